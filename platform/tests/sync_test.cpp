@@ -1,0 +1,69 @@
+#include "platform/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/socket_error.h"
+
+#include <cerrno>
+
+namespace {
+
+TEST(Semaphore, CountsAndRefusesPastItsMaximum) {
+  platform::Semaphore sem(0, 2);
+  EXPECT_EQ(sem.Wait(0), platform::WaitResult::kTimeout);
+  EXPECT_TRUE(sem.Release(2));
+  EXPECT_FALSE(sem.Release(1));
+  EXPECT_EQ(sem.Count(), 2);
+  EXPECT_EQ(sem.Wait(0), platform::WaitResult::kSignaled);
+  EXPECT_EQ(sem.Wait(0), platform::WaitResult::kSignaled);
+  EXPECT_EQ(sem.Wait(10), platform::WaitResult::kTimeout);
+}
+
+TEST(Semaphore, WakesABlockedWaiter) {
+  platform::Semaphore sem(0, 10);
+  std::thread t([&] { sem.Release(); });
+  EXPECT_EQ(sem.Wait(platform::kInfinite), platform::WaitResult::kSignaled);
+  t.join();
+}
+
+TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
+  platform::Event ev(true, false);
+  std::thread a([&] { EXPECT_EQ(ev.Wait(), platform::WaitResult::kSignaled); });
+  std::thread b([&] { EXPECT_EQ(ev.Wait(), platform::WaitResult::kSignaled); });
+  ev.Set();
+  a.join();
+  b.join();
+  EXPECT_TRUE(ev.IsSet());
+  ev.Reset();
+  EXPECT_EQ(ev.Wait(0), platform::WaitResult::kTimeout);
+}
+
+TEST(Event, AutoResetReleasesOneWait) {
+  platform::Event ev(false, true);
+  EXPECT_EQ(ev.Wait(0), platform::WaitResult::kSignaled);
+  EXPECT_EQ(ev.Wait(0), platform::WaitResult::kTimeout);
+}
+
+TEST(ManualClock, SleepingAdvancesBothClocks) {
+  platform::ManualClock clock(1000, 0);
+  clock.SleepMs(2500);
+  EXPECT_EQ(clock.MonotonicMs(), 2500);
+  EXPECT_EQ(clock.CalendarSeconds(), 1002);
+  clock.SetCalendarSeconds(50);
+  clock.AdvanceSeconds(3);
+  EXPECT_EQ(clock.CalendarSeconds(), 53);
+  EXPECT_EQ(clock.MonotonicMs(), 5500);
+}
+
+TEST(SocketError, MapsErrnoToWinSockNumbers) {
+  EXPECT_EQ(platform::WinSockErrorFromErrno(ECONNREFUSED), 10061);
+  EXPECT_EQ(platform::WinSockErrorFromErrno(ETIMEDOUT), 10060);
+  EXPECT_EQ(platform::WinSockErrorFromErrno(EPIPE), 10058);
+  EXPECT_EQ(platform::WinSockErrorFromErrno(0), 0);
+  EXPECT_EQ(platform::WinSockErrorFromErrno(ENOENT), ENOENT);
+}
+
+}  // namespace
