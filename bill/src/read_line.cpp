@@ -1,5 +1,6 @@
 #include "read_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>

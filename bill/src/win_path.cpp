@@ -57,8 +57,9 @@ std::string TrimFileName(std::string_view path) {
 }
 
 bool MatchesExtension(std::string_view name, std::string_view extension) {
-  std::string suffix =
-      extension.starts_with('.') ? std::string(extension) : "." + std::string(extension);
+  std::string suffix;
+  if (!extension.starts_with('.')) suffix.push_back('.');
+  suffix.append(extension);
   if (suffix == ".") return name.find('.') == name.npos;
   return name.size() >= suffix.size() &&
          EqualsIgnoringCase(name.substr(name.size() - suffix.size()), suffix);

@@ -114,31 +114,30 @@ TEST_F(ReadOneLineTest, ALineLongerThanOneReadContinuesAsTheNextLine) {
   struct Case {
     size_t length;
     int line;
-    std::string expected;  // "=" + text, or "#" + length of a refused line
+    int code;
+    std::string text;  // the line read, or the length named by the -5 text
   };
   const std::vector<Case> cases = {
-      {1022, 1, "#1022"},
-      {1022, 2, "=B"},
-      {1023, 1, "#1023"},
-      {1023, 2, "="},
-      {1023, 3, "=B"},
-      {2000, 1, "#1023"},
-      {2000, 2, "=" + std::string(977, 'x')},
+      {1022, 1, -5, "1022"},
+      {1022, 2, 0, "B"},
+      {1023, 1, -5, "1023"},
+      {1023, 2, 0, ""},
+      {1023, 3, 0, "B"},
+      {2000, 1, -5, "1023"},
+      {2000, 2, 0, std::string(977, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " line " + std::to_string(c.line));
     Write("long.txt", std::string(c.length, 'x') + "\nB\n");
     LineCall call;
     call.line = c.line;
-    const int rc = call.Run(".txt", "long", "", Path(""));
-    if (c.expected[0] == '#') {
-      EXPECT_EQ(rc, -5);
-      EXPECT_STREQ(
-          call.error,
-          Gbk("指定行的数据(大小为:" + c.expected.substr(1) + ")大于1008(252*4)Byte").c_str());
+    ASSERT_EQ(call.Run(".txt", "long", "", Path("")), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(call.Text(), c.text);
     } else {
-      ASSERT_EQ(rc, 0);
-      EXPECT_EQ(call.Text(), c.expected.substr(1));
+      std::string expected = "指定行的数据(大小为:";
+      expected.append(c.text).append(")大于1008(252*4)Byte");
+      EXPECT_STREQ(call.error, Gbk(expected).c_str());
     }
   }
 }
