@@ -138,8 +138,8 @@ int EncodeBuf(const void* record, char* out, int* length, char* error) {
   return Encode(record, nullptr, 1, out, length, error);
 }
 
-int EncodeBufWithArray(const void* record, const char* rows, int row_count, char* out,
-                       int* length, char* error) {
+int EncodeBufWithArray(const void* record, const char* rows, int row_count, char* out, int* length,
+                       char* error) {
   return Encode(record, rows, row_count, out, length, error);
 }
 
@@ -149,8 +149,8 @@ int DecodeBufWithArray(const char* packet, int length, void* record, char* rows,
                               error);
 }
 
-int DecodeBufWithArrayEx(const char* packet, int length, void* record, char* rows,
-                         int row_capacity, int* row_count, char* error) {
+int DecodeBufWithArrayEx(const char* packet, int length, void* record, char* rows, int row_capacity,
+                         int* row_count, char* error) {
   if (packet == nullptr || length < 0 || record == nullptr || row_count == nullptr ||
       row_capacity < 0) {
     SetError(error, "decode: bad argument");

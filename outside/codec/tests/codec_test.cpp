@@ -71,10 +71,10 @@ std::string Encode(const std::string& record, const std::vector<std::string>& ro
   std::vector<char> out(PLEXO_MAX_PACKET);
   int length = -1;
   char error[PLEXO_ERROR_TEXT_SIZE] = {};
-  int ok = rows.empty() ? EncodeBuf(record.data(), out.data(), &length, error)
-                        : EncodeBufWithArray(record.data(), joined.data(),
-                                             static_cast<int>(rows.size()) + 1, out.data(),
-                                             &length, error);
+  int ok = rows.empty()
+               ? EncodeBuf(record.data(), out.data(), &length, error)
+               : EncodeBufWithArray(record.data(), joined.data(), static_cast<int>(rows.size()) + 1,
+                                    out.data(), &length, error);
   EXPECT_NE(ok, 0) << error;
   return ok ? std::string(out.data(), static_cast<size_t>(length)) : std::string();
 }
@@ -103,7 +103,9 @@ TEST(Codec, ThreeRowsComeBackInOrderZeroFilled) {
 TEST(Codec, PacketLayoutIsTheDocumentedOne) {
   std::string record(PLEXO_RECORD_SIZE, '\0');
   record[0] = 'A';
-  EXPECT_EQ(testing_support::Hex(Encode(record)), "50580101000100" "41");
+  EXPECT_EQ(testing_support::Hex(Encode(record)),
+            "50580101000100"
+            "41");
 }
 
 TEST(Codec, EveryTruncationFailsWithoutOverrun) {
@@ -124,9 +126,18 @@ TEST(Codec, MalformedPacketsFail) {
       {"bad magic", "505901010000"},
       {"unknown version", "505802010000"},
       {"no rows", "5058010000"},
-      {"row 1 too long", "5058010100" "6612"},  // 0x1266 = 4710
-      {"bytes after the last row", "5058010100" "0100" "41" "00"},
-      {"row length past the end", "5058010100" "0500" "4142"},
+      {"row 1 too long",
+       "5058010100"
+       "6612"},  // 0x1266 = 4710
+      {"bytes after the last row",
+       "5058010100"
+       "0100"
+       "41"
+       "00"},
+      {"row length past the end",
+       "5058010100"
+       "0500"
+       "4142"},
   };
   for (const Case& c : cases) {
     Decoded decoded = Decode(FromHex(c.hex));

@@ -1,10 +1,10 @@
+#include "platform/winmsg.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include "platform/winmsg.h"
 
 namespace {
 
