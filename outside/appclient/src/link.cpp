@@ -1,0 +1,193 @@
+#include "appclient/link.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "appclient/last_error.h"
+#include "platform/socket_error.h"
+#include "vexaappdll.h"
+
+namespace appclient {
+namespace {
+
+constexpr int kSendTimeoutS = 10;
+
+int WsaError() { return platform::WinSockErrorFromErrno(errno); }
+
+// Connects one address within the time-out; returns the blocking socket or -1.
+int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
+  int fd = socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    *error = WsaError();
+    return -1;
+  }
+  int rc = connect(fd, address.ai_addr, address.ai_addrlen);
+  if (rc != 0 && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    rc = poll(&p, 1, timeout_ms);
+    if (rc == 0) {
+      errno = ETIMEDOUT;
+      rc = -1;
+    } else if (rc > 0) {
+      int so_error = 0;
+      socklen_t len = sizeof so_error;
+      getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len);
+      errno = so_error;
+      rc = so_error == 0 ? 0 : -1;
+    }
+  }
+  if (rc != 0) {
+    *error = WsaError();
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval send_timeout{kSendTimeoutS, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+  return fd;
+}
+
+}  // namespace
+
+std::shared_ptr<Link> Link::Connect(const std::string& host, uint16_t port, int timeout_ms,
+                                    uint64_t serial) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(port);
+  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+    SetLastError("host %.100s not found: error %d", host.c_str(), platform::wsa::kHostNotFound);
+    return nullptr;
+  }
+  int error = 0;
+  int fd = -1;
+  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = ConnectAddress(*a, timeout_ms, &error);
+  }
+  freeaddrinfo(found);
+  if (fd < 0) {
+    SetLastError("connect to %.100s:%u failed: error %d", host.c_str(), port, error);
+    return nullptr;
+  }
+  int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd < 0) {
+    SetLastError("no event for the connection: error %d", WsaError());
+    close(fd);
+    return nullptr;
+  }
+  return std::make_shared<Link>(fd, wake_fd, serial);
+}
+
+Link::Link(int fd, int wake_fd, uint64_t serial) : fd_(fd), wake_fd_(wake_fd), serial_(serial) {}
+
+Link::~Link() {
+  close(fd_);
+  close(wake_fd_);
+}
+
+bool Link::Send(FrameKind kind, uint32_t tag, std::string_view body) {
+  if (closed_) {
+    SetLastError("the connection is closed");
+    return false;
+  }
+  std::string frame = EncodeFrame(kind, tag, body);
+  std::lock_guard<std::mutex> lock(send_mu_);
+  size_t sent = 0;
+  while (sent < frame.size()) {
+    ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      SetLastError("send failed: error %d", WsaError());
+      Close();
+      return false;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int Link::Broken() {
+  Close();
+  return APP_RECV_BROKEN;
+}
+
+int Link::Drain(int index, PopQueue* queue) {
+  int taken = 0;
+  Frame frame;
+  for (;;) {
+    switch (reader_.Next(&frame)) {
+      case FrameReader::Status::kNeedMore:
+        return taken;
+      case FrameReader::Status::kTooLarge:
+        SetLastError("received a frame over %d bytes", APP_MAX_BODY);
+        return Broken();
+      case FrameReader::Status::kFrame:
+        break;
+    }
+    if (frame.kind != static_cast<uint8_t>(FrameKind::kData)) {
+      SetLastError("skipped a frame of unknown kind %u", frame.kind);
+      return APP_RECV_UNKNOWN_FRAME;
+    }
+    if (frame.body.empty()) continue;  // nothing to hand out
+    queue->Push({index, serial_, frame.tag, std::move(frame.body)});
+    ++taken;
+  }
+}
+
+int Link::Receive(int index, int slice_ms, PopQueue* queue) {
+  std::lock_guard<std::mutex> lock(receive_mu_);
+  if (closed_) {
+    SetLastError("the connection is closed");
+    return APP_RECV_BROKEN;
+  }
+  int taken = Drain(index, queue);
+  if (taken != 0) return taken;
+
+  pollfd polls[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  int rc = poll(polls, 2, slice_ms);
+  if (rc < 0 && errno != EINTR) {
+    SetLastError("wait for data failed: error %d", WsaError());
+    return Broken();
+  }
+  if (closed_ || (polls[1].revents & POLLIN)) {
+    SetLastError("the connection is closed");
+    return APP_RECV_BROKEN;
+  }
+  if (rc <= 0) return 0;
+
+  std::vector<char> buffer(64 * 1024);
+  ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
+  if (n == 0) {
+    SetLastError("the peer closed the connection");
+    return Broken();
+  }
+  if (n < 0) {
+    if (errno == EINTR || errno == EAGAIN) return 0;
+    SetLastError("receive failed: error %d", WsaError());
+    return Broken();
+  }
+  reader_.Append(buffer.data(), static_cast<size_t>(n));
+  return Drain(index, queue);
+}
+
+void Link::Close() {
+  if (closed_.exchange(true)) return;
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);
+  shutdown(fd_, SHUT_RDWR);
+}
+
+}  // namespace appclient

@@ -1,0 +1,180 @@
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "plexo.h"
+
+namespace {
+
+constexpr char kMagic[2] = {'P', 'X'};
+constexpr unsigned char kVersion = 1;
+constexpr size_t kPacketHeadSize = 5;  // magic, version, row count
+constexpr size_t kRowHeadSize = 2;     // row length
+
+void SetError(char* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void SetError(char* error, const char* format, ...) {
+  if (error == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(error, PLEXO_ERROR_TEXT_SIZE, format, args);
+  va_end(args);
+}
+
+uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void WriteU16(char* p, size_t value) {
+  p[0] = static_cast<char>(value & 0xFF);
+  p[1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// Length of `bytes` without its trailing zero bytes.
+size_t TrimmedLength(const char* bytes, size_t size) {
+  while (size > 0 && bytes[size - 1] == '\0') --size;
+  return size;
+}
+
+struct RowSpan {
+  const char* data;
+  size_t size;
+};
+
+int Encode(const void* record, const char* rows, int row_count, char* out, int* length,
+           char* error) {
+  if (record == nullptr || out == nullptr || length == nullptr) {
+    SetError(error, "encode: null argument");
+    return 0;
+  }
+  if (row_count < 1 || row_count > 0xFFFF || (row_count > 1 && rows == nullptr)) {
+    SetError(error, "encode: bad row count %d", row_count);
+    return 0;
+  }
+  std::vector<RowSpan> spans;
+  spans.reserve(static_cast<size_t>(row_count));
+  const char* first = static_cast<const char*>(record);
+  spans.push_back({first, TrimmedLength(first, PLEXO_RECORD_SIZE)});
+  for (int i = 1; i < row_count; ++i) {
+    const char* row = rows + static_cast<size_t>(i - 1) * PLEXO_ROW_SIZE;
+    spans.push_back({row, TrimmedLength(row, PLEXO_ROW_SIZE)});
+  }
+  size_t total = kPacketHeadSize;
+  for (const RowSpan& span : spans) total += kRowHeadSize + span.size;
+  if (total > PLEXO_MAX_PACKET) {
+    SetError(error, "encode: packet of %zu bytes exceeds %d", total, PLEXO_MAX_PACKET);
+    return 0;
+  }
+  std::memcpy(out, kMagic, sizeof kMagic);
+  out[2] = static_cast<char>(kVersion);
+  WriteU16(out + 3, spans.size());
+  char* p = out + kPacketHeadSize;
+  for (const RowSpan& span : spans) {
+    WriteU16(p, span.size);
+    std::memcpy(p + kRowHeadSize, span.data, span.size);
+    p += kRowHeadSize + span.size;
+  }
+  *length = static_cast<int>(total);
+  return 1;
+}
+
+// Checks the whole packet before anything is written, so a bad packet leaves
+// the caller's buffers as they were.
+bool Parse(const unsigned char* packet, size_t length, int row_capacity,
+           std::vector<RowSpan>* spans, char* error) {
+  if (length < kPacketHeadSize) {
+    SetError(error, "decode: packet of %zu bytes is too short", length);
+    return false;
+  }
+  if (std::memcmp(packet, kMagic, sizeof kMagic) != 0) {
+    SetError(error, "decode: not a push packet");
+    return false;
+  }
+  if (packet[2] != kVersion) {
+    SetError(error, "decode: unknown packet version %u", packet[2]);
+    return false;
+  }
+  size_t rows = ReadU16(packet + 3);
+  if (rows == 0) {
+    SetError(error, "decode: packet has no rows");
+    return false;
+  }
+  if (rows - 1 > static_cast<size_t>(row_capacity)) {
+    SetError(error, "decode: packet has %zu rows, room for %d", rows, row_capacity + 1);
+    return false;
+  }
+  size_t pos = kPacketHeadSize;
+  for (size_t i = 0; i < rows; ++i) {
+    if (length - pos < kRowHeadSize) {
+      SetError(error, "decode: packet cut short in row %zu", i + 1);
+      return false;
+    }
+    size_t size = ReadU16(packet + pos);
+    size_t limit = i == 0 ? PLEXO_RECORD_SIZE : PLEXO_ROW_SIZE;
+    if (size > limit) {
+      SetError(error, "decode: row %zu of %zu bytes exceeds %zu", i + 1, size, limit);
+      return false;
+    }
+    pos += kRowHeadSize;
+    if (length - pos < size) {
+      SetError(error, "decode: packet cut short in row %zu", i + 1);
+      return false;
+    }
+    spans->push_back({reinterpret_cast<const char*>(packet + pos), size});
+    pos += size;
+  }
+  if (pos != length) {
+    SetError(error, "decode: %zu bytes after the last row", length - pos);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int EncodeBuf(const void* record, char* out, int* length, char* error) {
+  return Encode(record, nullptr, 1, out, length, error);
+}
+
+int EncodeBufWithArray(const void* record, const char* rows, int row_count, char* out, int* length,
+                       char* error) {
+  return Encode(record, rows, row_count, out, length, error);
+}
+
+int DecodeBufWithArray(const char* packet, int length, void* record, char* rows, int* row_count,
+                       char* error) {
+  return DecodeBufWithArrayEx(packet, length, record, rows, PLEXO_DEFAULT_ROW_CAPACITY, row_count,
+                              error);
+}
+
+int DecodeBufWithArrayEx(const char* packet, int length, void* record, char* rows, int row_capacity,
+                         int* row_count, char* error) {
+  if (packet == nullptr || length < 0 || record == nullptr || row_count == nullptr ||
+      row_capacity < 0) {
+    SetError(error, "decode: bad argument");
+    return 0;
+  }
+  std::vector<RowSpan> spans;
+  if (!Parse(reinterpret_cast<const unsigned char*>(packet), static_cast<size_t>(length),
+             row_capacity, &spans, error)) {
+    return 0;
+  }
+  if (spans.size() > 1 && rows == nullptr) {
+    SetError(error, "decode: no room for further rows");
+    return 0;
+  }
+  char* first = static_cast<char*>(record);
+  std::memset(first, 0, PLEXO_RECORD_SIZE);
+  std::memcpy(first, spans[0].data, spans[0].size);
+  for (size_t i = 1; i < spans.size(); ++i) {
+    char* row = rows + (i - 1) * PLEXO_ROW_SIZE;
+    std::memset(row, 0, PLEXO_ROW_SIZE);
+    std::memcpy(row, spans[i].data, spans[i].size);
+  }
+  *row_count = static_cast<int>(spans.size());
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,79 @@
+#include "platform/winmsg.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::MessageWait;
+using platform::WindowMessage;
+
+TEST(WinMsg, MessagesFromTwoThreadsArriveInOrderPerPoster) {
+  platform::HWND window = platform::CreateMessageWindow();
+  ASSERT_NE(window, nullptr);
+  constexpr int kEach = 500;
+  auto poster = [&](platform::UINT message) {
+    for (int i = 0; i < kEach; ++i) ASSERT_TRUE(platform::PostMessage(window, message, i, -i));
+  };
+  std::thread a(poster, 100), b(poster, 200);
+  int next[2] = {0, 0};
+  for (int n = 0; n < 2 * kEach; ++n) {
+    WindowMessage got{};
+    ASSERT_EQ(platform::GetMessage(window, &got, 5000), MessageWait::kMessage);
+    int which = got.message == 100 ? 0 : 1;
+    EXPECT_EQ(got.wparam, static_cast<platform::WPARAM>(next[which]));
+    EXPECT_EQ(got.lparam, -next[which]);
+    ++next[which];
+  }
+  a.join();
+  b.join();
+  EXPECT_FALSE(platform::PeekMessage(window, nullptr));
+  EXPECT_TRUE(platform::DestroyMessageWindow(window));
+}
+
+TEST(WinMsg, UnknownOrDestroyedWindowsAreRefused) {
+  platform::HWND window = platform::CreateMessageWindow();
+  ASSERT_TRUE(platform::DestroyMessageWindow(window));
+  for (platform::HWND bad : {static_cast<platform::HWND>(nullptr), window,
+                             reinterpret_cast<platform::HWND>(uintptr_t{0xDEADBEEF})}) {
+    EXPECT_FALSE(platform::PostMessage(bad, 1, 0, 0));
+    WindowMessage got{};
+    EXPECT_EQ(platform::GetMessage(bad, &got, 0), MessageWait::kNoWindow);
+    EXPECT_FALSE(platform::PeekMessage(bad, &got));
+    EXPECT_FALSE(platform::DestroyMessageWindow(bad));
+  }
+  EXPECT_NE(platform::CreateMessageWindow(), window) << "ids are never reused";
+}
+
+TEST(WinMsg, GetTimesOutAndAFullQueueRefuses) {
+  platform::HWND window = platform::CreateMessageWindow(2);
+  WindowMessage got{};
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(platform::GetMessage(window, &got, 30), MessageWait::kTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_TRUE(platform::PostMessage(window, 1, 0, 0));
+  EXPECT_TRUE(platform::PostMessage(window, 2, 0, 0));
+  EXPECT_FALSE(platform::PostMessage(window, 3, 0, 0));
+  ASSERT_TRUE(platform::PeekMessage(window, &got));
+  EXPECT_EQ(got.message, 1u);
+  EXPECT_TRUE(platform::PostMessage(window, 3, 0, 0));
+  platform::DestroyMessageWindow(window);
+}
+
+TEST(WinMsg, DestroyWakesABlockedReader) {
+  platform::HWND window = platform::CreateMessageWindow();
+  MessageWait result = MessageWait::kMessage;
+  std::thread reader([&] {
+    WindowMessage got{};
+    result = platform::GetMessage(window, &got, platform::kInfinite);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(platform::DestroyMessageWindow(window));
+  reader.join();
+  EXPECT_EQ(result, MessageWait::kNoWindow);
+}
+
+}  // namespace
