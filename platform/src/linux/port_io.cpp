@@ -193,8 +193,9 @@ class MappedPortSpace final : public EmulatedPortSpace {
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
       size_t eq = entry.find('=');
       if (eq == std::string::npos) continue;
+      const std::string number = entry.substr(0, eq);
       char* stop = nullptr;
-      long b = strtol(entry.substr(0, eq).c_str(), &stop, 0);
+      long b = strtol(number.c_str(), &stop, 0);
       if (*stop != '\0' || b != base) continue;
       SerialOpenResult opened = TtySerialLine::Open(entry.substr(eq + 1), 19200);
       if (opened.line) Attach(base, std::make_unique<EmulatedUart16550>(std::move(opened.line)));
