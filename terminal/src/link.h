@@ -10,13 +10,13 @@ namespace terminal {
 
 // Negative results of the library.
 enum LinkCode : int {
-  kBadLength = -1,       // request data length out of range (or too long for its route)
-  kReadFailed = -2,      // read failure, or the reply does not end with C3
+  kBadLength = -1,   // request data length out of range (or too long for its route)
+  kReadFailed = -2,  // read failure, or the reply does not end with C3
   kWriteFailed = -3,
-  kBodyTimeout = -4,     // reply header or body not complete within t2
+  kBodyTimeout = -4,  // reply header or body not complete within t2
   kWrongMachine = -5,
-  kStartTimeout = -6,    // no reply start byte within t1
-  kPortFailed = -7,      // port could not be opened or closed
+  kStartTimeout = -6,  // no reply start byte within t1
+  kPortFailed = -7,    // port could not be opened or closed
   kBadReplyLength = -8,
   kCrcError = -9,
   kOutOfRange = -10,
@@ -32,8 +32,8 @@ inline constexpr int kLoaderTimeout = 10000;
 // holds `hops` pairs {relay machine, relay port byte}, pair 0 next to the PC.
 // Returns the reply status byte (0 = success) or a LinkCode. A broadcast
 // (machine 0) returns 0 with no data once the frame is written.
-int TermTransact(int port, int machine, int command, int t1, int t2, int* length,
-                 uint8_t* data, int hops, const uint8_t* route);
+int TermTransact(int port, int machine, int command, int t1, int t2, int* length, uint8_t* data,
+                 int hops, const uint8_t* route);
 
 // Writes `frame`; unless the exchange is a broadcast, reads the reply into
 // the same buffer (kFrameBufferSize bytes) and returns its length; 0 after a

@@ -16,9 +16,7 @@ platform::PortIo* g_port_space = nullptr;
 
 }  // namespace
 
-platform::SerialLine* ComLine(int port) {
-  return IsComPort(port) ? Slots()[port].get() : nullptr;
-}
+platform::SerialLine* ComLine(int port) { return IsComPort(port) ? Slots()[port].get() : nullptr; }
 
 int OpenComSlot(int port, int baud) {
   if (!IsComPort(port)) return -7;

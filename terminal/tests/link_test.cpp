@@ -186,9 +186,9 @@ TEST_F(LinkTest, HeaderAndBodyTimeoutBoundaries) {
     std::string head = frame.substr(0, c.split), tail = frame.substr(c.split);
     terminal::Link().current_machine = 9;
     const std::string request = RequestFrame(9, 0x42, "");
-    ASSERT_EQ(terminal::ComWrite(kPort, reinterpret_cast<const uint8_t*>(request.data()),
-                                 request.size()),
-              0);
+    ASSERT_EQ(
+        terminal::ComWrite(kPort, reinterpret_cast<const uint8_t*>(request.data()), request.size()),
+        0);
     line_->Schedule(10, head);
     line_->Schedule(10 + c.late, tail);
     int r = terminal::ComReadFrame(kPort, 200, 1000, buf, 0);
@@ -252,12 +252,9 @@ TEST_F(LinkTest, RouteBounds) {
     int expected;
   } cases[] = {
       {2, 235, route, terminal::kStartTimeout},  // fits; nobody answers
-      {2, 236, route, terminal::kBadLength},
-      {31, 3, route, terminal::kStartTimeout},
-      {31, 4, route, terminal::kBadLength},
-      {32, 0, route, terminal::kOutOfRange},
-      {-1, 0, route, terminal::kOutOfRange},
-      {1, 0, nullptr, terminal::kOutOfRange},
+      {2, 236, route, terminal::kBadLength},    {31, 3, route, terminal::kStartTimeout},
+      {31, 4, route, terminal::kBadLength},     {32, 0, route, terminal::kOutOfRange},
+      {-1, 0, route, terminal::kOutOfRange},    {1, 0, nullptr, terminal::kOutOfRange},
   };
   size_t written = 0;
   for (const Case& c : cases) {

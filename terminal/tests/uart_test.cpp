@@ -1,11 +1,12 @@
 // The UART path: register programming, exchanges through an emulated 16550,
 // and the per-call choice between UART and COM line.
+#include "uart.h"
+
 #include <gtest/gtest.h>
 
 #include "link_fixture.h"
 #include "platform/port_io.h"
 #include "testing/gbk.h"
-#include "uart.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class UartTest : public LinkTest {
 TEST_F(UartTest, ProgramsTheRegistersInOrder) {
   terminal::ProgramUart(space_, kBase, 9600);
   using W = EmulatedUart16550::RegisterWrite;
-  const std::vector<W> expected = {{3, 0x80}, {0, 12},  {1, 0x00}, {3, 0x2B},
+  const std::vector<W> expected = {{3, 0x80}, {0, 12},   {1, 0x00}, {3, 0x2B},
                                    {4, 0x03}, {1, 0x00}, {2, 0xCF}};
   EXPECT_EQ(space_.At(kBase)->writes(), expected);
   EXPECT_EQ(uart_line_->baud(), 9600);

@@ -96,8 +96,8 @@ std::optional<TerminalDevice::Timed> TerminalDevice::Handle(std::string_view fra
   if (it != handlers_.end()) answer = it->second(*request);
   if (answer.silent) return std::nullopt;
   std::string bytes =
-      answer.raw ? *answer.raw : ReplyFrame(answer.machine.value_or(machine_), answer.status,
-                                            answer.data);
+      answer.raw ? *answer.raw
+                 : ReplyFrame(answer.machine.value_or(machine_), answer.status, answer.data);
   return Timed{answer.delay_ms, std::move(bytes)};
 }
 

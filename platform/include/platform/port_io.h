@@ -26,13 +26,13 @@ class PortIo {
 
 // Register offsets and bits of a 16550.
 namespace uart16550 {
-inline constexpr int kData = 0;         // RBR / THR; divisor low with DLAB
-inline constexpr int kInterrupts = 1;   // IER; divisor high with DLAB
-inline constexpr int kFifo = 2;         // IIR on read, FCR on write
-inline constexpr int kLineControl = 3;  // LCR
-inline constexpr int kModemControl = 4; // MCR
-inline constexpr int kLineStatus = 5;   // LSR
-inline constexpr int kModemStatus = 6;  // MSR
+inline constexpr int kData = 0;          // RBR / THR; divisor low with DLAB
+inline constexpr int kInterrupts = 1;    // IER; divisor high with DLAB
+inline constexpr int kFifo = 2;          // IIR on read, FCR on write
+inline constexpr int kLineControl = 3;   // LCR
+inline constexpr int kModemControl = 4;  // MCR
+inline constexpr int kLineStatus = 5;    // LSR
+inline constexpr int kModemStatus = 6;   // MSR
 inline constexpr int kScratch = 7;
 inline constexpr uint8_t kLsrDataReady = 0x01;
 inline constexpr uint8_t kLsrThrEmpty = 0x20;

@@ -46,7 +46,8 @@ uint8_t EmulatedUart16550::Read(int offset) {
       return mcr_;
     case kLineStatus:
       // The transmitter never backs up: bytes go to the line as they are written.
-      return static_cast<uint8_t>(kLsrThrEmpty | kLsrTxEmpty | (FillReceiver() ? kLsrDataReady : 0));
+      return static_cast<uint8_t>(kLsrThrEmpty | kLsrTxEmpty |
+                                  (FillReceiver() ? kLsrDataReady : 0));
     case kModemStatus:
       return 0;
     case kScratch:

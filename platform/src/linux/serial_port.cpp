@@ -48,16 +48,26 @@ std::optional<std::string> FindInMap(std::string_view map, int com_number) {
 
 speed_t StandardSpeed(int baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return B0;
   }
 }
 
@@ -150,9 +160,7 @@ bool TtySerialLine::Configure(int baud, Parity parity) {
   return true;
 }
 
-int TtySerialLine::CurrentBaud() const {
-  return fd_ < 0 ? 0 : internal::GetSpeedTermios2(fd_);
-}
+int TtySerialLine::CurrentBaud() const { return fd_ < 0 ? 0 : internal::GetSpeedTermios2(fd_); }
 
 bool TtySerialLine::Write(const uint8_t* data, size_t count, int64_t budget_ms) {
   if (fd_ < 0) return false;

@@ -38,10 +38,10 @@ std::optional<Request> ParseRequest(std::string_view frame);
 struct Answer {
   uint8_t status = 0;
   std::string data;
-  int64_t delay_ms = 0;                // from the end of the request
-  std::optional<uint8_t> machine;      // answer as another machine number
-  std::optional<std::string> raw;      // send these bytes instead of a frame
-  bool silent = false;                 // send nothing
+  int64_t delay_ms = 0;            // from the end of the request
+  std::optional<uint8_t> machine;  // answer as another machine number
+  std::optional<std::string> raw;  // send these bytes instead of a frame
+  bool silent = false;             // send nothing
 };
 
 // One line of devices behind the PC, with relays that unwrap hop frames.

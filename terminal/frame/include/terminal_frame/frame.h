@@ -19,8 +19,8 @@ inline constexpr uint8_t kRequestStart = 0xC0;
 inline constexpr uint8_t kRequestEnd = 0xC1;
 inline constexpr uint8_t kReplyStart = 0xC2;
 inline constexpr uint8_t kReplyEnd = 0xC3;
-inline constexpr size_t kFrameOverhead = 7;   // start, machine, code, length, CRC x2, end
-inline constexpr size_t kHopOverhead = 8;     // a hop frame adds the relay port byte too
+inline constexpr size_t kFrameOverhead = 7;  // start, machine, code, length, CRC x2, end
+inline constexpr size_t kHopOverhead = 8;    // a hop frame adds the relay port byte too
 inline constexpr uint16_t kCrcInit = 0xC78C;
 inline constexpr uint16_t kCrcPolynomial = 0x1021;
 
