@@ -127,9 +127,9 @@ int TermTransact(int port, int machine, int command, int t1, int t2, int* length
   if (hops > 0 && n > 251 - 8 * hops) return kBadLength;
 
   uint8_t buffer[kFrameBufferSize];
-  size_t frame_length =
-      frame::BuildRequestFrame(static_cast<uint8_t>(machine), static_cast<uint8_t>(command), data,
-                               static_cast<uint8_t>(n), buffer);
+  const frame::TerminalFrame request{static_cast<uint8_t>(machine), static_cast<uint8_t>(command),
+                                     static_cast<uint8_t>(n), data};
+  size_t frame_length = frame::BuildRequestFrame(request, buffer);
   // The pair next to the device is wrapped first, so pair 0 ends outermost.
   for (int hop = hops - 1; hop >= 0; --hop) {
     frame_length = frame::WrapRelayFrame(route[2 * hop], route[2 * hop + 1], buffer, frame_length,
@@ -145,15 +145,15 @@ int TermTransact(int port, int machine, int command, int t1, int t2, int* length
     return 0;
   }
 
-  const size_t reply_data = buffer[3];
+  const frame::TerminalFrame reply = frame::FrameFields(buffer);
   // Counted in full width: replies with 250 or more data bytes check too.
-  if (CrcOver(buffer, reply_data + 6) != 0) return kCrcError;
+  if (CrcOver(buffer, reply.length + 6u) != 0) return kCrcError;
   const bool check_machine =
       !Link().machine_check_exempt && (machine != 255 || kBuild.check_reply_machine_255);
-  if (check_machine && buffer[1] != Link().current_machine) return kWrongMachine;
-  *length = static_cast<int>(reply_data);
-  std::memcpy(data, buffer + 4, reply_data);
-  return buffer[2];
+  if (check_machine && reply.machine != Link().current_machine) return kWrongMachine;
+  *length = reply.length;
+  std::memcpy(data, reply.data, reply.length);
+  return reply.code;
 }
 
 }  // namespace terminal

@@ -60,11 +60,11 @@ TEST(CalcCrc16, ReturnsWhetherTheCrcIsNonZeroAndKeepsIt) {
 
 TEST(Frame, RequestFrameOfTheIdentityQuery) {
   uint8_t out[16];
-  size_t n = terminal_frame::BuildRequestFrame(0xFF, 0xE1, nullptr, 0, out);
+  size_t n = terminal_frame::BuildRequestFrame({0xFF, 0xE1, 0, nullptr}, out);
   EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(out), n)), "c0ffe100f3f6c1");
 
   const std::string data = FromHex("01 02 03 04 aa");
-  n = terminal_frame::BuildRequestFrame(7, 0xAB, U(data), 5, out);
+  n = terminal_frame::BuildRequestFrame({7, 0xAB, 5, U(data)}, out);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n),
             testing_support::RequestFrame(7, 0xAB, data));
 }
@@ -81,7 +81,7 @@ TEST(Frame, TwoHopWrappingWithAndWithoutTheInnerCommand) {
   };
   for (const Case& c : cases) {
     uint8_t buf[64];
-    size_t n = terminal_frame::BuildRequestFrame(9, 0xE1, nullptr, 0, buf);
+    size_t n = terminal_frame::BuildRequestFrame({9, 0xE1, 0, nullptr}, buf);
     n = terminal_frame::WrapRelayFrame(7, 2, buf, n, c.carry);
     n = terminal_frame::WrapRelayFrame(3, 1, buf, n, c.carry);
     EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(buf), n)), Hex(FromHex(c.expected)));
@@ -93,7 +93,7 @@ TEST(Frame, TwoHopWrappingWithAndWithoutTheInnerCommand) {
 TEST(Frame, WrapsTheLongestFrameAHopCarries) {
   std::string data(243, '\x5a');
   uint8_t buf[512];
-  size_t n = terminal_frame::BuildRequestFrame(4, 0x30, U(data), 243, buf);
+  size_t n = terminal_frame::BuildRequestFrame({4, 0x30, 243, U(data)}, buf);
   ASSERT_EQ(n, terminal_frame::kMaxWrappedFrame);
   const std::string inner(reinterpret_cast<char*>(buf), n);
   n = terminal_frame::WrapRelayFrame(2, 6, buf, n, false);

@@ -10,13 +10,13 @@ uint16_t Crc16(const uint8_t* bytes, size_t count) {
   return crc;
 }
 
-size_t BuildRequestFrame(uint8_t machine, uint8_t command, const uint8_t* data, uint8_t n,
-                         uint8_t* out) {
+size_t BuildRequestFrame(const TerminalFrame& request, uint8_t* out) {
+  const uint8_t n = request.length;
   out[0] = kRequestStart;
-  out[1] = machine;
-  out[2] = command;
+  out[1] = request.machine;
+  out[2] = request.code;
   out[3] = n;
-  if (n > 0) std::memcpy(out + 4, data, n);
+  if (n > 0) std::memcpy(out + 4, request.data, n);
   uint16_t crc = Crc16(out, n + 4u);
   out[4 + n] = static_cast<uint8_t>(crc >> 8);
   out[5 + n] = static_cast<uint8_t>(crc & 0xFF);

@@ -49,10 +49,23 @@ inline void Crc16Step(uint8_t byte, uint16_t* crc, const uint16_t* table) {
 // The CRC of `count` bytes from the initial value.
 uint16_t Crc16(const uint8_t* bytes, size_t count);
 
-// Writes a request frame with `n` data bytes (n <= 255) into `out`, which
-// must hold n + 7 bytes. Returns the frame length.
-size_t BuildRequestFrame(uint8_t machine, uint8_t command, const uint8_t* data, uint8_t n,
-                         uint8_t* out);
+// The fields of one frame: `code` is the command byte of a request or the
+// status byte of a reply; `data` points at `length` bytes.
+struct TerminalFrame {
+  uint8_t machine = 0;
+  uint8_t code = 0;
+  uint8_t length = 0;
+  const uint8_t* data = nullptr;
+};
+
+// Writes `request` as a frame into `out`, which must hold length + 7 bytes.
+// Returns the frame length.
+size_t BuildRequestFrame(const TerminalFrame& request, uint8_t* out);
+
+// The fields of the frame that starts at `bytes` (its data points into it).
+inline TerminalFrame FrameFields(const uint8_t* bytes) {
+  return TerminalFrame{bytes[1], bytes[2], bytes[3], bytes + 4};
+}
 
 // Wraps the `length`-byte frame in `frame` for one relay, in place: the relay
 // machine, command byte 0 or (carry_command) the wrapped frame's own command
