@@ -8,7 +8,8 @@
 #   SUBSET: the test only checks that what is exported is in the list (for a
 #   deliverable whose exports are still being written).
 #
-# kit_add_gtest(<target> SOURCES <src>... LIBS <lib>... LABELS <label>... [TIMEOUT <s>])
+# kit_add_gtest(<target> SOURCES <src>... LIBS <lib>... LABELS <label> [TIMEOUT <s>]
+#               [TEST_PREFIX <prefix>])
 #   A GoogleTest executable whose cases each run as their own CTest test, in
 #   their own process, so process-wide library state never leaks between cases.
 
@@ -91,7 +92,10 @@ function(kit_deliverable target)
 endfunction()
 
 function(kit_add_gtest target)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
+  # Discovered tests carry one label (the property list cannot hold more);
+  # ctest -L takes a regular expression, so related labels share a prefix.
+  list(GET ARG_LABELS 0 ARG_LABEL)
   if(NOT KIT_BUILD_TESTS)
     return()
   endif()
@@ -102,7 +106,8 @@ function(kit_add_gtest target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                           Threads::Threads)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+                       TEST_PREFIX "${ARG_TEST_PREFIX}"
+                       PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 function(kit_finish_install)

@@ -1,0 +1,159 @@
+#include "link.h"
+
+#include <cstring>
+
+#include "build_traits.h"
+#include "link_state.h"
+#include "ports.h"
+#include "terminal_frame/frame.h"
+#include "uart.h"
+
+namespace terminal {
+
+namespace frame = terminal_frame;
+
+int CalcCrc16(int length, const uint8_t* buffer) {
+  const size_t count = buffer ? static_cast<size_t>(length & 0xFF) : 0;
+  return CrcOver(buffer, count);
+}
+
+int CrcOver(const uint8_t* buffer, size_t count) {
+  uint16_t crc = frame::Crc16(buffer, count);
+  Link().last_crc[0] = static_cast<uint8_t>(crc >> 8);
+  Link().last_crc[1] = static_cast<uint8_t>(crc & 0xFF);
+  return crc != 0 ? 1 : 0;
+}
+
+int ComWrite(int port, const uint8_t* bytes, size_t count) {
+  Link().direct_uart_mode = IsUartBase(port);
+  if (IsUartBase(port)) {
+    platform::PortIo& io = PortSpace();
+    if (!io.HasDevice(port)) return kWriteFailed;
+    return UartWrite(io, LinkClock(), port, bytes, count, WriteBudgetMs(count));
+  }
+  platform::SerialLine* line = ComLine(port);
+  if (!line) return kWriteFailed;
+  for (unsigned purge : kBuild.write_purges) line->Purge(purge);
+  if (!line->Write(bytes, count, WriteBudgetMs(count))) return kWriteFailed;
+  // The one blocking wait of an exchange: until the bytes have left.
+  line->DrainTx(WriteBudgetMs(count));
+  return 0;
+}
+
+namespace {
+
+// Reads into buffer[*got..want) what has arrived, asking for at most `ask`
+// bytes, and waits for more when nothing came. False on a failed read.
+bool ReadSome(platform::SerialLine& line, uint8_t* buffer, size_t* got, size_t ask,
+              int64_t wait_ms) {
+  ptrdiff_t n = line.ReadAvailable(buffer + *got, ask);
+  if (n < 0) return false;
+  *got += static_cast<size_t>(n);
+  if (n == 0) line.WaitReadable(wait_ms);
+  return true;
+}
+
+int ReadFrameFromLine(platform::SerialLine& line, platform::Clock& clock, int t1, int t2,
+                      uint8_t* buffer) {
+  // Start byte: bytes before it are noise and dropped, one read at a time.
+  int64_t start = clock.MonotonicMs();
+  buffer[0] = 0;
+  for (;;) {
+    ptrdiff_t n = line.ReadAvailable(buffer, 1);
+    if (n < 0) return kReadFailed;
+    int64_t elapsed = clock.MonotonicMs() - start;
+    if (elapsed > t1) return kStartTimeout;
+    if (n == 1 && buffer[0] == frame::kReplyStart) break;
+    buffer[0] = 0;
+    if (n == 0) line.WaitReadable(t1 - elapsed + 1);
+  }
+  // Header: machine, status, length, one byte a read.
+  start = clock.MonotonicMs();
+  size_t got = 1;
+  while (got < 4) {
+    int64_t left = t2 - (clock.MonotonicMs() - start) + 1;
+    if (!ReadSome(line, buffer, &got, 1, left)) return kReadFailed;
+    if (clock.MonotonicMs() - start > t2) return kBodyTimeout;
+  }
+  // Body: data, CRC and end byte, asking for all that remains each time.
+  const size_t total = buffer[3] + frame::kFrameOverhead;
+  start = clock.MonotonicMs();
+  while (got < total) {
+    int64_t left = t2 - (clock.MonotonicMs() - start) + 1;
+    if (!ReadSome(line, buffer, &got, total - got, left)) return kReadFailed;
+    if (clock.MonotonicMs() - start > t2) return kBodyTimeout;
+  }
+  buffer[total] = 0;
+  if (buffer[total - 1] != frame::kReplyEnd) return kReadFailed;
+  return static_cast<int>(total);
+}
+
+}  // namespace
+
+int ComReadFrame(int port, int t1, int t2, uint8_t* buffer, int hops) {
+  Link().direct_uart_mode = IsUartBase(port);
+  if (Link().loader_mode) {
+    t2 = kLoaderTimeout;
+    t1 = kLoaderTimeout * (hops + 1);
+  }
+  if (IsUartBase(port)) {
+    platform::PortIo& io = PortSpace();
+    if (!io.HasDevice(port)) return kReadFailed;
+    return UartReadFrame(io, LinkClock(), port, t1, t2, buffer);
+  }
+  platform::SerialLine* line = ComLine(port);
+  if (!line) return kReadFailed;
+  return ReadFrameFromLine(*line, LinkClock(), t1, t2, buffer);
+}
+
+int ComSendRecv(int port, uint8_t* frame, size_t length, int t1, int t2, int hops) {
+  if (ComWrite(port, frame, length) != 0) return kWriteFailed;
+  if (Link().current_machine == 0) return 0;
+  return ComReadFrame(port, t1, t2, frame, hops);
+}
+
+int TermTransact(int port, int machine, int command, int t1, int t2, int* length, uint8_t* data,
+                 int hops, const uint8_t* route) {
+  if (!length) return kOutOfRange;
+  const int n = *length;
+  if (n < 0 || n > kMaxRequestData) return kBadLength;
+  // Checked before any byte is written: a machine number that would wrap to
+  // another (256 to broadcast 0), and routes that do not fit the hop frames.
+  if (machine < 0 || machine > 255) return kOutOfRange;
+  if (hops < 0 || hops > kMaxHops || (hops > 0 && !route)) return kOutOfRange;
+  if (!data) return kOutOfRange;
+  // The outermost wrapped frame (the request plus 8 bytes for each inner hop)
+  // must fit a hop frame's one-byte length and CRC span: n <= 251 - 8 x hops.
+  if (hops > 0 && n > 251 - 8 * hops) return kBadLength;
+
+  uint8_t buffer[kFrameBufferSize];
+  const frame::TerminalFrame request{static_cast<uint8_t>(machine), static_cast<uint8_t>(command),
+                                     static_cast<uint8_t>(n), data};
+  size_t frame_length = frame::BuildRequestFrame(request, buffer);
+  // The pair next to the device is wrapped first, so pair 0 ends outermost.
+  for (int hop = hops - 1; hop >= 0; --hop) {
+    frame_length = frame::WrapRelayFrame(route[2 * hop], route[2 * hop + 1], buffer, frame_length,
+                                         Link().inner_command_flag);
+  }
+
+  Link().current_machine = machine;
+  int r = ComSendRecv(port, buffer, frame_length, t1, t2, hops);
+  if (r < 0) return r;
+  if (machine == 0) {
+    // Nobody answers a broadcast; once it is written it has succeeded.
+    *length = 0;
+    return 0;
+  }
+
+  const frame::TerminalFrame reply = frame::FrameFields(buffer);
+  // Counted in full width: replies with 250 or more data bytes check too.
+  if (CrcOver(buffer, reply.length + 6u) != 0) return kCrcError;
+  const bool check_machine =
+      !Link().machine_check_exempt && (machine != 255 || kBuild.check_reply_machine_255);
+  if (check_machine && reply.machine != Link().current_machine) return kWrongMachine;
+  *length = reply.length;
+  std::memcpy(data, reply.data, reply.length);
+  return reply.code;
+}
+
+}  // namespace terminal

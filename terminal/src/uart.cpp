@@ -1,0 +1,77 @@
+#include "uart.h"
+
+#include <algorithm>
+
+#include "link.h"
+#include "terminal_frame/frame.h"
+
+namespace terminal {
+
+using namespace platform::uart16550;
+
+void ProgramUart(platform::PortIo& io, int base, int baud) {
+  const int divisor = kClockRate / std::max(baud, 1);
+  io.Out8(base + kLineControl, kLcrDivisorLatch);
+  io.Out8(base + kData, static_cast<uint8_t>(divisor & 0xFF));
+  io.Out8(base + kInterrupts, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+  io.Out8(base + kLineControl, 0x2B);   // 8 data bits, 1 stop bit, mark parity
+  io.Out8(base + kModemControl, 0x03);  // DTR and RTS
+  io.Out8(base + kInterrupts, 0x00);    // no interrupts
+  io.Out8(base + kFifo, 0xCF);          // FIFOs on and cleared, 14-byte trigger
+  for (int offset = 0; offset <= kLineStatus; ++offset) io.In8(base + offset);
+}
+
+int UartWrite(platform::PortIo& io, platform::Clock& clock, int base, const uint8_t* bytes,
+              size_t count, int64_t budget_ms) {
+  const int64_t start = clock.MonotonicMs();
+  for (size_t i = 0; i < count; ++i) {
+    while (!(io.In8(base + kLineStatus) & kLsrThrEmpty)) {
+      int64_t elapsed = clock.MonotonicMs() - start;
+      if (elapsed > budget_ms) return kWriteFailed;
+      io.Pause(std::min<int64_t>(1, budget_ms - elapsed + 1));
+    }
+    io.Out8(base + kData, bytes[i]);
+  }
+  return 0;
+}
+
+namespace {
+
+// Waits for one received byte until `limit` ms after `start`. True with the
+// byte in *out; false once the time is up (checked before each poll).
+bool PollByte(platform::PortIo& io, platform::Clock& clock, int base, int64_t start, int limit,
+              uint8_t* out) {
+  for (;;) {
+    int64_t elapsed = clock.MonotonicMs() - start;
+    if (elapsed > limit) return false;
+    if (io.In8(base + kLineStatus) & kLsrDataReady) {
+      *out = io.In8(base + kData);
+      return true;
+    }
+    io.Pause(limit - elapsed + 1);
+  }
+}
+
+}  // namespace
+
+int UartReadFrame(platform::PortIo& io, platform::Clock& clock, int base, int t1, int t2,
+                  uint8_t* buffer) {
+  int64_t start = clock.MonotonicMs();
+  buffer[0] = 0;
+  while (buffer[0] != terminal_frame::kReplyStart) {
+    if (!PollByte(io, clock, base, start, t1, &buffer[0])) return kStartTimeout;
+  }
+  start = clock.MonotonicMs();
+  for (size_t got = 1; got < 4; ++got) {
+    if (!PollByte(io, clock, base, start, t2, &buffer[got])) return kBodyTimeout;
+  }
+  const size_t total = buffer[3] + terminal_frame::kFrameOverhead;
+  start = clock.MonotonicMs();
+  for (size_t got = 4; got < total; ++got) {
+    if (!PollByte(io, clock, base, start, t2, &buffer[got])) return kBodyTimeout;
+  }
+  if (buffer[total - 1] != terminal_frame::kReplyEnd) return kReadFailed;
+  return static_cast<int>(total);
+}
+
+}  // namespace terminal

@@ -1,0 +1,28 @@
+// The UART path: a 16550 driven through its registers at an I/O base.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/port_io.h"
+
+namespace terminal {
+
+// Programs the UART at `base` for `baud`: divisor 115200 / baud, 8 data bits,
+// one stop bit, mark parity, DTR and RTS, no interrupts, FIFOs on and
+// cleared with a 14-byte trigger, then reads every register once to clear
+// pending states.
+void ProgramUart(platform::PortIo& io, int base, int baud);
+
+// Writes each byte once the transmit holding register is empty. The whole
+// write gets `budget_ms`; a transmitter that stays full fails it (-3).
+int UartWrite(platform::PortIo& io, platform::Clock& clock, int base, const uint8_t* bytes,
+              size_t count, int64_t budget_ms);
+
+// Reads one reply frame by polling the line status register, with the time
+// rules of the COM path. Returns the frame length or -2, -4, -6.
+int UartReadFrame(platform::PortIo& io, platform::Clock& clock, int base, int t1, int t2,
+                  uint8_t* buffer);
+
+}  // namespace terminal
