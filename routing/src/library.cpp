@@ -33,8 +33,15 @@ VEXA_API int VexaInit(int* code, char* text) {
   LibraryState& s = State();
   if (s.initialised) return 1;
   LoadSettingsFromEnvironment();
-  (void)code;
-  (void)text;
+  if (!cipher::Initialize()) return Fail(code, text, Message::kNotInitialised);
+  cipher::KeyHandle* key_pair = cipher::_cs_gen_keypair();
+  if (key_pair == nullptr) {
+    cipher::Shutdown();
+    return Fail(code, text, Message::kNotInitialised);
+  }
+  std::memset(s.public_key, 0, sizeof s.public_key);
+  s.public_key_length = static_cast<uint16_t>(cipher::_cs_put_pubkey(key_pair, s.public_key));
+  s.key_pair = key_pair;
   s.initialised = true;
   return 1;
 }
@@ -45,7 +52,12 @@ VEXA_API void VexaExit(void) {
   Clock().SleepMs(Timings().exit_wait_ms);
   CloseConnections(-1, 0);
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
-  State().initialised = false;
+  LibraryState& s = State();
+  s.initialised = false;
+  cipher::_cs_close_keyhandle(s.key_pair);
+  s.key_pair = nullptr;
+  s.public_key_length = 0;
+  cipher::Shutdown();
 }
 
 VEXA_API int VexaNewHandle(void) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/cipher.h"
 #include "socket_handle.h"
 
 namespace vexa {
@@ -137,7 +138,7 @@ struct LibraryState {
   ProxySettings proxy;
   CertifyHandler certify_data_handler = nullptr;
   CertifyHandler certify_check_handler = nullptr;
-  void* key_pair = nullptr;  // the cipher library's key-pair handle
+  cipher::KeyHandle* key_pair = nullptr;
   uint8_t public_key[256] = {};
   uint16_t public_key_length = 0;
   // Keepalive bookkeeping of the background threads.

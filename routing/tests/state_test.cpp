@@ -164,6 +164,12 @@ TEST_F(StateTest, InitTwiceThenExitThenInitAgain) {
   EXPECT_EQ(VexaInit(&code, text), 1);
   EXPECT_EQ(VexaInit(&code, text), 1);
   EXPECT_TRUE(IsInitialised());
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    EXPECT_NE(State().key_pair, nullptr);
+    EXPECT_GT(State().public_key_length, 0);
+    EXPECT_LE(State().public_key_length, 256);
+  }
   int id = VexaNewHandle();
   VexaExit();
   EXPECT_FALSE(IsInitialised());
