@@ -297,7 +297,8 @@ TEST_F(TransportTest, CompressionRuleFollowsTheArgumentAndTheDefault) {
     ASSERT_EQ(Send(10, text, c.compress), 1);
     auto got = peer_.ReceiveLong();
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->header.compressed == 1, c.compressed) << c.compress << "/" << c.connection_default;
+    EXPECT_EQ(got->header.compressed == 1, c.compressed)
+        << c.compress << "/" << c.connection_default;
   }
 }
 
@@ -372,8 +373,8 @@ TEST_F(TransportTest, DecompressionFailureGivesMinus104) {
   EXPECT_EQ(frame_.header.compressed, 1);
   char out[8116];
   int length = 0;
-  EXPECT_EQ(DecompressToCaller(frame_.body, frame_.header.length, out, sizeof out, &length,
-                               &code_, text_),
+  EXPECT_EQ(DecompressToCaller(frame_.body, frame_.header.length, out, sizeof out, &length, &code_,
+                               text_),
             0);
   ExpectError(-104, "接收缓冲区不足");
 
@@ -383,9 +384,8 @@ TEST_F(TransportTest, DecompressionFailureGivesMinus104) {
   std::memset(packed.body, 'c', 2000);
   ASSERT_TRUE(CompressFrameBody(&packed, kCompressTry, record_));
   code_ = 0;
-  EXPECT_EQ(DecompressToCaller(packed.body, packed.header.length, out, 1999, &length, &code_,
-                               text_),
-            0);
+  EXPECT_EQ(
+      DecompressToCaller(packed.body, packed.header.length, out, 1999, &length, &code_, text_), 0);
   ExpectError(-104, "接收缓冲区不足");
 }
 
