@@ -69,7 +69,7 @@ size_t CopyGbkBounded(char* dest, size_t capacity, std::string_view gbk) {
     if (n + width > capacity - 1) break;
     n += width;
   }
-  std::memcpy(dest, gbk.data(), n);
+  if (n > 0) std::memcpy(dest, gbk.data(), n);
   dest[n] = '\0';
   return n;
 }

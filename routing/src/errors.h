@@ -1,0 +1,28 @@
+// The library's error convention: an export reports a failure by storing an
+// integer code and a GBK text in its caller's `int *code` and 300-byte
+// `char *text`; on success it leaves both untouched. Null pointers are never
+// written.
+#pragma once
+
+#include <cstdint>
+
+#include "messages.h"
+
+namespace vexa {
+
+inline constexpr int kTextSize = 300;  // 299 bytes of text and a NUL
+
+// Stores `message`'s code and its text (formatted with the arguments that its
+// template takes) and returns 0, so a failing path can `return Fail(...)`.
+int Fail(int* code, char* text, Message message, ...);
+
+// Stores a server's own code and text from an error reply body: the code is
+// the first 32-bit word, the text starts at `text_offset` and ends at its NUL
+// or at the end of what was received, cut to 299 bytes without splitting a
+// GBK character. A body too short for the code gives code 0. Returns 0.
+int FailWithServerText(int* code, char* text, const uint8_t* body, int length, int text_offset = 4);
+
+// Stores a code and a text given in GBK (cut to 299 bytes). Returns 0.
+int FailWithText(int* code, char* text, int error_code, const char* gbk_text);
+
+}  // namespace vexa

@@ -1,0 +1,133 @@
+#include "state.h"
+
+#include <boost/thread/locks.hpp>
+
+namespace vexa {
+
+bool ConnectionTable::FindRecord(int32_t id, ConnectionRecord* out) const {
+  auto it = records_.find(id);
+  if (it == records_.end()) return false;
+  if (out != nullptr) *out = it->second;
+  return true;
+}
+
+void ConnectionTable::StoreRecord(const ConnectionRecord& record) { records_[record.id] = record; }
+
+void ConnectionTable::EraseRecord(int32_t id) { records_.erase(id); }
+
+bool ListenTable::Find(int32_t id, ListenEntry* out) const {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return false;
+  if (out != nullptr) *out = it->second;
+  return true;
+}
+
+// Both live for the life of the process: background threads may still touch
+// them while static objects are destroyed at exit.
+boost::mutex& GlobalMutex() {
+  static auto* mu = new boost::mutex;
+  return *mu;
+}
+
+LibraryState& State() {
+  static auto* state = new LibraryState;
+  return *state;
+}
+
+int32_t AllocateIdLocked() {
+  LibraryState& s = State();
+  if (!s.free_ids.empty()) {
+    int32_t id = s.free_ids.front();
+    s.free_ids.pop_front();
+    return id;
+  }
+  return ++s.id_counter;
+}
+
+void AssignMutexesLocked(ConnectionRecord* record) {
+  LibraryState& s = State();
+  auto take = [&s]() {
+    if (s.free_mutexes.empty()) return new boost::mutex;
+    boost::mutex* mu = s.free_mutexes.front();
+    s.free_mutexes.pop_front();
+    return mu;
+  };
+  record->send_mutex = take();
+  record->receive_mutex = take();
+}
+
+void RecycleMutexesLocked(ConnectionRecord* record) {
+  LibraryState& s = State();
+  if (record->send_mutex != nullptr) s.free_mutexes.push_back(record->send_mutex);
+  if (record->receive_mutex != nullptr) s.free_mutexes.push_back(record->receive_mutex);
+  record->send_mutex = nullptr;
+  record->receive_mutex = nullptr;
+}
+
+void CreateListsLocked(ConnectionRecord* record) {
+  record->functions = std::make_shared<FunctionList>();
+  record->slots = std::make_shared<SlotList>();
+  record->files = std::make_shared<FileList>();
+}
+
+bool RefreshRecord(ConnectionRecord* copy) {
+  ConnectionRecord current;
+  if (!State().connections.FindRecord(copy->id, &current)) return false;
+  if (current.serial != copy->serial || current.fd() < 0 || current.disconnected != 0) {
+    return false;
+  }
+  *copy = current;
+  return true;
+}
+
+namespace {
+
+void CloseOneLocked(ConnectionRecord* record) {
+  LibraryState& s = State();
+  if (record->socket) record->socket->Shutdown();
+  // Copies held by other threads keep the lists alive but see them empty.
+  if (record->functions) record->functions->clear();
+  if (record->slots) record->slots->clear();
+  if (record->files) record->files->clear();
+  --s.connection_count;
+  s.free_ids.push_back(record->id);
+  RecycleMutexesLocked(record);
+}
+
+}  // namespace
+
+int CloseConnectionsLocked(int32_t id) {
+  LibraryState& s = State();
+  if (id > 0) {
+    ConnectionRecord record;
+    if (s.connections.FindRecord(id, &record)) {
+      s.connections.EraseRecord(id);
+      CloseOneLocked(&record);
+    }
+  } else if (id == -1) {
+    for (const auto& entry : s.connections) {
+      ConnectionRecord record = entry.second;
+      CloseOneLocked(&record);
+    }
+    s.connections.Clear();
+  }
+  if (s.connection_count < 0) s.connection_count = 0;
+  return s.connection_count;
+}
+
+bool CopyRecord(int32_t id, ConnectionRecord* out) {
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  return State().connections.FindRecord(id, out);
+}
+
+void StoreRecord(const ConnectionRecord& record) {
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  State().connections.StoreRecord(record);
+}
+
+bool IsInitialised() {
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  return State().initialised;
+}
+
+}  // namespace vexa

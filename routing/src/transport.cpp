@@ -1,0 +1,345 @@
+#include "transport.h"
+
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <boost/thread/locks.hpp>
+#include <cstring>
+
+#include "cipher/cipher.h"
+#include "errors.h"
+#include "platform/socket_error.h"
+#include "settings.h"
+#include "socket.h"
+
+namespace vexa {
+namespace {
+
+bool LzoReady() {
+  static const bool ready = lzo_init() == LZO_E_OK;
+  return ready;
+}
+
+// LZO1X-1 work memory, shared by every compression; guarded by GlobalMutex().
+lzo_voidp LzoWorkMemory() {
+  static auto* memory =
+      new lzo_align_t[(LZO1X_1_MEM_COMPRESS + sizeof(lzo_align_t) - 1) / sizeof(lzo_align_t)];
+  return memory;
+}
+
+bool BodyIsEnciphered(const ConnectionRecord& record, int length) {
+  return record.encryption_on != 0 && record.cipher_type != 0 && length != 0;
+}
+
+// Enciphers or deciphers a body in place with the connection key.
+bool CipherBody(const ConnectionRecord& record, uint8_t* body, int length, bool encrypt) {
+  cipher::KeyBufferContext context;
+  uint8_t key[kKeyMaterialSize];
+  std::memcpy(key, record.key_material, sizeof key);
+  if (cipher::_cs_keybuff_set_cipher(&context, record.cipher_type, key) != 1) return false;
+  return (encrypt ? cipher::_cs_keybuff_encrypt(&context, body, body, length)
+                  : cipher::_cs_keybuff_decrypt(&context, body, body, length)) == 1;
+}
+
+// The mutex of a record, or no lock for a record that has none.
+boost::unique_lock<boost::mutex> LockOf(boost::mutex* mu) {
+  return mu != nullptr ? boost::unique_lock<boost::mutex>(*mu) : boost::unique_lock<boost::mutex>();
+}
+
+// The socket error number behind a failed or timed-out Receive.
+int ReceiveError(const Socket& socket, int result) {
+  return result == 0 ? platform::wsa::kTimedOut : socket.last_error();
+}
+
+// After an empty slice: whether the record is still the live connection it
+// was. A record still being opened (id 0) is not in the table yet, so there
+// is nothing to compare it with.
+bool StillLive(ConnectionRecord& record) {
+  if (record.id == 0) return record.disconnected == 0;
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  return RefreshRecord(&record);
+}
+
+void NoteSent(ConnectionRecord& record) {
+  if (record.id <= 0 || !record.keepalive_active) return;
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  if (RefreshRecord(&record)) {
+    record.last_send_time = Clock().CalendarSeconds();
+    State().connections.StoreRecord(record);
+  }
+}
+
+void NoteReceived(ConnectionRecord& record) {
+  if (record.id <= 0 || !record.keepalive_active) return;
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  if (RefreshRecord(&record)) {
+    record.ping_outstanding = 0;
+    record.last_receive_time = Clock().CalendarSeconds();
+    State().connections.StoreRecord(record);
+  }
+}
+
+// Slice bookkeeping shared by both receive routines.
+class SliceClock {
+ public:
+  explicit SliceClock(int64_t timeout_ms)
+      : timeout_(timeout_ms),
+        remaining_(timeout_ms),
+        slice_(timeout_ms < 0 || timeout_ms > Timings().wait_slice_ms ? Timings().wait_slice_ms
+                                                                      : timeout_ms),
+        start_(Clock().MonotonicMs()) {}
+
+  int64_t slice() const { return slice_; }
+  // The time-out counts from the first start; pings do not restart it.
+  bool Expired() const {
+    return timeout_ != kNoTimeLimit && Clock().MonotonicMs() - start_ >= timeout_;
+  }
+  // After an empty slice: false when the time-out is used up.
+  bool AfterEmptySlice() {
+    if (timeout_ < 0) return true;
+    remaining_ -= slice_;
+    slice_ = std::min(remaining_, Timings().wait_slice_ms);
+    return remaining_ > 0;
+  }
+
+ private:
+  const int64_t timeout_;
+  int64_t remaining_;
+  int64_t slice_;
+  const int64_t start_;
+};
+
+enum class Step { kGotFrame, kEmptySlice, kFailed };
+
+}  // namespace
+
+int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text) {
+  if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
+  const int length = frame->header.length;
+  if (length < 0) return Fail(code, text, Message::kPacketTooSmall);
+  if (length > kMaxBody) return Fail(code, text, Message::kPacketTooLarge);
+  if (BodyIsEnciphered(record, length) && !CipherBody(record, frame->body, length, true)) {
+    return Fail(code, text, Message::kCommunicationError, 0);
+  }
+  CodeHeader(&frame->header, kEncode);
+  {
+    auto lock = LockOf(record.send_mutex);
+    Socket socket;
+    socket.Attach(record.fd());
+    if (socket.SendAll(frame, kHeaderSize + length) < 0) {
+      return Fail(code, text, Message::kCommunicationError, socket.last_error());
+    }
+  }
+  NoteSent(record);
+  return 1;
+}
+
+int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
+                 int64_t timeout_ms) {
+  if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
+  SliceClock clock(timeout_ms);
+  for (;;) {
+    if (clock.Expired()) return Fail(code, text, Message::kWaitDataTimeout);
+    Step step = Step::kGotFrame;
+    {
+      auto lock = LockOf(record.receive_mutex);
+      Socket socket;
+      socket.Attach(record.fd());
+      int got = socket.Receive(&frame->header, kHeaderSize, clock.slice());
+      if (got == 0) {
+        if (!clock.AfterEmptySlice()) return Fail(code, text, Message::kWaitDataTimeout);
+        if (!StillLive(record)) return Fail(code, text, Message::kServerDisconnected);
+        step = Step::kEmptySlice;
+      } else if (got < 0) {
+        return Fail(code, text, Message::kCommunicationError, socket.last_error());
+      } else {
+        if (!CodeHeader(&frame->header, kDecode)) return Fail(code, text, Message::kCrcError);
+        int length = frame->header.length;
+        if (length < 0 || length > kMaxBody) {
+          return Fail(code, text, Message::kServerDisconnected);
+        }
+        if (length > 0) {
+          int body = socket.Receive(frame->body, length, Timings().body_wait_ms);
+          if (body <= 0) {
+            return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, body));
+          }
+        }
+      }
+    }
+    if (step == Step::kEmptySlice) continue;
+
+    const int length = frame->header.length;
+    if (BodyIsEnciphered(record, length) && !CipherBody(record, frame->body, length, false)) {
+      return Fail(code, text, Message::kCommunicationError, 0);
+    }
+    NoteReceived(record);
+    if (frame->header.type == kServerPing) {
+      std::memset(&frame->header, 0, sizeof frame->header);
+      frame->header.type = kPingAnswer;
+      frame->header.priority = 1;
+      frame->header.dest[4] = record.peer_words[4];
+      std::memcpy(frame->header.source, record.address_words, sizeof frame->header.source);
+      if (!SendFrame(record, frame, code, text)) return 0;
+      continue;
+    }
+    if (frame->header.type == kServerKeepalive) continue;
+    return 1;
+  }
+}
+
+int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text) {
+  if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
+  const int length = frame->header.length;
+  if (length > kMaxShortBody) return Fail(code, text, Message::kPacketTooLarge);
+  if (frame->header.type != kVersion && BodyIsEnciphered(record, length) &&
+      !CipherBody(record, frame->body, length, true)) {
+    return Fail(code, text, Message::kCommunicationError, 0);
+  }
+  ShortHeaderByteOrder(&frame->header);
+  {
+    auto lock = LockOf(record.send_mutex);
+    Socket socket;
+    socket.Attach(record.fd());
+    if (socket.SendAll(frame, kShortHeaderSize + length) < 0) {
+      return Fail(code, text, Message::kCommunicationError, socket.last_error());
+    }
+  }
+  NoteSent(record);
+  return 1;
+}
+
+int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
+                      int64_t timeout_ms) {
+  if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
+  SliceClock clock(timeout_ms);
+  for (;;) {
+    if (clock.Expired()) return Fail(code, text, Message::kWaitDataTimeout);
+    Step step = Step::kGotFrame;
+    {
+      auto lock = LockOf(record.receive_mutex);
+      Socket socket;
+      socket.Attach(record.fd());
+      int got = socket.Receive(&frame->header.length, 2, clock.slice());
+      if (got == 0) {
+        if (!clock.AfterEmptySlice()) return Fail(code, text, Message::kWaitDataTimeout);
+        if (!StillLive(record)) return Fail(code, text, Message::kServerDisconnected);
+        step = Step::kEmptySlice;
+      } else if (got < 0) {
+        return Fail(code, text, Message::kCommunicationError, socket.last_error());
+      } else {
+        int type = socket.Receive(&frame->header.type, 2, Timings().body_wait_ms);
+        if (type <= 0) {
+          return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, type));
+        }
+        ShortHeaderByteOrder(&frame->header);
+        int length = frame->header.length;
+        if (length > kMaxShortBody) return Fail(code, text, Message::kServerDisconnected);
+        if (length > 0) {
+          int body = socket.Receive(frame->body, length, Timings().body_wait_ms);
+          if (body <= 0) {
+            return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, body));
+          }
+        }
+      }
+    }
+    if (step == Step::kEmptySlice) continue;
+
+    const int length = frame->header.length;
+    if (BodyIsEnciphered(record, length) && !CipherBody(record, frame->body, length, false)) {
+      return Fail(code, text, Message::kCommunicationError, 0);
+    }
+    NoteReceived(record);
+    if (frame->header.type == kServerKeepalive) continue;
+    return 1;
+  }
+}
+
+int CompressBody(uint8_t* out, int* out_length, const uint8_t* in, int in_length) {
+  if (!LzoReady() || out == nullptr || out_length == nullptr || in_length < 0) return 0;
+  std::memset(out, 0, static_cast<size_t>(std::min(in_length, *out_length)));
+  // LZO1X-1 writes at most in + in/16 + 67 bytes; refuse a buffer that may be
+  // too small rather than overrun it.
+  const int worst = in_length + in_length / 16 + 64 + 3;
+  if (worst > kCompressBufferSize) return 0;
+  lzo_uint length = 0;
+  if (lzo1x_1_compress(in, static_cast<lzo_uint>(in_length), out, &length, LzoWorkMemory()) !=
+      LZO_E_OK) {
+    return 0;
+  }
+  *out_length = static_cast<int>(length);
+  return 1;
+}
+
+int DecompressBody(uint8_t* out, int* out_length, const uint8_t* in, int in_length) {
+  if (!LzoReady() || out == nullptr || out_length == nullptr || *out_length < 0 || in_length < 0) {
+    return 0;
+  }
+  std::memset(out, 0, static_cast<size_t>(*out_length));
+  lzo_uint length = static_cast<lzo_uint>(*out_length);
+  if (lzo1x_decompress_safe(in, static_cast<lzo_uint>(in_length), out, &length, nullptr) !=
+      LZO_E_OK) {
+    return 0;
+  }
+  *out_length = static_cast<int>(length);
+  return 1;
+}
+
+bool WantsCompression(int compress, const ConnectionRecord& record) {
+  if (compress == kCompressNever) return false;
+  if (compress == kCompressTry) return true;
+  return record.compression_default != 0;
+}
+
+namespace {
+
+// Compresses `body` of `*length` bytes in place when that makes it smaller.
+bool CompressInPlace(uint8_t* body, int* length, int capacity) {
+  uint8_t packed[kCompressBufferSize];
+  int packed_length = capacity;
+  bool ok;
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    ok = CompressBody(packed, &packed_length, body, *length);
+  }
+  if (!ok || packed_length >= *length || packed_length > capacity) return false;
+  std::memcpy(body, packed, static_cast<size_t>(packed_length));
+  *length = packed_length;
+  return true;
+}
+
+}  // namespace
+
+bool CompressFrameBody(Frame* frame, int compress, const ConnectionRecord& record) {
+  frame->header.compressed = 0;
+  int length = frame->header.length;
+  if (!WantsCompression(compress, record) || length <= 0 || length > kMaxBody) return false;
+  if (!CompressInPlace(frame->body, &length, kMaxBody)) return false;
+  frame->header.length = length;
+  frame->header.compressed = 1;
+  return true;
+}
+
+bool CompressShortFrameBody(ShortFrameBuffer* frame, int compress, const ConnectionRecord& record) {
+  frame->header.type = 0;
+  int length = frame->header.length;
+  if (!WantsCompression(compress, record) || length <= 0 || length > kMaxShortBody) return false;
+  if (!CompressInPlace(frame->body, &length, kMaxShortBody)) return false;
+  frame->header.length = static_cast<uint16_t>(length);
+  frame->header.type = 1;
+  return true;
+}
+
+int DecompressToCaller(const uint8_t* body, int length, void* out, int capacity, int* out_length,
+                       int* code, char* text) {
+  int produced = capacity;
+  bool ok;
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    ok = out != nullptr && DecompressBody(static_cast<uint8_t*>(out), &produced, body, length);
+  }
+  if (!ok) return Fail(code, text, Message::kReceiveBufferTooSmall);
+  if (out_length != nullptr) *out_length = produced;
+  return 1;
+}
+
+}  // namespace vexa

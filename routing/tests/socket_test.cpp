@@ -1,0 +1,164 @@
+#include "socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/socket_error.h"
+#include "settings.h"
+#include "testing/raw_frame_peer.h"
+
+namespace vexa {
+namespace {
+
+using testing_support::RawFramePeer;
+
+bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+class SocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Timings().body_wait_ms = 50;
+    client_.Attach(peer_.ConnectClient());
+  }
+  void TearDown() override { ::close(client_.handle()); }
+
+  RawFramePeer peer_;
+  Socket client_;  // borrows the client end
+};
+
+TEST_F(SocketTest, SendAllHandsOverAtMost8192BytesPerCall) {
+  std::string data(20000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  ResetSocketCounters();
+  EXPECT_EQ(client_.SendAll(data.data(), 20000), 20000);
+  SocketCounters counters = GetSocketCounters();
+  EXPECT_GE(counters.send_calls, 3);
+  EXPECT_LE(counters.largest_send, 8192);
+  EXPECT_EQ(peer_.ReceiveExact(20000), data);
+  EXPECT_EQ(client_.SendAll(data.data(), 0), 0);
+}
+
+TEST_F(SocketTest, ReceiveCountLimits) {
+  char buffer[16];
+  EXPECT_EQ(client_.Receive(buffer, 0, 1000), 1);
+  std::string big(8193, '\0');
+  EXPECT_EQ(client_.Receive(big.data(), 8193, 1000), -1);
+  EXPECT_EQ(client_.last_error(), kErrorReceiveTooLarge);
+  Socket none;
+  EXPECT_EQ(none.Receive(buffer, 4, 0), -1);
+  EXPECT_EQ(none.SendAll("x", 1), -1);
+}
+
+TEST_F(SocketTest, ReceiveWaitsForTheFirstByteOnlyAsLongAsAsked) {
+  char buffer[8];
+  EXPECT_EQ(client_.Receive(buffer, 8, 0), 0);
+  peer_.SendRaw("abcdefgh");
+  EXPECT_EQ(client_.Receive(buffer, 8, 1000), 8);
+  EXPECT_EQ(std::string(buffer, 8), "abcdefgh");
+}
+
+TEST_F(SocketTest, PeerCloseDuringReceiveGivesMinus3) {
+  peer_.SendRaw("abc");
+  peer_.CloseConnection();
+  char buffer[10];
+  EXPECT_EQ(client_.Receive(buffer, 10, 1000), -3);
+  EXPECT_EQ(client_.last_error(), 0);
+}
+
+TEST_F(SocketTest, StallAfterTheFirstByteEndsAfterTheBodyWait) {
+  peer_.SendRaw(std::string(10, 'x'));  // 10 of 76 header bytes, then silence
+  char buffer[76];
+  EXPECT_EQ(client_.Receive(buffer, 76, -1), -3);
+  EXPECT_EQ(client_.last_error(), platform::wsa::kTimedOut);
+}
+
+TEST_F(SocketTest, WaitingBytesAndLines) {
+  peer_.SendRaw("ab\r\ncd\n");
+  ASSERT_GT(client_.WaitReadable(1000), 0);
+  EXPECT_EQ(client_.BytesAvailable(), 7);
+  char line[16];
+  EXPECT_EQ(client_.ReceiveLine(line, sizeof line), 2);
+  EXPECT_STREQ(line, "ab");
+  EXPECT_EQ(client_.ReceiveLine(line, 2), 1);  // capacity - 1 bytes
+  EXPECT_STREQ(line, "c");
+  EXPECT_GT(client_.WaitWritable(0), 0);
+}
+
+TEST(SocketLifetimeTest, BorrowedHandleStaysOpenOwnedHandleCloses) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  {
+    Socket borrowed;
+    borrowed.Attach(fds[0]);
+  }
+  EXPECT_TRUE(IsOpen(fds[0]));
+  {
+    Socket owned;
+    owned.AttachOwned(fds[0]);
+  }
+  EXPECT_FALSE(IsOpen(fds[0]));
+  ::close(fds[1]);
+}
+
+TEST(SocketLifetimeTest, DescriptorZeroIsAValidSocket) {
+  ::close(0);
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  ASSERT_EQ(fds[0], 0);
+  Socket s;
+  s.AttachOwned(0);
+  EXPECT_EQ(s.SendAll("hi", 2), 2);
+  s.Close();
+  EXPECT_EQ(s.handle(), -1);
+  EXPECT_FALSE(IsOpen(0));
+  ::close(fds[1]);
+}
+
+TEST(SocketConnectTest, ListenAcceptAndConnectByAddressOrName) {
+  Socket listener;
+  listener.Create();
+  ASSERT_EQ(listener.Listen(0), 1);
+  int port = listener.LocalPort();
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    Socket client;
+    client.Create();
+    ASSERT_EQ(client.Connect(host, port), 1) << host;
+    EXPECT_STREQ(client.peer_address(), "127.0.0.1");
+    char text[32];
+    uint32_t address = 0;
+    Socket accepted;
+    accepted.AttachOwned(listener.Accept(text, &address));
+    ASSERT_GE(accepted.handle(), 0);
+    EXPECT_STREQ(text, "127.0.0.1");
+    EXPECT_EQ(address, htonl(0x7F000001));
+    EXPECT_EQ(client.SendAll("ping", 4), 4);
+    char buffer[4];
+    EXPECT_EQ(accepted.Receive(buffer, 4, 1000), 4);
+  }
+}
+
+TEST(SocketConnectTest, FailuresReturnZeroWithTheErrorNumber) {
+  int free_port;
+  {
+    Socket probe;
+    probe.Create();
+    probe.Listen(0);
+    free_port = probe.LocalPort();
+  }
+  Socket refused;
+  refused.Create();
+  EXPECT_EQ(refused.Connect("127.0.0.1", free_port), 0);
+  EXPECT_EQ(refused.last_error(), platform::wsa::kConnectionRefused);
+
+  Socket unresolved;
+  unresolved.Create();
+  EXPECT_EQ(unresolved.Connect("nosuchhost.invalid", 80), 0);
+}
+
+}  // namespace
+}  // namespace vexa
