@@ -158,10 +158,6 @@ void TZQManager::RegisterFunction(const std::string& name, TZQFunctionProc proce
   functions_.Add(zqbase::UpperCase(name), std::move(procedure));
 }
 
-void TZQManager::RegisterIdentifier(const std::string& name, TZQIdentifierProc procedure) {
-  identifiers_.Add(name, std::move(procedure));
-}
-
 bool TZQManager::CallFunction(ZQSheetHooks* sheet, const std::string& name,
                               const std::vector<Variant>& params, Variant& result) const {
   int index = functions_.IndexOf(name);

@@ -16,7 +16,7 @@ constexpr int32_t kS = kSListSectionSize;
 }
 
 [[noreturn]] void CapacityError(int32_t index) {
-  throw EZQGridError(zqbase::Format(messages::kListCapacity, {int64_t{index}}));
+  throw EZQGridError(zqbase::Format(messages::kListRange, {int64_t{index}}));
 }
 }  // namespace
 
@@ -325,6 +325,7 @@ void TObjectSList::Clear() {
 
 TSList* TListSList::GetOrCreate(int32_t index) {
   if (TSList* list = List(index)) return list;
+  // A negative index is never stored: the new list would be lost.
   if (index < 0 || index >= kSListCapacity) CapacityError(index);
   std::unique_ptr<TSList> created(item_class_());
   TSList* list = created.get();

@@ -325,6 +325,7 @@ TEST(ListSList, WritesOnlyNonEmptySubListsAndReadsWithoutClearing) {
   EXPECT_EQ(back.List(9)->Get(0), 1);
   EXPECT_EQ(created2.indexes, (std::vector<int32_t>{9, 2}));
 
+  EXPECT_THROW(back.GetOrCreate(-1), EZQGridError);
   Table bad(&created2);
   zqbase::MemoryStream huge(FromHex("ffffff7f"));
   EXPECT_THROW(bad.LoadFromStream(huge), EZQGridError);

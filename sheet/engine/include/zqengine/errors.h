@@ -59,7 +59,7 @@ ZQ_FORMULA_ERROR(EZQCircular);
 namespace messages {
 inline constexpr std::string_view kManagerDestroyed = "ZQManager has been already destroyed!";
 inline constexpr std::string_view kUnknownStreamFormat = "Unknown ZQGrid stream format!";
-inline constexpr std::string_view kListCapacity = "Index %d is beyond the sheet's capacity!";
+inline constexpr std::string_view kListRange = "List index %d is out of range!";
 }  // namespace messages
 
 }  // namespace zq

@@ -86,11 +86,12 @@ class TZQManager {
   // Adds the upper-case name; a name already present raises the string
   // list's duplicate error.
   void RegisterFunction(const std::string& name, TZQFunctionProc procedure);
-  void RegisterIdentifier(const std::string& name, TZQIdentifierProc procedure);
   // The registered function, else (with a sheet) the sheet's OnFunction and
   // DoFunction; true when one of them gave a result.
   bool CallFunction(ZQSheetHooks* sheet, const std::string& name,
                     const std::vector<Variant>& params, Variant& result) const;
+  // The same with the identifier table (which this set leaves empty), the
+  // sheet's OnVariable and DoVariable.
   bool GetIdentifier(ZQSheetHooks* sheet, const std::string& name, Variant& result) const;
 
   // Reads the printer's resolution and page through the printer port (no
