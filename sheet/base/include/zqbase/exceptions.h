@@ -47,8 +47,6 @@ ZQBASE_EXCEPTION(EFCreateError, EStreamError);
 ZQBASE_EXCEPTION(EClassNotFound, Exception);
 ZQBASE_EXCEPTION(EComponentError, Exception);
 ZQBASE_EXCEPTION(EPrinter, Exception);
-ZQBASE_EXCEPTION(EInvalidOperation, Exception);
-ZQBASE_EXCEPTION(EClipboardError, Exception);
 
 #undef ZQBASE_EXCEPTION
 

@@ -6,7 +6,9 @@
 //     marks the decimals (no separator without decimal digits), E+/E-/e+/e-
 //     scientific, quoted text literal, half away from zero on the decimal
 //     expansion (15 significant digits), "-" before everything when there is
-//     no negative section. An empty format gives FloatToStr.
+//     no negative section. A value that shows as zero in its section takes
+//     the zero section when there is one, and never shows "-". An empty
+//     format gives FloatToStr.
 //   - FloatToStr: general format, 15 significant digits, fixed notation when
 //     the value is at least 0.00001 and has at most 15 integer digits.
 //   - FormatDateTime: c d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh
