@@ -292,6 +292,24 @@ TEST(SListStream, CorruptStreamsAreRefused) {
   }
 }
 
+TEST(SListStream, EveryTruncatedStreamIsRefusedCleanly) {
+  TListSList table(SListClass<TDefSList>());
+  static_cast<TDefSList*>(table.GetOrCreate(1))->Put(3, 4);
+  static_cast<TDefSList*>(table.GetOrCreate(70))->Put(100, 9);
+  zqbase::MemoryStream out;
+  table.SaveToStream(out);
+  const std::string bytes = out.Bytes();
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    TListSList back(SListClass<TDefSList>());
+    zqbase::MemoryStream in(bytes.substr(0, n));
+    EXPECT_THROW(back.LoadFromStream(in), EZQGridError) << n;
+  }
+  TListSList back(SListClass<TDefSList>());
+  zqbase::MemoryStream in(bytes);
+  back.LoadFromStream(in);
+  EXPECT_EQ(static_cast<TDefSList*>(back.List(70))->Get(100), 9);
+}
+
 TEST(ListSList, WritesOnlyNonEmptySubListsAndReadsWithoutClearing) {
   struct Created {
     std::vector<int32_t> indexes;
