@@ -19,4 +19,12 @@ std::string GbkToUtf8(std::string_view gbk);
 // null or capacity is 0. Returns the number of bytes copied.
 size_t CopyGbkBounded(char* dest, size_t capacity, std::string_view gbk);
 
+// Converts UTF-8 to GB18030, the superset of GBK that holds every Unicode
+// character: GBK text stays byte for byte the same and nothing is lost. An
+// invalid UTF-8 sequence becomes '?'.
+std::string Utf8ToGb18030(std::string_view utf8);
+
+// Converts GB18030 (and so GBK) to UTF-8. An invalid byte becomes U+FFFD.
+std::string Gb18030ToUtf8(std::string_view bytes);
+
 }  // namespace platform

@@ -60,6 +60,14 @@ std::string GbkToUtf8(std::string_view gbk) {
   return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD");
 }
 
+std::string Utf8ToGb18030(std::string_view utf8) {
+  return Convert("GB18030", "UTF-8", utf8, "?");
+}
+
+std::string Gb18030ToUtf8(std::string_view bytes) {
+  return Convert("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD");
+}
+
 size_t CopyGbkBounded(char* dest, size_t capacity, std::string_view gbk) {
   if (dest == nullptr || capacity == 0) return 0;
   size_t n = 0;
