@@ -56,10 +56,11 @@ extern "C" {
 // one) is dropped. 0; -1 with 1003, 1013, 1014, 1024 (notice maximum),
 // 1025 (push maximum) or 1021.
 QNRECVPUSH_API int RecvPush_Initialize(int batch, void* window, unsigned int push_message,
-                                       unsigned int notice_message, int push_mode,
-                                       int notice_mode, int push_max, int notice_max);
+                                       unsigned int notice_message, int push_mode, int notice_mode,
+                                       int push_max, int notice_max);
 
 // Connects to host:port for function number `func_no` and starts both threads.
+// The host text is used whole, however long.
 // 0; -1 with 1004, 1005, 1008, 1010 (also for a null host), 1011 or 1012.
 QNRECVPUSH_API int RecvPush_Start(const char* host, int port, int func_no);
 

@@ -110,7 +110,8 @@ void Receiver::StopThreads() {
 }
 
 bool Receiver::LeftThreadsRunning() {
-  std::erase_if(left_behind_, [](const std::shared_ptr<Generation>& g) { return g->Running() == 0; });
+  std::erase_if(left_behind_,
+                [](const std::shared_ptr<Generation>& g) { return g->Running() == 0; });
   return !left_behind_.empty();
 }
 

@@ -67,17 +67,17 @@ struct Converted {
   std::unordered_map<int, std::string> errors;
   std::string unknown = platform::Utf8ToGbk(kUnknownError);
   std::string strings[13] = {
-      platform::Utf8ToGbk(kName),          platform::Utf8ToGbk(kReceiveStarted),
-      platform::Utf8ToGbk(kReceiveEnded),  platform::Utf8ToGbk(kReconnected),
-      platform::Utf8ToGbk(kSucceeded),     platform::Utf8ToGbk(kFailed),
-      platform::Utf8ToGbk(kReceiveError),  platform::Utf8ToGbk(kProcessStarted),
-      platform::Utf8ToGbk(kProcessEnded),  platform::Utf8ToGbk(kProcessorText),
-      platform::Utf8ToGbk(kDecodeError),   platform::Utf8ToGbk(kEncodeError),
+      platform::Utf8ToGbk(kName),         platform::Utf8ToGbk(kReceiveStarted),
+      platform::Utf8ToGbk(kReceiveEnded), platform::Utf8ToGbk(kReconnected),
+      platform::Utf8ToGbk(kSucceeded),    platform::Utf8ToGbk(kFailed),
+      platform::Utf8ToGbk(kReceiveError), platform::Utf8ToGbk(kProcessStarted),
+      platform::Utf8ToGbk(kProcessEnded), platform::Utf8ToGbk(kProcessorText),
+      platform::Utf8ToGbk(kDecodeError),  platform::Utf8ToGbk(kEncodeError),
       platform::Utf8ToGbk(kSendError)};
-  MessageFormats formats{strings[0].c_str(),  strings[1].c_str(),  strings[2].c_str(),
-                         strings[3].c_str(),  strings[4].c_str(),  strings[5].c_str(),
-                         strings[6].c_str(),  strings[7].c_str(),  strings[8].c_str(),
-                         strings[9].c_str(),  strings[10].c_str(), strings[11].c_str(),
+  MessageFormats formats{strings[0].c_str(), strings[1].c_str(),  strings[2].c_str(),
+                         strings[3].c_str(), strings[4].c_str(),  strings[5].c_str(),
+                         strings[6].c_str(), strings[7].c_str(),  strings[8].c_str(),
+                         strings[9].c_str(), strings[10].c_str(), strings[11].c_str(),
                          strings[12].c_str()};
 };
 

@@ -12,8 +12,8 @@
 namespace recvpush {
 namespace {
 
-constexpr int kPacketSize = 8000;    // room for one received packet
-constexpr int kRowCapacity = 200;    // further rows one packet may carry
+constexpr int kPacketSize = 8000;  // room for one received packet
+constexpr int kRowCapacity = 200;  // further rows one packet may carry
 
 // The processing thread's working area: close to a megabyte, so it lives on
 // the heap, made once per thread.
@@ -44,8 +44,8 @@ void ProcessPacket(Receiver& receiver, const Generation& gen, WorkArea& w, int l
   int need_reply = 0;
   int is_control = 0;
   w.processor_text[0] = '\0';
-  int result = ProcPush_ProcPushData(&w.record, &w.reply, &need_reply, &is_control,
-                                     w.processor_text);
+  int result =
+      ProcPush_ProcPushData(&w.record, &w.reply, &need_reply, &is_control, w.processor_text);
   w.processor_text[sizeof w.processor_text - 1] = '\0';
 
   // A refused record that asks for a reply still gets it: peers wait for it.
@@ -119,8 +119,8 @@ void RunProcessThread(Receiver& receiver, std::shared_ptr<Generation> gen) {
   receiver.AddMessage(*gen, MSGPACK_INFO, f.process_started, f.name, gen->batch());
   auto work = std::make_unique<WorkArea>();
   while (!gen->Exiting()) {
-    int length = App_Pop(&work->peer, work->packet, kPacketSize,
-                         static_cast<unsigned long>(PopTimeoutMs()));
+    int length =
+        App_Pop(&work->peer, work->packet, kPacketSize, static_cast<unsigned long>(PopTimeoutMs()));
     if (length < 1) continue;
     RunPacketHook();
     // Left behind by a stop that stopped waiting: this packet is not ours to queue.

@@ -42,7 +42,8 @@ struct Record {
 
 inline uint32_t PushIdOf(const PushPack& pack) {
   uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(pack.bytes[PUSHPACK_PUSH_ID + i]) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(pack.bytes[PUSHPACK_PUSH_ID + i]) << (8 * i);
   return v;
 }
 

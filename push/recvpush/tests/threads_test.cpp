@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,9 @@ class RecvPushThreads : public ::testing::Test {
                                   push_mode, notice_mode, 1000, 1000),
               0);
     if (!control_types.empty()) {
-      ASSERT_EQ(RecvPush_SetControlReqTypes(static_cast<int>(control_types.size()),
-                                            control_types.data()),
-                0);
+      ASSERT_EQ(
+          RecvPush_SetControlReqTypes(static_cast<int>(control_types.size()), control_types.data()),
+          0);
     }
     StartAndWaitForHello();
   }
@@ -314,17 +315,22 @@ TEST_F(RecvPushThreads, TwentyStartsAndStopsLeaveNoClientOpen) {
 
 TEST_F(RecvPushThreads, ThreadThatOutlivesTheStopWaitIsLeftBehind) {
   recvpush::SetStopWaitMs(200);
-  platform::Event entered(true, false), release(true, false);
-  std::atomic<bool> first{true};
-  recvpush::SetPacketHook([&] {
-    if (first.exchange(false)) {
-      entered.Set();
-      release.Wait(10000);
+  // Shared with the hook, which the left-behind thread may run after this test's end.
+  struct Hold {
+    platform::Event entered{true, false};
+    platform::Event release{true, false};
+    std::atomic<bool> first{true};
+  };
+  auto hold = std::make_shared<Hold>();
+  recvpush::SetPacketHook([hold] {
+    if (hold->first.exchange(false)) {
+      hold->entered.Set();
+      hold->release.Wait(10000);
     }
   });
   Begin(RECVPUSH_NO_NOTIFY, RECVPUSH_NO_NOTIFY);
   server_.SendPacket(Packet(Record(100).Body("held")));
-  ASSERT_EQ(entered.Wait(5000), platform::WaitResult::kSignaled);
+  ASSERT_EQ(hold->entered.Wait(5000), platform::WaitResult::kSignaled);
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RecvPush_Stop(), 0);
@@ -335,7 +341,7 @@ TEST_F(RecvPushThreads, ThreadThatOutlivesTheStopWaitIsLeftBehind) {
   EXPECT_EQ(code, 1007);
 
   StartAndWaitForHello();
-  release.Set();
+  hold->release.Set();
   server_.SendPacket(Packet(Record(200).Body("second")));
   EXPECT_EQ(BodyOf(NextRecord()), "second");
   server_.SendPacket(Packet(Record(300).Body("third")));

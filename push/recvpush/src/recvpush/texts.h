@@ -15,7 +15,7 @@ struct MessageFormats {
   const char* reconnected;  // takes `succeeded` or `failed`
   const char* succeeded;
   const char* failed;
-  const char* receive_error;  // takes the client's error text
+  const char* receive_error;    // takes the client's error text
   const char* process_started;  // takes the session batch
   const char* process_ended;
   const char* processor_text;  // takes the processor's text
