@@ -1,5 +1,6 @@
 #include "recvpush/receiver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 

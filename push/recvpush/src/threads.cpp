@@ -88,6 +88,7 @@ void RunReceiveThread(Receiver& receiver, std::shared_ptr<Generation> gen) {
     int index = -1;
     if (!receiver.CurrentIndex(&index)) {
       bool connected = receiver.Connect(*gen) == ConnectResult::kConnected;
+      if (!connected && gen->Exiting()) break;  // the stop came while connecting
       receiver.AddMessage(*gen, MSGPACK_RECEIVE_NOTE, f.reconnected, f.name,
                           connected ? f.succeeded : f.failed);
       // A failed reconnect has nothing to receive on: wait, then try again.
