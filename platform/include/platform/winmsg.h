@@ -4,14 +4,17 @@
 // its id is an opaque number from a registry, never a pointer, so a stale or
 // made-up id is refused instead of followed.
 //
-// Windows live in the process-wide registry of the copy of this layer that
-// created them: the poster and the reader must share that copy.
+// The layer is one shared library, libkitwinmsg.so, so that a host and every
+// library it loads share one registry: a window the host creates receives
+// what any of them posts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/sync.h"
+
+#define KIT_WINMSG_API __attribute__((visibility("default")))
 
 namespace platform {
 
@@ -31,23 +34,23 @@ struct WindowMessage {
 inline constexpr size_t kDefaultWindowQueueLimit = 10000;
 
 // Returns the id of a new window; ids are never 0 and never reused.
-HWND CreateMessageWindow(size_t queue_limit = kDefaultWindowQueueLimit);
+KIT_WINMSG_API HWND CreateMessageWindow(size_t queue_limit = kDefaultWindowQueueLimit);
 
 // Removes the window and drops its messages; readers blocked on it return
 // kNoWindow. False when the id names no window.
-bool DestroyMessageWindow(HWND window);
+KIT_WINMSG_API bool DestroyMessageWindow(HWND window);
 
 // Appends a message. False (and nothing queued) when the id names no window
 // or the window's queue is full.
-bool PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+KIT_WINMSG_API bool PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 enum class MessageWait { kMessage, kTimeout, kNoWindow };
 
 // Takes the oldest message, waiting up to `timeout_ms` (kInfinite: no limit) for one.
-MessageWait GetMessage(HWND window, WindowMessage* out, int64_t timeout_ms);
+KIT_WINMSG_API MessageWait GetMessage(HWND window, WindowMessage* out, int64_t timeout_ms);
 
 // Takes the oldest message without waiting; false when there is none or no
 // such window.
-bool PeekMessage(HWND window, WindowMessage* out);
+KIT_WINMSG_API bool PeekMessage(HWND window, WindowMessage* out);
 
 }  // namespace platform
