@@ -38,9 +38,8 @@ int ConnectWithRetries(const char* host, int port, int* error) {
   return -1;
 }
 
-bool SendBytes(Socket& socket, const std::vector<uint8_t>& bytes) {
-  return socket.SendAll(bytes.data(), static_cast<int>(bytes.size())) ==
-         static_cast<int>(bytes.size());
+bool SendBytes(Socket& socket, const uint8_t* bytes, int length) {
+  return socket.SendAll(bytes, length) == length;
 }
 
 bool ReceiveBytes(Socket& socket, uint8_t* out, int count) {
@@ -76,26 +75,33 @@ int Socks5Connect(int fd, const char* host, int port) {
   if (host == nullptr) return 0;
   Socket socket;
   socket.Attach(fd);
+  static constexpr uint8_t kGreeting[] = {5, 3, 0, 1, 2};
   uint8_t reply[2 + 256 + 2];
-  if (!SendBytes(socket, {5, 3, 0, 1, 2}) || !ReceiveBytes(socket, reply, 2) || reply[1] != 0) {
+  if (!SendBytes(socket, kGreeting, sizeof kGreeting) || !ReceiveBytes(socket, reply, 2) ||
+      reply[1] != 0) {
     return 0;
   }
-  std::vector<uint8_t> request = {5, 1, 0};
+  // Version, connect, reserved, address type, address, port (high byte first).
+  uint8_t request[4 + 1 + kMaxSocksName + 2] = {5, 1, 0};
+  int length = 4;
   in_addr address{};
   if (::inet_pton(AF_INET, host, &address) == 1) {
-    request.push_back(1);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&address.s_addr);
-    request.insert(request.end(), bytes, bytes + 4);
+    request[3] = 1;
+    std::memcpy(request + length, &address.s_addr, 4);
+    length += 4;
   } else {
-    const size_t length = std::strlen(host);
-    if (length == 0 || length > kMaxSocksName) return 0;
-    request.push_back(3);
-    request.push_back(static_cast<uint8_t>(length));
-    request.insert(request.end(), host, host + length);
+    const size_t name_length = std::strlen(host);
+    if (name_length == 0 || name_length > kMaxSocksName) return 0;
+    request[3] = 3;
+    request[length++] = static_cast<uint8_t>(name_length);
+    std::memcpy(request + length, host, name_length);
+    length += static_cast<int>(name_length);
   }
-  request.push_back(static_cast<uint8_t>((port >> 8) & 0xFF));
-  request.push_back(static_cast<uint8_t>(port & 0xFF));
-  if (!SendBytes(socket, request) || !ReceiveBytes(socket, reply, 4) || reply[1] != 0) return 0;
+  request[length++] = static_cast<uint8_t>((port >> 8) & 0xFF);
+  request[length++] = static_cast<uint8_t>(port & 0xFF);
+  if (!SendBytes(socket, request, length) || !ReceiveBytes(socket, reply, 4) || reply[1] != 0) {
+    return 0;
+  }
   // The bound address that follows is as long as its type says.
   int rest;
   switch (reply[3]) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -202,15 +203,26 @@ void RouterConnection::Record(const RouterFrame& frame) {
 bool RouterConnection::ReadExact(char* out, size_t n, const std::atomic<bool>& stop) {
   size_t got = 0;
   while (got < n) {
+    if (in_used_ < in_.size()) {
+      size_t take = std::min(n - got, in_.size() - in_used_);
+      std::memcpy(out + got, in_.data() + in_used_, take);
+      in_used_ += take;
+      got += take;
+      continue;
+    }
     if (stop.load()) return false;
+    // Read what is there in one call; wait only when nothing is.
+    in_.resize(16384);
+    in_used_ = 0;
+    ssize_t r = ::recv(fd_, in_.data(), in_.size(), MSG_DONTWAIT);
+    if (r > 0) {
+      in_.resize(static_cast<size_t>(r));
+      continue;
+    }
+    in_.clear();
+    if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
     pollfd entry{fd_, POLLIN, 0};
-    int rc = ::poll(&entry, 1, kPollStepMs);
-    if (rc < 0 && errno != EINTR) return false;
-    if (rc <= 0) continue;
-    ssize_t r = ::recv(fd_, out + got, n - got, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
+    if (::poll(&entry, 1, kPollStepMs) < 0 && errno != EINTR) return false;
   }
   return true;
 }
@@ -348,7 +360,7 @@ void RouterConnection::Run(const std::atomic<bool>& stop,
   while (go_on) {
     auto frame = ReadFrame(script_.short_frames, stop);
     if (!frame) break;
-    Record(*frame);
+    if (script_.record) Record(*frame);
     if (Responder respond = responder()) respond(*this, *frame);
   }
   {

@@ -54,6 +54,7 @@ enum class Verdict { kOk, kFail, kErrorReply, kSilence };
 struct SessionScript {
   bool handshake = true;      // false: no hello expected (links opened without one)
   bool short_frames = false;  // short framing after the handshake
+  bool record = true;         // keep frames after the handshake (benchmarks turn it off)
   HelloAnswer hello_answer = HelloAnswer::kKeyExchange;
   uint16_t other_type = 5;
   int32_t error_code = 0;
@@ -122,6 +123,8 @@ class RouterConnection {
   std::string Cipher(std::string body, bool encrypt) const;
 
   int fd_;
+  std::string in_;     // bytes received and not yet read
+  size_t in_used_ = 0;
   SessionScript script_;
   mutable std::mutex mu_;
   mutable std::condition_variable changed_;
