@@ -27,9 +27,8 @@ std::string SampleBody(int size) {
   };
   char record[96];
   while (body.size() < static_cast<size_t>(size)) {
-    std::snprintf(record, sizeof record, "acct=%07u px=%u.%02u qty=%u side=%c;",
-                  next() % 10000000, next() % 5000, next() % 100, next() % 1000,
-                  next() % 2 ? 'B' : 'S');
+    std::snprintf(record, sizeof record, "acct=%07u px=%u.%02u qty=%u side=%c;", next() % 10000000,
+                  next() % 5000, next() % 100, next() % 1000, next() % 2 ? 'B' : 'S');
     body += record;
   }
   body.resize(size);

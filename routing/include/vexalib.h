@@ -32,7 +32,10 @@ VEXA_API void VexaReverse(void *data, int n);
 /* ---- Library state and handles ---------------------------------------- */
 
 /* Starts the library once per process; later calls return 1 at once.
- * Returns 0 with a code and text when the cipher library cannot start. */
+ * Returns 0 with a code and text when the cipher library cannot start.
+ * The cipher-type-0 key text (12 lowercase letters, default "brudelfompix")
+ * is read here from the environment variable VEXALIB_TYPE0_KEY; a value that
+ * is not 12 lowercase letters keeps the default. */
 VEXA_API int VexaInit(int *code, char *text);
 
 /* Stops background work, closes every connection and releases the key pair.

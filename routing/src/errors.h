@@ -20,8 +20,7 @@ int Fail(int* code, char* text, Message message, ...);
 // the first 32-bit word, the text starts at `text_offset` and ends at its NUL
 // or at the end of what was received, cut to 299 bytes without splitting a
 // GBK character. A body too short for the code gives code 0. Returns 0.
-int FailWithServerText(int* code, char* text, const uint8_t* body, int length,
-                       int text_offset = 4);
+int FailWithServerText(int* code, char* text, const uint8_t* body, int length, int text_offset = 4);
 
 // Stores a code and a text given in GBK (cut to 299 bytes). Returns 0.
 int FailWithText(int* code, char* text, int error_code, const char* gbk_text);

@@ -21,15 +21,15 @@ inline constexpr int kMaxShortBody = kMaxFrameSize - kShortHeaderSize;  // 8188
 
 struct PacketHeader {
   uint8_t reserved;
-  uint8_t compressed;   // 1: the body is LZO1X-compressed
-  uint16_t type;        // MessageType
-  uint32_t crc;         // CRC-16 (see CodeHeader); 0 in a decoded header
+  uint8_t compressed;  // 1: the body is LZO1X-compressed
+  uint16_t type;       // MessageType
+  uint32_t crc;        // CRC-16 (see CodeHeader); 0 in a decoded header
   uint32_t reserved2;
   int32_t priority;
-  int32_t length;       // body length, 0 to kMaxBody
+  int32_t length;  // body length, 0 to kMaxBody
   int32_t func_no;
-  uint32_t dest[5];     // destination words 1 to 5; dest[0] is DestNo of posted data
-  uint32_t source[5];   // source words 1 to 5: the sender's connection address
+  uint32_t dest[5];    // destination words 1 to 5; dest[0] is DestNo of posted data
+  uint32_t source[5];  // source words 1 to 5: the sender's connection address
   int32_t hook;
   int32_t sequence;
   int32_t reply_wanted;

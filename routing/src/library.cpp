@@ -1,7 +1,7 @@
 // Library start and end, and the exports that only read or write record
 // fields.
-#include <boost/thread/locks.hpp>
 #include <algorithm>
+#include <boost/thread/locks.hpp>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -139,9 +139,8 @@ VEXA_API void Vexatime2str(time_t t, char* out) {
     return;
   }
   char formatted[64];
-  std::snprintf(formatted, sizeof formatted, "%4d-%02d-%02d %02d:%02d:%02d",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec);
+  std::snprintf(formatted, sizeof formatted, "%4d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   // The caller's buffer holds 20 bytes: every four-digit year fits.
   size_t length = std::min<size_t>(std::strlen(formatted), 19);
   std::memcpy(out, formatted, length);

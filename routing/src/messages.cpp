@@ -49,7 +49,8 @@ constexpr std::array<Entry, static_cast<size_t>(Message::kCount)> kEntries = {{
 const std::array<std::string, kEntries.size()>& GbkTexts() {
   static const auto* texts = [] {
     auto* converted = new std::array<std::string, kEntries.size()>;
-    for (size_t i = 0; i < kEntries.size(); ++i) (*converted)[i] = platform::Utf8ToGbk(kEntries[i].utf8);
+    for (size_t i = 0; i < kEntries.size(); ++i)
+      (*converted)[i] = platform::Utf8ToGbk(kEntries[i].utf8);
     return converted;
   }();
   return *texts;
@@ -59,8 +60,6 @@ const std::array<std::string, kEntries.size()>& GbkTexts() {
 
 int MessageCode(Message message) { return kEntries[static_cast<size_t>(message)].code; }
 
-const std::string& MessageText(Message message) {
-  return GbkTexts()[static_cast<size_t>(message)];
-}
+const std::string& MessageText(Message message) { return GbkTexts()[static_cast<size_t>(message)]; }
 
 }  // namespace vexa

@@ -11,14 +11,14 @@
 namespace vexa {
 
 struct Timing {
-  int64_t wait_slice_ms = 10000;     // longest single wait of a frame receive
-  int64_t body_wait_ms = 10000;      // wait for a body, a header's rest, a short type
-  int64_t reply_wait_ms = 10000;     // wait for the reply to a request
+  int64_t wait_slice_ms = 10000;  // longest single wait of a frame receive
+  int64_t body_wait_ms = 10000;   // wait for a body, a header's rest, a short type
+  int64_t reply_wait_ms = 10000;  // wait for the reply to a request
   int64_t key_exchange_wait_ms = 10000;
   int64_t supervision_period_ms = 1000;
-  int64_t exit_wait_ms = 2000;       // VexaExit's pause before closing connections
-  int64_t ping_stall_limit_s = 10;   // a keepalive send blocked longer is a dead link
-  int64_t idle_threshold_s = 4;      // seconds without traffic before a keepalive
+  int64_t exit_wait_ms = 2000;      // VexaExit's pause before closing connections
+  int64_t ping_stall_limit_s = 10;  // a keepalive send blocked longer is a dead link
+  int64_t idle_threshold_s = 4;     // seconds without traffic before a keepalive
 };
 
 // The process-wide timing settings; tests shorten them before they start.

@@ -25,7 +25,7 @@
 
 namespace vexa {
 
-inline constexpr int kFramingNone = 0;   // new or accepted handle
+inline constexpr int kFramingNone = 0;  // new or accepted handle
 inline constexpr int kFramingLong = 1;
 inline constexpr int kFramingShort = 2;
 
@@ -53,13 +53,13 @@ struct ConnectionRecord {
   char password[kQueueTextSize] = {};
   char host[kHostSize] = {};
   uint8_t key_material[kKeyMaterialSize] = {};
-  int32_t hook = 0;           // hook of the last error reply read
-  int32_t peer_priority = 0;  // priority of the last message read
+  int32_t hook = 0;                       // hook of the last error reply read
+  int32_t peer_priority = 0;              // priority of the last message read
   boost::mutex* send_mutex = nullptr;     // pooled, never destroyed
   boost::mutex* receive_mutex = nullptr;  // pooled, never destroyed
   int32_t keepalive_required = 0;
   int32_t compression_default = 0;
-  int32_t ping_interval = 0;     // seconds
+  int32_t ping_interval = 0;      // seconds
   int64_t last_receive_time = 0;  // calendar seconds
   int64_t last_send_time = 0;     // calendar seconds
   int32_t ping_outstanding = 0;

@@ -22,8 +22,8 @@ bool LzoReady() {
 
 // LZO1X-1 work memory, shared by every compression; guarded by GlobalMutex().
 lzo_voidp LzoWorkMemory() {
-  static auto* memory = new lzo_align_t[(LZO1X_1_MEM_COMPRESS + sizeof(lzo_align_t) - 1) /
-                                        sizeof(lzo_align_t)];
+  static auto* memory =
+      new lzo_align_t[(LZO1X_1_MEM_COMPRESS + sizeof(lzo_align_t) - 1) / sizeof(lzo_align_t)];
   return memory;
 }
 
@@ -271,8 +271,7 @@ int CompressBody(uint8_t* out, int* out_length, const uint8_t* in, int in_length
 }
 
 int DecompressBody(uint8_t* out, int* out_length, const uint8_t* in, int in_length) {
-  if (!LzoReady() || out == nullptr || out_length == nullptr || *out_length < 0 ||
-      in_length < 0) {
+  if (!LzoReady() || out == nullptr || out_length == nullptr || *out_length < 0 || in_length < 0) {
     return 0;
   }
   std::memset(out, 0, static_cast<size_t>(*out_length));
@@ -320,8 +319,7 @@ bool CompressFrameBody(Frame* frame, int compress, const ConnectionRecord& recor
   return true;
 }
 
-bool CompressShortFrameBody(ShortFrameBuffer* frame, int compress,
-                            const ConnectionRecord& record) {
+bool CompressShortFrameBody(ShortFrameBuffer* frame, int compress, const ConnectionRecord& record) {
   frame->header.type = 0;
   int length = frame->header.length;
   if (!WantsCompression(compress, record) || length <= 0 || length > kMaxShortBody) return false;

@@ -33,8 +33,7 @@ inline constexpr int kCompressByDefault = 2;
 int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text);
 // timeout_ms: kNoTimeLimit waits without limit; 0 and other negative values
 // time out at once.
-int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
-                 int64_t timeout_ms);
+int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text, int64_t timeout_ms);
 // The version message (type 39) is always sent plain.
 int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text);
 int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
@@ -53,13 +52,12 @@ bool WantsCompression(int compress, const ConnectionRecord& record);
 // says so and uses the result only when it is smaller, setting the compressed
 // flag (header byte 1; short type 1). Returns whether the body was compressed.
 bool CompressFrameBody(Frame* frame, int compress, const ConnectionRecord& record);
-bool CompressShortFrameBody(ShortFrameBuffer* frame, int compress,
-                            const ConnectionRecord& record);
+bool CompressShortFrameBody(ShortFrameBuffer* frame, int compress, const ConnectionRecord& record);
 
 // The readers' decompression: decompresses a received body into the caller's
 // buffer of `capacity` bytes and stores its length in *out_length. A failure
 // (including a body that does not fit) gives -104 "接收缓冲区不足" and 0.
-int DecompressToCaller(const uint8_t* body, int length, void* out, int capacity,
-                       int* out_length, int* code, char* text);
+int DecompressToCaller(const uint8_t* body, int length, void* out, int capacity, int* out_length,
+                       int* code, char* text);
 
 }  // namespace vexa

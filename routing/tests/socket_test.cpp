@@ -92,9 +92,15 @@ TEST_F(SocketTest, WaitingBytesAndLines) {
 TEST(SocketLifetimeTest, BorrowedHandleStaysOpenOwnedHandleCloses) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  { Socket borrowed; borrowed.Attach(fds[0]); }
+  {
+    Socket borrowed;
+    borrowed.Attach(fds[0]);
+  }
   EXPECT_TRUE(IsOpen(fds[0]));
-  { Socket owned; owned.AttachOwned(fds[0]); }
+  {
+    Socket owned;
+    owned.AttachOwned(fds[0]);
+  }
   EXPECT_FALSE(IsOpen(fds[0]));
   ::close(fds[1]);
 }

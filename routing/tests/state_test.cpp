@@ -1,14 +1,13 @@
 #include "state.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/thread/locks.hpp>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "settings.h"
 #include "threads.h"
@@ -137,8 +136,8 @@ TEST(TextExportsTest, AlltrimRemovesOnlyOuterSpaces) {
     const char* in;
     const char* out;
   };
-  for (const Case& c : {Case{"  a b  ", "a b"}, Case{"ab", "ab"}, Case{"    ", ""},
-                        Case{"", ""}, Case{" x", "x"}, Case{"x ", "x"}}) {
+  for (const Case& c : {Case{"  a b  ", "a b"}, Case{"ab", "ab"}, Case{"    ", ""}, Case{"", ""},
+                        Case{" x", "x"}, Case{"x ", "x"}}) {
     char buffer[16];
     std::strcpy(buffer, c.in);
     Vexaalltrim(buffer);
@@ -181,6 +180,18 @@ TEST_F(StateTest, InitTwiceThenExitThenInitAgain) {
   EXPECT_STREQ(text, "");
   VexaExit();
   VexaExit();  // not initialised: nothing
+}
+
+TEST_F(StateTest, ThreadStartRunsOnceAndItsFlagsSurviveExit) {
+  VexaInit(nullptr, nullptr);
+  EXPECT_FALSE(ThreadsStarted());
+  StartThreads();
+  StartThreads();
+  EXPECT_TRUE(ThreadsStarted());
+  VexaExit();
+  VexaInit(nullptr, nullptr);
+  EXPECT_TRUE(ThreadsStarted());
+  EXPECT_TRUE(ThreadsExitRequested());
 }
 
 TEST_F(StateTest, CloseAllWithExitAfterEndsTheLibrary) {

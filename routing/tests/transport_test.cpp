@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cipher/cipher.h"
@@ -297,7 +298,8 @@ TEST_F(TransportTest, CompressionRuleFollowsTheArgumentAndTheDefault) {
     ASSERT_EQ(Send(10, text, c.compress), 1);
     auto got = peer_.ReceiveLong();
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->header.compressed == 1, c.compressed) << c.compress << "/" << c.connection_default;
+    EXPECT_EQ(got->header.compressed == 1, c.compressed)
+        << c.compress << "/" << c.connection_default;
   }
 }
 
@@ -372,8 +374,8 @@ TEST_F(TransportTest, DecompressionFailureGivesMinus104) {
   EXPECT_EQ(frame_.header.compressed, 1);
   char out[8116];
   int length = 0;
-  EXPECT_EQ(DecompressToCaller(frame_.body, frame_.header.length, out, sizeof out, &length,
-                               &code_, text_),
+  EXPECT_EQ(DecompressToCaller(frame_.body, frame_.header.length, out, sizeof out, &length, &code_,
+                               text_),
             0);
   ExpectError(-104, "接收缓冲区不足");
 
@@ -383,9 +385,8 @@ TEST_F(TransportTest, DecompressionFailureGivesMinus104) {
   std::memset(packed.body, 'c', 2000);
   ASSERT_TRUE(CompressFrameBody(&packed, kCompressTry, record_));
   code_ = 0;
-  EXPECT_EQ(DecompressToCaller(packed.body, packed.header.length, out, 1999, &length, &code_,
-                               text_),
-            0);
+  EXPECT_EQ(
+      DecompressToCaller(packed.body, packed.header.length, out, 1999, &length, &code_, text_), 0);
   ExpectError(-104, "接收缓冲区不足");
 }
 
@@ -402,6 +403,67 @@ TEST_F(TransportTest, SendKeepsTheSendTimeAndReportsSocketErrors) {
   ::shutdown(record_.fd(), SHUT_WR);
   EXPECT_EQ(Send(10, "x"), 0);
   ExpectError(-103, "通讯错误:10058");
+}
+
+// Real threads and real time: the waits end by events, not by time-outs.
+class ConcurrentTransportTest : public TransportTest {
+ protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    SetWaitObserver(nullptr);
+    SetClock(nullptr);
+  }
+};
+
+TEST_F(ConcurrentTransportTest, ClosingAConnectionWakesAReaderBlockedOnIt) {
+  int result = -1;
+  std::thread reader([&] { result = Receive(kNoTimeLimit); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  CloseConnections(record_.id, 0);
+  reader.join();
+  EXPECT_EQ(result, 0);
+  ExpectError(-103, "通讯错误:0");
+  // The reader's copy still holds its descriptor: it was not reused meanwhile.
+  EXPECT_GE(record_.fd(), 0);
+}
+
+TEST_F(ConcurrentTransportTest, OneThreadSendsWhileAnotherWaits) {
+  int result = -1;
+  std::thread reader([&] {
+    ConnectionRecord copy = record_;
+    Frame frame{};
+    int code = 0;
+    char text[kTextSize];
+    result = ReceiveFrame(copy, &frame, &code, text, 2000);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(Send(10, "request"), 1);  // not held up by the waiting reader
+  auto request = peer_.ReceiveLong();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->body, "request");
+  RawHeader reply;
+  reply.type = 20;
+  peer_.SendLong(reply);
+  reader.join();
+  EXPECT_EQ(result, 1);
+}
+
+TEST_F(ConcurrentTransportTest, WriteBackOfAReaderIsDroppedAfterAReconnect) {
+  record_.keepalive_active = 1;
+  record_.last_receive_time = 5;
+  StoreRecord(record_);
+  int result = -1;
+  std::thread reader([&] { result = Receive(2000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ConnectionRecord reopened = TableRecord();
+  reopened.serial = 2;
+  StoreRecord(reopened);
+  RawHeader data;
+  data.type = 10;
+  peer_.SendLong(data, "late");
+  reader.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(TableRecord().last_receive_time, 5);
 }
 
 }  // namespace

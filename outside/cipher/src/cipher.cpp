@@ -71,8 +71,8 @@ bool Hkdf(const unsigned char* ikm, size_t ikm_length, const unsigned char* salt
   OSSL_PARAM params[5];
   int n = 0;
   params[n++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0);
-  params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<unsigned char*>(ikm),
-                                                  ikm_length);
+  params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY,
+                                                  const_cast<unsigned char*>(ikm), ikm_length);
   if (salt_length > 0) {
     params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT,
                                                     const_cast<unsigned char*>(salt), salt_length);
@@ -116,7 +116,8 @@ bool Derive(int type, const unsigned char* key, Prepared* out) {
 
 bool Xts(const Prepared& p, const unsigned char* in, unsigned char* out, int n, bool encrypt) {
   unsigned char tweak[16] = {};
-  for (int i = 0; i < 4; ++i) tweak[i] = static_cast<unsigned char>(static_cast<uint32_t>(n) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    tweak[i] = static_cast<unsigned char>(static_cast<uint32_t>(n) >> (8 * i));
   EVP_CIPHER_CTX* ctx = ThreadCtx(0);
   const EVP_CIPHER* xts = p.key_bytes == 32 ? Algos().xts256 : Algos().xts128;
   int written = 0;
@@ -140,16 +141,17 @@ class Ff1 {
     }
     EVP_CIPHER_CTX_set_padding(ctx_, 0);
     const int u = n / 2, v = n - u;
-    const int b = v;                        // ceil(ceil(v * log2(256)) / 8)
-    const int d = 4 * ((b + 3) / 4) + 4;    // at most 12 for n <= 15
+    const int b = v;                      // ceil(ceil(v * log2(256)) / 8)
+    const int d = 4 * ((b + 3) / 4) + 4;  // at most 12 for n <= 15
     unsigned char a[8], bb[8];
     std::memcpy(a, in, u);
     std::memcpy(bb, in + u, v);
-    unsigned char* first = a;   // A
-    unsigned char* second = bb; // B
+    unsigned char* first = a;    // A
+    unsigned char* second = bb;  // B
     int first_len = u, second_len = v;
-    unsigned char p_block[16] = {1, 2, 1, 0, 1, 0, 10, static_cast<unsigned char>(u), 0, 0, 0,
-                                 static_cast<unsigned char>(n), 0, 0, 0, 0};
+    unsigned char p_block[16] = {
+        1, 2, 1, 0, 1, 0, 10, static_cast<unsigned char>(u), 0, 0, 0, static_cast<unsigned char>(n),
+        0, 0, 0, 0};
     for (int step = 0; step < 10; ++step) {
       int i = encrypt ? step : 9 - step;
       int m = (i % 2 == 0) ? u : v;
@@ -170,12 +172,12 @@ class Ff1 {
       if (encrypt) {
         std::memcpy(first, second, second_len);  // A = B
         std::swap(first_len, second_len);
-        std::memcpy(second, c, m);               // B = C
+        std::memcpy(second, c, m);  // B = C
         second_len = m;
       } else {
-        std::memcpy(second, first, first_len);   // B = A
+        std::memcpy(second, first, first_len);  // B = A
         std::swap(first_len, second_len);
-        std::memcpy(first, c, m);                // A = C
+        std::memcpy(first, c, m);  // A = C
         first_len = m;
       }
     }
@@ -186,8 +188,8 @@ class Ff1 {
 
  private:
   // R = PRF(P || Q) with Q = zeros || [i] || NUM(fed) in b bytes; S = R[0..d).
-  bool RoundValue(const unsigned char* p_block, int i, int b, const unsigned char* fed,
-                  int fed_len, unsigned char* s) {
+  bool RoundValue(const unsigned char* p_block, int i, int b, const unsigned char* fed, int fed_len,
+                  unsigned char* s) {
     unsigned char q[16] = {};
     q[15 - b] = static_cast<unsigned char>(i);
     std::memcpy(q + 16 - fed_len, fed, fed_len);
@@ -302,8 +304,7 @@ int _cs_public_encrypt(int length, const unsigned char* in, unsigned char* out,
   bool ok = ephemeral != nullptr && RawPublic(public_key->key, recipient) &&
             RawPublic(ephemeral, out) && SharedSecret(ephemeral, public_key->key, secret) &&
             BoxKey(secret, out, recipient, box_key) &&
-            Gcm(true, box_key, in, length, out + kX25519KeySize,
-                out + kX25519KeySize + length);
+            Gcm(true, box_key, in, length, out + kX25519KeySize, out + kX25519KeySize + length);
   EVP_PKEY_free(ephemeral);
   OPENSSL_cleanse(secret, sizeof secret);
   OPENSSL_cleanse(box_key, sizeof box_key);

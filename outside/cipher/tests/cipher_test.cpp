@@ -110,6 +110,45 @@ TEST(KeyBufferTest, TypesAndKeysGiveDifferentCiphertexts) {
   }
 }
 
+// Answers of an independent implementation (HKDF-SHA256, AES-XTS, and FF1
+// checked against the published FF1 sample) for the key area 1, 2, ..., 30
+// and the body "ABC...": they pin the construction across releases.
+TEST(KeyBufferTest, KnownAnswers) {
+  struct Case {
+    int type;
+    int n;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {1, 1, "f6"},
+      {1, 2, "f9bc"},
+      {1, 3, "1f6811"},
+      {1, 8, "6468c8af4cfe55e6"},
+      {1, 15, "7db0d7770e3c78b91041f97ed8dcb7"},
+      {1, 16, "244e5ed966445ab777b5b65be46759b9"},
+      {1, 33, "d4e72184ee46ad5d8e6a14d77d5216274b0b12e7eefa22f342ab64425191d5277c"},
+      {3, 1, "37"},
+      {3, 2, "0147"},
+      {3, 15, "0ad3f271e5608c5850c526256e2b32"},
+      {3, 16, "86818eeb16311be3d62c690a22101c43"},
+      {3, 33, "aede4a8da162cb870c742f033bc8007ce2eb79998d40c575c255db10e12425151a"},
+  };
+  unsigned char key[30];
+  for (int i = 0; i < 30; ++i) key[i] = static_cast<unsigned char>(i + 1);
+  for (const Case& c : cases) {
+    std::string body;
+    for (int i = 0; i < c.n; ++i) body += static_cast<char>('A' + i);
+    std::string sealed = Crypt(c.type, key, body, true);
+    std::string hex;
+    for (unsigned char b : sealed) {
+      static const char kDigits[] = "0123456789abcdef";
+      hex += kDigits[b >> 4];
+      hex += kDigits[b & 15];
+    }
+    EXPECT_EQ(hex, c.hex) << "type " << c.type << " n " << c.n;
+  }
+}
+
 TEST(KeyBufferTest, UnpreparedContextIsRefused) {
   KeyBufferContext ctx{};
   unsigned char body[20] = {};
