@@ -272,8 +272,8 @@ VEXA_API int VexaReConnect(int handle, int* code, char* text) {
     std::shared_ptr<std::vector<int32_t>> list;
     int (*announce)(int32_t, int, int*, char*);
   };
-  for (const Announced& a : {Announced{record.functions, RegisterFunction},
-                             Announced{record.slots, RegisterSlot}}) {
+  for (const Announced& a :
+       {Announced{record.functions, RegisterFunction}, Announced{record.slots, RegisterSlot}}) {
     if (!a.list) continue;
     std::vector<int32_t> numbers;
     {

@@ -60,8 +60,8 @@ int Certify(ConnectionRecord& record, Frame* frame, int* code, char* text) {
       const uint8_t* body = frame->body;
       int body_length = reply_length;
       if (frame->header.compressed) {
-        if (!DecompressToCaller(frame->body, reply_length, plain, sizeof plain, &body_length,
-                                code, text)) {
+        if (!DecompressToCaller(frame->body, reply_length, plain, sizeof plain, &body_length, code,
+                                text)) {
           return 0;
         }
         body = plain;

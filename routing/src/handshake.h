@@ -11,8 +11,9 @@
 
 namespace vexa {
 
-inline constexpr int kHelloSize = 264;        // key length, 256-byte key area, parent pid
-inline constexpr int kKeyExchangeSize = 276;  // m, type, 256-byte key area, flags, compression, interval
+inline constexpr int kHelloSize = 264;  // key length, 256-byte key area, parent pid
+inline constexpr int kKeyExchangeSize =
+    276;  // m, type, 256-byte key area, flags, compression, interval
 inline constexpr int kPublicKeyArea = 256;
 inline constexpr int kCertifyFailSize = 304;  // code and a 300-byte text
 inline constexpr int kVersionSize = 20;

@@ -189,8 +189,7 @@ struct Candidate {
 
 // The check family: waits until one of the family's connections has data or
 // is broken. `family` is a framing, or kAnyFraming.
-int CheckMessages(int family, int* framing_out, int* code, char* text, int handle,
-                  int timeout_ms) {
+int CheckMessages(int family, int* framing_out, int* code, char* text, int handle, int timeout_ms) {
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
     return -1;
@@ -206,9 +205,8 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
   std::vector<Candidate> candidates;
   std::vector<pollfd> fds;
   for (;;) {
-    const int64_t slice = remaining < 0 || remaining > Timings().wait_slice_ms
-                              ? Timings().wait_slice_ms
-                              : remaining;
+    const int64_t slice =
+        remaining < 0 || remaining > Timings().wait_slice_ms ? Timings().wait_slice_ms : remaining;
     candidates.clear();
     {
       boost::lock_guard<boost::mutex> lock(GlobalMutex());
@@ -243,7 +241,8 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
     }
     fds.clear();
     for (const Candidate& c : candidates) {
-      bool seen = std::any_of(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd; });
+      bool seen =
+          std::any_of(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd; });
       if (!seen && fds.size() < kMaxCheckSockets) fds.push_back(pollfd{c.fd, POLLIN, 0});
     }
     int rc = 0;
@@ -255,7 +254,8 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
     }
     if (rc != 0) {
       for (const Candidate& c : candidates) {
-        auto it = std::find_if(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd; });
+        auto it =
+            std::find_if(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd; });
         if (it != fds.end() && (it->revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
           if (framing_out != nullptr) *framing_out = c.framing;
           return c.id;
@@ -278,8 +278,8 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
 using namespace vexa;
 
 VEXA_API int VexaSendMessage(const void* body, int length, int* code, char* text,
-                             ::RouteAddress* to, int handle, int hook, int wait_reply,
-                             int priority, int compress) {
+                             ::RouteAddress* to, int handle, int hook, int wait_reply, int priority,
+                             int compress) {
   if (!CheckInitAndLength(length, code, text)) return 0;
   if (priority != -1 && !CheckPriority(priority, code, text)) return 0;
   if (!CheckBody(body, length, code, text)) return 0;

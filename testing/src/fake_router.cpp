@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <lzo/lzo1x.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,7 +75,12 @@ int32_t RouterFrame::Word(size_t offset) const {
 }
 
 RouterConnection::RouterConnection(int fd, SessionScript script)
-    : fd_(fd), script_(std::move(script)) {}
+    : fd_(fd), script_(std::move(script)) {
+  timeval step{0, kPollStepMs * 1000};
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &step, sizeof step);
+  int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
 
 RouterConnection::~RouterConnection() {
   if (fd_ >= 0) {
@@ -211,18 +218,17 @@ bool RouterConnection::ReadExact(char* out, size_t n, const std::atomic<bool>& s
       continue;
     }
     if (stop.load()) return false;
-    // Read what is there in one call; wait only when nothing is.
+    // One blocking receive of whatever is there; the socket's receive
+    // time-out brings the thread back now and then to see the stop flag.
     in_.resize(16384);
     in_used_ = 0;
-    ssize_t r = ::recv(fd_, in_.data(), in_.size(), MSG_DONTWAIT);
+    ssize_t r = ::recv(fd_, in_.data(), in_.size(), 0);
     if (r > 0) {
       in_.resize(static_cast<size_t>(r));
       continue;
     }
     in_.clear();
     if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-    pollfd entry{fd_, POLLIN, 0};
-    if (::poll(&entry, 1, kPollStepMs) < 0 && errno != EINTR) return false;
   }
   return true;
 }
@@ -235,7 +241,7 @@ std::optional<RouterFrame> RouterConnection::ReadFrame(bool short_frame,
   if (short_frame) {
     char wire[4];
     if (!ReadExact(wire, 4, stop)) return std::nullopt;
-    length = GetWord(std::string_view(wire, 2) , 0) & 0xFFFF;
+    length = GetWord(std::string_view(wire, 2), 0) & 0xFFFF;
     frame.short_type = static_cast<uint16_t>(GetWord(std::string_view(wire + 2, 2), 0));
   } else {
     std::string wire(76, '\0');
@@ -344,8 +350,8 @@ bool RouterConnection::Handshake(const std::atomic<bool>& stop) {
     case Verdict::kErrorReply: {
       std::string reply(304, '\0');
       PutWord(reply, 0, static_cast<uint32_t>(script_.verdict_code));
-      reply.replace(4, std::min<size_t>(script_.verdict_body.size(), 299), script_.verdict_body,
-                    0, 299);
+      reply.replace(4, std::min<size_t>(script_.verdict_body.size(), 299), script_.verdict_body, 0,
+                    299);
       verdict.type = script_.verdict == Verdict::kFail ? 42 : 13;
       Send(verdict, reply);
       break;

@@ -143,9 +143,9 @@ void Socks5Proxy::Serve(int client) {
   size_t at = request.bytes.size();
   if (!ReadExact(client, &request.bytes, address_length + 2)) return;
   request.address = request.bytes.substr(at, address_length);
-  request.port = static_cast<uint16_t>((static_cast<uint8_t>(request.bytes[at + address_length])
-                                        << 8) |
-                                       static_cast<uint8_t>(request.bytes[at + address_length + 1]));
+  request.port =
+      static_cast<uint16_t>((static_cast<uint8_t>(request.bytes[at + address_length]) << 8) |
+                            static_cast<uint8_t>(request.bytes[at + address_length + 1]));
   {
     std::lock_guard<std::mutex> lock(mu_);
     requests_.push_back(request);

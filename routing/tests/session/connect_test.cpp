@@ -202,13 +202,15 @@ TEST_F(ConnectTest, ReconnectAnnouncesFunctionsAgainInOrder) {
   int id = Connect();
   for (int number : {7, 3, 9}) ASSERT_EQ(VexaAddFunction(number, &code_, text_, id), 1);
   auto first = router_.WaitConnection(0);
-  ASSERT_TRUE(first->WaitFrame([](const RouterFrame& f) { return f.type() == 5 && f.Word(0) == 9; }));
+  ASSERT_TRUE(
+      first->WaitFrame([](const RouterFrame& f) { return f.type() == 5 && f.Word(0) == 9; }));
 
   ASSERT_EQ(VexaReConnect(id, &code_, text_), 1);
   EXPECT_TRUE(first->WaitClosed());
   auto second = router_.WaitConnection(1);
   ASSERT_TRUE(second);
-  ASSERT_TRUE(second->WaitFrame([](const RouterFrame& f) { return f.type() == 5 && f.Word(0) == 9; }));
+  ASSERT_TRUE(
+      second->WaitFrame([](const RouterFrame& f) { return f.type() == 5 && f.Word(0) == 9; }));
   std::vector<int32_t> announced;
   std::vector<uint16_t> types;
   for (const RouterFrame& f : second->Frames()) {

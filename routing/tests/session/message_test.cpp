@@ -1,9 +1,8 @@
-#include "message_ops.h"
-
 #include <poll.h>
 
 #include <boost/thread/locks.hpp>
 
+#include "message_ops.h"
 #include "platform/clock.h"
 #include "session_fixture.h"
 #include "state.h"
@@ -47,7 +46,6 @@ class MessageTest : public SessionTest {
     return h;
   }
 
-
   int id_ = 0;
   std::shared_ptr<RouterConnection> connection_;
 };
@@ -61,7 +59,8 @@ TEST_F(MessageTest, HeadersOfTheSendingExports) {
     connection_->Send(FromPeer(10), "hi");
     char buffer[16];
     int length = 0;
-    ASSERT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 1000), 1);
+    ASSERT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 1000),
+              1);
   }
   ASSERT_EQ(VexaSendMessage("send", 4, &code_, text_, &to, 0, 61, 0, -1, 0), 1);
   ASSERT_EQ(VexaPostMessage(2, 700, 800, "post", 4, &code_, text_, id_, 62, 0, 0), 1);
@@ -132,9 +131,11 @@ TEST_F(MessageTest, CommonChecksInOrder) {
   ::RouteAddress to{{id_, 1, 2, 3, 4, 5, 1}};
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(VexaPostMessage(c.priority, 1, 1, body.data(), c.length, &code_, text_, id_, 0, 0, 0), 0);
+    EXPECT_EQ(VexaPostMessage(c.priority, 1, 1, body.data(), c.length, &code_, text_, id_, 0, 0, 0),
+              0);
     ExpectError(c.code, c.utf8);
-    EXPECT_EQ(VexaSendMessage(body.data(), c.length, &code_, text_, &to, 0, 0, 0, c.priority, 0), 0);
+    EXPECT_EQ(VexaSendMessage(body.data(), c.length, &code_, text_, &to, 0, 0, 0, c.priority, 0),
+              0);
     ExpectError(c.code, c.utf8);
   }
   EXPECT_EQ(VexaPostMessage(1, 1, 1, "x", 1, &code_, text_, -3, 0, 0, 0), 0);
@@ -253,7 +254,8 @@ TEST_F(MessageTest, AReadAddressAnswersTheSender) {
 
   ::RouteAddress kept{};
   ASSERT_EQ(VexaGetHandle(id_, &kept, &code_, text_), 1);
-  EXPECT_EQ(std::vector<int>(kept.words, kept.words + 7), std::vector<int>(from.words, from.words + 7));
+  EXPECT_EQ(std::vector<int>(kept.words, kept.words + 7),
+            std::vector<int>(from.words, from.words + 7));
   int w2 = 0, w3 = 0, w4 = 0, w5 = 0;
   VexaGetConnectInfo(&kept, &w2, &w3, &w4, &w5);
   EXPECT_EQ(std::vector<int>({w2, w3, w4, w5}), std::vector<int>({32, 33, 34, 35}));
@@ -271,7 +273,9 @@ TEST_F(MessageTest, EncipheredRoundTripForEachCipherType) {
     int id = Connect();
     std::string body = "round trip " + std::string(500, static_cast<char>('a' + type));
     ::RouteAddress to{{id, 1, 2, 3, 4, 5, 1}};
-    ASSERT_EQ(VexaSendMessage(body.data(), static_cast<int>(body.size()), &code_, text_, &to, 0, 0, 0, 1, 2), 1);
+    ASSERT_EQ(VexaSendMessage(body.data(), static_cast<int>(body.size()), &code_, text_, &to, 0, 0,
+                              0, 1, 2),
+              1);
     static char buffer[1024];
     int length = 0;
     ASSERT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id, nullptr, &code_, text_, 1000), 1);

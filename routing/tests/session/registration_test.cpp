@@ -123,11 +123,11 @@ TEST_F(RegistrationTest, HandleChecks) {
   EXPECT_EQ(VexaBlind(&code_, text_, ids_[0] + 1), 0);
   ExpectError(-109, "无效的ID:" + std::to_string(ids_[0] + 1));
   VexaExit();
-  for (auto call : {+[](int* c, char* t) { return VexaAddFunction(1, c, t, -1); },
-                    +[](int* c, char* t) { return VexaDelFunction(1, c, t, -1); },
-                    +[](int* c, char* t) { return VexaAddSlot(1, c, t, -1); },
-                    +[](int* c, char* t) { return VexaBlind(c, t, -1); },
-                    +[](int* c, char* t) { return VexaLight(c, t, -1); }}) {
+  for (auto call : {+[](int*c, char*t) { return VexaAddFunction(1, c, t, -1); },
+                    +[](int*c, char*t) { return VexaDelFunction(1, c, t, -1); },
+                    +[](int*c, char*t) { return VexaAddSlot(1, c, t, -1); },
+                    +[](int*c, char*t) { return VexaBlind(c, t, -1); },
+                    +[](int*c, char*t) { return VexaLight(c, t, -1); }}) {
     EXPECT_EQ(call(&code_, text_), 0);
     ExpectError(-112, "未初始化");
   }

@@ -68,8 +68,8 @@ struct SessionScript {
   uint32_t address[5] = {11, 12, 13, 14, 15};  // the client's connection address
   std::string type0_key = "brudelfompix";
   std::optional<int32_t> key_length_field;  // a lying enciphered-key length
-  bool garble_key = false;                   // damage the enciphered key
-  std::optional<int32_t> body_length;        // a short key-exchange body
+  bool garble_key = false;                  // damage the enciphered key
+  std::optional<int32_t> body_length;       // a short key-exchange body
 
   // Certification verdict, when flags ask for certification: 43 with
   // verdict_body, 42 with verdict_code and verdict_body as text, or 13.
@@ -123,7 +123,7 @@ class RouterConnection {
   std::string Cipher(std::string body, bool encrypt) const;
 
   int fd_;
-  std::string in_;     // bytes received and not yet read
+  std::string in_;  // bytes received and not yet read
   size_t in_used_ = 0;
   SessionScript script_;
   mutable std::mutex mu_;
