@@ -89,7 +89,9 @@ typedef int (*VexaCertifyHandler)(void *body, int *length);
 
 /* which 1 sets the certification-data handler (the bytes a client sends when
  * its server asks for certification), 2 the certification-check handler (it
- * judges the server's acceptance). Returns which; other values change nothing. */
+ * judges the server's acceptance). Returns which; other values change nothing.
+ * The key exchange itself does not prove who the server is: without a check
+ * handler an acceptance is taken as given. */
 VEXA_API int VexaSetCertifyHandle(int which, VexaCertifyHandler handler);
 
 /* As certification authority: accepts the certification data read from `to`

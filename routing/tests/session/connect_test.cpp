@@ -10,6 +10,7 @@
 #include "session_fixture.h"
 #include "socket.h"
 #include "state.h"
+#include "testing/raw_frame_peer.h"
 #include "testing/socks5_proxy.h"
 
 namespace vexa {
@@ -152,6 +153,14 @@ TEST_F(ConnectTest, Socks5Failures) {
   EXPECT_EQ(ConnectionCount(), 0);
 }
 
+TEST_F(ConnectTest, SilentProxyIsGivenUpAfterTheBodyWait) {
+  Timings().body_wait_ms = 100;
+  testing_support::RawFramePeer silent;  // accepts and never answers
+  ASSERT_EQ(VexaSetProxy(3, "127.0.0.1", silent.port(), "", "", &code_, text_), 1);
+  EXPECT_EQ(VexaConnect("127.0.0.1", router_.port(), &code_, text_, -1), -1);
+  ExpectError(-103, "建立代理链路失败");
+}
+
 TEST_F(ConnectTest, UnreachableProxyAndUnsupportedType) {
   ASSERT_EQ(VexaSetProxy(3, "127.0.0.1", RefusingPort(), nullptr, nullptr, &code_, text_), 1);
   EXPECT_EQ(VexaConnect("127.0.0.1", router_.port(), &code_, text_, -1), -1);
@@ -171,16 +180,16 @@ TEST_F(ConnectTest, UnreachableProxyAndUnsupportedType) {
 }
 
 TEST_F(ConnectTest, CloseOneLeavesTheLibraryRunning) {
-  int first = Connect();
-  int second = Connect();
-  VexaClose(first, 1);
+  for (int i = 1; i <= 6; ++i) ASSERT_EQ(Connect(), i);
+  VexaClose(5, 1);
   EXPECT_TRUE(IsInitialised());
-  EXPECT_EQ(ConnectionCount(), 1);
-  EXPECT_TRUE(router_.WaitConnection(0)->WaitClosed());
-  EXPECT_FALSE(CopyRecord(first, nullptr));
-  EXPECT_TRUE(CopyRecord(second, nullptr));
+  EXPECT_EQ(ConnectionCount(), 5);
+  EXPECT_TRUE(router_.WaitConnection(4)->WaitClosed());
+  EXPECT_FALSE(router_.WaitConnection(5)->WaitClosed(50));
+  EXPECT_FALSE(CopyRecord(5, nullptr));
+  EXPECT_TRUE(CopyRecord(6, nullptr));
   // The closed id is handed out again first.
-  EXPECT_EQ(Connect(), first);
+  EXPECT_EQ(Connect(), 5);
 }
 
 TEST_F(ConnectTest, CloseAllWithExitEndsTheLibrary) {

@@ -341,6 +341,23 @@ TEST_F(MessageTest, CheckFamilies) {
   EXPECT_EQ(framing, kFramingNone);
 }
 
+TEST_F(MessageTest, MissingOutPointersAreNotWritten) {
+  connection_->Send(FromPeer(10), "one");
+  char buffer[16];
+  EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, nullptr, id_, nullptr, nullptr, nullptr, 1000),
+            1);
+  EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, nullptr, id_, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(VexaReadMessage(nullptr, 0, nullptr, id_ + 1, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(VexaSendMessage(nullptr, 4, nullptr, nullptr, nullptr, id_, 0, 0, 1, 0), 0);
+  EXPECT_EQ(VexaGetHandle(id_, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(VexaGetHook(id_, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(VexaCheckAllMessage(nullptr, nullptr, nullptr, -1, 0), -1);
+  VexaGetConnectInfo(nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(VexaPeerHandle(nullptr), 0);
+  connection_->Send(FromPeer(16), "row");
+  EXPECT_EQ(VexaQueryResult(nullptr, 0, nullptr, nullptr, nullptr, id_, 1000), -1);
+}
+
 // Waits seen by the check family, in virtual time.
 class RecordedWaits : public WaitObserver {
  public:
