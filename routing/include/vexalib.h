@@ -67,4 +67,122 @@ VEXA_API void Vexaalltrim(char *text);
 /* Writes local time t as "YYYY-MM-DD hh:mm:ss" into out (20 bytes). */
 VEXA_API void Vexatime2str(time_t t, char *out);
 
+/* ---- Addresses -------------------------------------------------------- */
+
+/* The address block of a message: word 0 the handle id, words 1 to 5 the
+ * other end's address words, word 6 the priority. */
+typedef struct RouteAddress {
+  int words[7];
+} RouteAddress;
+
+/* The extended block of VexaReadMessageExt: word 7 is the message's FuncNo. */
+typedef struct RouteAddressExt {
+  int words[8];
+} RouteAddressExt;
+
+/* ---- Handshake and certification -------------------------------------- */
+
+/* A certification handler: fills or checks `body`; *length is its length in
+ * bytes (at most 8116). Returns non-zero for success. Handlers run while the
+ * library holds its global lock: a handler must not call the library. */
+typedef int (*VexaCertifyHandler)(void *body, int *length);
+
+/* which 1 sets the certification-data handler (the bytes a client sends when
+ * its server asks for certification), 2 the certification-check handler (it
+ * judges the server's acceptance). Returns which; other values change nothing. */
+VEXA_API int VexaSetCertifyHandle(int which, VexaCertifyHandler handler);
+
+/* As certification authority: accepts the certification data read from `to`
+ * (type 43 with `body`), or refuses it (type 42 with a code and a text of at
+ * most 299 bytes). The connection is handle when above 0, else to->words[0].
+ * 1 / 0. */
+VEXA_API int VexaCertifyOk(const void *body, int length, int *code, char *text, RouteAddress *to,
+                           int handle);
+VEXA_API int VexaCertifyFail(int failure_code, const char *failure_text, int *code, char *text,
+                             RouteAddress *to, int handle);
+
+/* Copies the library's version text "4.5.0.2" (8 bytes with its NUL). */
+VEXA_API void VexaGetVersion(char *out);
+
+/* ---- Connections ------------------------------------------------------ */
+
+/* Connects to a routing server (directly or through the proxy), runs the
+ * handshake and returns the handle id, or -1. handle: an existing handle to
+ * open into, or -1 for a new one. Starts the library when needed. */
+VEXA_API int VexaConnect(const char *host, int port, int *code, char *text, int handle);
+
+/* Sets the proxy for later connects. Only type 3 (SOCKS5, no authentication;
+ * user and password are kept but not sent) is accepted: other types give 0
+ * with code -111 and leave the setting as it was. */
+VEXA_API int VexaSetProxy(int type, const char *proxy_host, int proxy_port, const char *user,
+                          const char *password, int *code, char *text);
+
+/* Closes one handle (> 0) or all (-1). When nothing is left open and
+ * exit_after is 1, ends the library (VexaExit). */
+VEXA_API void VexaClose(int handle, int exit_after);
+
+/* Opens a handle's connection again with the same host, port and address,
+ * and announces its functions or slots again in their order. 1 / 0. */
+VEXA_API int VexaReConnect(int handle, int *code, char *text);
+
+/* ---- Messages --------------------------------------------------------- */
+
+/* Bodies are at most 8116 bytes. priority: 1 to 5 (-1 in send and trans: the
+ * address's word 6). compress: 0 never, 1 when it makes the body smaller,
+ * other values as the server's default says. wait_reply: not 0 waits for the
+ * server's acknowledgement. Results 1 / 0 unless stated. */
+VEXA_API int VexaSendMessage(const void *body, int length, int *code, char *text,
+                             RouteAddress *to, int handle, int hook, int wait_reply, int priority,
+                             int compress);
+VEXA_API int VexaPostMessage(int priority, int dest_no, int func_no, const void *body, int length,
+                             int *code, char *text, int handle, int hook, int wait_reply,
+                             int compress);
+VEXA_API int VexaTransMessage(int dest_no, int func_no, const void *body, int length, int *code,
+                              char *text, RouteAddress *from, int handle, int hook,
+                              int wait_reply, int priority, int compress);
+VEXA_API int VexaPostAllMessage(int priority, int dest_no, int func_no, const void *body,
+                                int length, int *code, char *text, int handle, int hook,
+                                int compress);
+VEXA_API int VexaQueryRequest(int word2, int word3, int value, int *code, char *text, int handle);
+/* 1 a row (as received, not decompressed), 0 no more rows, -1 error. */
+VEXA_API int VexaQueryResult(void *buffer, int capacity, int *length, int *code, char *text,
+                             int handle, int timeout_ms);
+
+/* Reads one data message (timeout_ms -1 waits without limit). A plain body
+ * needs a capacity above its length; a message that does not fit is consumed
+ * and reported with -104. `from` receives the sender's address, to which a
+ * reply can be sent with VexaSendMessage (handle 0, priority -1). */
+VEXA_API int VexaReadMessage(void *buffer, int capacity, int *length, int handle,
+                             RouteAddress *from, int *code, char *text, int timeout_ms);
+VEXA_API int VexaReadMessageExt(void *buffer, int capacity, int *length, int handle,
+                                RouteAddressExt *from, int *code, char *text, int timeout_ms);
+
+/* The id of a connection (handle, or -1 for all) that has data or is broken,
+ * or -1 on time-out or error. Long-frame, any (framing out) and short-frame
+ * connections respectively. */
+VEXA_API int VexaCheckMessage(int *code, char *text, int handle, int timeout_ms);
+VEXA_API int VexaCheckAllMessage(int *framing, int *code, char *text, int handle, int timeout_ms);
+VEXA_API int VexaCheckSlotMessage(int *code, char *text, int handle, int timeout_ms);
+
+/* 1 while the connection is not known to be broken; sends nothing. */
+VEXA_API int VexaPing(int handle, int *code, char *text);
+/* The address of the last message read on a handle. */
+VEXA_API int VexaGetHandle(int handle, RouteAddress *out, int *code, char *text);
+/* The hook of the last error reply read on a handle. */
+VEXA_API int VexaGetHook(int handle, int *hook, int *code, char *text);
+VEXA_API void VexaGetConnectInfo(const RouteAddress *address, int *w2, int *w3, int *w4, int *w5);
+VEXA_API int VexaPeerHandle(const RouteAddress *address);
+
+/* ---- Functions and slots ---------------------------------------------- */
+
+/* Announce (or withdraw) a function number or a slot number on one handle or
+ * on every handle (-1). A connection offers functions or slots, never both. */
+VEXA_API int VexaAddFunction(int number, int *code, char *text, int handle);
+VEXA_API int VexaDelFunction(int number, int *code, char *text, int handle);
+VEXA_API int VexaAddSlot(int number, int *code, char *text, int handle);
+/* Withdraw every function, or announce every remembered function again (each
+ * is remembered once more), on one handle or on all (handle 0 or below). */
+VEXA_API int VexaBlind(int *code, char *text, int handle);
+VEXA_API int VexaLight(int *code, char *text, int handle);
+
 #endif /* VEXALIB_H_ */

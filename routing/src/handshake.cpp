@@ -1,0 +1,252 @@
+#include "handshake.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/thread/locks.hpp>
+#include <cstring>
+
+#include "cipher/cipher.h"
+#include "errors.h"
+#include "message_ops.h"
+#include "settings.h"
+#include "transport.h"
+#include "vexalib.h"
+
+namespace vexa {
+namespace {
+
+std::atomic<int32_t (*)()> parent_pid_source{nullptr};
+
+int32_t ReadWord(const uint8_t* body, int offset) {
+  int32_t value;
+  std::memcpy(&value, body + offset, 4);
+  ReverseField(&value, 4);
+  return value;
+}
+
+void WriteWord(uint8_t* body, int offset, int32_t value) {
+  ReverseField(&value, 4);
+  std::memcpy(body + offset, &value, 4);
+}
+
+// Runs the certification after a key exchange that asked for it: the data
+// handler's bytes go out as type 41 and the verdict (42 or 43) comes back.
+int Certify(ConnectionRecord& record, Frame* frame, int* code, char* text) {
+  int length = kMaxBody;
+  {
+    // The handlers run under the global mutex: one that calls back into the
+    // library deadlocks (documented in the public header).
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    CertifyHandler handler = State().certify_data_handler;
+    if (handler == nullptr || handler(frame->body, &length) == 0) {
+      return Fail(code, text, Message::kCertificationUnsupported);
+    }
+  }
+  if (length < 0 || length > kMaxBody) {
+    return Fail(code, text, Message::kCertificationDataInvalid);
+  }
+  FillControlHeader(record, kCertificationData, length, &frame->header);
+  if (!SendFrame(record, frame, code, text)) return 0;
+  if (!ReceiveFrame(record, frame, code, text, kNoTimeLimit)) return 0;
+
+  const int reply_length = frame->header.length;
+  switch (frame->header.type) {
+    case kCertificationFailed:
+      return FailWithServerText(code, text, frame->body, reply_length);
+    case kCertificationOk: {
+      uint8_t plain[kMaxBody];
+      const uint8_t* body = frame->body;
+      int body_length = reply_length;
+      if (frame->header.compressed) {
+        if (!DecompressToCaller(frame->body, reply_length, plain, sizeof plain, &body_length,
+                                code, text)) {
+          return 0;
+        }
+        body = plain;
+      }
+      boost::lock_guard<boost::mutex> lock(GlobalMutex());
+      CertifyHandler check = State().certify_check_handler;
+      if (check == nullptr) return 1;
+      std::memcpy(frame->body, body, static_cast<size_t>(body_length));
+      if (check(frame->body, &body_length) != 0) return 1;
+      return Fail(code, text, Message::kLocalCertificationFailed);
+    }
+    case kErrorReply:
+      return FailWithServerText(code, text, frame->body, reply_length);
+    default:
+      return Fail(code, text, Message::kUnexpectedMessage, frame->header.type);
+  }
+}
+
+}  // namespace
+
+void FillControlHeader(const ConnectionRecord& record, uint16_t type, int length,
+                       PacketHeader* header) {
+  std::memset(header, 0, sizeof *header);
+  header->type = type;
+  header->priority = 1;
+  header->length = length;
+  header->dest[4] = record.peer_words[4];
+  std::memcpy(header->source, record.address_words, sizeof header->source);
+}
+
+int32_t GetParentProcessId() {
+  if (auto source = parent_pid_source.load()) return source();
+  return static_cast<int32_t>(::getppid());
+}
+
+void SetParentProcessIdSource(int32_t (*source)()) { parent_pid_source.store(source); }
+
+int SendHello(ConnectionRecord& record, int* code, char* text) {
+  Frame frame;
+  FillControlHeader(record, kHello, kHelloSize, &frame.header);
+  frame.header.dest[4] = 0;
+  std::memset(frame.body, 0, kHelloSize);
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    const LibraryState& s = State();
+    WriteWord(frame.body, 0, s.public_key_length);
+    std::memcpy(frame.body + 4, s.public_key, std::min<int>(s.public_key_length, kPublicKeyArea));
+  }
+  WriteWord(frame.body, 260, GetParentProcessId());
+  return SendFrame(record, &frame, code, text);
+}
+
+int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const uint8_t* body,
+                    int length, int* code, char* text) {
+  if (length < kKeyExchangeSize) return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
+  const int32_t enciphered_length = ReadWord(body, 0);
+  if (enciphered_length <= 0 || enciphered_length > kPublicKeyArea) {
+    return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
+  }
+  cipher::KeyHandle* key_pair;
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    key_pair = State().key_pair;
+  }
+  uint8_t area[kKeyMaterialSize] = {};
+  if (key_pair == nullptr ||
+      cipher::_cs_private_decrypt(enciphered_length, body + 8, area, key_pair) <= 0) {
+    return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
+  }
+  std::memcpy(record.key_material, area, sizeof area);
+  record.cipher_type = ReadWord(body, 4);
+  std::memcpy(record.address_words, source, sizeof record.address_words);
+  const int32_t flags = ReadWord(body, 264);
+  record.keepalive_required = (flags & kFlagKeepalive) != 0;
+  record.compression_default = ReadWord(body, 268);
+  record.ping_interval = ReadWord(body, 272);
+  return 1;
+}
+
+int ClientKeyExchange(ConnectionRecord& record, int* code, char* text) {
+  Frame frame;
+  if (!ReceiveFrame(record, &frame, code, text, Timings().key_exchange_wait_ms)) return 0;
+  record.encryption_on = 1;
+  const PacketHeader& header = frame.header;
+  if (header.type == kErrorReply) {
+    return FailWithServerText(code, text, frame.body, header.length);
+  }
+  if (header.type != kKeyExchange) {
+    return Fail(code, text, Message::kUnexpectedMessage, header.type);
+  }
+  if (!TakeKeyExchange(record, header.source, frame.body, header.length, code, text)) return 0;
+  if ((ReadWord(frame.body, 264) & kFlagCertification) == 0) return 1;
+  return Certify(record, &frame, code, text);
+}
+
+int EnableKeepalive(ConnectionRecord& record, int* code, char* text) {
+  int sent;
+  if (record.framing == kFramingShort) {
+    ShortFrameBuffer frame;
+    frame.header.length = 0;
+    frame.header.type = kKeepaliveEnable;
+    sent = SendShortFrame(record, &frame, code, text);
+  } else {
+    Frame frame;
+    FillControlHeader(record, kKeepaliveEnable, 0, &frame.header);
+    sent = SendFrame(record, &frame, code, text);
+  }
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  record.keepalive_active = 1;
+  ConnectionRecord current = record;
+  if (record.id > 0 && RefreshRecord(&current)) {
+    current.keepalive_active = 1;
+    State().connections.StoreRecord(current);
+    record = current;
+  }
+  return sent;
+}
+
+int SendVersion(ConnectionRecord& record, int* code, char* text) {
+  if (record.framing == kFramingShort) {
+    ShortFrameBuffer frame;
+    frame.header.length = kVersionSize;
+    frame.header.type = kVersion;
+    std::memset(frame.body, 0, kVersionSize);
+    std::memcpy(frame.body, kVersionText, sizeof kVersionText);
+    return SendShortFrame(record, &frame, code, text);
+  }
+  Frame frame;
+  FillControlHeader(record, kVersion, kVersionSize, &frame.header);
+  std::memset(frame.body, 0, kVersionSize);
+  std::memcpy(frame.body, kVersionText, sizeof kVersionText);
+  return SendFrame(record, &frame, code, text);
+}
+
+}  // namespace vexa
+
+using namespace vexa;
+
+VEXA_API int VexaSetCertifyHandle(int which, VexaCertifyHandler handler) {
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  if (which == 1) State().certify_data_handler = handler;
+  if (which == 2) State().certify_check_handler = handler;
+  return which;
+}
+
+VEXA_API int VexaCertifyOk(const void* body, int length, int* code, char* text, ::RouteAddress* to,
+                           int handle) {
+  if (!CheckInitAndLength(length, code, text)) return 0;
+  ConnectionRecord record;
+  const int32_t* address = to != nullptr ? to->words : nullptr;
+  if (!AddressedRecord(address, handle, &record, code, text)) return 0;
+  if (body == nullptr && length > 0) return Fail(code, text, Message::kPacketTooSmall);
+  Frame frame;
+  std::memset(&frame.header, 0, sizeof frame.header);
+  frame.header.type = kCertificationOk;
+  frame.header.priority = address[6];
+  frame.header.length = length;
+  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
+  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
+  if (length > 0) std::memcpy(frame.body, body, static_cast<size_t>(length));
+  CompressFrameBody(&frame, kCompressByDefault, record);
+  return SendFrame(record, &frame, code, text);
+}
+
+VEXA_API int VexaCertifyFail(int failure_code, const char* failure_text, int* code, char* text,
+                             ::RouteAddress* to, int handle) {
+  if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
+  ConnectionRecord record;
+  const int32_t* address = to != nullptr ? to->words : nullptr;
+  if (!AddressedRecord(address, handle, &record, code, text)) return 0;
+  Frame frame;
+  std::memset(&frame.header, 0, sizeof frame.header);
+  frame.header.type = kCertificationFailed;
+  frame.header.priority = address[6];
+  frame.header.length = kCertifyFailSize;
+  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
+  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
+  std::memset(frame.body, 0, kCertifyFailSize);
+  WriteWord(frame.body, 0, failure_code);
+  if (failure_text != nullptr) {
+    std::memcpy(frame.body + 4, failure_text, strnlen(failure_text, kTextSize - 1));
+  }
+  return SendFrame(record, &frame, code, text);
+}
+
+VEXA_API void VexaGetVersion(char* out) {
+  if (out != nullptr) std::memcpy(out, kVersionText, sizeof kVersionText);
+}

@@ -1,0 +1,57 @@
+// The start of every outgoing long- or short-frame connection: the hello with
+// the library's public key, the other end's key exchange with the connection
+// key, the optional certification, and the keepalive-enable and version
+// messages that follow.
+#pragma once
+
+#include <cstdint>
+
+#include "frame.h"
+#include "state.h"
+
+namespace vexa {
+
+inline constexpr int kHelloSize = 264;        // key length, 256-byte key area, parent pid
+inline constexpr int kKeyExchangeSize = 276;  // m, type, 256-byte key area, flags, compression, interval
+inline constexpr int kPublicKeyArea = 256;
+inline constexpr int kCertifyFailSize = 304;  // code and a 300-byte text
+inline constexpr int kVersionSize = 20;
+inline constexpr char kVersionText[] = "4.5.0.2";
+
+inline constexpr int32_t kFlagKeepalive = 1;
+inline constexpr int32_t kFlagCertification = 2;
+
+// Sends the hello (type 1) on the record's connection. 1 / 0.
+int SendHello(ConnectionRecord& record, int* code, char* text);
+
+// Waits for the key exchange and, when asked, runs the certification. The
+// record takes the connection key, cipher type, address words, keepalive flag,
+// ping interval and compression default. 1 handshake done, 0 failed.
+int ClientKeyExchange(ConnectionRecord& record, int* code, char* text);
+
+// Takes a key-exchange body (type 2) into `record`: checks its lengths,
+// deciphers the connection key with the library's key pair and copies the
+// fields; the address words come from `source`. A body that is too short, a
+// key length outside 1 to 256 or a key that does not decipher gives -105
+// "非预期的消息:2" and 0.
+int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const uint8_t* body,
+                    int length, int* code, char* text);
+
+// Sends keepalive enable (type 34) in the record's framing and marks the
+// record keepalive-active whatever the send gave. Result: that of the send.
+int EnableKeepalive(ConnectionRecord& record, int* code, char* text);
+
+// Sends the version (type 39, "4.5.0.2" in 20 bytes) in the record's framing.
+int SendVersion(ConnectionRecord& record, int* code, char* text);
+
+// The parent process id of the calling process, or -1 when it cannot be found.
+int32_t GetParentProcessId();
+// Test seam: replaces the lookup (nullptr restores getppid).
+void SetParentProcessIdSource(int32_t (*source)());
+
+// The fields of an outgoing control message: priority 1, destination word 5
+// the record's peer word 5, source words the connection address.
+void FillControlHeader(const ConnectionRecord& record, uint16_t type, int length,
+                       PacketHeader* header);
+
+}  // namespace vexa

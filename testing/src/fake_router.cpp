@@ -1,0 +1,450 @@
+#include "testing/fake_router.h"
+
+#include <arpa/inet.h>
+#include <lzo/lzo1x.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include "cipher/cipher.h"
+
+namespace testing_support {
+namespace {
+
+constexpr int kPollStepMs = 20;
+
+void PutWord(std::string& out, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t GetWord(std::string_view in, size_t offset) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4 && offset + i < in.size(); ++i) {
+    value |= static_cast<uint32_t>(static_cast<uint8_t>(in[offset + i])) << (8 * i);
+  }
+  return value;
+}
+
+bool LzoReady() {
+  static const bool ready = lzo_init() == LZO_E_OK;
+  return ready;
+}
+
+std::optional<std::string> Decompress(std::string_view in) {
+  if (!LzoReady()) return std::nullopt;
+  std::string out(65536, '\0');
+  lzo_uint length = out.size();
+  if (lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(in.data()), in.size(),
+                            reinterpret_cast<unsigned char*>(out.data()), &length,
+                            nullptr) != LZO_E_OK) {
+    return std::nullopt;
+  }
+  out.resize(length);
+  return out;
+}
+
+std::optional<std::string> Compress(std::string_view in) {
+  if (!LzoReady()) return std::nullopt;
+  std::string out(in.size() + in.size() / 16 + 67, '\0');
+  std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
+  lzo_uint length = 0;
+  if (lzo1x_1_compress(reinterpret_cast<const unsigned char*>(in.data()), in.size(),
+                       reinterpret_cast<unsigned char*>(out.data()), &length,
+                       work.data()) != LZO_E_OK) {
+    return std::nullopt;
+  }
+  out.resize(length);
+  return out;
+}
+
+bool IsShortControl(uint16_t type) { return type >= 34 && type <= 39; }
+
+}  // namespace
+
+int32_t RouterFrame::Word(size_t offset) const {
+  return static_cast<int32_t>(GetWord(body, offset));
+}
+
+RouterConnection::RouterConnection(int fd, SessionScript script)
+    : fd_(fd), script_(std::move(script)) {}
+
+RouterConnection::~RouterConnection() {
+  if (fd_ >= 0) {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+  }
+}
+
+std::string RouterConnection::session_key() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return key_;
+}
+
+std::string RouterConnection::Cipher(std::string body, bool encrypt) const {
+  if (!encrypting_ || script_.cipher_type == 0 || body.empty()) return body;
+  cipher::KeyBufferContext context;
+  cipher::_cs_keybuff_set_cipher(&context, script_.cipher_type,
+                                 reinterpret_cast<const unsigned char*>(key_.data()));
+  auto* bytes = reinterpret_cast<unsigned char*>(body.data());
+  const int n = static_cast<int>(body.size());
+  if (encrypt) {
+    cipher::_cs_keybuff_encrypt(&context, bytes, bytes, n);
+  } else {
+    cipher::_cs_keybuff_decrypt(&context, bytes, bytes, n);
+  }
+  return body;
+}
+
+void RouterConnection::SendRaw(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(send_mu_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the client went away; the test sees it elsewhere
+    done += static_cast<size_t>(n);
+  }
+}
+
+void RouterConnection::Send(RawHeader header, std::string_view body, bool compress) {
+  std::string payload(body);
+  header.compressed = 0;
+  if (compress) {
+    auto packed = Compress(payload);
+    if (packed && packed->size() < payload.size()) {
+      payload = *packed;
+      header.compressed = 1;
+    }
+  }
+  payload = Cipher(std::move(payload), true);
+  header.length.reset();
+  SendRaw(PackHeader(header, payload.size()) + payload);
+}
+
+void RouterConnection::SendShort(uint16_t type, std::string_view body) {
+  std::string payload = Cipher(std::string(body), true);
+  std::string wire(4, '\0');
+  wire[0] = static_cast<char>(payload.size() & 0xFF);
+  wire[1] = static_cast<char>((payload.size() >> 8) & 0xFF);
+  wire[2] = static_cast<char>(type & 0xFF);
+  wire[3] = static_cast<char>(type >> 8);
+  SendRaw(wire + payload);
+}
+
+void RouterConnection::Close() {
+  std::lock_guard<std::mutex> lock(send_mu_);
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+std::vector<RouterFrame> RouterConnection::Frames() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return frames_;
+}
+
+std::optional<RouterFrame> RouterConnection::WaitFrame(
+    const std::function<bool(const RouterFrame&)>& match, int timeout_ms) const {
+  std::unique_lock<std::mutex> lock(mu_);
+  std::optional<RouterFrame> found;
+  changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    for (const RouterFrame& frame : frames_) {
+      if (match(frame)) {
+        found = frame;
+        return true;
+      }
+    }
+    return closed_;
+  });
+  if (!found) {
+    for (const RouterFrame& frame : frames_) {
+      if (match(frame)) return frame;
+    }
+  }
+  return found;
+}
+
+std::optional<RouterFrame> RouterConnection::WaitType(uint16_t type, int timeout_ms) const {
+  return WaitFrame([type](const RouterFrame& f) { return f.type() == type; }, timeout_ms);
+}
+
+bool RouterConnection::WaitClosed(int timeout_ms) const {
+  std::unique_lock<std::mutex> lock(mu_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return closed_; });
+}
+
+void RouterConnection::Record(const RouterFrame& frame) {
+  std::lock_guard<std::mutex> lock(mu_);
+  frames_.push_back(frame);
+  changed_.notify_all();
+}
+
+bool RouterConnection::ReadExact(char* out, size_t n, const std::atomic<bool>& stop) {
+  size_t got = 0;
+  while (got < n) {
+    if (stop.load()) return false;
+    pollfd entry{fd_, POLLIN, 0};
+    int rc = ::poll(&entry, 1, kPollStepMs);
+    if (rc < 0 && errno != EINTR) return false;
+    if (rc <= 0) continue;
+    ssize_t r = ::recv(fd_, out + got, n - got, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+std::optional<RouterFrame> RouterConnection::ReadFrame(bool short_frame,
+                                                       const std::atomic<bool>& stop) {
+  RouterFrame frame;
+  frame.is_short = short_frame;
+  size_t length;
+  if (short_frame) {
+    char wire[4];
+    if (!ReadExact(wire, 4, stop)) return std::nullopt;
+    length = GetWord(std::string_view(wire, 2) , 0) & 0xFFFF;
+    frame.short_type = static_cast<uint16_t>(GetWord(std::string_view(wire + 2, 2), 0));
+  } else {
+    std::string wire(76, '\0');
+    if (!ReadExact(wire.data(), wire.size(), stop)) return std::nullopt;
+    frame.crc_ok = UnpackHeader(wire, &frame.header);
+    int32_t declared = frame.header.length.value_or(0);
+    if (declared < 0 || declared > 8116) return std::nullopt;
+    length = static_cast<size_t>(declared);
+  }
+  frame.wire_body.assign(length, '\0');
+  if (length > 0 && !ReadExact(frame.wire_body.data(), length, stop)) return std::nullopt;
+  // The version goes plain on short-frame connections.
+  bool plain = short_frame && frame.short_type == 39;
+  frame.body = plain ? frame.wire_body : Cipher(frame.wire_body, false);
+  bool packed = short_frame ? (frame.short_type != 0 && !IsShortControl(frame.short_type))
+                            : frame.header.compressed != 0;
+  if (packed) {
+    if (auto unpacked = Decompress(frame.body)) frame.body = *unpacked;
+  }
+  return frame;
+}
+
+bool RouterConnection::Handshake(const std::atomic<bool>& stop) {
+  auto hello = ReadFrame(false, stop);
+  if (!hello) return false;
+  Record(*hello);
+  RawHeader header;
+  header.priority = 1;
+  switch (script_.hello_answer) {
+    case HelloAnswer::kClose:
+      Close();
+      return false;
+    case HelloAnswer::kSilence:
+      return true;
+    case HelloAnswer::kOtherType:
+      header.type = script_.other_type;
+      Send(header, std::string(4, '\0'));
+      return true;
+    case HelloAnswer::kErrorReply: {
+      std::string body(4, '\0');
+      PutWord(body, 0, static_cast<uint32_t>(script_.error_code));
+      header.type = 13;
+      Send(header, body + script_.error_text + std::string(1, '\0'));
+      return true;
+    }
+    case HelloAnswer::kKeyExchange:
+      break;
+  }
+
+  const int32_t type = script_.cipher_type;
+  std::string area(30, '\0');
+  int key_length = type == 0 ? 12 : (type == 3 ? 24 : 16);
+  if (type == 0) {
+    area.replace(0, 12, script_.type0_key.substr(0, 12));
+  } else {
+    cipher::_cs_gen_key(reinterpret_cast<unsigned char*>(area.data()), key_length);
+  }
+  const std::string& hello_body = hello->body;
+  int public_length = static_cast<int>(GetWord(hello_body, 0));
+  cipher::KeyHandle* client_key =
+      hello_body.size() >= 264 && public_length > 0 && public_length <= 256
+          ? cipher::_cs_get_pubkey(reinterpret_cast<const unsigned char*>(hello_body.data()) + 4,
+                                   public_length)
+          : nullptr;
+  unsigned char enciphered[256] = {};
+  int m = client_key == nullptr
+              ? -1
+              : cipher::_cs_public_encrypt(key_length,
+                                           reinterpret_cast<const unsigned char*>(area.data()),
+                                           enciphered, client_key);
+  cipher::_cs_close_keyhandle(client_key);
+  if (m <= 0) return false;
+  if (script_.garble_key) enciphered[m - 1] ^= 0xFF;
+
+  std::string body(276, '\0');
+  PutWord(body, 0, static_cast<uint32_t>(script_.key_length_field.value_or(m)));
+  PutWord(body, 4, static_cast<uint32_t>(type));
+  std::memcpy(body.data() + 8, enciphered, 256);
+  PutWord(body, 264, static_cast<uint32_t>(script_.flags));
+  PutWord(body, 268, static_cast<uint32_t>(script_.compression_default));
+  PutWord(body, 272, static_cast<uint32_t>(script_.ping_interval));
+  if (script_.body_length) body.resize(static_cast<size_t>(*script_.body_length));
+  header.type = 2;
+  std::memcpy(header.source, script_.address, sizeof header.source);
+  Send(header, body);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    key_ = area;
+    encrypting_ = true;
+  }
+  if ((script_.flags & 2) == 0) return true;
+
+  auto data = ReadFrame(false, stop);
+  if (!data) return false;
+  Record(*data);
+  RawHeader verdict;
+  verdict.priority = 1;
+  switch (script_.verdict) {
+    case Verdict::kSilence:
+      break;
+    case Verdict::kOk:
+      verdict.type = 43;
+      Send(verdict, script_.verdict_body);
+      break;
+    case Verdict::kFail:
+    case Verdict::kErrorReply: {
+      std::string reply(304, '\0');
+      PutWord(reply, 0, static_cast<uint32_t>(script_.verdict_code));
+      reply.replace(4, std::min<size_t>(script_.verdict_body.size(), 299), script_.verdict_body,
+                    0, 299);
+      verdict.type = script_.verdict == Verdict::kFail ? 42 : 13;
+      Send(verdict, reply);
+      break;
+    }
+  }
+  return true;
+}
+
+void RouterConnection::Run(const std::atomic<bool>& stop,
+                           const std::function<Responder()>& responder) {
+  bool go_on = !script_.handshake || Handshake(stop);
+  while (go_on) {
+    auto frame = ReadFrame(script_.short_frames, stop);
+    if (!frame) break;
+    Record(*frame);
+    if (Responder respond = responder()) respond(*this, *frame);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+}
+
+FakeRouter::FakeRouter(SessionScript script) : script_(std::move(script)) {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listen_fd_, 16) != 0 ||
+      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("fake router: cannot listen");
+  }
+  port_ = ntohs(address.sin_port);
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+}
+
+FakeRouter::~FakeRouter() {
+  stop_ = true;
+  acceptor_.join();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    threads.swap(threads_);
+  }
+  for (std::thread& t : threads) t.join();
+  ::close(listen_fd_);
+}
+
+void FakeRouter::SetScript(const SessionScript& script) {
+  std::lock_guard<std::mutex> lock(mu_);
+  script_ = script;
+}
+
+void FakeRouter::QueueScript(const SessionScript& script) {
+  std::lock_guard<std::mutex> lock(mu_);
+  queued_.push_back(script);
+}
+
+void FakeRouter::SetResponder(Responder responder) {
+  std::lock_guard<std::mutex> lock(mu_);
+  responder_ = std::move(responder);
+}
+
+std::shared_ptr<RouterConnection> FakeRouter::WaitConnection(size_t index, int timeout_ms) {
+  std::unique_lock<std::mutex> lock(mu_);
+  changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                    [&] { return connections_.size() > index; });
+  return connections_.size() > index ? connections_[index] : nullptr;
+}
+
+size_t FakeRouter::connection_count() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return connections_.size();
+}
+
+void FakeRouter::AcceptLoop() {
+  while (!stop_.load()) {
+    pollfd entry{listen_fd_, POLLIN, 0};
+    if (::poll(&entry, 1, kPollStepMs) <= 0) continue;
+    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard<std::mutex> lock(mu_);
+    SessionScript script = script_;
+    if (!queued_.empty()) {
+      script = queued_.front();
+      queued_.pop_front();
+    }
+    auto connection = std::make_shared<RouterConnection>(fd, script);
+    connections_.push_back(connection);
+    // The descriptor stays open (shut down) until the router goes, so a test
+    // holding the connection never touches a number reused by another.
+    threads_.emplace_back([this, connection] {
+      connection->Run(stop_, [this] {
+        std::lock_guard<std::mutex> lock(mu_);
+        return responder_;
+      });
+      connection->Close();
+    });
+    changed_.notify_all();
+  }
+}
+
+FakeRouter::Responder FakeRouter::AckReplyWanted() {
+  return [](RouterConnection& connection, const RouterFrame& frame) {
+    if ((frame.type() == 10 || frame.type() == 11) && frame.header.reply_wanted != 0) {
+      RawHeader ack;
+      ack.type = 20;
+      ack.priority = frame.header.priority;
+      std::memcpy(ack.dest, frame.header.source, sizeof ack.dest);
+      connection.Send(ack);
+    }
+  };
+}
+
+FakeRouter::Responder FakeRouter::Echo() {
+  return [](RouterConnection& connection, const RouterFrame& frame) {
+    if (frame.is_short || (frame.type() != 10 && frame.type() != 11)) return;
+    RawHeader back;
+    back.type = 10;
+    back.priority = frame.header.priority;
+    std::memcpy(back.dest, frame.header.source, sizeof back.dest);
+    std::memcpy(back.source, frame.header.dest, sizeof back.source);
+    connection.Send(back, frame.body, frame.compressed());
+  };
+}
+
+}  // namespace testing_support
