@@ -9,7 +9,8 @@
  * leaves the last error as it was. A thread's last error is forgotten when
  * the thread ends.
  *
- * Arguments named reserved are accepted and not read. */
+ * Any thread may call any function. Arguments named reserved are accepted
+ * and not read. */
 #ifndef VEXAAPI_H_
 #define VEXAAPI_H_
 
@@ -26,8 +27,8 @@
 /* Starts the routing library (once per process). 1, or 0 with the error kept. */
 VEXAAPI_API int VEXAInitialize(void);
 
-/* Stops the routing library: waits for its background threads (two seconds
- * by default), then closes every connection. Returns 1. */
+/* Stops the routing library: tells its background threads to end, pauses
+ * (two seconds), then closes every connection. Returns 1. */
 VEXAAPI_API int VEXAUninitialize(void);
 
 /* Opens a connection to the routing server host:port (the low 16 bits of
@@ -40,7 +41,7 @@ VEXAAPI_API int VEXAConnect(const char *host, int port, int reserved);
 VEXAAPI_API int VEXAClose(int handle);
 VEXAAPI_API int VEXACloseSocket(int handle);
 
-/* Sends `length` bytes of `body` on `handle`.
+/* Sends `length` bytes (0 to 8116) of `body` on `handle`.
  * reply not 0: the message answers the last message read on the handle and
  *   goes to its sender at that message's priority (to an all-zero address
  *   with priority 0 when nothing was read yet); dest_no, func_no and
