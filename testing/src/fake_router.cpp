@@ -172,6 +172,22 @@ std::optional<RouterFrame> RouterConnection::WaitType(uint16_t type, int timeout
   return WaitFrame([type](const RouterFrame& f) { return f.type() == type; }, timeout_ms);
 }
 
+std::vector<RouterFrame> RouterConnection::WaitCount(
+    const std::function<bool(const RouterFrame&)>& match, size_t count, int timeout_ms) const {
+  std::unique_lock<std::mutex> lock(mu_);
+  std::vector<RouterFrame> found;
+  auto collect = [&] {
+    found.clear();
+    for (const RouterFrame& frame : frames_) {
+      if (match(frame)) found.push_back(frame);
+    }
+    return found.size() >= count || closed_;
+  };
+  changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), collect);
+  collect();
+  return found;
+}
+
 bool RouterConnection::WaitClosed(int timeout_ms) const {
   std::unique_lock<std::mutex> lock(mu_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return closed_; });

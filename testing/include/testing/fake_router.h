@@ -98,6 +98,10 @@ class RouterConnection {
   std::optional<RouterFrame> WaitFrame(const std::function<bool(const RouterFrame&)>& match,
                                        int timeout_ms = 2000) const;
   std::optional<RouterFrame> WaitType(uint16_t type, int timeout_ms = 2000) const;
+  // Every recorded frame that `match` accepts, once there are at least `count`
+  // of them or timeout_ms has passed.
+  std::vector<RouterFrame> WaitCount(const std::function<bool(const RouterFrame&)>& match,
+                                     size_t count, int timeout_ms = 2000) const;
   // Whether the client closed the connection (or it was dropped).
   bool WaitClosed(int timeout_ms = 2000) const;
 

@@ -1,0 +1,254 @@
+#include "connect.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/thread/locks.hpp>
+
+#include "session_fixture.h"
+#include "socket.h"
+#include "state.h"
+#include "testing/socks5_proxy.h"
+
+namespace vexa {
+namespace {
+
+using testing_support::RouterFrame;
+using testing_support::Socks5Proxy;
+
+// A loopback port with nothing listening on it.
+int RefusingPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+int ConnectionCount() {
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  return State().connection_count;
+}
+
+class ConnectTest : public SessionTest {
+ protected:
+  void TearDown() override {
+    SessionTest::TearDown();
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    State().proxy = ProxySettings{};
+  }
+  void UseProxy(const Socks5Proxy& proxy) {
+    ASSERT_EQ(VexaSetProxy(3, "127.0.0.1", proxy.port(), "user", "secret", &code_, text_), 1);
+  }
+  std::vector<int32_t> Functions(int id) {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    ConnectionRecord record;
+    EXPECT_TRUE(State().connections.FindRecord(id, &record));
+    return record.functions ? *record.functions : std::vector<int32_t>{};
+  }
+};
+
+TEST_F(ConnectTest, RefusedConnectIsTriedFiveTimesAndLeavesNothing) {
+  size_t free_mutexes;
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    free_mutexes = State().free_mutexes.size();
+  }
+  ResetSocketCounters();
+  EXPECT_EQ(VexaConnect("127.0.0.1", RefusingPort(), &code_, text_, -1), -1);
+  ExpectError(-103, "通讯错误:10061");
+  EXPECT_EQ(GetSocketCounters().connect_calls, 5);
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  EXPECT_EQ(State().connections.size(), 0u);
+  EXPECT_EQ(State().connection_count, 0);
+  EXPECT_EQ(State().free_mutexes.size(), free_mutexes + 2);  // the new record's pair came back
+}
+
+TEST_F(ConnectTest, ConnectFillsTheRecord) {
+  int id = Connect();
+  ConnectionRecord record;
+  ASSERT_TRUE(CopyRecord(id, &record));
+  EXPECT_STREQ(record.host, "127.0.0.1");
+  EXPECT_EQ(record.port, router_.port());
+  EXPECT_EQ(record.framing, kFramingLong);
+  EXPECT_EQ(record.encryption_on, 1);
+  EXPECT_GT(record.serial, 0);
+  EXPECT_GE(record.fd(), 0);
+  EXPECT_EQ(ConnectionCount(), 1);
+  EXPECT_EQ(Connect(), id + 1);
+  EXPECT_EQ(ConnectionCount(), 2);
+}
+
+TEST_F(ConnectTest, ConnectIntoAnExistingHandleReplacesItsSocket) {
+  int id = VexaNewHandle();
+  EXPECT_EQ(Connect(id), id);
+  auto first = router_.WaitConnection(0);
+  ASSERT_TRUE(first->WaitType(39));
+  // Opening the same handle again closes the connection it had.
+  EXPECT_EQ(Connect(id), id);
+  EXPECT_TRUE(first->WaitClosed());
+  auto second = router_.WaitConnection(1);
+  ASSERT_TRUE(second && second->WaitType(39));
+}
+
+TEST_F(ConnectTest, Socks5ByAddressAndByName) {
+  struct Case {
+    const char* host;
+    uint8_t bound_type;  // the proxy's reply is as long as its address type says
+    std::string request;
+  };
+  const uint16_t port = static_cast<uint16_t>(router_.port());
+  std::string port_bytes{static_cast<char>(port >> 8), static_cast<char>(port & 0xFF)};
+  const Case cases[] = {
+      {"127.0.0.1", 1, std::string("\x05\x01\x00\x01\x7f\x00\x00\x01", 8) + port_bytes},
+      {"localhost", 3, std::string("\x05\x01\x00\x03\x09localhost", 14) + port_bytes},
+      {"127.0.0.1", 4, std::string("\x05\x01\x00\x01\x7f\x00\x00\x01", 8) + port_bytes},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].host);
+    Socks5Proxy proxy(router_.port());
+    proxy.SetBoundAddressType(cases[i].bound_type);
+    UseProxy(proxy);
+    int id = VexaConnect(cases[i].host, router_.port(), &code_, text_, -1);
+    EXPECT_GT(id, 0) << platform::GbkToUtf8(text_);
+    EXPECT_EQ(proxy.WaitGreeting(), std::string("\x05\x03\x00\x01\x02", 5));
+    auto request = proxy.WaitRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(testing_support::Hex(request->bytes), testing_support::Hex(cases[i].request));
+    // The whole handshake ran through the proxy.
+    auto connection = router_.WaitConnection(i);
+    ASSERT_TRUE(connection && connection->WaitType(39));
+    VexaClose(id, 0);
+  }
+}
+
+TEST_F(ConnectTest, Socks5Failures) {
+  struct Case {
+    const char* name;
+    uint8_t method;
+    uint8_t reply;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"user-and-password method", 2, 0, "127.0.0.1"},
+      {"request refused", 0, 5, "127.0.0.1"},
+      {"name longer than 255", 0, 0, std::string(256, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Socks5Proxy proxy(router_.port());
+    proxy.SetMethod(c.method);
+    proxy.SetReplyCode(c.reply);
+    UseProxy(proxy);
+    EXPECT_EQ(VexaConnect(c.host.c_str(), router_.port(), &code_, text_, -1), -1);
+    ExpectError(-103, "建立代理链路失败");
+  }
+  EXPECT_EQ(ConnectionCount(), 0);
+}
+
+TEST_F(ConnectTest, UnreachableProxyAndUnsupportedType) {
+  ASSERT_EQ(VexaSetProxy(3, "127.0.0.1", RefusingPort(), nullptr, nullptr, &code_, text_), 1);
+  EXPECT_EQ(VexaConnect("127.0.0.1", router_.port(), &code_, text_, -1), -1);
+  ExpectError(-103, "连接代理服务器失败:10061");
+
+  ProxySettings before;
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    before = State().proxy;
+  }
+  EXPECT_EQ(VexaSetProxy(4, "10.0.0.1", 1080, "u", "p", &code_, text_), 0);
+  ExpectError(-111, "不支持的代理类型");
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  EXPECT_EQ(State().proxy.type, 3);
+  EXPECT_EQ(State().proxy.host, before.host);
+  EXPECT_EQ(State().proxy.port, before.port);
+}
+
+TEST_F(ConnectTest, CloseOneLeavesTheLibraryRunning) {
+  int first = Connect();
+  int second = Connect();
+  VexaClose(first, 1);
+  EXPECT_TRUE(IsInitialised());
+  EXPECT_EQ(ConnectionCount(), 1);
+  EXPECT_TRUE(router_.WaitConnection(0)->WaitClosed());
+  EXPECT_FALSE(CopyRecord(first, nullptr));
+  EXPECT_TRUE(CopyRecord(second, nullptr));
+  // The closed id is handed out again first.
+  EXPECT_EQ(Connect(), first);
+}
+
+TEST_F(ConnectTest, CloseAllWithExitEndsTheLibrary) {
+  Connect();
+  Connect();
+  VexaClose(-1, 1);
+  EXPECT_FALSE(IsInitialised());
+  EXPECT_EQ(ConnectionCount(), 0);
+}
+
+TEST_F(ConnectTest, CloseAllWithoutExitKeepsTheLibrary) {
+  Connect();
+  VexaClose(-1, 0);
+  EXPECT_TRUE(IsInitialised());
+  EXPECT_EQ(ConnectionCount(), 0);
+}
+
+TEST_F(ConnectTest, ReconnectAnnouncesFunctionsAgainInOrder) {
+  int id = Connect();
+  for (int number : {7, 3, 9}) ASSERT_EQ(VexaAddFunction(number, &code_, text_, id), 1);
+  auto first = router_.WaitConnection(0);
+  ASSERT_TRUE(first->WaitFrame([](const RouterFrame& f) { return f.type() == 5 && f.Word(0) == 9; }));
+
+  ASSERT_EQ(VexaReConnect(id, &code_, text_), 1);
+  EXPECT_TRUE(first->WaitClosed());
+  auto second = router_.WaitConnection(1);
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(second->WaitFrame([](const RouterFrame& f) { return f.type() == 5 && f.Word(0) == 9; }));
+  std::vector<int32_t> announced;
+  std::vector<uint16_t> types;
+  for (const RouterFrame& f : second->Frames()) {
+    types.push_back(f.type());
+    if (f.type() == 5) announced.push_back(f.Word(0));
+  }
+  EXPECT_EQ(types, (std::vector<uint16_t>{1, 39, 5, 5, 5}));
+  EXPECT_EQ(announced, (std::vector<int32_t>{7, 3, 9}));
+  EXPECT_EQ(Functions(id), (std::vector<int32_t>{7, 3, 9}));
+  // The hello carried the address the handle had.
+  EXPECT_EQ(second->Frames()[0].header.source[0], 11u);
+}
+
+TEST_F(ConnectTest, FailedReconnectLeavesTheHandleWithoutSocket) {
+  int id = Connect();
+  ASSERT_EQ(VexaAddFunction(4, &code_, text_, id), 1);
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    ConnectionRecord record;
+    State().connections.FindRecord(id, &record);
+    record.port = RefusingPort();
+    State().connections.StoreRecord(record);
+  }
+  EXPECT_EQ(VexaReConnect(id, &code_, text_), 0);
+  ExpectError(-103, "通讯错误:10061");
+  ConnectionRecord record;
+  ASSERT_TRUE(CopyRecord(id, &record));
+  EXPECT_EQ(record.fd(), -1);
+  EXPECT_EQ(Functions(id), (std::vector<int32_t>{4}));
+  EXPECT_EQ(VexaReConnect(id + 5, &code_, text_), 0);
+  ExpectError(-109, "无效的ID:" + std::to_string(id + 5));
+}
+
+TEST(ConnectWithoutLibraryTest, ExportsCheckInitialisation) {
+  int code = 0;
+  char text[300] = {};
+  EXPECT_EQ(VexaReConnect(1, &code, text), 0);
+  EXPECT_EQ(code, -112);
+  VexaClose(-1, 1);  // nothing to do, no crash
+}
+
+}  // namespace
+}  // namespace vexa
