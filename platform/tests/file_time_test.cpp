@@ -22,4 +22,17 @@ TEST(FileTime, ConvertsBothWaysAndSplitsIntoHalves) {
   EXPECT_EQ(platform::FileTimeFromTimespec(timespec{-20000000000LL, 0}), 0u);
 }
 
+// Values far outside any file system's range convert without overflowing:
+// file times past the signed 64-bit range still give a time after 1970, and
+// POSIX times beyond the file-time range clamp to the largest file time.
+TEST(FileTime, ExtremeValuesDoNotOverflow) {
+  const timespec top = platform::TimespecFromFileTime(UINT64_MAX);
+  EXPECT_EQ(top.tv_sec, static_cast<time_t>(UINT64_MAX / 10000000 - 11644473600LL));
+  EXPECT_EQ(top.tv_nsec, static_cast<long>(UINT64_MAX % 10000000 * 100));
+  const timespec half = platform::TimespecFromFileTime(1ULL << 63);
+  EXPECT_GT(half.tv_sec, 0);
+  EXPECT_EQ(platform::FileTimeFromTimespec(timespec{INT64_MAX, 999999999}), UINT64_MAX);
+  EXPECT_EQ(platform::FileTimeFromTimespec(timespec{INT64_MAX / 2, 0}), UINT64_MAX);
+}
+
 }  // namespace

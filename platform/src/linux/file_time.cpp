@@ -3,29 +3,31 @@
 namespace platform {
 
 namespace {
-constexpr int64_t kTicksPerSecond = 10000000;
-constexpr int64_t kNanosPerTick = 100;
+constexpr uint64_t kTicksPerSecond = 10000000;
+constexpr uint64_t kNanosPerTick = 100;
+// Seconds between 1601-01-01 and 1970-01-01, and the last second a file time
+// can hold, counted from 1970.
+constexpr int64_t kEpochSeconds = static_cast<int64_t>(kFileTimeUnixEpoch / kTicksPerSecond);
+constexpr int64_t kLastSecond = static_cast<int64_t>(UINT64_MAX / kTicksPerSecond) - kEpochSeconds;
 }  // namespace
 
 uint64_t FileTimeFromTimespec(const timespec& ts) {
-  const int64_t epoch_seconds = static_cast<int64_t>(kFileTimeUnixEpoch / kTicksPerSecond);
-  const int64_t seconds = static_cast<int64_t>(ts.tv_sec) + epoch_seconds;
-  if (seconds < 0) return 0;
-  return static_cast<uint64_t>(seconds) * kTicksPerSecond +
-         static_cast<uint64_t>(ts.tv_nsec / kNanosPerTick);
+  const int64_t seconds = static_cast<int64_t>(ts.tv_sec);
+  if (seconds < -kEpochSeconds) return 0;
+  const uint64_t ticks = static_cast<uint64_t>(ts.tv_nsec) / kNanosPerTick;
+  if (seconds > kLastSecond) return UINT64_MAX;
+  const uint64_t whole = static_cast<uint64_t>(seconds + kEpochSeconds) * kTicksPerSecond;
+  // The last second holds fewer than a full second of ticks.
+  return ticks > UINT64_MAX - whole ? UINT64_MAX : whole + ticks;
 }
 
 timespec TimespecFromFileTime(uint64_t file_time) {
-  const int64_t ticks = static_cast<int64_t>(file_time) - static_cast<int64_t>(kFileTimeUnixEpoch);
-  int64_t seconds = ticks / kTicksPerSecond;
-  int64_t rest = ticks % kTicksPerSecond;
-  if (rest < 0) {  // keep tv_nsec in [0, 1e9) for times before 1970
-    rest += kTicksPerSecond;
-    --seconds;
-  }
+  // Split in unsigned arithmetic first: every file time then fits the signed
+  // seconds of a timespec without overflowing.
   timespec ts{};
-  ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = static_cast<long>(rest * kNanosPerTick);
+  ts.tv_sec =
+      static_cast<time_t>(static_cast<int64_t>(file_time / kTicksPerSecond) - kEpochSeconds);
+  ts.tv_nsec = static_cast<long>(file_time % kTicksPerSecond * kNanosPerTick);
   return ts;
 }
 
