@@ -61,6 +61,19 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Opens a regular file for reading; -1 for anything else. The open does not
+// wait: a named pipe would otherwise hold the caller until a writer comes.
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class PosixReadableFile final : public ReadableFile {
  public:
   explicit PosixReadableFile(int fd) : fd_(fd) {}
@@ -121,9 +134,9 @@ class PosixFileSystem final : public FileSystem {
   bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
   bool CopyFile(const std::string& from, const std::string& to) override {
-    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd source(OpenRegularFile(from));
     struct stat st;
-    if (source.get() < 0 || ::fstat(source.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (source.get() < 0 || ::fstat(source.get(), &st) != 0) return false;
 
     std::string temp = DirectoryOf(to) + "/.qnbill-copy-XXXXXX";
     Fd target(::mkostemp(temp.data(), O_CLOEXEC));
@@ -137,13 +150,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return nullptr;
-    }
     return std::make_unique<PosixReadableFile>(fd);
   }
 

@@ -47,7 +47,8 @@ class FileSystem {
   // Copies a file's bytes, permission bits and times onto `to`, replacing a
   // file of that name only once the whole copy is written.
   virtual bool CopyFile(const std::string& from, const std::string& to) = 0;
-  // Opens a regular file for reading; null when it cannot (a directory neither).
+  // Opens a regular file for reading; null when it cannot or the path names
+  // something else (a directory, a pipe, a device).
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) = 0;
 };
 

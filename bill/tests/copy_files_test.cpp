@@ -180,6 +180,19 @@ TEST_F(CopyFileToDestTest, AFailedCopyLeavesNoPartialFile) {
   EXPECT_EQ(Copy(0, "txt", "", Path("src2"), Path("out2")), -8);
 }
 
+// A named pipe has no end to copy: the copy fails at once instead of waiting
+// for a writer.
+TEST_F(CopyFileToDestTest, APipeAmongTheBillsFailsItsCopyWithoutWaiting) {
+  Write("src/a.txt", "A");
+  MakeDir("out");
+  ASSERT_EQ(::mkfifo(Path("src/b.txt").c_str(), 0600), 0);
+  EXPECT_EQ(Copy(0, "txt", "", Path("src"), Path("out")), -8);
+  EXPECT_STREQ(error_, Gbk("复制源文件<" + Path("src/b.txt") + ">到到目标文件<" +
+                           Path("out/b.txt") + ">时出错")
+                           .c_str());
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"a.txt"}));
+}
+
 TEST_F(CopyFileToDestTest, ReportsMissingDirectories) {
   MakeSource();
   MakeDir("out");

@@ -276,6 +276,12 @@ TEST_F(ReadOneLineTest, ReportsAMissingOrUnopenableFile) {
   EXPECT_EQ(folder.Run("txt", "folder", "", Path("")), -4);
   EXPECT_STREQ(folder.error, Gbk("打开文件<" + Path("folder.txt") + ">失败").c_str());
   EXPECT_TRUE(folder.PartsUntouched());
+
+  // A named pipe is no file to read: refused at once, not waited on.
+  ASSERT_EQ(::mkfifo(Path("pipe.txt").c_str(), 0600), 0);
+  LineCall pipe;
+  EXPECT_EQ(pipe.Run("txt", "pipe", "", Path("")), -4);
+  EXPECT_STREQ(pipe.error, Gbk("打开文件<" + Path("pipe.txt") + ">失败").c_str());
 }
 
 TEST_F(ReadOneLineTest, RefusesBadArgumentsWithoutText) {
