@@ -180,10 +180,15 @@ int OpenConnection(const char* host, int port, ConnectionRecord* record, int fra
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     LibraryState& s = State();
     if (!fresh) {
+      // The handle may have been closed or deleted while the connection was
+      // being opened (its id may even belong to a new connection by now):
+      // storing the record would bring a dead handle back to life.
       ConnectionRecord old;
-      if (s.connections.FindRecord(record->id, &old) && old.socket != record->socket) {
-        replaced = old.socket;
+      if (!s.connections.FindRecord(record->id, &old) || old.functions != record->functions) {
+        Fail(code, text, Message::kServerDisconnected);
+        return give_up();
       }
+      if (old.socket != record->socket) replaced = old.socket;
       if (!record->functions) CreateListsLocked(record);
     } else {
       record->id = AllocateIdLocked();

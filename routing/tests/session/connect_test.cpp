@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <boost/thread/locks.hpp>
+#include <cstring>
+#include <thread>
 
 #include "session_fixture.h"
 #include "socket.h"
@@ -251,6 +253,45 @@ TEST_F(ConnectTest, FailedReconnectLeavesTheHandleWithoutSocket) {
   EXPECT_EQ(Functions(id), (std::vector<int32_t>{4}));
   EXPECT_EQ(VexaReConnect(id + 5, &code_, text_), 0);
   ExpectError(-109, "无效的ID:" + std::to_string(id + 5));
+}
+
+// Certification data handler that offers a few bytes.
+int OfferCertificate(void* body, int* length) {
+  std::memcpy(body, "cert", 4);
+  *length = 4;
+  return 1;
+}
+
+TEST_F(ConnectTest, HandleClosedWhileItIsOpenedStaysClosed) {
+  VexaSetCertifyHandle(1, OfferCertificate);
+  testing_support::SessionScript script;
+  script.flags = 2;  // certification: the verdict waits until the test sends it
+  script.verdict = testing_support::Verdict::kSilence;
+  router_.SetScript(script);
+  const int id = VexaNewHandle();
+  int result = 0, code = 0;
+  char text[300] = {};
+  std::thread opener([&] { result = VexaConnect("127.0.0.1", router_.port(), &code, text, id); });
+  auto connection = router_.WaitConnection(0);
+  ASSERT_TRUE(connection && connection->WaitType(41));
+  VexaClose(id, 0);
+  testing_support::RawHeader verdict;
+  verdict.type = 43;
+  verdict.priority = 1;
+  connection->Send(verdict);
+  opener.join();
+  VexaSetCertifyHandle(1, nullptr);
+
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(code, -103);
+  EXPECT_EQ(testing_support::Hex(text),
+            testing_support::Hex(testing_support::Gbk("服务程序已断开")));
+  EXPECT_FALSE(CopyRecord(id, nullptr));
+  EXPECT_EQ(ConnectionCount(), 0);
+  EXPECT_TRUE(connection->WaitClosed());
+  // The id went back to the free queue once, and only once.
+  EXPECT_EQ(VexaNewHandle(), id);
+  EXPECT_EQ(VexaNewHandle(), id + 1);
 }
 
 TEST(ConnectWithoutLibraryTest, ExportsCheckInitialisation) {
