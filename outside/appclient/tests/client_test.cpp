@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "appclient/client.h"
 #include "appclient/settings.h"
 #include "testing/push_server.h"
 #include "testing/temp_dir.h"
@@ -176,6 +177,8 @@ TEST_F(AppClient, CloseWakesBlockedReceiveAndPop) {
     popped = App_Pop(nullptr, buffer, sizeof buffer, 0xFFFFFFFFul);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A pop that began after the close would wait for ever: close only once it waits.
+  while (appclient::TheClient().PopWaiters() == 0) std::this_thread::yield();
   auto start = Clock::now();
   App_Close(index, nullptr);
   receiver.join();

@@ -46,7 +46,8 @@ KIT_WINMSG_API bool PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM
 
 enum class MessageWait { kMessage, kTimeout, kNoWindow };
 
-// Takes the oldest message, waiting up to `timeout_ms` (kInfinite: no limit) for one.
+// Takes the oldest message, waiting up to `timeout_ms` for one (kInfinite, or
+// more than about 35 years: no limit).
 KIT_WINMSG_API MessageWait GetMessage(HWND window, WindowMessage* out, int64_t timeout_ms);
 
 // Takes the oldest message without waiting; false when there is none or no

@@ -51,6 +51,10 @@ class Registry {
   std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows_;
 };
 
+// A wait longer than this is a wait without a limit: a deadline that far
+// ahead would overflow the clock.
+constexpr int64_t kLongestTimedWaitMs = int64_t{1} << 40;  // about 35 years
+
 Registry& Windows() {
   static Registry* registry = new Registry;  // never destroyed: posts may come late
   return *registry;
@@ -89,7 +93,7 @@ MessageWait GetMessage(HWND window, WindowMessage* out, int64_t timeout_ms) {
   if (!source) return MessageWait::kNoWindow;
   std::unique_lock<std::mutex> lock(source->mu);
   auto ready = [&] { return source->destroyed || !source->queue.empty(); };
-  if (timeout_ms < 0) {
+  if (timeout_ms < 0 || timeout_ms > kLongestTimedWaitMs) {
     source->arrived.wait(lock, ready);
   } else if (!source->arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready)) {
     return MessageWait::kTimeout;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,22 @@ TEST(WinMsg, GetTimesOutAndAFullQueueRefuses) {
   ASSERT_TRUE(platform::PeekMessage(window, &got));
   EXPECT_EQ(got.message, 1u);
   EXPECT_TRUE(platform::PostMessage(window, 3, 0, 0));
+  platform::DestroyMessageWindow(window);
+}
+
+TEST(WinMsg, AnyLongTimeOutWaitsForTheMessage) {
+  platform::HWND window = platform::CreateMessageWindow();
+  for (int64_t timeout : {int64_t{INT32_MAX}, INT64_MAX / 1000, INT64_MAX}) {
+    SCOPED_TRACE(timeout);
+    MessageWait result = MessageWait::kTimeout;
+    std::thread reader([&] {
+      WindowMessage got{};
+      result = platform::GetMessage(window, &got, timeout);
+    });
+    EXPECT_TRUE(platform::PostMessage(window, 1, 0, 0));
+    reader.join();
+    EXPECT_EQ(result, MessageWait::kMessage);
+  }
   platform::DestroyMessageWindow(window);
 }
 

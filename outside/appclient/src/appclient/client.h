@@ -37,6 +37,7 @@ class Client {
   bool Send(const APPHANDLE* handle, const char* data, int length);
   void Close(int index);
   size_t Pending() { return queue_.Size(); }
+  int PopWaiters() { return queue_.Waiters(); }
 
  private:
   struct Slot {

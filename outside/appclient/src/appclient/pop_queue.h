@@ -27,12 +27,15 @@ class PopQueue {
   // Ends the waits in progress (a connection was closed).
   void WakeAll();
   size_t Size();
+  // Callers waiting in Pop.
+  int Waiters();
 
  private:
   std::mutex mu_;
   std::condition_variable changed_;
   std::deque<Packet> packets_;
   uint64_t wakes_ = 0;
+  int waiters_ = 0;
 };
 
 }  // namespace appclient
