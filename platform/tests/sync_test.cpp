@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <thread>
 
 #include "platform/clock.h"
@@ -39,6 +41,20 @@ TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
   EXPECT_TRUE(ev.IsSet());
   ev.Reset();
   EXPECT_EQ(ev.Wait(0), platform::WaitResult::kTimeout);
+}
+
+TEST(Sync, AnyLongTimeOutWaitsForTheSignal) {
+  for (int64_t timeout : {int64_t{INT32_MAX}, INT64_MAX / 1000, INT64_MAX}) {
+    platform::Semaphore sem(0, 1);
+    platform::Event ev(true, false);
+    std::thread t([&] {
+      sem.Release();
+      ev.Set();
+    });
+    EXPECT_EQ(sem.Wait(timeout), platform::WaitResult::kSignaled) << timeout;
+    EXPECT_EQ(ev.Wait(timeout), platform::WaitResult::kSignaled) << timeout;
+    t.join();
+  }
 }
 
 TEST(Event, AutoResetReleasesOneWait) {

@@ -10,7 +10,7 @@ namespace platform {
 
 enum class WaitResult { kSignaled, kTimeout };
 
-// Waits of -1 ms block without a limit.
+// Waits of -1 ms, or of more than 2^40 ms, block without a limit.
 inline constexpr int64_t kInfinite = -1;
 
 class Semaphore {

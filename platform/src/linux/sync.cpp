@@ -5,11 +5,15 @@
 namespace platform {
 namespace {
 
+// A time-out this long (about 35 years) is a wait without a limit: adding it
+// to the clock's current time would overflow.
+constexpr int64_t kLongestTimedWaitMs = int64_t{1} << 40;
+
 // Waits on `cv` until `ready()` holds or the time-out passes.
 template <typename Pred>
 bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int64_t timeout_ms,
              Pred ready) {
-  if (timeout_ms < 0) {
+  if (timeout_ms < 0 || timeout_ms > kLongestTimedWaitMs) {
     cv.wait(lock, ready);
     return true;
   }
