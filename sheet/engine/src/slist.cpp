@@ -56,7 +56,9 @@ SListSlot TSList::Get(int32_t index) const {
 }
 
 SListSlot* TSList::SlotFor(int32_t index) {
-  if (index >= kSListCapacity) CapacityError(index);
+  // A negative index has no slot: index / 16 would name section 0 and
+  // index % 16 a place before its start.
+  if (index < 0 || index >= kSListCapacity) CapacityError(index);
   Section& section = EnsureSection(index / kS);
   if (index > last_) last_ = index;
   cache_index_ = -1;

@@ -157,6 +157,8 @@ TEST(SList, CapacityIsEnforcedOnWrites) {
   EXPECT_THROW(list.Insert(0, 1), EZQGridError);  // the top item would fall off
   EXPECT_EQ(list.Get(kSListCapacity - 1), 5);     // unchanged
   EXPECT_THROW(list.SlotFor(kSListCapacity), EZQGridError);
+  EXPECT_THROW(*list.SlotFor(-1) = 3, EZQGridError);  // no slot before index 0
+  EXPECT_EQ(list.Get(0), 0);
 }
 
 TEST(ZeroSList, SumAndLocateWithDefaultSizes) {
