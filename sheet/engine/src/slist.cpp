@@ -181,8 +181,9 @@ void TSList::SetCount(int32_t n) {
 void TSList::Shift(int32_t index, int32_t count) {
   if (count > 0) {
     for (int32_t i = 0; i < count; ++i) Insert(index, 0);
-  } else {
-    for (int32_t i = 0; i < -count; ++i) {
+  } else if (index >= 0) {  // nothing is stored below 0, so nothing to remove there
+    // In 64 bits: -count of the smallest int32 does not fit in 32.
+    for (int64_t i = 0; i < -int64_t{count}; ++i) {
       if (index > last_) break;  // nothing left to remove at or above index
       FreeItem(Get(index));
       Delete(index);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <random>
 #include <string>
@@ -138,6 +139,17 @@ TEST(ObjectSList, SetCountFreesFromTheTopDownAndShiftFreesRemovedItems) {
     freed.clear();
   }
   EXPECT_EQ(freed, std::vector<int>{2});  // destruction frees what is left
+}
+
+TEST(ObjectSList, ShiftByTheMostNegativeCountRemovesWhatIsThere) {
+  std::vector<int> freed;
+  TObjectSList list;
+  for (int i = 0; i < 4; ++i) list.PutObject(i + 2, new Item(i, &freed));
+  list.Shift(-1, INT32_MIN);  // below 0: nothing to remove, and no endless walk
+  EXPECT_TRUE(freed.empty());
+  list.Shift(3, INT32_MIN);
+  EXPECT_EQ(freed, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(list.Last(), 2);
 }
 
 TEST(SList, NegativeCountEndsAndClearsEverything) {
