@@ -130,11 +130,17 @@ void RecordingCanvas::DrawCheckBox(const Rect& rect, bool checked) {
   Add("DrawCheckBox " + ToString(rect) + (checked ? " checked" : " unchecked"));
 }
 void RecordingCanvas::Save() {
-  ++save_depth_;
+  saved_.push_back({brush, pen, font, transparent_text});
   Add("Save");
 }
 void RecordingCanvas::Restore() {
-  if (save_depth_ > 0) --save_depth_;
+  if (!saved_.empty()) {
+    brush = saved_.back().brush;
+    pen = saved_.back().pen;
+    font = saved_.back().font;
+    transparent_text = saved_.back().transparent_text;
+    saved_.pop_back();
+  }
   Add("Restore");
 }
 void RecordingCanvas::IntersectClip(const Rect& rect) { Add("IntersectClip " + ToString(rect)); }

@@ -113,9 +113,9 @@ void Component::Remove(Component* component) {
 
 void Component::Notification(Component* component, Operation operation) {
   if (operation == Operation::kRemove) {
-    // Forget a component that goes away while we hold a notification link.
-    free_notifies_.erase(std::remove(free_notifies_.begin(), free_notifies_.end(), component),
-                         free_notifies_.end());
+    // Forget a component that goes away while we hold a notification link,
+    // on both sides: a link kept on its side would call us after we are gone.
+    RemoveFreeNotification(component);
   }
   for (Component* c : components_) {
     if (c != component) c->Notification(component, operation);

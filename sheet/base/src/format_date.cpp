@@ -32,6 +32,15 @@ int64_t DaysFromCivil(int year, int month, int day) {
 // of a negative date-time counts forwards from its day, as the platform does.
 void Split(double dt, int64_t& days, int64_t& msec) {
   double whole = std::trunc(dt);
+  // The calendar spans fewer than 3 million days. A value far beyond it (a
+  // corrupt or absurd cell value, infinity, NaN) only has to decode as out of
+  // range: converting it to an integer would be undefined.
+  constexpr double kFar = 1e9;
+  if (!(std::fabs(whole) <= kFar)) {
+    days = std::signbit(dt) ? -static_cast<int64_t>(kFar) : static_cast<int64_t>(kFar);
+    msec = 0;
+    return;
+  }
   double frac = std::fabs(dt - whole);
   days = static_cast<int64_t>(whole);
   msec = static_cast<int64_t>(std::llround(frac * static_cast<double>(kMsecPerDay)));

@@ -143,15 +143,20 @@ FileStream::FileStream(const std::string& path, FileMode mode) {
     case FileMode::kCreate:
       file_ = std::fopen(path.c_str(), "w+b");
       if (file_ == nullptr) throw EFCreateError(Format(messages::kFCreateError, {path}));
-      return;
+      break;
     case FileMode::kOpenRead:
       file_ = std::fopen(path.c_str(), "rb");
-      break;
+      if (file_ == nullptr) throw EFOpenError(Format(messages::kFOpenError, {path}));
+      return;
     case FileMode::kOpenReadWrite:
       file_ = std::fopen(path.c_str(), "r+b");
+      if (file_ == nullptr) throw EFOpenError(Format(messages::kFOpenError, {path}));
       break;
   }
-  if (file_ == nullptr) throw EFOpenError(Format(messages::kFOpenError, {path}));
+  // Writes go straight to the file, so a full disk fails the write that met
+  // it; with a buffer it would surface only when the stream is closed, where
+  // nobody can be told and the file is silently short.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 FileStream::~FileStream() {

@@ -71,6 +71,27 @@ TEST(Component, FreeNotificationDropsReferencesBothWays) {
   SUCCEED();
 }
 
+TEST(Component, ALinkDroppedOnRemovalIsDroppedOnBothSides) {
+  // The owner watches its child; the child then leaves the owner (the owner is
+  // told and forgets it). The child must forget the owner too, or destroying
+  // the child later would call the owner after it is gone.
+  auto* owner = new Probe(nullptr);
+  auto* child = new Probe(owner);
+  owner->FreeNotification(child);
+  owner->RemoveComponent(child);
+  delete owner;
+  delete child;
+
+  // The same through a sibling that hears of the removal.
+  Component parent;
+  auto* watcher = new Probe(&parent);
+  auto* watched = new Probe(&parent);
+  watcher->FreeNotification(watched);
+  parent.RemoveComponent(watched);
+  delete watcher;
+  delete watched;
+}
+
 TEST(Component, NamesMustBeIdentifiersAndUniqueInTheirOwner) {
   Component owner;
   auto* a = new Component(&owner);

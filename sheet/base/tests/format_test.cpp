@@ -235,6 +235,18 @@ TEST(Parsing, DatesTimesAndBoth) {
   EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
 }
 
+TEST(Dates, ValuesFarOutsideTheCalendarDecodeAsNoDate) {
+  for (double far : {1e300, -1e300, 1e10, HUGE_VAL, std::nan("")}) {
+    DateParts d = DecodeDate(far);
+    TimeParts t = DecodeTime(far);
+    EXPECT_EQ(d.year + d.month + d.day + t.hour + t.minute + t.second + t.msec, 0) << far;
+    EXPECT_GE(DayOfWeek(far), 1);
+    EXPECT_LE(DayOfWeek(far), 7);
+  }
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", -1e300), "00/00/0000 00:00");
+  EXPECT_EQ(DecodeDate(2958465.5).year, 9999);  // 31 December 9999 still decodes
+}
+
 TEST(Rounding, HalfToEvenIntoThirtyTwoBits) {
   EXPECT_EQ(RoundToInt32(2.5), 2);
   EXPECT_EQ(RoundToInt32(3.5), 4);

@@ -27,6 +27,26 @@ TEST(RecordingCanvas, MeasuresWithFixedMetricsAndWrapsWords) {
                                                     "DrawText \"x\" (0,0,100,20) flags=1"}));
 }
 
+TEST(RecordingCanvas, RestoreBringsBackWhatSaveKept) {
+  RecordingCanvas canvas;
+  canvas.brush.color = clRed;
+  canvas.pen.width = 3;
+  canvas.font.style = fsBold;
+  canvas.Save();
+  canvas.brush = Brush{clBlue, BrushStyle::kClear, {}};
+  canvas.pen.width = 1;
+  canvas.font.style = 0;
+  canvas.transparent_text = true;
+  canvas.Restore();
+  EXPECT_EQ(canvas.brush, (Brush{clRed, BrushStyle::kSolid, {}}));
+  EXPECT_EQ(canvas.pen.width, 3);
+  EXPECT_EQ(canvas.font.style, fsBold);
+  EXPECT_FALSE(canvas.transparent_text);
+  canvas.Restore();  // nothing saved: nothing changes
+  EXPECT_EQ(canvas.brush.color, clRed);
+  EXPECT_EQ(canvas.Log(), (std::vector<std::string>{"Save", "Restore", "Restore"}));
+}
+
 TEST(RecordingPrinter, LogsTheDocumentAndKeepsOnePageCanvasPerPage) {
   RecordingPrinter printer;
   EXPECT_EQ(printer.PrinterCount(), 1);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "testing/gbk.h"
 #include "testing/temp_dir.h"
@@ -68,6 +69,18 @@ TEST(FileStream, RoundTripsAndReportsOpenAndCreateErrors) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "none.bin").string());
   }
   EXPECT_THROW(FileStream((dir / "no/such/dir/x").string(), FileMode::kCreate), EFCreateError);
+}
+
+TEST(FileStream, AFullDeviceFailsTheWriteItself) {
+  // Buffered, the bytes would be lost only when the stream closes, unseen.
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  FileStream full("/dev/full", FileMode::kOpenReadWrite);
+  try {
+    full.WriteI32(7);
+    FAIL();
+  } catch (const EWriteError& e) {
+    EXPECT_STREQ(e.what(), "Stream write error");
+  }
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ SListSlot TSList::Get(int32_t index) const {
 }
 
 SListSlot* TSList::SlotFor(int32_t index) {
-  if (index >= kSListCapacity) CapacityError(index);
+  // A negative index has no slot: index / 16 would name section 0 and
+  // index % 16 a place before its start.
+  if (index < 0 || index >= kSListCapacity) CapacityError(index);
   Section& section = EnsureSection(index / kS);
   if (index > last_) last_ = index;
   cache_index_ = -1;
@@ -179,8 +181,9 @@ void TSList::SetCount(int32_t n) {
 void TSList::Shift(int32_t index, int32_t count) {
   if (count > 0) {
     for (int32_t i = 0; i < count; ++i) Insert(index, 0);
-  } else {
-    for (int32_t i = 0; i < -count; ++i) {
+  } else if (index >= 0) {  // nothing is stored below 0, so nothing to remove there
+    // In 64 bits: -count of the smallest int32 does not fit in 32.
+    for (int64_t i = 0; i < -int64_t{count}; ++i) {
       if (index > last_) break;  // nothing left to remove at or above index
       FreeItem(Get(index));
       Delete(index);

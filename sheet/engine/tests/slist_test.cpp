@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <random>
 #include <string>
@@ -140,6 +141,17 @@ TEST(ObjectSList, SetCountFreesFromTheTopDownAndShiftFreesRemovedItems) {
   EXPECT_EQ(freed, std::vector<int>{2});  // destruction frees what is left
 }
 
+TEST(ObjectSList, ShiftByTheMostNegativeCountRemovesWhatIsThere) {
+  std::vector<int> freed;
+  TObjectSList list;
+  for (int i = 0; i < 4; ++i) list.PutObject(i + 2, new Item(i, &freed));
+  list.Shift(-1, INT32_MIN);  // below 0: nothing to remove, and no endless walk
+  EXPECT_TRUE(freed.empty());
+  list.Shift(3, INT32_MIN);
+  EXPECT_EQ(freed, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(list.Last(), 2);
+}
+
 TEST(SList, NegativeCountEndsAndClearsEverything) {
   TSList list;
   list.Put(5, 1);
@@ -157,6 +169,8 @@ TEST(SList, CapacityIsEnforcedOnWrites) {
   EXPECT_THROW(list.Insert(0, 1), EZQGridError);  // the top item would fall off
   EXPECT_EQ(list.Get(kSListCapacity - 1), 5);     // unchanged
   EXPECT_THROW(list.SlotFor(kSListCapacity), EZQGridError);
+  EXPECT_THROW(*list.SlotFor(-1) = 3, EZQGridError);  // no slot before index 0
+  EXPECT_EQ(list.Get(0), 0);
 }
 
 TEST(ZeroSList, SumAndLocateWithDefaultSizes) {

@@ -153,9 +153,17 @@ class RecordingCanvas : public Canvas {
  private:
   void Add(std::string line) { log_.push_back(std::move(line)); }
 
+  // What Save keeps for Restore (the clip and origin are only logged).
+  struct SavedState {
+    Brush brush;
+    Pen pen;
+    FontDesc font;
+    bool transparent_text;
+  };
+
   int32_t ppi_;
   bool raster_;
-  int save_depth_ = 0;
+  std::vector<SavedState> saved_;
   std::vector<std::string> log_;
 };
 

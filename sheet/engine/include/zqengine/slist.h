@@ -37,7 +37,7 @@ class TSList : public zqbase::Persistent {
   // absent section. Remembers the answer for the next call.
   SListSlot Get(int32_t index) const;
   // The slot's address, creating its directory entry and section; raises Last
-  // to index. Raises EZQGridError beyond the capacity.
+  // to index. Raises EZQGridError for a negative index and beyond the capacity.
   SListSlot* SlotFor(int32_t index);
   // Ignored for a negative index, and for 0 where the slot already is 0 (so
   // zeros never allocate). Storing 0 recomputes Last.
