@@ -28,6 +28,37 @@
  * whole intact frame, CRC included, gives 0. */
 POLLEX411SFJ_API int calc_crc16(int length, const unsigned char* buffer);
 
+/* Opening and closing the line. `port` 0..255 is a COM port (COM n, mapped to
+ * a tty by the environment variable PLX_COM_MAP, by default /dev/ttyS(n-1));
+ * 0x350 and above is the I/O base of a 16550 UART. Baud codes: 0 19200,
+ * 1 9600, 2 4800, 3 2400, 4 1200, 5 28800, 6 57600, 7 115200, 8 38400; any
+ * other value 19200. Opening a port that is already open reopens it.
+ * Returns 0, or -7 when the port cannot be opened. */
+POLLEX411SFJ_API int IniCom(int port, int baudCode);
+/* Closes a COM port; a port that is not open, or a UART, gives 0 at once.
+ * Returns 0, or -7 when the port cannot be closed (or names no port). */
+POLLEX411SFJ_API int CloseCom(int port);
+#ifndef POLLEX411SFJ_OLDER_BUILD
+/* IniCom at 19200 baud. */
+POLLEX411SFJ_API int Pollex_IniCom(int port);
+/* CloseCom. */
+POLLEX411SFJ_API int Pollex_CloseCom(int port);
+#endif
+/* IniCom at code 0, then one identity query to the device on the line, whose
+ * result is not used. Returns IniCom's result. */
+POLLEX411SFJ_API int PLX_ConnetZYSFJ(int port);
+/* CloseCom. */
+POLLEX411SFJ_API int PLX_DisConnectZYSFJ(int port);
+
+/* The modem on an open COM port. Dial resets it ("ATZ"), dials the
+ * `numberLength` characters of `number` (up to a terminator) and waits up to
+ * 120 s for the connect answer: 0 connected, -2 another answer or a failed
+ * read, -3 a failed write or a port that is not open, -6 no answer, -10 a
+ * negative length or no number. DialUp escapes to command mode ("+++") and
+ * hangs up ("ATH0"), waiting up to 10 s for each "OK": 0, -2, -3 or -6. */
+POLLEX411SFJ_API int Dial(int port, const char* number, int numberLength);
+POLLEX411SFJ_API int DialUp(int port);
+
 #ifdef POLLEX411SFJ_OLDER_BUILD
 /* Any command in one exchange: sends the `length` (0..248) bytes of `data` as
  * `command` to `machine`, through `hops` relays (route: pairs of relay

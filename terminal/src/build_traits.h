@@ -18,12 +18,15 @@ struct BuildTraits {
   unsigned write_purges[2];
   // Whether a reply to machine 255 must come from machine 255 too.
   bool check_reply_machine_255;
+  // How long the terminal identity query waits for its reply to start, ms.
+  int identity_start_timeout;
 };
 
 inline constexpr BuildTraits kNewerBuild = {
     "newer",
     {platform::kPurgeTxClear, platform::kPurgeRxClear},
     false,
+    200,
 };
 
 inline constexpr BuildTraits kOlderBuild = {
@@ -31,6 +34,7 @@ inline constexpr BuildTraits kOlderBuild = {
     {platform::kPurgeTxAbort | platform::kPurgeTxClear,
      platform::kPurgeRxAbort | platform::kPurgeRxClear},
     true,
+    1000,
 };
 
 inline constexpr bool kIsOlderBuild = PLX_TERMINAL_VARIANT == 1;

@@ -26,6 +26,9 @@ bool FakeLine::Write(const uint8_t* data, size_t count, int64_t) {
   if (device_) {
     for (auto& answer : device_->Feed(bytes)) Schedule(answer.delay_ms, answer.bytes);
   }
+  if (responder_) {
+    for (auto& answer : responder_(bytes)) Schedule(answer.delay_ms, answer.bytes);
+  }
   return true;
 }
 

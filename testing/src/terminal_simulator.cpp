@@ -36,7 +36,8 @@ void TerminalSimulator::Run() {
     std::vector<TerminalDevice::Timed> answers;
     {
       std::lock_guard<std::mutex> lock(mu_);
-      answers = device_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+      const std::string_view bytes(buf, static_cast<size_t>(n));
+      answers = responder_ ? responder_(bytes) : device_.Feed(bytes);
     }
     for (const auto& answer : answers) {
       if (answer.delay_ms > 0) {

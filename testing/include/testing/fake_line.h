@@ -25,6 +25,9 @@ class FakeLine final : public platform::SerialLine {
   void Schedule(int64_t delay_ms, std::string_view bytes);
   // Lets `device` answer what is written, after each answer's delay.
   void Attach(TerminalDevice* device) { device_ = device; }
+  // Lets `responder` answer what is written (for peers that speak no frames).
+  using Responder = std::function<std::vector<TerminalDevice::Timed>(std::string_view)>;
+  void AttachResponder(Responder responder) { responder_ = std::move(responder); }
 
   void FailReads(bool fail) { fail_reads_ = fail; }
   void FailWrites(bool fail) { fail_writes_ = fail; }
@@ -62,6 +65,7 @@ class FakeLine final : public platform::SerialLine {
 
   platform::ManualClock& clock_;
   TerminalDevice* device_ = nullptr;
+  Responder responder_;
   std::deque<Chunk> incoming_;  // sorted by time
   std::string written_;
   std::vector<unsigned> purges_;

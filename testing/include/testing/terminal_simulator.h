@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,10 @@ class TerminalSimulator {
   // Configure before Start(); the thread owns the device while it runs.
   TerminalDevice& device() { return device_; }
   const std::string& slave_path() const { return pty_.slave_path(); }
+  // Lets `responder` answer instead of the device (for peers that speak no
+  // frames, such as a modem). Set before Start().
+  using Responder = std::function<std::vector<TerminalDevice::Timed>(std::string_view)>;
+  void UseResponder(Responder responder) { responder_ = std::move(responder); }
 
   void Start();
   void Stop();
@@ -35,6 +40,7 @@ class TerminalSimulator {
 
   PseudoTerminal pty_;
   TerminalDevice device_;
+  Responder responder_;
   std::mutex mu_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
