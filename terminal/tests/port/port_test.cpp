@@ -36,6 +36,14 @@ int OpenBaud(int port) {
   return tty ? tty->CurrentBaud() : -1;
 }
 
+// One identity exchange with a generous start time, for real-time lines.
+int ExchangeOnTty(int port, int* length) {
+  uint8_t reply[255];
+  *length = 0;
+  return terminal::TermTransact(port, 255, terminal::kCommandReadIdentity, 1000, 1000, length,
+                                reply, 0, nullptr);
+}
+
 Answer Identity(const Request&) {
   Answer a;
   a.data = std::string("\x12\x34\x56\x78\x0C", 5);
@@ -80,15 +88,14 @@ TEST(PortOnTty, ReopeningAHeldPortWorksAndLeaksNothing) {
   // The port is held exclusively while open.
   EXPECT_EQ(TtySerialLine::Open(sim.slave_path(), 9600).error, platform::SerialOpenError::kInUse);
 
-  uint8_t reply[255];
   int length = 0;
-  EXPECT_EQ(terminal::QueryIdentity(kCom, reply, &length, 0, nullptr), 0);
+  EXPECT_EQ(ExchangeOnTty(kCom, &length), 0);
   EXPECT_EQ(length, 5);
 
   EXPECT_EQ(PLX_DisConnectZYSFJ(kCom), 0);
   EXPECT_EQ(CloseCom(kCom), 0);
   EXPECT_NE(TtySerialLine::Open(sim.slave_path(), 9600).line, nullptr);
-  EXPECT_EQ(terminal::QueryIdentity(kCom, reply, &length, 0, nullptr), terminal::kWriteFailed);
+  EXPECT_EQ(ExchangeOnTty(kCom, &length), terminal::kWriteFailed);
 }
 
 TEST(PortOnTty, ConnectOpensAtCodeZeroAndAsksForTheIdentity) {
@@ -111,6 +118,23 @@ TEST(PortOnTty, ConnectOpensAtCodeZeroAndAsksForTheIdentity) {
   sim.Stop();
   ASSERT_EQ(sim.frames().size(), 1u);
   EXPECT_EQ(sim.frames()[0], RequestFrame(255, 0xE1, ""));
+}
+
+// A UART base that PLX_UART_MAP puts on a tty: IniCom programs the emulated
+// 16550 there, and exchanges go through its registers.
+TEST(PortOnTty, IniComProgramsAUartEmulatedOnATty) {
+  TerminalSimulator sim;
+  sim.device().set_machine(255);
+  sim.device().On(0xE1, Identity);
+  sim.Start();
+  ScopedEnv map("PLX_UART_MAP", "0x3F8=" + sim.slave_path());
+  ASSERT_EQ(IniCom(0x3F8, 7), 0);
+  EXPECT_TRUE(terminal::Link().direct_uart_mode);
+  int length = 0;
+  EXPECT_EQ(ExchangeOnTty(0x3F8, &length), 0);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(CloseCom(0x3F8), 0);
+  EXPECT_EQ(IniCom(0x2F8, 7), terminal::kPortFailed);
 }
 
 // The identity query waits 200 ms for its reply to start (1000 ms in the
