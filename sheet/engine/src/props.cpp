@@ -133,6 +133,7 @@ void TZQPersistent::Assign(const zqbase::Persistent* source) {
     zqbase::Persistent::Assign(source);
     return;
   }
+  if (other == this) return;  // emptying Props first would lose what it owns
   // Reading the source may create its font, as reading any property does.
   auto* from = const_cast<TZQPersistent*>(other);
   props_ = 0;

@@ -243,6 +243,13 @@ TEST_F(PropsTest, FontCreatedByReadingInheritsThenReportsChanges) {
   ASSERT_TRUE(by_null.HasFont());
   EXPECT_EQ(by_null.Font().Name(), "Tahoma");
   EXPECT_FALSE(by_null.Owns(prFont));
+
+  // A copy of an object's font does not report to the object.
+  TZQFont copy = cell.Font();
+  TZQFont other = by_null.Font();
+  other.SetName("Courier");
+  EXPECT_FALSE(by_null.Owns(prFont));
+  EXPECT_EQ(copy.Size(), 12);
 }
 
 TEST_F(PropsTest, SettingSidesKeepsLinesOnSidesThatStay) {
@@ -390,6 +397,9 @@ TEST_F(PropsTest, AssignCopiesEveryGroupAndRefusesOtherClasses) {
   EXPECT_EQ(target.GetLine(sBottom), (TZQLine{2, zqbase::clRed}));
   EXPECT_EQ(target.Format(), "0");
   // Props restarts empty; the setters that report a change own their group.
+  EXPECT_EQ(target.Props(), PropBit(prControl) | PropBit(prLayout) | PropBit(prFont));
+
+  target.Assign(&target);  // keeps what it owns
   EXPECT_EQ(target.Props(), PropBit(prControl) | PropBit(prLayout) | PropBit(prFont));
 
   zqbase::Persistent unrelated;

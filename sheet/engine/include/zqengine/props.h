@@ -24,6 +24,12 @@ namespace zq {
 // character set, style, height, colour) plus the pixels per inch of its size.
 class TZQFont {
  public:
+  TZQFont() = default;
+  // A copy has the values but not the change handler, which belongs to the
+  // object that owns the original.
+  TZQFont(const TZQFont& other) : desc_(other.desc_) {}
+  TZQFont& operator=(const TZQFont&) = delete;
+
   const zqbase::FontDesc& Desc() const { return desc_; }
   const std::string& Name() const { return desc_.name; }
   int32_t Charset() const { return desc_.charset; }
