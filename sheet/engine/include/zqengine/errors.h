@@ -60,6 +60,7 @@ namespace messages {
 inline constexpr std::string_view kManagerDestroyed = "ZQManager has been already destroyed!";
 inline constexpr std::string_view kUnknownStreamFormat = "Unknown ZQGrid stream format!";
 inline constexpr std::string_view kListRange = "List index %d is out of range!";
+inline constexpr std::string_view kUnknownIdentifier = "Unknown identifier!";
 }  // namespace messages
 
 }  // namespace zq
