@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "handshake.h"
+#include "platform/clock.h"
 #include "settings.h"
 #include "testing/fake_router.h"
 #include "vexalib.h"
@@ -59,6 +60,21 @@ TEST_F(BackgroundThreadsTest, StartOnceEndAtExitAndNeverStartAgain) {
   Connect();
   EXPECT_EQ(ModuleCount(), 0);
   VexaExit();
+}
+
+TEST_F(BackgroundThreadsTest, TheThreadsSendKeepalivesByTheLibrarysClock) {
+  platform::ManualClock clock{1700000000};
+  SetClock(&clock);
+  ASSERT_EQ(VexaInit(&code_, text_), 1);
+  Connect();
+  auto connection = router_.WaitConnection(0);
+  ASSERT_TRUE(connection && connection->WaitType(39));
+  clock.AdvanceSeconds(5);
+  EXPECT_TRUE(connection->WaitType(36, 5000));
+  VexaExit();
+  // The clock goes with this test: the threads must be gone first.
+  EXPECT_TRUE(WaitForModuleCount(0, 5000));
+  SetClock(nullptr);
 }
 
 TEST_F(BackgroundThreadsTest, ConnectionsWithoutKeepaliveStartNoThreads) {
