@@ -187,4 +187,39 @@ VEXA_API int VexaAddSlot(int number, int *code, char *text, int handle);
 VEXA_API int VexaBlind(int *code, char *text, int handle);
 VEXA_API int VexaLight(int *code, char *text, int handle);
 
+/* ---- Accepting connections and control requests ----------------------- */
+
+/* Listens on a local port (0: any free port) for connections from other
+ * library instances. Returns a listen id, or -1 (a socket failure sets no code
+ * and text). Starts the library when needed. */
+VEXA_API int VexaListen(int port, int *code, char *text);
+
+/* Waits (blocking, without limit) for a connection on a listen id and returns
+ * the id of the accepted connection, or -1 (an unknown listen id or a failed
+ * accept sets no code and text). Run VexaCheckSSL on the new id next. */
+VEXA_API int VexaAccept(int listen_id, int *code, char *text);
+
+/* The server end of the key exchange on an accepted connection: waits for the
+ * peer's hello and answers with a connection key for cipher_type (0: bodies
+ * go plain; 3: a 24-byte key; other values: a 16-byte key). 1 / 0. */
+VEXA_API int VexaCheckSSL(int id, int cipher_type, int *code, char *text);
+
+/* Asks the routing server for the address of a server by DestNo and FuncNo.
+ * On success `out` receives {handle, the server's address words, priority},
+ * which VexaSendMessage can use. Waits as long as a message reply. 1 / 0. */
+VEXA_API int VexaAttachServer(int dest_no, int func_no, int handle, RouteAddress *out, int *code,
+                              char *text);
+
+/* Declares the application busy on one connection or on all (-1). No reply
+ * is waited for. 1 / 0. */
+VEXA_API int VexaSetBusy(int handle, int busy, int count, int *code, char *text);
+
+/* Requests about another connection, named by its address words 2 to 5: set
+ * it busy, close it, check it. Each waits for the server's verdict: 1 when it
+ * agrees, else 0 with its code and text. */
+VEXA_API int VexaSetBusyExt(int handle, int w2, int w3, int w4, int w5, int busy, int count,
+                            int *code, char *text);
+VEXA_API int VexaCloseConnect(int handle, int w2, int w3, int w4, int w5, int *code, char *text);
+VEXA_API int VexaCheckConnect(int handle, int w2, int w3, int w4, int w5, int *code, char *text);
+
 #endif /* VEXALIB_H_ */

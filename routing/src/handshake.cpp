@@ -6,6 +6,7 @@
 #include <atomic>
 #include <boost/thread/locks.hpp>
 #include <cstring>
+#include <string>
 
 #include "cipher/cipher.h"
 #include "errors.h"
@@ -141,6 +142,48 @@ int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const ui
   return 1;
 }
 
+int MakeConnectionKey(int32_t cipher_type, uint8_t area[kKeyMaterialSize]) {
+  std::memset(area, 0, kKeyMaterialSize);
+  if (cipher_type == 0) {
+    const std::string key = Type0Key();
+    std::memcpy(area, key.data(), key.size());
+    return static_cast<int>(key.size());
+  }
+  const int length = cipher_type == 3 ? 24 : 16;
+  return cipher::_cs_gen_key(area, length) == 1 ? length : 0;
+}
+
+int ServerKeyExchange(ConnectionRecord& record, int32_t cipher_type, int* code, char* text) {
+  Frame frame;
+  if (!ReceiveFrame(record, &frame, code, text, kNoTimeLimit)) return 0;
+  std::memcpy(record.address_words, frame.header.source, sizeof record.address_words);
+  const int32_t public_length = frame.header.length >= kHelloSize ? ReadWord(frame.body, 0) : 0;
+  if (public_length <= 0 || public_length > kPublicKeyArea) {
+    return Fail(code, text, Message::kUnexpectedMessage, kHello);
+  }
+  uint8_t area[kKeyMaterialSize];
+  const int key_length = MakeConnectionKey(cipher_type, area);
+  cipher::KeyHandle* peer_key = cipher::_cs_get_pubkey(frame.body + 4, public_length);
+  uint8_t enciphered[kPublicKeyArea] = {};
+  const int enciphered_length =
+      peer_key == nullptr || key_length == 0
+          ? -1
+          : cipher::_cs_public_encrypt(key_length, area, enciphered, peer_key);
+  cipher::_cs_close_keyhandle(peer_key);
+  if (enciphered_length <= 0 || enciphered_length > kPublicKeyArea) {
+    return Fail(code, text, Message::kUnexpectedMessage, kHello);
+  }
+  record.cipher_type = cipher_type;
+  std::memcpy(record.key_material, area, sizeof area);
+
+  FillControlHeader(record, kKeyExchange, kKeyExchangeSize, &frame.header);
+  std::memset(frame.body, 0, kKeyExchangeSize);
+  WriteWord(frame.body, 0, enciphered_length);
+  WriteWord(frame.body, 4, cipher_type);
+  std::memcpy(frame.body + 8, enciphered, static_cast<size_t>(enciphered_length));
+  return SendFrame(record, &frame, code, text);
+}
+
 int ClientKeyExchange(ConnectionRecord& record, int* code, char* text) {
   Frame frame;
   if (!ReceiveFrame(record, &frame, code, text, Timings().key_exchange_wait_ms)) return 0;
@@ -199,6 +242,23 @@ int SendVersion(ConnectionRecord& record, int* code, char* text) {
 }  // namespace vexa
 
 using namespace vexa;
+
+VEXA_API int VexaCheckSSL(int id, int cipher_type, int* code, char* text) {
+  if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
+  ConnectionRecord record;
+  if (!CopyRecord(id, &record)) return Fail(code, text, Message::kInvalidId, id);
+  if (!ServerKeyExchange(record, cipher_type, code, text)) return 0;
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  ConnectionRecord current = record;
+  // A handle closed or reopened meanwhile is not brought back.
+  if (!RefreshRecord(&current)) return Fail(code, text, Message::kServerDisconnected);
+  current.cipher_type = record.cipher_type;
+  std::memcpy(current.key_material, record.key_material, sizeof current.key_material);
+  std::memcpy(current.address_words, record.address_words, sizeof current.address_words);
+  current.encryption_on = 1;
+  State().connections.StoreRecord(current);
+  return 1;
+}
 
 VEXA_API int VexaSetCertifyHandle(int which, VexaCertifyHandler handler) {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());

@@ -30,6 +30,20 @@ int SendHello(ConnectionRecord& record, int* code, char* text);
 // ping interval and compression default. 1 handshake done, 0 failed.
 int ClientKeyExchange(ConnectionRecord& record, int* code, char* text);
 
+// The server end, on a connection this library accepted: waits without limit
+// for the peer's hello, takes its source words as the connection address,
+// makes a connection key for `cipher_type`, enciphers it with the peer's
+// public key and answers with the key exchange (flags, compression default
+// and ping interval 0). The record takes the cipher type and key. A hello too
+// short for its key, or a key that cannot be loaded or used, gives -105
+// "非预期的消息:1" and 0. 1 / 0.
+int ServerKeyExchange(ConnectionRecord& record, int32_t cipher_type, int* code, char* text);
+
+// Clears the 30-byte key area and puts a connection key for `cipher_type`
+// into it: the type-0 key text for 0, 24 random bytes for 3, 16 for any other
+// type. Returns the key length, or 0 when no random key could be made.
+int MakeConnectionKey(int32_t cipher_type, uint8_t area[kKeyMaterialSize]);
+
 // Takes a key-exchange body (type 2) into `record`: checks its lengths,
 // deciphers the connection key with the library's key pair and copies the
 // fields; the address words come from `source`. A body that is too short, a

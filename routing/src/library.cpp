@@ -49,6 +49,9 @@ VEXA_API int VexaInit(int* code, char* text) {
 VEXA_API void VexaExit(void) {
   if (!IsInitialised()) return;
   RequestThreadsExit();
+  // The keepalive thread sleeps on the semaphore: one unit wakes it to see the
+  // exit flag (an empty queue sends nothing).
+  PingSemaphore().Release(1);
   Clock().SleepMs(Timings().exit_wait_ms);
   CloseConnections(-1, 0);
   boost::lock_guard<boost::mutex> lock(GlobalMutex());

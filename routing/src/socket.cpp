@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,14 @@ void SetBlocking(int fd, int blocking) {
 void SetDontLinger(int fd) {
   linger value{0, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value);
+}
+
+// A send blocked longer than the keepalive stall limit fails instead of
+// holding its thread (and with it every keepalive) for ever.
+void SetSendTimeout(int fd) {
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(Timings().ping_stall_limit_s);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 void AddressToText(const in_addr& address, char* out, size_t capacity) {
@@ -135,6 +144,7 @@ int Socket::Connect(const char* host, int port) {
   }
   SetDontLinger(handle_);
   SetInt(handle_, IPPROTO_TCP, TCP_NODELAY, 1);
+  SetSendTimeout(handle_);
   return 1;
 }
 
@@ -173,6 +183,7 @@ int Socket::Accept(char* peer_text, uint32_t* peer_address, int blocking) {
   SetInt(fd, SOL_SOCKET, SO_SNDBUF, kSocketBufferSize);
   SetDontLinger(fd);
   SetInt(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+  SetSendTimeout(fd);
   return fd;
 }
 

@@ -5,7 +5,8 @@
 // Linux notes: sends use MSG_NOSIGNAL (a closed peer must not kill the host
 // process with SIGPIPE); waits use poll (no descriptor limit); descriptor 0 is
 // a valid socket; closing shuts the socket down first so that other threads
-// blocked on it wake up.
+// blocked on it wake up. Connected and accepted sockets give up a send that
+// blocks longer than the keepalive stall limit (Timings().ping_stall_limit_s).
 #pragma once
 
 #include <boost/thread/mutex.hpp>

@@ -144,7 +144,7 @@ struct LibraryState {
   // Keepalive bookkeeping of the background threads.
   std::deque<std::pair<int32_t, bool>> ping_queue;  // {id, answer wanted}
   std::set<int32_t> pending_pings;
-  int32_t current_ping_id = 0;
+  int32_t current_ping_id = -1;  // -1: no keepalive send under way
   int64_t ping_start_time = 0;
   // Sockets of deleted handles: VexaDelHandle does not close them.
   std::vector<SharedSocket> detached_sockets;

@@ -182,7 +182,13 @@ int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
       if (!SendFrame(record, frame, code, text)) return 0;
       continue;
     }
-    if (frame->header.type == kServerKeepalive) continue;
+    // A server's keepalive carries nothing for the reader; neither do the
+    // version and keepalive-enable messages that a connecting library sends
+    // after its handshake when this end accepted the connection itself.
+    if (frame->header.type == kServerKeepalive || frame->header.type == kVersion ||
+        frame->header.type == kKeepaliveEnable) {
+      continue;
+    }
     return 1;
   }
 }

@@ -10,8 +10,9 @@
 // Sends are serialised by the connection's send mutex, receives by its
 // receive mutex. A receive waits in slices (Timings().wait_slice_ms) and
 // re-checks its record after each empty slice, so a connection declared dead
-// or replaced meanwhile ends the wait. Server pings are answered and server
-// keepalives skipped inside the receive.
+// or replaced meanwhile ends the wait. Server pings are answered inside the
+// long-frame receive; server keepalives (38), versions (39) and keepalive
+// enables (34) are skipped there.
 #pragma once
 
 #include <cstdint>
