@@ -187,4 +187,29 @@ VEXA_API int VexaAddSlot(int number, int *code, char *text, int handle);
 VEXA_API int VexaBlind(int *code, char *text, int handle);
 VEXA_API int VexaLight(int *code, char *text, int handle);
 
+/* ---- Slot links ------------------------------------------------------ */
+
+/* Asks the server at host:port for the slot {word1, word2} and returns the id
+ * of the new short-frame link, or -1. Waits for the server's answer without a
+ * limit. The link key travels through the server, enciphered with this
+ * library's public key: the server can read what the link carries. */
+VEXA_API int VexaLinkSlot(const char *host, int port, int word1, int word2, int *code,
+                          char *text);
+
+/* As a slot's owner (handle: its server connection): waits up to timeout_ms
+ * for a link request, opens the link connection and returns its id, or -1.
+ * A request whose link cannot be made is refused (the server tells the
+ * client) and the wait goes on for the next one. */
+VEXA_API int VexaGetSlotHandle(int handle, int *code, char *text, int timeout_ms);
+
+/* Sends one body of 0 to 8116 bytes on a link (compress as for messages). */
+VEXA_API int VexaSlotSendMessage(const void *body, int length, int *code, char *text, int handle,
+                                 int compress);
+
+/* Reads one body from a link (timeout_ms -1 waits without limit). A plain
+ * body needs a capacity above its length; what does not fit is consumed and
+ * reported with -104. Control messages on the link are skipped. */
+VEXA_API int VexaSlotReadMessage(void *buffer, int capacity, int *length, int handle, int *code,
+                                 char *text, int timeout_ms);
+
 #endif /* VEXALIB_H_ */
