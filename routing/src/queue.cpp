@@ -190,8 +190,7 @@ int32_t LoginLocation(const QueueReply& reply) {
   std::string_view content(bytes, strnlen(bytes, got));
   const size_t comma = content.find(',');
   const int64_t n = ParseDecimal(content.substr(0, comma));
-  const int64_t m =
-      comma == std::string_view::npos ? 0 : ParseDecimal(content.substr(comma + 1));
+  const int64_t m = comma == std::string_view::npos ? 0 : ParseDecimal(content.substr(comma + 1));
   return n == reply.Word(4) && m == reply.Word(8) ? 1 : 2;
 }
 
@@ -348,18 +347,18 @@ VEXA_API int VexaUnMapQueue2Title(int handle, const char* first, const char* sec
   return MapRequest(kUnmapQueue, handle, first, second, code, text);
 }
 
-VEXA_API int VexaSendToQueue(int handle, int word, const char* name, int priority,
-                             const void* data, int length, int* code, char* text) {
+VEXA_API int VexaSendToQueue(int handle, int word, const char* name, int priority, const void* data,
+                             int length, int* code, char* text) {
   return SendToTarget(kSendToQueue, handle, word, name, priority, data, length, code, text);
 }
 
-VEXA_API int VexaSendToTitle(int handle, int word, const char* name, int priority,
-                             const void* data, int length, int* code, char* text) {
+VEXA_API int VexaSendToTitle(int handle, int word, const char* name, int priority, const void* data,
+                             int length, int* code, char* text) {
   return SendToTarget(kSendToTitle, handle, word, name, priority, data, length, code, text);
 }
 
-VEXA_API int VexaReadQueue(int handle, const char* name, void* buffer, int capacity, int* a,
-                           int* b, int* c, int* code, char* text) {
+VEXA_API int VexaReadQueue(int handle, const char* name, void* buffer, int capacity, int* a, int* b,
+                           int* c, int* code, char* text) {
   if (!RequireLogin(handle, code, text)) return -1;
   uint8_t body[4 + kQueueTextField];
   PutWord(body, 0, kReadQueue);
@@ -407,8 +406,8 @@ VEXA_API int VexaQueueQueryRequest(int handle, int reserved, int value, const ch
   return SendRequest(handle, body, static_cast<int>(9 + length), code, text);
 }
 
-VEXA_API int VexaQueueQueryResult(int handle, char* out_text, int capacity, int* length,
-                                  int* code, char* text) {
+VEXA_API int VexaQueueQueryResult(int handle, char* out_text, int capacity, int* length, int* code,
+                                  char* text) {
   if (!RequireLogin(handle, code, text)) return -1;
   QueueReply reply;
   if (!ReadReply(handle, &reply, code, text)) return -1;

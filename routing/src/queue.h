@@ -11,8 +11,8 @@
 
 namespace vexa {
 
-inline constexpr int kQueueTextField = 80;  // 79 characters and a NUL
-inline constexpr int kFileNameField = 300;  // 299 characters and a NUL
+inline constexpr int kQueueTextField = 80;   // 79 characters and a NUL
+inline constexpr int kFileNameField = 300;   // 299 characters and a NUL
 inline constexpr uint32_t kQueueError = 16;  // {16, code at 4, text at 8}
 
 // One reply as read from the link. Reads past what was received give 0 or an
@@ -44,8 +44,7 @@ int SendRequest(int handle, const uint8_t* body, int length, int* code, char* te
 // Reads one reply (waiting LinkTimings().queue_reply_ms).
 int ReadReply(int handle, QueueReply* reply, int* code, char* text);
 // Both in turn.
-int Exchange(int handle, const uint8_t* body, int length, QueueReply* reply, int* code,
-             char* text);
+int Exchange(int handle, const uint8_t* body, int length, QueueReply* reply, int* code, char* text);
 
 // Hands out a reply's code (at 4) and text (at 8). Returns 0.
 int FailFromReply(const QueueReply& reply, int* code, char* text);

@@ -182,8 +182,7 @@ int ReceiveSlotRequest(ConnectionRecord& owner, uint32_t words[4], int64_t timeo
 
 using namespace vexa;
 
-VEXA_API int VexaLinkSlot(const char* host, int port, int word1, int word2, int* code,
-                          char* text) {
+VEXA_API int VexaLinkSlot(const char* host, int port, int word1, int word2, int* code, char* text) {
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
     return -1;

@@ -56,12 +56,11 @@ void FakeQueueServer::Shared::AnswerLink(RouterConnection& connection, const Rou
                                    public_length)
           : nullptr;
   unsigned char enciphered[256] = {};
-  const int m =
-      client_key == nullptr
-          ? -1
-          : cipher::_cs_public_encrypt(
-                key_length, reinterpret_cast<const unsigned char*>(area.data()), enciphered,
-                client_key);
+  const int m = client_key == nullptr
+                    ? -1
+                    : cipher::_cs_public_encrypt(
+                          key_length, reinterpret_cast<const unsigned char*>(area.data()),
+                          enciphered, client_key);
   cipher::_cs_close_keyhandle(client_key);
   if (m <= 0) {
     connection.Close();
@@ -131,8 +130,7 @@ std::shared_ptr<RouterConnection> FakeQueueServer::connection() {
   return router_.WaitConnection(0);
 }
 
-std::vector<RouterFrame> FakeQueueServer::Requests(uint32_t command, size_t count,
-                                                   int timeout_ms) {
+std::vector<RouterFrame> FakeQueueServer::Requests(uint32_t command, size_t count, int timeout_ms) {
   auto link = connection();
   if (!link) return {};
   return link->WaitCount(

@@ -10,7 +10,8 @@ namespace {
 std::string Words(std::initializer_list<int32_t> words) {
   std::string out;
   for (int32_t word : words) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<uint32_t>(word) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<char>((static_cast<uint32_t>(word) >> (8 * i)) & 0xFF));
   }
   return out;
 }

@@ -23,7 +23,9 @@ class QueueTest : public LinkTest {
     script.cipher_type = 1;
     return script;
   }
-  int Connect() { return VexaQueueConnect("127.0.0.1", server_.port(), &code_, text_, 0, kQueueWord); }
+  int Connect() {
+    return VexaQueueConnect("127.0.0.1", server_.port(), &code_, text_, 0, kQueueWord);
+  }
   // Logs in with the server's reply `login_reply` (command 34 by default).
   void Login(std::string login_reply = Words({34, 1, 1, 3})) {
     server_.SetReplies(33, {login_reply});

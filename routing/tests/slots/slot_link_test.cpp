@@ -35,8 +35,7 @@ class SlotLinkTest : public LinkTest {
   // Links a client to the slot while the owner serves one request.
   void Link(int owner_timeout_ms) {
     std::thread client([this] {
-      client_id_ = VexaLinkSlot("127.0.0.1", router_.port(), kSlot, 0, &client_code_,
-                                client_text_);
+      client_id_ = VexaLinkSlot("127.0.0.1", router_.port(), kSlot, 0, &client_code_, client_text_);
     });
     served_id_ = VexaGetSlotHandle(owner_, &code_, text_, owner_timeout_ms);
     client.join();
@@ -71,15 +70,13 @@ TEST_F(SlotLinkTest, DataFlowsBothWaysPlainAndCompressed) {
   char buffer[8200];
   int length = 0;
   ASSERT_EQ(VexaSlotSendMessage("ping", 4, &code_, text_, client_id_, 0), 1);
-  ASSERT_EQ(VexaSlotReadMessage(buffer, sizeof buffer, &length, served_id_, &code_, text_, 1000),
-            1)
+  ASSERT_EQ(VexaSlotReadMessage(buffer, sizeof buffer, &length, served_id_, &code_, text_, 1000), 1)
       << platform::GbkToUtf8(text_);
   EXPECT_EQ(std::string(buffer, length), "ping");
 
   const std::string big(6000, 'q');
   ASSERT_EQ(VexaSlotSendMessage(big.data(), 6000, &code_, text_, served_id_, 1), 1);
-  ASSERT_EQ(VexaSlotReadMessage(buffer, sizeof buffer, &length, client_id_, &code_, text_, 1000),
-            1)
+  ASSERT_EQ(VexaSlotReadMessage(buffer, sizeof buffer, &length, client_id_, &code_, text_, 1000), 1)
       << platform::GbkToUtf8(text_);
   EXPECT_EQ(std::string(buffer, length), big);
 
