@@ -32,11 +32,16 @@ class SlotLinkTest : public LinkTest {
     ASSERT_TRUE(router_.WaitConnection(0)->WaitType(24));
   }
 
-  // Links a client to the slot while the owner serves one request.
+  // Links a client to the slot while the owner serves one request. The owner
+  // starts waiting once the request is on its way, so `owner_timeout_ms`
+  // only bounds how long it waits after that.
   void Link(int owner_timeout_ms) {
     std::thread client([this] {
-      client_id_ = VexaLinkSlot("127.0.0.1", router_.port(), kSlot, 0, &client_code_, client_text_);
+      client_id_ = VexaLinkSlot("127.0.0.1", router_.port(), kSlot, 0, &client_code_,
+                                client_text_);
     });
+    auto asking = router_.WaitConnection(1, 5000);
+    EXPECT_TRUE(asking && asking->WaitType(25, 5000));
     served_id_ = VexaGetSlotHandle(owner_, &code_, text_, owner_timeout_ms);
     client.join();
   }
