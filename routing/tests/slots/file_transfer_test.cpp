@@ -174,7 +174,7 @@ TEST_F(FileTransferTest, SharedStoreAndNamesTravelOnly) {
   char name[300] = {};
   ASSERT_EQ(VexaGetFileName(id_, 4, 5, name, &code_, text_), 1);
   EXPECT_STREQ(name, "server-name");
-  EXPECT_EQ(server_.Requests(29)[0].body, Words({29, 4, 5}));
+  EXPECT_EQ(FirstBody(29), Words({29, 4, 5}));
   server_.SetReplies(29, {Words({31, -6}) + "gone" + '\0'});
   EXPECT_EQ(VexaGetFileName(id_, 4, 5, name, &code_, text_), 0);
   ExpectError(-6, "gone");

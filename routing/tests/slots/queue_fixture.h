@@ -41,6 +41,12 @@ class QueueTest : public LinkTest {
     return Words({16, code}) + testing_support::Gbk(utf8) + '\0';
   }
 
+  // The body of the first request of `command` the server got ("" if none).
+  std::string FirstBody(uint32_t command) {
+    auto requests = server_.Requests(command);
+    return requests.empty() ? std::string() : requests[0].body;
+  }
+
   testing_support::FakeQueueServer server_{Script()};
   int id_ = 0;
 };

@@ -130,7 +130,7 @@ TEST_F(QueueTest, NamesThatDoNotFitAreRefused) {
   ExpectError(-315, "参数错误");
   EXPECT_TRUE(server_.Requests(4, 1, 50).empty());
   EXPECT_EQ(VexaDeleteQueue(id_, fits.c_str(), &code_, text_), 1);
-  EXPECT_EQ(server_.Requests(4)[0].body, FakeQueueServer::Words({4}) + fits + '\0');
+  EXPECT_EQ(FirstBody(4), FakeQueueServer::Words({4}) + fits + '\0');
 }
 
 TEST_F(QueueTest, CreateQueueSendsNegativeWordsAsMinusOne) {
@@ -180,7 +180,7 @@ TEST_F(QueueTest, SendToQueueChecksAndLaysOutTheMessage) {
   server_.SetReplies(5, {ErrorReply(-9, "队列满")});
   EXPECT_EQ(VexaSendToQueue(id_, 9, "q", 0, data, 8008, &code_, text_), 0);
   ExpectError(-9, "队列满");
-  EXPECT_EQ(server_.Requests(5)[0].body.size(), 108u + 8008u);
+  EXPECT_EQ(FirstBody(5).size(), 108u + 8008u);
 }
 
 TEST_F(QueueTest, MapPutsTheSecondTextFirst) {
@@ -216,7 +216,7 @@ TEST_F(QueueTest, QueryResultsEndOnAnotherKind) {
   server_.SetReplies(36, {Words({36, 7}) + "row one" + '\0', Words({36, 7}) + "row two" + '\0',
                           Words({36, 7}) + "a row too long" + '\0', Words({36, 2})});
   ASSERT_EQ(VexaQueueQueryRequest(id_, 0, 42, "select", &code_, text_), 1);
-  EXPECT_EQ(server_.Requests(36)[0].body, Words({36, 42}) + "select" + '\0');
+  EXPECT_EQ(FirstBody(36), Words({36, 42}) + "select" + '\0');
   char row[10] = {};
   int length = 0;
   EXPECT_EQ(VexaQueueQueryResult(id_, row, sizeof row, &length, &code_, text_), 8);

@@ -37,8 +37,7 @@ class SlotLinkTest : public LinkTest {
   // only bounds how long it waits after that.
   void Link(int owner_timeout_ms) {
     std::thread client([this] {
-      client_id_ = VexaLinkSlot("127.0.0.1", router_.port(), kSlot, 0, &client_code_,
-                                client_text_);
+      client_id_ = VexaLinkSlot("127.0.0.1", router_.port(), kSlot, 0, &client_code_, client_text_);
     });
     auto asking = router_.WaitConnection(1, 5000);
     EXPECT_TRUE(asking && asking->WaitType(25, 5000));
