@@ -222,4 +222,106 @@ VEXA_API int VexaSetBusyExt(int handle, int w2, int w3, int w4, int w5, int busy
 VEXA_API int VexaCloseConnect(int handle, int w2, int w3, int w4, int w5, int *code, char *text);
 VEXA_API int VexaCheckConnect(int handle, int w2, int w3, int w4, int w5, int *code, char *text);
 
+/* ---- Slot links ------------------------------------------------------ */
+
+/* Asks the server at host:port for the slot {word1, word2} and returns the id
+ * of the new short-frame link, or -1. Waits for the server's answer without a
+ * limit. The link key travels through the server, enciphered with this
+ * library's public key: the server can read what the link carries. */
+VEXA_API int VexaLinkSlot(const char *host, int port, int word1, int word2, int *code,
+                          char *text);
+
+/* As a slot's owner (handle: its server connection): waits up to timeout_ms
+ * for a link request, opens the link connection and returns its id, or -1.
+ * A request whose link cannot be made is refused (the server tells the
+ * client) and the wait goes on for the next one. */
+VEXA_API int VexaGetSlotHandle(int handle, int *code, char *text, int timeout_ms);
+
+/* Sends one body of 0 to 8116 bytes on a link (compress as for messages). */
+VEXA_API int VexaSlotSendMessage(const void *body, int length, int *code, char *text, int handle,
+                                 int compress);
+
+/* Reads one body from a link (timeout_ms -1 waits without limit). A plain
+ * body needs a capacity above its length; what does not fit is consumed and
+ * reported with -104. Control messages on the link are skipped. */
+VEXA_API int VexaSlotReadMessage(void *buffer, int capacity, int *length, int handle, int *code,
+                                 char *text, int timeout_ms);
+
+/* ---- Queue service ---------------------------------------------------- */
+
+/* The queue service runs over a slot link {queue_word, -3}. Every request
+ * but login needs a logged-in link (-314 otherwise, nothing sent). Replies
+ * are awaited without a limit. Names and passwords are at most 79 bytes:
+ * longer ones give -315 instead of being cut. With cipher type 0 the link
+ * is not enciphered, passwords included. Results 1 / 0 unless stated. */
+VEXA_API int VexaQueueConnect(const char *host, int port, int *code, char *text, int reserved,
+                              int queue_word);
+/* Logs in; -308 when already logged in. The server names a local file: when
+ * it is a regular file that starts with the reply's two numbers ("n,m"),
+ * location word 1 becomes 1 (shared file store), else 2; location word 2 is
+ * the server's batch size. */
+VEXA_API int VexaQueueLogin(int handle, const char *user, const char *password, int *code,
+                            char *text);
+VEXA_API int VexaQueueAddUser(int handle, const char *user, const char *password, int *code,
+                              char *text);
+VEXA_API int VexaQueueDelUser(int handle, const char *user, int *code, char *text);
+VEXA_API int VexaQueueChangePwd(int handle, const char *user, const char *old_password,
+                                const char *new_password, int *code, char *text);
+/* out_text receives the server's text (at most 79 bytes and a NUL: 80 bytes).
+ * Negative words are sent as -1. */
+VEXA_API int VexaCreateQueue(int handle, const char *name, char *out_text, int word1, int word2,
+                             int *code, char *text);
+VEXA_API int VexaDeleteQueue(int handle, const char *name, int *code, char *text);
+VEXA_API int VexaCreateTitle(int handle, const char *name, int word, int *code, char *text);
+VEXA_API int VexaDeleteTitle(int handle, const char *name, int *code, char *text);
+VEXA_API int VexaMapQueue2Title(int handle, const char *first, const char *second, int *code,
+                                char *text);
+VEXA_API int VexaUnMapQueue2Title(int handle, const char *first, const char *second, int *code,
+                                  char *text);
+/* priority 0 to 5 (-315 outside); data at most 8008 bytes (-107). */
+VEXA_API int VexaSendToQueue(int handle, int word, const char *name, int priority,
+                             const void *data, int length, int *code, char *text);
+VEXA_API int VexaSendToTitle(int handle, int word, const char *name, int priority,
+                             const void *data, int length, int *code, char *text);
+/* Bytes copied (at most capacity, never more than the reply holds), or -1. */
+VEXA_API int VexaReadQueue(int handle, const char *name, void *buffer, int capacity, int *a,
+                           int *b, int *c, int *code, char *text);
+VEXA_API int VexaCommit(int handle, int *code, char *text);
+VEXA_API int VexaRollback(int handle, int *code, char *text);
+/* Sends a query (text at most 8107 bytes); no reply is read. */
+VEXA_API int VexaQueueQueryRequest(int handle, int reserved, int value, const char *query,
+                                   int *code, char *text);
+/* Reads one result: its text length + 1 with the text (and its NUL) in
+ * out_text, 0 at the end, -1 on error (-104 when the text and its NUL do not
+ * fit capacity). *length receives the length of the reply read. */
+VEXA_API int VexaQueueQueryResult(int handle, char *out_text, int capacity, int *length,
+                                  int *code, char *text);
+VEXA_API int VexaIsLogined(int handle);
+/* Marks a handle logged in without asking the server, keeping user and
+ * password (24 bytes each) for VexaGetUserPwd. Close and reconnect forget them. */
+VEXA_API void VexaSetLogined(int handle, const char *user, const char *password);
+/* 1 with user and password (25-byte buffers) when logged in, else 0. */
+VEXA_API int VexaGetUserPwd(int handle, char *user, char *password);
+
+/* ---- File transfer over a queue link --------------------------------- */
+
+/* A logged-in link's list of files to attach: emptied, or one name (at most
+ * 299 bytes, -315 otherwise) added. */
+VEXA_API int VexaFileListInit(int handle, int *code, char *text);
+VEXA_API int VexaFileListAdd(int handle, const char *name, int *code, char *text);
+/* Sends the listed files and then the message (at most 8008 bytes) to a
+ * queue (kind 1) or a title (kind 2). With a shared file store only the
+ * names travel; else the contents go in chunks of at most 7900 bytes. */
+VEXA_API int VexaFileListSend(int handle, int word, int priority, const void *message,
+                              int message_length, int kind, const char *target, int *code,
+                              char *text);
+/* out_name receives the server's file name (at most 299 bytes and a NUL). */
+VEXA_API int VexaGetFileName(int handle, int word1, int word2, char *out_name, int *code,
+                             char *text);
+/* Fetches a file into local_path (created mode 0666 less the umask, or
+ * emptied); with a shared file store the server writes it itself. After a
+ * failure the part already written stays on disk. */
+VEXA_API int VexaGetFile(int handle, int word1, int word2, const char *local_path, int *code,
+                         char *text);
+
 #endif /* VEXALIB_H_ */

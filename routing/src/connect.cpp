@@ -263,7 +263,7 @@ VEXA_API int VexaReConnect(int handle, int* code, char* text) {
     if (record.socket) record.socket->Shutdown();
     record.socket.reset();
     ResetSession(&record);
-    record.logged_in = 0;
+    record.WipeCredentials();  // a reopened connection must log in again
     State().connections.StoreRecord(record);
   }
   if (!ReopenConnection(&record, code, text)) return 0;

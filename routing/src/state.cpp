@@ -1,8 +1,17 @@
 #include "state.h"
 
+#include <string.h>
+
 #include <boost/thread/locks.hpp>
 
 namespace vexa {
+
+void ConnectionRecord::WipeCredentials() {
+  logged_in = 0;
+  // explicit_bzero: a plain memset of memory about to die may be left out.
+  explicit_bzero(user, sizeof user);
+  explicit_bzero(password, sizeof password);
+}
 
 bool ConnectionTable::FindRecord(int32_t id, ConnectionRecord* out) const {
   auto it = records_.find(id);

@@ -41,6 +41,14 @@ using FileList = std::vector<std::string>;
 // and out. The socket and the three lists are shared by every copy (their
 // contents are guarded by the global mutex).
 struct ConnectionRecord {
+  ConnectionRecord() = default;
+  ConnectionRecord(const ConnectionRecord&) = default;
+  ConnectionRecord& operator=(const ConnectionRecord&) = default;
+  // Every copy holds the queue password, so every copy wipes it as it goes.
+  ~ConnectionRecord() { WipeCredentials(); }
+  // Forgets the queue login: logged-in flag, user and password.
+  void WipeCredentials();
+
   int32_t id = 0;  // 1 or more once in the table; 0 while a connection is opened
   SharedSocket socket;
   uint32_t peer_words[5] = {};     // source words of the last data or attach reply read

@@ -260,6 +260,11 @@ int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* co
   }
 }
 
+int DecipherBody(const ConnectionRecord& record, uint8_t* body, int length) {
+  if (record.cipher_type == 0 || length <= 0) return 1;
+  return CipherBody(record, body, length, false) ? 1 : 0;
+}
+
 int CompressBody(uint8_t* out, int* out_length, const uint8_t* in, int in_length) {
   if (!LzoReady() || out == nullptr || out_length == nullptr || in_length < 0) return 0;
   std::memset(out, 0, static_cast<size_t>(std::min(in_length, *out_length)));

@@ -40,6 +40,11 @@ int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code,
 int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
                       int64_t timeout_ms);
 
+// Deciphers `length` bytes of `body` in place with the record's connection
+// key and cipher type, whatever its encryption flag says (a slot link reads
+// the server's refusal that way after switching encryption off). 1 / 0.
+int DecipherBody(const ConnectionRecord& record, uint8_t* body, int length);
+
 // LZO1X-1 compression and safe decompression. *out_length is the capacity on
 // entry and the length on return. The caller holds GlobalMutex() (the work
 // memory is shared). 1 success, 0 failure.

@@ -75,7 +75,7 @@ int32_t RouterFrame::Word(size_t offset) const {
 }
 
 RouterConnection::RouterConnection(int fd, SessionScript script)
-    : fd_(fd), script_(std::move(script)) {
+    : fd_(fd), script_(std::move(script)), short_frames_(script_.short_frames) {
   timeval step{0, kPollStepMs * 1000};
   ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &step, sizeof step);
   int one = 1;
@@ -267,6 +267,10 @@ std::optional<RouterFrame> RouterConnection::ReadFrame(bool short_frame,
 bool RouterConnection::Handshake(const std::atomic<bool>& stop) {
   auto hello = ReadFrame(false, stop);
   if (!hello) return false;
+  if (script_.accept_links && hello->type() == 26) {
+    first_frame_ = *hello;
+    return true;
+  }
   Record(*hello);
   RawHeader header;
   header.priority = 1;
@@ -364,16 +368,90 @@ void RouterConnection::Run(const std::atomic<bool>& stop,
                            const std::function<Responder()>& responder) {
   bool go_on = !script_.handshake || Handshake(stop);
   while (go_on) {
-    auto frame = ReadFrame(script_.short_frames, stop);
+    std::optional<RouterFrame> frame;
+    if (first_frame_) {
+      frame.swap(first_frame_);
+    } else {
+      frame = ReadFrame(short_frames_, stop);
+    }
     if (!frame) break;
     if (script_.record) Record(*frame);
     if (Responder respond = responder()) respond(*this, *frame);
+    if (!WaitWhileHeld(stop)) break;
+    std::shared_ptr<RouterConnection> peer;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      peer = splice_;
+    }
+    if (peer) {
+      Splice(stop);
+      break;
+    }
   }
   {
     std::lock_guard<std::mutex> lock(mu_);
     closed_ = true;
     changed_.notify_all();
   }
+}
+
+void RouterConnection::SwitchToShortFrames(std::string key, int32_t cipher_type) {
+  std::lock_guard<std::mutex> lock(mu_);
+  key_ = std::move(key);
+  script_.cipher_type = cipher_type;
+  encrypting_ = true;
+  short_frames_ = true;
+}
+
+void RouterConnection::SpliceTo(std::shared_ptr<RouterConnection> peer) {
+  std::lock_guard<std::mutex> lock(mu_);
+  splice_ = std::move(peer);
+  held_ = false;
+  changed_.notify_all();
+}
+
+void RouterConnection::Hold() {
+  std::lock_guard<std::mutex> lock(mu_);
+  held_ = true;
+}
+
+void RouterConnection::Release() {
+  std::lock_guard<std::mutex> lock(mu_);
+  held_ = false;
+  changed_.notify_all();
+}
+
+bool RouterConnection::WaitWhileHeld(const std::atomic<bool>& stop) {
+  std::unique_lock<std::mutex> lock(mu_);
+  while (held_) {
+    if (stop.load()) return false;
+    changed_.wait_for(lock, std::chrono::milliseconds(kPollStepMs));
+  }
+  return true;
+}
+
+void RouterConnection::Splice(const std::atomic<bool>& stop) {
+  std::shared_ptr<RouterConnection> peer;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    peer = splice_;
+  }
+  if (in_used_ < in_.size()) peer->SendRaw(std::string_view(in_).substr(in_used_));
+  in_.clear();
+  in_used_ = 0;
+  char buffer[16384];
+  while (!stop.load()) {
+    ssize_t r = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (r > 0) {
+      peer->SendRaw(std::string_view(buffer, static_cast<size_t>(r)));
+      continue;
+    }
+    if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+  }
+  // One end gone: the other end sees its link close.
+  peer->Close();
+  std::lock_guard<std::mutex> lock(mu_);
+  splice_.reset();  // the two ends held each other
 }
 
 FakeRouter::FakeRouter(SessionScript script) : script_(std::move(script)) {

@@ -55,6 +55,7 @@ struct SessionScript {
   bool handshake = true;      // false: no hello expected (links opened without one)
   bool short_frames = false;  // short framing after the handshake
   bool record = true;         // keep frames after the handshake (benchmarks turn it off)
+  bool accept_links = false;  // a first frame of type 26 instead of a hello skips the handshake
   HelloAnswer hello_answer = HelloAnswer::kKeyExchange;
   uint16_t other_type = 5;
   int32_t error_code = 0;
@@ -78,7 +79,7 @@ struct SessionScript {
   std::string verdict_body;
 };
 
-class RouterConnection {
+class RouterConnection : public std::enable_shared_from_this<RouterConnection> {
  public:
   RouterConnection(int fd, SessionScript script);
   ~RouterConnection();
@@ -106,6 +107,17 @@ class RouterConnection {
   // Whether the client closed the connection (or it was dropped).
   bool WaitClosed(int timeout_ms = 2000) const;
 
+  // From the next frame on, reads short frames enciphered with `key` (30
+  // bytes) and `cipher_type`; what is sent from then on uses them too.
+  void SwitchToShortFrames(std::string key, int32_t cipher_type);
+  // After the current frame: stop reading frames and pass every byte on to
+  // `peer` unchanged (bytes already read ahead go first).
+  void SpliceTo(std::shared_ptr<RouterConnection> peer);
+  // After the current frame: read nothing more until SpliceTo or Release
+  // (bytes wait in the socket meanwhile).
+  void Hold();
+  void Release();
+
   const SessionScript& script() const { return script_; }
   // The session's 30-byte key area and cipher type (after the key exchange).
   std::string session_key() const;
@@ -131,8 +143,15 @@ class RouterConnection {
   std::vector<RouterFrame> frames_;
   bool closed_ = false;
   std::mutex send_mu_;
+  bool WaitWhileHeld(const std::atomic<bool>& stop);
+  void Splice(const std::atomic<bool>& stop);
+
   std::string key_;  // 30 bytes once the key exchange went out
   bool encrypting_ = false;
+  bool short_frames_ = false;
+  bool held_ = false;                         // guarded by mu_
+  std::shared_ptr<RouterConnection> splice_;  // guarded by mu_
+  std::optional<RouterFrame> first_frame_;    // a link's first frame, read in place of a hello
 };
 
 class FakeRouter {

@@ -1,0 +1,52 @@
+// The command protocol of the queue service, spoken over a slot link: every
+// request is one slot message that starts with a 4-byte command, and most are
+// answered by one slot message. Shared by the queue exports and the file
+// transfer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame.h"
+
+namespace vexa {
+
+inline constexpr int kQueueTextField = 80;   // 79 characters and a NUL
+inline constexpr int kFileNameField = 300;   // 299 characters and a NUL
+inline constexpr uint32_t kQueueError = 16;  // {16, code at 4, text at 8}
+
+// One reply as read from the link. Reads past what was received give 0 or an
+// empty text, never stale bytes.
+struct QueueReply {
+  uint8_t body[kMaxBody];
+  int length = 0;
+
+  int32_t Word(int offset) const;
+  uint32_t command() const { return static_cast<uint32_t>(Word(0)); }
+  // The text at `offset`, ending at its NUL or at the end of the reply.
+  std::string_view Text(int offset) const;
+  // Whether a NUL ends the text at `offset` within the reply.
+  bool TextEnds(int offset) const;
+};
+
+// A little-endian word into a request body.
+void PutWord(uint8_t* body, int offset, int32_t value);
+// Copies `text` (nullptr counts as empty) into a field of `field_size` bytes.
+// A text that does not leave room for its NUL gives -315 "参数错误" and 0:
+// the server would otherwise get another name than the caller gave.
+int PutText(uint8_t* body, int offset, const char* text, int field_size, int* code, char* text_out);
+
+// -314 "未登录" and 0 unless the handle's record is logged in.
+int RequireLogin(int handle, int* code, char* text);
+
+// Sends a request on the link (compression by the connection's default).
+int SendRequest(int handle, const uint8_t* body, int length, int* code, char* text);
+// Reads one reply (waiting LinkTimings().queue_reply_ms).
+int ReadReply(int handle, QueueReply* reply, int* code, char* text);
+// Both in turn.
+int Exchange(int handle, const uint8_t* body, int length, QueueReply* reply, int* code, char* text);
+
+// Hands out a reply's code (at 4) and text (at 8). Returns 0.
+int FailFromReply(const QueueReply& reply, int* code, char* text);
+
+}  // namespace vexa
