@@ -2,6 +2,7 @@
 // owner) and the short-frame data exports on a link.
 #include "slots.h"
 
+#include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <cstring>
 #include <string>
@@ -287,10 +288,11 @@ VEXA_API int VexaSlotSendMessage(const void* body, int length, int* code, char* 
   frame.header.length = static_cast<uint16_t>(length);
   if (length > 0) std::memcpy(frame.body, body, static_cast<size_t>(length));
   CompressShortFrameBody(&frame, compress, record);
-  const size_t sent = frame.header.length;
+  // Queue requests carry passwords: leave no copy on the stack. Compression
+  // shortens the body in place, so the plain text may reach past what is sent.
+  const size_t used = static_cast<size_t>(std::max<int>(length, frame.header.length));
   const int ok = SendShortFrame(record, &frame, code, text);
-  // Queue requests carry passwords: leave no copy on the stack.
-  explicit_bzero(frame.body, sent);
+  explicit_bzero(frame.body, used);
   return ok;
 }
 
