@@ -52,8 +52,14 @@ class PingModule final : public ThreadModule {
 };
 
 void Launch(ThreadModule* module) {
-  boost::thread thread([module] { RunModuleThread(module); });
-  thread.detach();
+  // A thread the system cannot create leaves connections without keepalive;
+  // the exception must not cross the library's C exports.
+  try {
+    boost::thread thread([module] { RunModuleThread(module); });
+    thread.detach();
+  } catch (const std::exception&) {
+    module->Release();
+  }
 }
 
 }  // namespace

@@ -312,10 +312,16 @@ bool CompressInPlace(uint8_t* body, int* length, int capacity) {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     ok = CompressBody(packed, &packed_length, body, *length);
   }
-  if (!ok || packed_length >= *length || packed_length > capacity) return false;
-  std::memcpy(body, packed, static_cast<size_t>(packed_length));
-  *length = packed_length;
-  return true;
+  // The scratch copy may hold a body's secrets (queue passwords travel
+  // compressed); it is wiped before the stack frame is given back.
+  const int used = std::clamp(packed_length, 0, static_cast<int>(sizeof packed));
+  const bool smaller = ok && packed_length < *length && packed_length <= capacity;
+  if (smaller) {
+    std::memcpy(body, packed, static_cast<size_t>(packed_length));
+    *length = packed_length;
+  }
+  explicit_bzero(packed, static_cast<size_t>(used));
+  return smaller;
 }
 
 }  // namespace
