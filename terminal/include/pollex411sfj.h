@@ -59,6 +59,111 @@ POLLEX411SFJ_API int PLX_DisConnectZYSFJ(int port);
 POLLEX411SFJ_API int Dial(int port, const char* number, int numberLength);
 POLLEX411SFJ_API int DialUp(int port);
 
+/* Commands every terminal family answers. Unless written otherwise each
+ * takes (port, machine, ..., hops, route), route holding `hops` pairs of relay
+ * machine and relay port byte, pair 0 next to the PC; each sends one request
+ * and returns the device status byte or a negative link code; -10 for a missing (null) argument, before any I/O. `regNo` is
+ * the terminal's 4-byte registration number, sent first as stored; cards are
+ * 3 bytes, versions 6 and record serials 2, all as stored by the caller.
+ * Reply buffers (`dst`, `buf`) must hold 255 bytes and are written only when
+ * the status is 0 (UpRecordOne: any device status). */
+
+/* Identity and machine number, to the one terminal on the line (machine 255):
+ * WriteId sets the terminal id; ReadId copies the 5-byte identity (terminal
+ * id, then machine number) to `dst`; SearchId sends io[0] and copies the
+ * reply to `io`; WriteJh sends block[5] (terminal id, new machine number) and
+ * accepts the reply from any machine number. */
+POLLEX411SFJ_API int WriteId(int port, const unsigned char* regNo, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int ReadId(int port, unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int SearchId(int port, unsigned char* io, int hops, const unsigned char* route);
+POLLEX411SFJ_API int WriteJh(int port, const unsigned char* block, int hops,
+                             const unsigned char* route);
+/* *type and *date are the reply's first 2 and 4 bytes as received. */
+POLLEX411SFJ_API int ReadType(int port, short* type, int machine, int hops,
+                              const unsigned char* route);
+POLLEX411SFJ_API int ReadDate(int port, int machine, int* date, int hops,
+                              const unsigned char* route);
+/* `code` is a baud code of IniCom, 0..8, else -10. */
+POLLEX411SFJ_API int ChangeBaudRate(int port, int machine, int code, int hops,
+                                    const unsigned char* route);
+
+/* Parameter block (params[28]), clock and commission. DownClock sends the
+ * caller's clock[6] followed by the PC's local weekday, 1 Monday .. 7 Sunday. */
+POLLEX411SFJ_API int DownParam(int port, int machine, const unsigned char* regNo,
+                               const unsigned char* params, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpParam(int port, int machine, unsigned char* dst, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int UserUpParam(int port, int machine, const unsigned char* regNo,
+                                 unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownClock(int port, int machine, const unsigned char* regNo,
+                               const unsigned char* clock, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpClock(int port, int machine, unsigned char* dst, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int SetCommision(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* value, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int EmptyFlash(int port, int machine, const unsigned char* regNo, int hops,
+                                const unsigned char* route);
+POLLEX411SFJ_API int DownSysPWD(int port, int machine, const unsigned char* regNo,
+                                const unsigned char* password, int hops,
+                                const unsigned char* route);
+
+/* Records. UpRecordOne copies the reply to `dst` for any device status (not
+ * after a link failure); EndUpRecordOne confirms the record `serial`.
+ * UploadRecord asks for *count (0..8, else 7 without I/O) records and
+ * UpHistory for *count history records from date[3]: on status 0 *count is
+ * the number sent back and `buf` receives their bytes. UpHisBySerial fetches
+ * the history record `serial`. */
+POLLEX411SFJ_API int UpRecordOne(int port, int machine, const unsigned char* regNo,
+                                 unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int EndUpRecordOne(int port, int machine, const unsigned char* regNo,
+                                    const unsigned char* serial, int hops,
+                                    const unsigned char* route);
+POLLEX411SFJ_API int UploadRecord(int port, int machine, const unsigned char* regNo, int value,
+                                  int* count, unsigned char* buf, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int EndUpRecord(int port, int machine, const unsigned char* regNo, int hops,
+                                 const unsigned char* route);
+POLLEX411SFJ_API int UpHistory(int port, int machine, const unsigned char* regNo, int value,
+                               int* count, const unsigned char* date, unsigned char* buf,
+                               int hops, const unsigned char* route);
+POLLEX411SFJ_API int EndUpHistory(int port, int machine, const unsigned char* regNo, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int UpHisBySerial(int port, int machine, const unsigned char* regNo,
+                                   const unsigned char* serial, unsigned char* dst, int hops,
+                                   const unsigned char* route);
+
+/* Black list. DownBlackCard adds and DownDelBlack deletes *count (0..60, else
+ * -10) cards; on status 0 *count is the terminal's answer byte. BroadcastBlack
+ * sends to every terminal (machine 0) and returns 0 once written. */
+POLLEX411SFJ_API int DownBlackCard(int port, int machine, const unsigned char* regNo, int* count,
+                                   const unsigned char* cards, int hops,
+                                   const unsigned char* route);
+POLLEX411SFJ_API int DownDelBlack(int port, int machine, const unsigned char* regNo, int* count,
+                                  const unsigned char* cards, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int DownDelBAll(int port, int machine, const unsigned char* regNo, int hops,
+                                 const unsigned char* route);
+POLLEX411SFJ_API int DownBlackVersion(int port, int machine, const unsigned char* regNo,
+                                      const unsigned char* version, int hops,
+                                      const unsigned char* route);
+POLLEX411SFJ_API int UpBlackVersion(int port, int machine, unsigned char* dst, int hops,
+                                    const unsigned char* route);
+POLLEX411SFJ_API int IsBlack(int port, int machine, const unsigned char* card, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int BroadcastBlack(int port, const unsigned char* card,
+                                    const unsigned char* version, int hops,
+                                    const unsigned char* route);
+
+/* Card kind (kind[30]), work key (key[8]). */
+POLLEX411SFJ_API int SetCardKind(int port, int machine, const unsigned char* regNo,
+                                 const unsigned char* kind, int hops, const unsigned char* route);
+POLLEX411SFJ_API int GetCardKind(int port, int machine, const unsigned char* regNo,
+                                 unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int SetWorkKey(int port, int machine, const unsigned char* regNo,
+                                const unsigned char* key, int hops, const unsigned char* route);
+
 #ifdef POLLEX411SFJ_OLDER_BUILD
 /* Any command in one exchange: sends the `length` (0..248) bytes of `data` as
  * `command` to `machine`, through `hops` relays (route: pairs of relay
