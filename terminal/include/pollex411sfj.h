@@ -160,7 +160,9 @@ POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name,
                                                 unsigned char* b70);
 POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V02(int port, char* hex16);
 #ifdef POLLEX411SFJ_OLDER_BUILD
-/* Layout B purse commands; the card is a decimal text. */
+/* Layout B purse commands; the card is a decimal text. The transfer sends
+ * the balance and balance - amount: 9 without I/O when balance < amount;
+ * with amount 0 a missing reply (-6) counts as 0. No retries. */
 POLLEX411SFJ_API int PLX_DelMoney_v01(int port, const char* card, int amount);
 POLLEX411SFJ_API int PLX_FreezePacket_v01(int port, const char* card);
 POLLEX411SFJ_API int PLX_TrawAndDelMoney_v01(int port, const char* card, int balance, int amount);
@@ -172,14 +174,14 @@ POLLEX411SFJ_API int PLX_ORLENBY_DecCard(int port, int amount, int* result);
 #else
 /* Layout B purse commands; the card is 3 bytes. A status 8 is retried once
  * after 1 s (the transfer also retries a 3); a final 8 becomes 1 except in
- * PLX_FreezePacket_v01. */
+ * PLX_FreezePacket_v01. The transfer sends the balance and balance - amount:
+ * 9 without I/O when balance < amount; with amount 0 a missing reply (-6)
+ * counts as 0. */
 POLLEX411SFJ_API int PLX_DelMoney_v01(int port, const unsigned char* card, int amount);
 POLLEX411SFJ_API int PLX_FreezePacket_v01(int port, const unsigned char* card);
 POLLEX411SFJ_API int PLX_TrawAndDelMoney_v01(int port, const unsigned char* card, int balance,
                                              int amount);
 #endif
-/* Transfer: returns 9 without I/O when balance < amount; with amount 0 a
- * missing reply (-6) counts as 0. */
 /* ---- end of card reader and purse commands ---- */
 
 #endif /* POLLEX411SFJ_H_ */

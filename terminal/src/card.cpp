@@ -50,8 +50,8 @@ uint32_t Be32(const uint8_t* b) { return (uint32_t{b[0]} << 24) | Be24(b + 1); }
 std::string DebitLogLine(const char* time_text, const uint8_t amount[3], int result) {
   char line[256];
   const int n = std::snprintf(line, sizeof line, DebitLogFormatGbk().c_str(), time_text,
-                              static_cast<long>(Le24(amount)), static_cast<long>(result),
-                              amount[0], amount[1], amount[2]);
+                              static_cast<long>(Le24(amount)), static_cast<long>(result), amount[0],
+                              amount[1], amount[2]);
   return std::string(line, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
@@ -59,8 +59,8 @@ void LogDebit(const uint8_t amount[3], int result) {
   const std::string line = DebitLogLine(ByteTool().NowText(), amount, result);
   // O_NOFOLLOW and the regular-file check keep the append inside log.txt
   // itself; O_NONBLOCK keeps a FIFO planted there from blocking the debit.
-  const int fd = ::open("log.txt", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
-                                       O_CLOEXEC, 0644);
+  const int fd =
+      ::open("log.txt", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return;
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

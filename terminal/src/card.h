@@ -30,14 +30,14 @@ enum CardCommand : uint8_t {
 
 // Where the builds' reader commands differ; read in one place.
 struct CardTraits {
-  int raw_read_start;           // ReadCardRaw / ReadCardInfoRaw t1
-  int person_start;             // PLX_ReadPersonBasicInf_V01 t1
-  int debit_start;              // PLX_DelMoney_v01 t1
-  int freeze_start;             // PLX_FreezePacket_v01 t1
-  int transfer_start;           // PLX_TrawAndDelMoney_v01 t1
-  bool layout_b_retries;        // status 8 (and 3) asked again
-  bool trim_person_texts;       // PLX_ReadPersonBasicInf_V01 trims
-  bool log_debits;              // DecCard writes "log.txt"
+  int raw_read_start;      // ReadCardRaw / ReadCardInfoRaw t1
+  int person_start;        // PLX_ReadPersonBasicInf_V01 t1
+  int debit_start;         // PLX_DelMoney_v01 t1
+  int freeze_start;        // PLX_FreezePacket_v01 t1
+  int transfer_start;      // PLX_TrawAndDelMoney_v01 t1
+  bool layout_b_retries;   // status 8 (and 3) asked again
+  bool trim_person_texts;  // PLX_ReadPersonBasicInf_V01 trims
+  bool log_debits;         // DecCard writes "log.txt"
 };
 
 inline constexpr CardTraits kNewerCard = {1000, 1500, 5000, 5000, 5000, true, true, true};

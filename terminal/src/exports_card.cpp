@@ -18,14 +18,14 @@ using terminal::kBadReplyLength;
 using terminal::kCard;
 
 // Reply lengths the layout A decoders need.
-constexpr int kCardReplyLength = 26;      // 0xCC, 0x76
-constexpr int kInfoReplyLength = 16;      // 0x6C
-constexpr int kNameLength = 8;            // 0x6D, before the further data
+constexpr int kCardReplyLength = 26;  // 0xCC, 0x76
+constexpr int kInfoReplyLength = 16;  // 0x6C
+constexpr int kNameLength = 8;        // 0x6D, before the further data
 // Reply lengths the layout B decoders need.
-constexpr int kRawCardLength = 38;        // up to the flag byte
-constexpr int kRawInfoLength = 12;        // up to the second 4-byte field
-constexpr int kPersonBasicLength = 71;    // up to byte 70
-constexpr int kPersonIdentityLength = 60; // up to the end of the identity bytes
+constexpr int kRawCardLength = 38;         // up to the flag byte
+constexpr int kRawInfoLength = 12;         // up to the second 4-byte field
+constexpr int kPersonBasicLength = 71;     // up to byte 70
+constexpr int kPersonIdentityLength = 60;  // up to the end of the identity bytes
 
 void PutHex(const uint8_t* bytes, size_t count, char* out) {
   terminal::BytesToHex(bytes, out, count);
@@ -135,8 +135,7 @@ int ReadCardRaw(int port, CardReply* reply) {
   return CardTransact(port, terminal::kCardRead, kCard.raw_read_start, 1000, nullptr, 0, reply);
 }
 int ReadCardInfoRaw(int port, CardReply* reply) {
-  return CardTransact(port, terminal::kCardReadInfo, kCard.raw_read_start, 1000, nullptr, 0,
-                      reply);
+  return CardTransact(port, terminal::kCardReadInfo, kCard.raw_read_start, 1000, nullptr, 0, reply);
 }
 
 // Where the build retries: a status 8 asked again at once, a second 8 as 1.
@@ -242,8 +241,8 @@ int ReadCardBeep(int port, char* serialHex, char* cardNo, char* password, char* 
 
 int M_ReadCardBeep(int port, int value, char* serialHex, char* cardNo, char* password, char* id,
                    char* name, int* balance) {
-  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password,
-                       id, name, balance);
+  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password, id,
+                       name, balance);
 }
 
 int ReadCardNum(int port, char* serialHex) {
@@ -384,8 +383,8 @@ int CheckPassword(const char* expected, const unsigned char* key, const char* pa
 int VerifyUser(int) { return 0; }
 
 #ifndef POLLEX411SFJ_OLDER_BUILD
-int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text, char* hexA,
-                         char* hexB, int* flag, unsigned char* head, int* value) {
+int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text, char* hexA, char* hexB,
+                         int* flag, unsigned char* head, int* value) {
   CardReply card;
   int r = RetryBusyAtOnce([&] { return ReadCardRaw(port, &card); });
   if (r != 0) return r;
@@ -438,8 +437,8 @@ int PLX_ReadCardInfo_V03(int port, char* idHex, unsigned char* name, unsigned ch
 }
 
 int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name, unsigned char* b30, int* b31,
-                               unsigned char* b35, short* b36, char* hex48, short* b50,
-                               char* idHex, unsigned char* b60, unsigned char* b70) {
+                               unsigned char* b35, short* b36, char* hex48, short* b50, char* idHex,
+                               unsigned char* b60, unsigned char* b70) {
   CardReply reply;
   const int r = RetryBusyAtOnce([&] {
     return CardTransact(port, terminal::kCardReadPerson, kCard.person_start, 1000, nullptr, 0,
@@ -470,8 +469,7 @@ int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name, unsigned char* b30
 
 int PLX_ReadPersonBasicInf_V02(int port, char* hex16) {
   CardReply reply;
-  const int r =
-      CardTransact(port, terminal::kCardReadPerson, 1000, 1000, nullptr, 0, &reply);
+  const int r = CardTransact(port, terminal::kCardReadPerson, 1000, 1000, nullptr, 0, &reply);
   if (r != 0) return r;
   if (reply.length < kPersonIdentityLength) return kBadReplyLength;
   terminal::BytesToHex(reply.data + 52, hex16, 8);
@@ -500,8 +498,7 @@ int PLX_TrawAndDelMoney_v01(int port, const char* card, int balance, int amount)
 
 int PLX_ORLENBY_ReadMoney(int port, int* balance) {
   CardReply reply;
-  const int r =
-      CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
+  const int r = CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
   if (r != 0) return r;
   if (reply.length < 3) return kBadReplyLength;
   *balance = static_cast<int>(terminal::Le24(reply.data));

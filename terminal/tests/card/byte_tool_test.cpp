@@ -1,11 +1,12 @@
 // Byte and text conversions of the card and table commands.
+#include "byte_tool.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
 #include <string>
 
-#include "byte_tool.h"
 #include "link_state.h"
 #include "platform/clock.h"
 #include "testing/gbk.h"
@@ -23,8 +24,12 @@ TEST(ByteTool, BytesToInt) {
     int count;
     int expected;
   } cases[] = {
-      {"01 2c", 2, 300},         {"12 34 56", 3, 0x123456}, {"ab", 1, 11},
-      {"12 34 56 78", 4, 0x12345678}, {"12 34 56 78 9a", 5, 0}, {"12", 0, 0},
+      {"01 2c", 2, 300},
+      {"12 34 56", 3, 0x123456},
+      {"ab", 1, 11},
+      {"12 34 56 78", 4, 0x12345678},
+      {"12 34 56 78 9a", 5, 0},
+      {"12", 0, 0},
   };
   for (const Case& c : cases) {
     const std::string bytes = FromHex(c.hex);

@@ -1,4 +1,6 @@
 // Card reader and purse commands against a scripted reader on the fake line.
+#include "card.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "build_traits.h"
-#include "card.h"
 #include "card_fixture.h"
 #include "pollex411sfj.h"
 #include "testing/gbk.h"
@@ -68,17 +69,16 @@ TEST_F(CardTest, BusyStatusIsRemappedOnlyByTheUnprefixedReads) {
   Script(terminal::kCardRead, {Status(2)});
   Script(terminal::kCardReadBeep, {Status(2)});
   CardOutputs out;
-  EXPECT_EQ(ReadCard(kPort, out.serial, out.card, out.password, out.id, out.name, &out.balance),
+  EXPECT_EQ(ReadCard(kPort, out.serial, out.card, out.password, out.id, out.name, &out.balance), 1);
+  EXPECT_EQ(ReadCardBeep(kPort, out.serial, out.card, out.password, out.id, out.name, &out.balance),
             1);
-  EXPECT_EQ(
-      ReadCardBeep(kPort, out.serial, out.card, out.password, out.id, out.name, &out.balance), 1);
   EXPECT_EQ(
       M_ReadCard(kPort, 0x5A, out.serial, out.card, out.password, out.id, out.name, &out.balance),
       2);
   EXPECT_EQ(LastRequest().data, "\x5A");
-  EXPECT_EQ(M_ReadCardBeep(kPort, 3, out.serial, out.card, out.password, out.id, out.name,
-                           &out.balance),
-            2);
+  EXPECT_EQ(
+      M_ReadCardBeep(kPort, 3, out.serial, out.card, out.password, out.id, out.name, &out.balance),
+      2);
   EXPECT_EQ(LastRequest().command, 0x76);
   EXPECT_TRUE(out.Untouched());
 }
@@ -123,9 +123,8 @@ TEST_F(CardTest, ReadCardInfoAndPersonalInfo) {
 
   // Further personal data follows the 8-byte name; a reply of the name
   // alone copies nothing, a shorter one is refused.
-  Script(terminal::kCardReadPerson,
-         {Status(0, Gbk("王五") + "abcd" + "1234"), Status(0, "ABCDEFGH"), Status(0, "ABC"),
-          Status(2)});
+  Script(terminal::kCardReadPerson, {Status(0, Gbk("王五") + "abcd" + "1234"),
+                                     Status(0, "ABCDEFGH"), Status(0, "ABC"), Status(2)});
   char name[9];
   unsigned char dst[8];
   std::memset(dst, '#', sizeof dst);

@@ -54,7 +54,7 @@ TEST_F(CardTest, ReadCardInfoV02AndV03) {
 }
 
 TEST_F(CardTest, PersonBasicInformation) {
-  std::string reply = Gbk("孙七") + std::string(26, ' ');  // 0-29
+  std::string reply = Gbk("孙七") + std::string(26, ' ');   // 0-29
   reply += FromHex("1e 01 02 03 04 23 24 25");              // 30, 31-34, 35, 36-37
   reply += std::string(10, 'p');                            // 38-47
   reply += FromHex("ab cd 32 33 01 02 03 ff 00 00 00 00");  // 48-49, 50-51, 52-59
@@ -102,8 +102,8 @@ TEST_F(CardTest, PersonReadRetriesBusyOnceInTheNewerBuild) {
   short b36, b50;
   char hex48[4], id_hex[16];
   const int64_t start = clock_.MonotonicMs();
-  const int r = PLX_ReadPersonBasicInf_V01(kPort, name, &b30, &b31, &b35, &b36, hex48, &b50,
-                                           id_hex, b60, &b70);
+  const int r = PLX_ReadPersonBasicInf_V01(kPort, name, &b30, &b31, &b35, &b36, hex48, &b50, id_hex,
+                                           b60, &b70);
   if (terminal::kIsOlderBuild) {
     EXPECT_EQ(r, 8);
     EXPECT_EQ(RequestCount(), 1u);
@@ -123,9 +123,8 @@ TEST_F(CardTest, ReadCardInfoV01) {
   int flag = -1, value = 0;
   unsigned char head[3];
   const int64_t start = clock_.MonotonicMs();
-  ASSERT_EQ(PLX_ReadCardInfo_v01(kPort, id_count, id_hex, b3_text, hex_a, hex_b, &flag, head,
-                                 &value),
-            0);
+  ASSERT_EQ(
+      PLX_ReadCardInfo_v01(kPort, id_count, id_hex, b3_text, hex_a, hex_b, &flag, head, &value), 0);
   EXPECT_STREQ(id_count, "3");
   EXPECT_EQ(std::string(id_hex, 6), "112233");
   EXPECT_STREQ(b3_text, "7");
@@ -138,9 +137,8 @@ TEST_F(CardTest, ReadCardInfoV01) {
   EXPECT_GE(clock_.MonotonicMs() - start, 300);  // 250 ms between, 50 ms after
 
   Script(terminal::kCardRead, {Status(8)});
-  EXPECT_EQ(PLX_ReadCardInfo_v01(kPort, id_count, id_hex, b3_text, hex_a, hex_b, &flag, head,
-                                 &value),
-            1);
+  EXPECT_EQ(
+      PLX_ReadCardInfo_v01(kPort, id_count, id_hex, b3_text, hex_a, hex_b, &flag, head, &value), 1);
 }
 
 TEST_F(CardTest, DelMoneyRetriesAfterASecondAndReportsASecondBusyAs1) {
@@ -151,7 +149,9 @@ TEST_F(CardTest, DelMoneyRetriesAfterASecondAndReportsASecondBusyAs1) {
   EXPECT_GE(clock_.MonotonicMs() - start, 1000);
   ASSERT_EQ(RequestCount(), 2u);
   EXPECT_EQ(device_.requests()[0].data, device_.requests()[1].data);
-  EXPECT_EQ(Hex(LastRequest().data), "00303900000" "1f4");
+  EXPECT_EQ(Hex(LastRequest().data),
+            "00303900000"
+            "1f4");
 
   Script(terminal::kCardFreeze, {Status(8), Status(8)});
   EXPECT_EQ(PLX_FreezePacket_v01(kPort, card), 8);  // the second result as it is
@@ -171,7 +171,10 @@ TEST_F(CardTest, TransferAndDebit) {
   Script(terminal::kCardTransfer, {Status(3), Status(0)});
   EXPECT_EQ(PLX_TrawAndDelMoney_v01(kPort, card, 1000, 300), 0);
   EXPECT_EQ(RequestCount(), 2u);
-  EXPECT_EQ(Hex(LastRequest().data), "003039" "000003e8" "000002bc");
+  EXPECT_EQ(Hex(LastRequest().data),
+            "003039"
+            "000003e8"
+            "000002bc");
 
   Script(terminal::kCardTransfer, {Silence()});
   EXPECT_EQ(PLX_TrawAndDelMoney_v01(kPort, card, 100, 0), 0);
@@ -185,11 +188,16 @@ TEST_F(CardTest, OlderPurseCommandsTakeTheCardAsDecimalTextAndDoNotRetry) {
   Script(terminal::kCardFreeze, {Status(8)});
   Script(terminal::kCardTransfer, {Status(8)});
   EXPECT_EQ(PLX_DelMoney_v01(kPort, "12345", 500), 8);
-  EXPECT_EQ(Hex(LastRequest().data), "003039" "000001f4");
+  EXPECT_EQ(Hex(LastRequest().data),
+            "003039"
+            "000001f4");
   EXPECT_EQ(PLX_FreezePacket_v01(kPort, "16777215"), 8);
   EXPECT_EQ(Hex(LastRequest().data), "ffffff");
   EXPECT_EQ(PLX_TrawAndDelMoney_v01(kPort, "7", 100, 30), 8);
-  EXPECT_EQ(Hex(LastRequest().data), "000007" "00000064" "00000046");
+  EXPECT_EQ(Hex(LastRequest().data),
+            "000007"
+            "00000064"
+            "00000046");
   EXPECT_EQ(RequestCount(), 3u);
   // Text that is not a plain decimal in three bytes is refused before I/O.
   for (const char* bad : {"", "12a", "-5", "16777216", "99999999999999999999", " 12"}) {
