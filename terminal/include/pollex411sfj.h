@@ -176,4 +176,117 @@ POLLEX411SFJ_API int PLX_POLLEX411(int port, int machine, int command, int lengt
                                    const unsigned char* route);
 #endif
 
+/* ---- Card reader and purse commands ------------------------------------
+ * Every command addresses the one reader on the line (machine 255) with no
+ * relays. Results: 0, the reader status (remapped where stated), or a
+ * negative link code; -8 also when a reply is too short for what is decoded
+ * from it or a card number does not fit its text, -10 for an amount or card
+ * outside 0..16,777,215 (the 3 bytes that carry it) or a negative amount or
+ * balance. On any non-zero result no output is touched. Hexadecimal outputs
+ * carry no terminator unless stated: clear the buffers first. */
+
+/* Layout A reads. serialHex[11]: 10 hexadecimal characters; cardNo[8]:
+ * "%07d"; password[7]: 6 hexadecimal characters; id[5]: 4 bytes; name[9]: 8
+ * GBK bytes; all terminated. Status 2 becomes 1 in the unprefixed calls;
+ * the M_ calls send `value` as one data byte and remap nothing. */
+POLLEX411SFJ_API int ReadCard(int port, char* serialHex, char* cardNo, char* password, char* id,
+                              char* name, int* balance);
+POLLEX411SFJ_API int M_ReadCard(int port, int value, char* serialHex, char* cardNo,
+                                char* password, char* id, char* name, int* balance);
+POLLEX411SFJ_API int ReadCardBeep(int port, char* serialHex, char* cardNo, char* password,
+                                  char* id, char* name, int* balance);
+POLLEX411SFJ_API int M_ReadCardBeep(int port, int value, char* serialHex, char* cardNo,
+                                    char* password, char* id, char* name, int* balance);
+POLLEX411SFJ_API int ReadCardNum(int port, char* serialHex);
+POLLEX411SFJ_API int ReadCardNum1(int port, char* cardNo);
+POLLEX411SFJ_API int ReadCardPassword(int port, char* password);
+POLLEX411SFJ_API int ReadCardID(int port, char* id);
+POLLEX411SFJ_API int ReadName(int port, char* name);
+POLLEX411SFJ_API int ReadCardMoney(int port, int* balance);
+/* b13[4]: 3 bytes and a terminator. */
+POLLEX411SFJ_API int ReadCardInfo(int port, char* serialHex, char* cardNo, char* id, int* b12,
+                                  char* b13);
+POLLEX411SFJ_API int M_ReadCardInfo(int port, int value, char* serialHex, char* cardNo, char* id,
+                                    int* b12, char* b13);
+/* name[9]; dst receives the reply bytes after the name (up to 247). */
+POLLEX411SFJ_API int ReadPersonalInfo(int port, char* name, unsigned char* dst);
+POLLEX411SFJ_API int M_ReadPersonalInfo(int port, int value, char* name, unsigned char* dst);
+/* dst receives the whole reply (up to 255 bytes). */
+POLLEX411SFJ_API int ReadLiberyNum(int port, unsigned char* dst);
+POLLEX411SFJ_API int M_ReadLiberyNum(int port, int value, unsigned char* dst);
+POLLEX411SFJ_API int ReSearchSense(int port);
+POLLEX411SFJ_API int ReadSenseInfo(int port, unsigned char* dst);
+POLLEX411SFJ_API int OpenChannel(int port, int channel);
+/* Shows the 8 bytes of `text` and `value` on the reader's display. */
+POLLEX411SFJ_API int Display(int port, const char* text, int value);
+POLLEX411SFJ_API int DisplayMoney(int port, int amount);
+#ifdef POLLEX411SFJ_OLDER_BUILD
+/* Debits *amount (3 bytes little-endian) from the card with serial number
+ * serialHex (10 hexadecimal characters). Status 9 becomes 15, 2 becomes 1. */
+POLLEX411SFJ_API int DecCard(int port, const char* serialHex, const int* amount);
+#else
+/* Debits the 3 little-endian amount bytes from the card with serial number
+ * serialHex (10 hexadecimal characters). Status 9 becomes 15, 2 becomes 1.
+ * Every call appends a GBK line with the time, the amount and the result to
+ * "log.txt" in the working directory, when that is a regular file (or can be
+ * created). */
+POLLEX411SFJ_API int DecCard(int port, const char* serialHex, const unsigned char* amount);
+#endif
+/* As DecCard, with `value` as a last data byte; status 9 becomes 15; no log. */
+POLLEX411SFJ_API int M_DecCard(int port, int value, const char* serialHex, const int* amount);
+/* No I/O: 0 when the 6 characters of `expected` equal the hexadecimal of
+ * (the 3 bytes of passwordHex) XOR key, else 1. */
+POLLEX411SFJ_API int CheckPassword(const char* expected, const unsigned char* key,
+                                   const char* passwordHex);
+/* Always 0. */
+POLLEX411SFJ_API int VerifyUser(int unused);
+
+/* Layout B reads. */
+#ifndef POLLEX411SFJ_OLDER_BUILD
+/* idCount: decimal text; idHex: 2 x (identity bytes, at most 10) characters;
+ * b3Text: decimal text; hexA, hexB: 8 characters each. A status 8 is asked
+ * again once and a second 8 becomes 1. */
+POLLEX411SFJ_API int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text,
+                                          char* hexA, char* hexB, int* flag,
+                                          unsigned char* head, int* value);
+#endif
+/* cardNo[8] "%07d"; name: 30 bytes; *isZero 1 when the flag byte is 0. */
+POLLEX411SFJ_API int PLX_ReadCardInfo_V02(int port, char* idHex, unsigned char* name,
+                                          unsigned char* isZero, char* cardNo, int* value);
+/* As V02, the value going to the last argument; `unused` is not written. */
+POLLEX411SFJ_API int PLX_ReadCardInfo_V03(int port, char* idHex, unsigned char* name,
+                                          unsigned char* isZero, char* cardNo, int* unused,
+                                          int* b3, int* value);
+/* name: 30 bytes; b60: 10 bytes; hex48: 4 characters; idHex: up to 16. */
+POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name,
+                                                unsigned char* b30, int* b31,
+                                                unsigned char* b35, short* b36, char* hex48,
+                                                short* b50, char* idHex, unsigned char* b60,
+                                                unsigned char* b70);
+POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V02(int port, char* hex16);
+#ifdef POLLEX411SFJ_OLDER_BUILD
+/* Layout B purse commands; the card is a decimal text. The transfer sends
+ * the balance and balance - amount: 9 without I/O when balance < amount;
+ * with amount 0 a missing reply (-6) counts as 0. No retries. */
+POLLEX411SFJ_API int PLX_DelMoney_v01(int port, const char* card, int amount);
+POLLEX411SFJ_API int PLX_FreezePacket_v01(int port, const char* card);
+POLLEX411SFJ_API int PLX_TrawAndDelMoney_v01(int port, const char* card, int balance, int amount);
+/* *balance: 24-bit little-endian. */
+POLLEX411SFJ_API int PLX_ORLENBY_ReadMoney(int port, int* balance);
+/* Debits `amount`; status 2 becomes 1, 9 becomes 15; *result = reply byte 0
+ * x 256 + byte 1. */
+POLLEX411SFJ_API int PLX_ORLENBY_DecCard(int port, int amount, int* result);
+#else
+/* Layout B purse commands; the card is 3 bytes. A status 8 is retried once
+ * after 1 s (the transfer also retries a 3); a final 8 becomes 1 except in
+ * PLX_FreezePacket_v01. The transfer sends the balance and balance - amount:
+ * 9 without I/O when balance < amount; with amount 0 a missing reply (-6)
+ * counts as 0. */
+POLLEX411SFJ_API int PLX_DelMoney_v01(int port, const unsigned char* card, int amount);
+POLLEX411SFJ_API int PLX_FreezePacket_v01(int port, const unsigned char* card);
+POLLEX411SFJ_API int PLX_TrawAndDelMoney_v01(int port, const unsigned char* card, int balance,
+                                             int amount);
+#endif
+/* ---- end of card reader and purse commands ---- */
+
 #endif /* POLLEX411SFJ_H_ */
