@@ -416,8 +416,8 @@ void TZQCFormula::Calculate() {
       error_ = kCircularError;
     } catch (const EZQUnknown&) {
       error_ = kNameError;
-    } catch (const std::exception&) {
-      error_ = kValueError;
+    } catch (...) {
+      error_ = kValueError;  // evaluation errors never leave the cell
     }
   }
   SetState(kCalcPending, false);

@@ -104,8 +104,11 @@ void TZQPicture::Assign(const zqbase::Persistent* source) {
 
 void TZQPicture::ReadData(zqbase::Stream& stream, int64_t end) {
   const uint8_t length = stream.ReadU8();
+  // The class name belongs to this block: it may not reach into what follows.
+  if (length == 0 || (end >= 0 && stream.Position() + length > end)) {
+    throw zqbase::EReadError(std::string(zqbase::messages::kReadError));
+  }
   std::string graphic_class = stream.ReadBytes(length);
-  if (graphic_class.empty()) throw zqbase::EReadError(std::string(zqbase::messages::kReadError));
   const int64_t available = end < 0 ? stream.Remaining() : end - stream.Position();
   // Every graphic's data is kept as stored, so classes this program cannot
   // show survive the next save.

@@ -117,6 +117,20 @@ TEST_F(ValuesTest, DateDisplayTextsAndParsing) {
   auto dash = Make<TZQCDateTime>("dd/mm/yyyy;-");
   EXPECT_EQ(dash->GetText(), "-");
 
+  // The built-in formats, the editor hint after "|" left out.
+  const double moment = zqbase::EncodeDate(2024, 2, 29) + zqbase::EncodeTime(13, 5, 9, 0);
+  const std::vector<std::pair<std::string, std::string>> formats = {
+      {"DD/MM/YY|c", "29/02/24"}, {"DD/MM|c", "29/02"},
+      {"MM/YYYY|c", "02/2024"},   {"HH:MM:SS", "13:05:09"},
+      {"h:nn am/pm", "1:05 pm"},  {"h:nn:ss am/pm", "1:05:09 pm"},
+      {"h:nn", "13:05"},          {"DD/MM/YYYY h:nn", "29/02/2024 13:05"},
+  };
+  for (const auto& [format, text] : formats) {
+    auto cell = Make<TZQCDateTime>(format);
+    cell->SetAsDateTime(moment);
+    EXPECT_EQ(cell->GetText(), text) << format;
+  }
+
   date->SetAsVariant(Variant("03/04/2021"));
   EXPECT_DOUBLE_EQ(date->AsDateTime(), zqbase::EncodeDate(2021, 4, 3));
   date->SetAsVariant(Variant("13:30"));
@@ -297,6 +311,25 @@ TEST_F(ValuesTest, PictureBlockKeepsUnknownGraphicsWhole) {
   back->Draw({&canvas, haLeft, vaTop, 0, wmEllipsis, 100}, {0, 0, 50, 50});
   EXPECT_TRUE(canvas.Log().empty());
   EXPECT_EQ(back->GetExtent(canvas), (Size{0, 0}));
+}
+
+TEST_F(ValuesTest, CorruptPictureBlocksAreSkippedNotFatal) {
+  MemoryStream cell_part;
+  TZQCell(nullptr).TZQPersistent::WriteData(cell_part);
+  // Block bodies after the cell part: a graphic without a class name, and a
+  // class name longer than the record.
+  for (const std::string& block : {std::string("\x01\x00", 2), std::string("\x01\x09TBi", 5)}) {
+    MemoryStream stream;
+    stream.WriteI32(static_cast<int32_t>(4 + cell_part.Bytes().size() + block.size()));
+    stream.WriteBytes(cell_part.Bytes());
+    stream.WriteBytes(block);
+    stream.WriteBytes("next record");
+    stream.SetPosition(0);
+    TZQCPicture cell(nullptr);
+    EXPECT_FALSE(cell.ReadRecord(stream));
+    EXPECT_EQ(stream.ReadBytes(11), "next record");  // the reader stays framed
+    EXPECT_FALSE(cell.Picture().HasGraphic());
+  }
 }
 
 std::string BitmapData(int32_t width, int32_t height) {
