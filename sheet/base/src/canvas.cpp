@@ -129,6 +129,11 @@ void RecordingCanvas::InvertRect(const Rect& rect) { Add("InvertRect " + ToStrin
 void RecordingCanvas::DrawCheckBox(const Rect& rect, bool checked) {
   Add("DrawCheckBox " + ToString(rect) + (checked ? " checked" : " unchecked"));
 }
+void RecordingCanvas::StretchDraw(const Rect& rect, std::string_view graphic_class,
+                                  std::string_view data) {
+  Add("StretchDraw " + ToString(rect) + " " + std::string(graphic_class) +
+      Format(" bytes=%d", {static_cast<int64_t>(data.size())}));
+}
 void RecordingCanvas::Save() {
   saved_.push_back({brush, pen, font, transparent_text});
   Add("Save");

@@ -404,11 +404,13 @@ bool TZQPersistent::ReadRecord(zqbase::Stream& stream) {
     RaiseGridError(messages::kUnknownStreamFormat);
   }
   bool ok = true;
+  record_end_ = start + length;
   try {
     ReadData(stream);
   } catch (const zqbase::Exception&) {
     ok = false;
   }
+  record_end_ = -1;
   stream.SetPosition(start + length);
   return ok;
 }

@@ -95,6 +95,10 @@ class Canvas {
   virtual void InvertRect(const Rect& rect) = 0;
   // Draws a flat check box frame, ticked or not.
   virtual void DrawCheckBox(const Rect& rect, bool checked) = 0;
+  // Stretches a stored graphic (its class name and data) into `rect`. A
+  // target that cannot decode the graphic draws nothing.
+  virtual void StretchDraw(const Rect& /*rect*/, std::string_view /*graphic_class*/,
+                           std::string_view /*data*/) {}
 
   // Clip and origin. Save/Restore keep the clip, origin, brush, pen and font.
   virtual void Save() = 0;
@@ -137,6 +141,8 @@ class RecordingCanvas : public Canvas {
   void DrawFocusRect(const Rect& rect) override;
   void InvertRect(const Rect& rect) override;
   void DrawCheckBox(const Rect& rect, bool checked) override;
+  void StretchDraw(const Rect& rect, std::string_view graphic_class,
+                   std::string_view data) override;
   void Save() override;
   void Restore() override;
   void IntersectClip(const Rect& rect) override;

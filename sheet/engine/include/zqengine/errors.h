@@ -61,6 +61,11 @@ inline constexpr std::string_view kManagerDestroyed = "ZQManager has been alread
 inline constexpr std::string_view kUnknownStreamFormat = "Unknown ZQGrid stream format!";
 inline constexpr std::string_view kListRange = "List index %d is out of range!";
 inline constexpr std::string_view kUnknownIdentifier = "Unknown identifier!";
+// What a formula cell shows for its error codes 1 to 4.
+inline constexpr std::string_view kValueError = "#VALUE!";
+inline constexpr std::string_view kNameError = "#NAME!";
+inline constexpr std::string_view kDivZeroError = "#DIV/0!";
+inline constexpr std::string_view kCircularError = "#CIRCULAR!";
 }  // namespace messages
 
 }  // namespace zq

@@ -173,6 +173,9 @@ class TZQPersistent : public zqbase::Persistent {
 
  protected:
   bool AlwaysApply() const { return HasState(kGroup); }
+  // While ReadRecord reads the body: where the record ends, so a tail whose
+  // length only the frame tells can be kept whole; -1 otherwise.
+  int64_t RecordEnd() const { return record_end_; }
 
  private:
   TZQFont& CreateFont(bool inherit);
@@ -184,6 +187,7 @@ class TZQPersistent : public zqbase::Persistent {
   uint8_t state_ = 0;
   TZQProps props_ = 0;
   std::string format_;
+  int64_t record_end_ = -1;
 };
 
 // Whether `info` is the style base class or one of its descendants; only a

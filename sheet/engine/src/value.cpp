@@ -1,0 +1,142 @@
+// The value layer, the cell base, box placement and text drawing.
+#include <cmath>
+
+#include "zqbase/format.h"
+#include "zqengine/cells.h"
+
+namespace zq {
+
+// ---- TZQValue ----
+
+void TZQValue::ValueChanged() {
+  SetState(kTextStale, true);
+  Changed(prValue, 0);
+}
+
+const std::string& TZQValue::GetText() const {
+  if (HasState(kTextStale)) {
+    std::string text;
+    GetDisplayText(text);
+    text_ = std::move(text);
+    const_cast<TZQValue*>(this)->SetState(kTextStale, false);
+  }
+  return text_;
+}
+
+bool TZQValue::MustWrite(bool differs) const {
+  return differs || (Styles() & CellStyleBit(csWriteNotify)) != 0;
+}
+
+void TZQValue::ApplyGroup(TZQPersistent* source, TZQProp group, uint32_t mask) {
+  if (group != prValue) {
+    TZQPersistent::ApplyGroup(source, group, mask);
+    return;
+  }
+  auto* from = dynamic_cast<TZQValue*>(source);
+  if (from == nullptr) return;
+  SetAsVariant(from->AsVariant());
+  if (&from->ClassType() == &ClassType()) SetAsObject(from->AsObject());
+}
+
+void TZQValue::Draw(const CellDrawRequest& request, const Rect& rect) {
+  if (request.canvas != nullptr) DrawText(*request.canvas, request, rect);
+}
+
+void TZQValue::DrawText(zqbase::Canvas& canvas, const CellDrawRequest& request,
+                        const Rect& rect) const {
+  const std::string& text = GetText();
+  if (text.empty()) return;
+  uint32_t flags = zqbase::kTextNoPrefix | zqbase::kTextNoClip | zqbase::kTextExpandTabs;
+  if (request.horz_align == haRight) flags |= zqbase::kTextRight;
+  if (request.horz_align == haCenter) flags |= zqbase::kTextCenter;
+  if (request.wrap_mode == wmEllipsis) flags |= zqbase::kTextEndEllipsis;
+  if (request.wrap_mode == wmWrapWords) flags |= zqbase::kTextWordBreak;
+  Rect target = rect;
+  if (request.vert_align == vaBottom || request.vert_align == vaCenter) {
+    Rect measure{rect.left, 0, rect.right, 65535};
+    const int32_t height = canvas.DrawText(text, measure, flags | zqbase::kTextCalcRect);
+    if (request.vert_align == vaBottom) {
+      target.top = rect.bottom - height;
+    } else {
+      target.top = (rect.top + rect.bottom - height) / 2;
+    }
+  }
+  canvas.DrawText(text, target, flags);
+}
+
+// ---- TZQCell ----
+
+TZQCell::TZQCell(zqbase::Persistent* owner) : TZQProCell(owner) {
+  for (int side = 0; side < kSideCount; ++side) words_[side] = PackLine(TZQLine{});
+  words_[kWordColor] = zqbase::clDefault;
+}
+
+int32_t TZQCell::ReadProp(int index, bool& uniform) const {
+  uniform = true;
+  return words_.at(index);
+}
+
+void TZQCell::WriteProp(int index, int32_t word) { words_.at(index) = word; }
+
+void TZQCell::Changed(TZQProp group, uint32_t detail) {
+  TZQProCell::Changed(group, detail);
+  // The display text depends on the format as much as on the value.
+  if (group == prControl) SetState(kTextStale, true);
+  if (sheet_ != nullptr) sheet_->CellChanged(*this, group, detail);
+}
+
+Size TZQCell::GetExtent(zqbase::Canvas& canvas) {
+  const std::string& text = GetText();
+  if (text.empty()) return {0, 0};
+  if (HasFont()) canvas.font = Font().Desc();
+  const Size size = canvas.TextExtent(text);
+  return {size.cx + 2 * Indent() + 2, size.cy + 2};
+}
+
+// ---- Box placement ----
+
+std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQVertAlign vert,
+                             int mode) {
+  // A box of no size has no proportions to fit and nothing to show.
+  if (natural.cx <= 0 || natural.cy <= 0) return std::nullopt;
+  if (mode == 2) return r;
+  int32_t w = natural.cx;
+  int32_t h = natural.cy;
+  if (mode == 1) {
+    const double sx = static_cast<double>(r.Width()) / w;
+    const double sy = static_cast<double>(r.Height()) / h;
+    if (sx > sy) {
+      w = static_cast<int32_t>(std::nearbyint(sy * w));
+      h = r.Height();
+    } else {
+      w = r.Width();
+      h = static_cast<int32_t>(std::nearbyint(sx * h));
+    }
+  }
+  Rect box{r.left, r.top, r.left + w, r.top + h};
+  switch (horz) {
+    case haLeft:
+      break;
+    case haRight:
+      box.left = r.right - w;
+      break;
+    case haCenter:
+      box.left = (r.left + r.right - w) / 2;
+      break;
+  }
+  switch (vert) {
+    case vaTop:
+      break;
+    case vaBottom:
+      box.top = r.bottom - h;
+      break;
+    case vaCenter:
+      box.top = (r.top + r.bottom - h) / 2;
+      break;
+  }
+  box.right = box.left + w;
+  box.bottom = box.top + h;
+  return box;
+}
+
+}  // namespace zq
