@@ -289,4 +289,101 @@ POLLEX411SFJ_API int PLX_TrawAndDelMoney_v01(int port, const unsigned char* card
 #endif
 /* ---- end of card reader and purse commands ---- */
 
+/* ---- access and list controller commands ---- */
+/* regNo: the controller's 4-byte registration number, sent first as stored;
+ * cards are 3 bytes, versions 6. Each returns the device status (0 =
+ * success) or a negative code; -10 for a count out of range, before any I/O.
+ * Outputs are written only on status 0; the caller's buffer must hold the
+ * reply (at most 255 bytes). */
+
+/* White list. DownWhiteCard adds and DownDelWhite deletes *count (0..60)
+ * cards; on status 0 *count is the controller's answer byte (-8 if it sent
+ * none). UpWhiteVersion wants exactly 6 reply bytes (else -8).
+ * BroadcastWhite sends to every controller (machine 0) and returns 0 once
+ * written. */
+POLLEX411SFJ_API int DownWhiteCard(int port, int machine, const unsigned char* regNo, int* count,
+                                   const unsigned char* cards, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownDelWhite(int port, int machine, const unsigned char* regNo, int* count,
+                                  const unsigned char* cards, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownDelWAll(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownWhiteVersion(int port, int machine, const unsigned char* regNo,
+                                      const unsigned char* version, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpWhiteVersion(int port, int machine, unsigned char* version, int hops, const unsigned char* route);
+POLLEX411SFJ_API int IsWhite(int port, int machine, const unsigned char* card, int hops, const unsigned char* route);
+POLLEX411SFJ_API int BroadcastWhite(int port, const unsigned char* card,
+                                    const unsigned char* version, int hops, const unsigned char* route);
+
+/* Time segments (count 0..8 of 8 bytes) and holidays (count 0..36 of 2
+ * bytes). */
+POLLEX411SFJ_API int DownJSBSJD(int port, int machine, const unsigned char* regNo, int value,
+                                int count, const unsigned char* segments, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpJSBSJD(int port, int machine, int value, unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownHoliday(int port, int machine, const unsigned char* regNo, int count,
+                                 const unsigned char* days, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpHoliday(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
+
+/* Mode-4 controllers: version[10] (sent with its CRC), entry[18], days[4],
+ * segments[32]; the Up commands send io's first bytes and answer into io. */
+POLLEX411SFJ_API int DownMode4Ver(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* version, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpMode4Ver(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownMode4OneWhiteList(int port, int machine, const unsigned char* regNo,
+                                           const unsigned char* entry, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpMode4OneWhiteList(int port, int machine, unsigned char* io, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownMode4Holiday(int port, int machine, const unsigned char* regNo,
+                                      const unsigned char* days, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpMode4Holiday(int port, int machine, unsigned char* io, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownMode4TimeSegment(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* segments, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpMode4TimeSegment(int port, int machine, unsigned char* io, int hops, const unsigned char* route);
+
+/* Identity lists (id[4]), calculation unit (unit[3]), reader information
+ * (info: a count byte n, then n x 5 bytes; -1 when 5n + 5 exceeds 248) and
+ * alarm states. */
+POLLEX411SFJ_API int IDDownList(int port, int machine, const unsigned char* regNo,
+                                const unsigned char* id, int hops, const unsigned char* route);
+POLLEX411SFJ_API int IDJudgeList(int port, int machine, const unsigned char* regNo,
+                                 const unsigned char* id, int hops, const unsigned char* route);
+POLLEX411SFJ_API int IDDelList(int port, int machine, const unsigned char* regNo,
+                               const unsigned char* id, int hops, const unsigned char* route);
+POLLEX411SFJ_API int IDBoardcastDownList(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int IDBoardcastDelList(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int SetCalUnit(int port, int machine, const unsigned char* regNo,
+                                const unsigned char* unit, int hops, const unsigned char* route);
+POLLEX411SFJ_API int SearchReaderInfo(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int SetReaderInfo(int port, int machine, const unsigned char* regNo,
+                                   const unsigned char* info, int hops, const unsigned char* route);
+POLLEX411SFJ_API int AntiFire(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int AntiThief(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int ResumeNormal(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int GetCalUnit(int port, int machine, const unsigned char* regNo,
+                                unsigned char* dst, int hops, const unsigned char* route);
+
+/* Mode-5 controllers: entry[26], key[4], room[5] to load and room[3] to
+ * delete; the queries send io[4] / io[3] and answer into io.
+ * UpMode5LoanKeyAmount: reply byte 0 x 256 + byte 1 (-8 for a shorter
+ * reply). */
+POLLEX411SFJ_API int DownMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
+                                           const unsigned char* entry, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DelMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* key, int hops, const unsigned char* route);
+POLLEX411SFJ_API int QueryMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
+                                            unsigned char* io, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DelAllMode5WhiteList(int port, int machine, const unsigned char* regNo,
+                                          int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownMode5OneRoomNum(int port, int machine, const unsigned char* regNo,
+                                         const unsigned char* room, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DelMode5OneRoomNum(int port, int machine, const unsigned char* regNo,
+                                        const unsigned char* room, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DelAllMode5RoomNumAndEquipNum(int port, int machine,
+                                                   const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int QueryMode5OneEquipStatus(int port, int machine, const unsigned char* regNo,
+                                              unsigned char* io, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpMode5LoanKeyAmount(int port, int machine, const unsigned char* regNo,
+                                          int* amount, int hops, const unsigned char* route);
+/* Confirms the passage record with serial[4]. */
+POLLEX411SFJ_API int EndUpRecordOne_Pass(int port, int machine, const unsigned char* regNo,
+                                         const unsigned char* serial, int hops, const unsigned char* route);
+/* ---- end of access and list controller commands ---- */
+
 #endif /* POLLEX411SFJ_H_ */
