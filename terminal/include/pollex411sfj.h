@@ -176,6 +176,204 @@ POLLEX411SFJ_API int PLX_POLLEX411(int port, int machine, int command, int lengt
                                    const unsigned char* route);
 #endif
 
+/* ---- Fee terminal commands ---------------------------------------------
+ * (port, machine, ..., hops, route) as the commands every terminal answers;
+ * -10 for a missing argument or one out of range, before any I/O; -8 when a
+ * status-0 reply is shorter than what is read from it, or not the length the
+ * command requires; outputs are written only on status 0. serial: 2 bytes,
+ * card 3, version 6, all as stored by the caller. */
+
+/* One switch byte each, 0xFF when the argument is 0 else 0x00; never relayed. */
+POLLEX411SFJ_API int SCJSwitch(int port, int machine, const unsigned char* regNo, int s1, int s2,
+                               int s3, int s4);
+/* Meal time segments: count 0..16, 10 bytes each. UpSJD: *count and its
+ * count x 10 bytes to buf (the reply must be exactly those, else -8). */
+POLLEX411SFJ_API int DownSJD(int port, int machine, const unsigned char* regNo, int count,
+                             int value, const unsigned char* segments, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int UpSJD(int port, int machine, int* count, unsigned char* buf, int hops,
+                           const unsigned char* route);
+/* Quick-key numbers, 3 bytes each: count 0..10. UpQuickBH sends the low byte
+ * of *io and sets *io to the count answered, its numbers to buf. */
+POLLEX411SFJ_API int DownQuickBH(int port, int machine, const unsigned char* regNo, int count,
+                                 const unsigned char* numbers, int hops,
+                                 const unsigned char* route);
+POLLEX411SFJ_API int UpQuickBH(int port, int machine, int* io, unsigned char* buf, int hops,
+                               const unsigned char* route);
+/* Consumption numbers, 3 bytes each, count 0..70; DownDelXFBH sets *count to
+ * the terminal's answer byte. Their version: 6 bytes. */
+POLLEX411SFJ_API int DownXFBH(int port, int machine, const unsigned char* regNo, int value,
+                              int count, const unsigned char* numbers, int hops,
+                              const unsigned char* route);
+POLLEX411SFJ_API int DownDelXFBH(int port, int machine, const unsigned char* regNo, int* count,
+                                 const unsigned char* numbers, int hops,
+                                 const unsigned char* route);
+POLLEX411SFJ_API int DownXFBHVersion(int port, int machine, const unsigned char* regNo,
+                                     const unsigned char* version, int hops,
+                                     const unsigned char* route);
+POLLEX411SFJ_API int UpXFBHVersion(int port, int machine, unsigned char* version, int hops,
+                                   const unsigned char* route);
+POLLEX411SFJ_API int UpStatus(int port, int machine, unsigned char* dst, int hops,
+                              const unsigned char* route);
+/* A black-listed card with the list's new version. To machine 0 (every
+ * terminal, no answer) the result is 0 once sent; to one machine its status.
+ * DownOrDelBlackAndVersion adds when add's low byte is not 0, else deletes. */
+POLLEX411SFJ_API int DownBlackAndVersion(int port, int machine, const unsigned char* card,
+                                         const unsigned char* version, int hops,
+                                         const unsigned char* route);
+POLLEX411SFJ_API int DownOrDelBlackAndVersion(int port, int machine, const unsigned char* card,
+                                              const unsigned char* version, int add, int hops,
+                                              const unsigned char* route);
+/* block[7]: registration number and a 3-byte limit; out[3]: the limit. */
+POLLEX411SFJ_API int DownLimitPWD(int port, int machine, const unsigned char* block, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int UpLimitPWD(int port, int machine, unsigned char* out, int hops,
+                                const unsigned char* route);
+/* History records. DownHisBySerial: record[28]. DownHisRecord: record[26],
+ * sent as its serial (bytes 6-7), the 26 bytes and their frame CRC. */
+POLLEX411SFJ_API int DownHisBySerial(int port, int machine, const unsigned char* regNo,
+                                     const unsigned char* serial, const unsigned char* record,
+                                     int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownHisRecord(int port, int machine, const unsigned char* regNo,
+                                   const unsigned char* record, int hops,
+                                   const unsigned char* route);
+/* The 16-bit company password, low byte first. */
+POLLEX411SFJ_API int DownCompanyPWD(int port, int machine, const unsigned char* regNo,
+                                    int password, int hops, const unsigned char* route);
+/* Flash block 0..4095 into dst[128]. */
+POLLEX411SFJ_API int UpFlash(int port, int machine, const unsigned char* regNo, int block,
+                             unsigned char* dst, int hops, const unsigned char* route);
+/* Sector 0..15. UpBlackNo: the 4-byte big-endian black-list count. */
+POLLEX411SFJ_API int DownSectorNo(int port, int machine, const unsigned char* regNo, int sector,
+                                  int hops, const unsigned char* route);
+POLLEX411SFJ_API int CaculateBlack(int port, int machine, const unsigned char* regNo, int hops,
+                                   const unsigned char* route);
+POLLEX411SFJ_API int UpBlackNo(int port, int machine, const unsigned char* regNo, int* count,
+                               int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpSectorNo(int port, int machine, const unsigned char* regNo, int* sector,
+                                int hops, const unsigned char* route);
+/* Transaction records by serial; DownBySerial: record[32]. */
+POLLEX411SFJ_API int UpBySerial(int port, int machine, const unsigned char* regNo,
+                                const unsigned char* serial, unsigned char* dst, int hops,
+                                const unsigned char* route);
+POLLEX411SFJ_API int DownBySerial(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* serial, const unsigned char* record,
+                                  int hops, const unsigned char* route);
+/* on: 0 or 1. */
+POLLEX411SFJ_API int StartUse(int port, int machine, const unsigned char* regNo, int on, int hops,
+                              const unsigned char* route);
+/* Black-list expiry; date[6]. */
+POLLEX411SFJ_API int UpBlackExpire(int port, int machine, const unsigned char* regNo,
+                                   unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownBlackExpire(int port, int machine, const unsigned char* regNo,
+                                     const unsigned char* date, int hops,
+                                     const unsigned char* route);
+/* Counting records of terminals that count uses. head[6]: registration
+ * number and serial; DownCountBySerial record[38]. */
+POLLEX411SFJ_API int UpCountOne(int port, int machine, const unsigned char* regNo,
+                                unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int EndUpCountOne(int port, int machine, const unsigned char* regNo,
+                                   const unsigned char* serial, int hops,
+                                   const unsigned char* route);
+POLLEX411SFJ_API int UpCountBySerial(int port, int machine, const unsigned char* regNo,
+                                     const unsigned char* serial, unsigned char* dst, int hops,
+                                     const unsigned char* route);
+POLLEX411SFJ_API int Count(int port, int machine, const unsigned char* regNo, int hops,
+                           const unsigned char* route);
+POLLEX411SFJ_API int DownCountBySerial(int port, int machine, const unsigned char* head,
+                                       const unsigned char* record, int hops,
+                                       const unsigned char* route);
+POLLEX411SFJ_API int DownCountAgain(int port, int machine, const unsigned char* regNo,
+                                    const unsigned char* serial, int hops,
+                                    const unsigned char* route);
+POLLEX411SFJ_API int UpCountAgain(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* serial, unsigned char* dst, int hops,
+                                  const unsigned char* route);
+/* Counting times: times[0] = n, then 2 x n bytes; -1 when n > 121 (the
+ * request would not fit a frame). UpCountTime: n and its 2 x n bytes to dst
+ * (the reply must be exactly those, else -8). */
+POLLEX411SFJ_API int DownCountTime(int port, int machine, const unsigned char* regNo,
+                                   const unsigned char* times, int hops,
+                                   const unsigned char* route);
+POLLEX411SFJ_API int UpCountTime(int port, int machine, const unsigned char* regNo,
+                                 unsigned char* dst, int hops, const unsigned char* route);
+
+/* Authorization blocks, 9 bytes (DownAuthinfo1: 8 bytes, then b's and a's
+ * low bytes), with the key byte they were scrambled with. */
+POLLEX411SFJ_API int DownAuthinfo(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* auth, int key, int hops,
+                                  const unsigned char* route);
+#ifndef POLLEX411SFJ_OLDER_BUILD
+POLLEX411SFJ_API int PLX_ORLENBY_DownAuthinfo(int port, int machine, const unsigned char* regNo,
+                                              const unsigned char* auth, int key, int hops,
+                                              const unsigned char* route);
+#endif
+POLLEX411SFJ_API int DownAuthinfo1(int port, int machine, const unsigned char* regNo,
+                                   const unsigned char* auth, int a, int b, int hops,
+                                   const unsigned char* route);
+/* Scrambles the 9 bytes of data in place with the key and the 4-byte
+ * terminal id, as the terminal expects an authorization block. 0, or -10. */
+POLLEX411SFJ_API int PollexEncrypt(int key, const unsigned char* id, unsigned char* data);
+/* time[2]; switch byte 0xFF when on's low byte is 0. */
+POLLEX411SFJ_API int SetSignTime(int port, int machine, const unsigned char* regNo, int on,
+                                 const unsigned char* time, int hops,
+                                 const unsigned char* route);
+/* Subsidies: entry[9]; io[2] sent and replaced by the answer; DownDelBZB
+ * deletes *count entries of 6 bytes (-1 above 40) and sets *count to the
+ * answer byte; number: 16 bits, high byte first. */
+POLLEX411SFJ_API int ClearBZ(int port, int machine, const unsigned char* regNo, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int UpBZBVersion(int port, int machine, unsigned char* dst, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int DownBZBVersion(int port, int machine, const unsigned char* regNo,
+                                    const unsigned char* version, int number, int hops,
+                                    const unsigned char* route);
+POLLEX411SFJ_API int DownBZB(int port, int machine, const unsigned char* regNo,
+                             const unsigned char* entry, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpBZB(int port, int machine, const unsigned char* regNo, unsigned char* io,
+                           int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownDelBZB(int port, int machine, const unsigned char* regNo,
+                                unsigned* count, const unsigned char* entries, int hops,
+                                const unsigned char* route);
+/* A device status other than 0, or the terminal's answer byte. */
+POLLEX411SFJ_API int RestartCount(int port, int machine, const unsigned char* regNo, int hops,
+                                  const unsigned char* route);
+/* Subsidy switch: on 0 sends 0xFF. IsBuZhuSwitch: *on 1 when the answer
+ * byte is 0, else 0. */
+POLLEX411SFJ_API int BuZhuSwitch(int port, int machine, const unsigned char* regNo, int on,
+                                 int hops, const unsigned char* route);
+POLLEX411SFJ_API int IsBuZhuSwitch(int port, int machine, int* on, int hops,
+                                   const unsigned char* route);
+/* Totals: dst[28], stamp[6]. */
+POLLEX411SFJ_API int UpTotal(int port, int machine, const unsigned char* regNo, int which,
+                             unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int EndUpTotal(int port, int machine, const unsigned char* regNo,
+                                const unsigned char* stamp, int hops, const unsigned char* route);
+POLLEX411SFJ_API int SetTotal(int port, int machine, const unsigned char* regNo, int which,
+                              int hops, const unsigned char* route);
+/* block[6]; *out: the 2 answer bytes as received. */
+POLLEX411SFJ_API int SetCountTime(int port, int machine, const unsigned char* block, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int GetCountTime(int port, int machine, short* out, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int ConfirmLost(int port, int machine, const unsigned char* regNo,
+                                 const unsigned char* card, int hops, const unsigned char* route);
+/* Ticket count 0..9. */
+POLLEX411SFJ_API int SetTicket(int port, int machine, const unsigned char* regNo, int n, int hops,
+                               const unsigned char* route);
+POLLEX411SFJ_API int GetTicket(int port, int machine, int* n, int hops,
+                               const unsigned char* route);
+/* value: 16 bits, high byte first. */
+POLLEX411SFJ_API int DQSBKZQ_Time(int port, int machine, int value, int hops,
+                                  const unsigned char* route);
+/* Recharging machines behind the controller on the line (machine 255, no
+ * relays). ReadCZJState: *count machines and 15 bytes each to records, which
+ * must hold 15 x 255 = 3825 bytes. CopyCZJ: count blocks of 44 bytes, waiting
+ * 15 s after each. Both stop at the first result other than 0. */
+POLLEX411SFJ_API int ReadCZJState(int port, int* count, unsigned char* records);
+POLLEX411SFJ_API int CopyCZJ(int port, int count, const unsigned char* blocks);
+/* ---- end of fee terminal commands ---- */
+
 /* ---- Card reader and purse commands ------------------------------------
  * Every command addresses the one reader on the line (machine 255) with no
  * relays. Results: 0, the reader status (remapped where stated), or a
