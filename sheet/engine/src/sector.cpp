@@ -766,4 +766,26 @@ void TZQCell::ApplyGroup(TZQPersistent* source, TZQProp group, uint32_t mask) {
   TZQProCell::ApplyGroup(source, group, mask);
 }
 
+void TZQCell::WriteData(zqbase::Stream& stream) {
+  if (based_on_ == nullptr && Owns(prBasedOn)) SetProps(Props() & ~PropBit(prBasedOn));
+  TZQProCell::WriteData(stream);
+  if (Owns(prHint)) TZQManager::WriteString(stream, GetHint());
+  if (Owns(prBasedOn)) {
+    int32_t index = -1;
+    const TZQSection* section = GetSection();
+    if (section != nullptr && section->Sheet() != nullptr) {
+      const auto& styles = section->Sheet()->styles;
+      auto it = std::find(styles.begin(), styles.end(), based_on_);
+      if (it != styles.end()) index = static_cast<int32_t>(it - styles.begin());
+    }
+    stream.WriteI32(index);
+  }
+}
+
+void TZQCell::ReadData(zqbase::Stream& stream) {
+  TZQProCell::ReadData(stream);
+  if (Owns(prHint)) SetHint(TZQManager::ReadString(stream));
+  if (Owns(prBasedOn)) pending_style_index_ = stream.ReadI32();
+}
+
 }  // namespace zq

@@ -271,6 +271,31 @@ TEST_F(SectorTest, MissingStyleIndexLeavesTheCellWithoutStyle) {
   EXPECT_EQ(good.GetBasedOn(), nullptr);
 }
 
+TEST_F(SectorTest, HintsAndStylesTravelInTheCellRecord) {
+  TZQPlainStyle style(&TZQCString::StaticClass());
+  sheet_->styles = {&style};
+  auto& cell = CellAt<TZQCString>({1, 2});
+  cell.SetHint("note");
+  cell.SetBasedOn(&style);
+  const std::string saved = Saved(Client());
+
+  TZQSheet other(GetManager());
+  other.SetColCount(10);
+  other.SetRowCount(10);
+  zqbase::MemoryStream in(saved);
+  other.Section(sClient).ReadSection(in);
+  TZQCell* copy = other.Section(sClient).GetCell({1, 2});
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetHint(), "note");
+  EXPECT_EQ(copy->GetBasedOn(), nullptr);  // until resolved
+  EXPECT_EQ(copy->PendingStyleIndex(), 0);
+  // The loading sheet has no such style: the cell ends without one.
+  other.Section(sClient).ResolveStyles(&other.styles);
+  EXPECT_EQ(copy->GetBasedOn(), nullptr);
+  EXPECT_FALSE(copy->Owns(prBasedOn));
+  EXPECT_EQ(copy->GetHint(), "note");
+}
+
 TEST_F(SectorTest, EmptySectorWritesFourZeroBytes) {
   EXPECT_EQ(Hex(Saved(Client())), "00000000");
 }

@@ -143,6 +143,10 @@ class TZQCell : public TZQProCell {
   void SetPendingStyleIndex(std::optional<int32_t> index) { pending_style_index_ = index; }
   TZQPersistent* OwnerOf(TZQProp group) override;
   void ApplyGroup(TZQPersistent* source, TZQProp group, uint32_t mask) override;
+  // After the formatting: the hint (when owned) and the style's index in the
+  // sheet's style list (when prBasedOn is owned).
+  void ReadData(zqbase::Stream& stream) override;
+  void WriteData(zqbase::Stream& stream) override;
 
   ZQCellSheet* Sheet() const { return sheet_; }
   void SetSheet(ZQCellSheet* sheet) { sheet_ = sheet; }

@@ -85,6 +85,9 @@ class TZQSheet : public ZQCellSheet {
   std::function<void(TZQSheet&, Point, std::string&)> on_get_cell_hint;
   // Set while on_cell_changed runs, so a change it makes does not re-enter.
   bool in_cell_changed = false;
+  // The named styles cells may be based on, in the order their records
+  // refer to them.
+  std::vector<TZQPersistent*> styles;
   // Evaluates formulas until the calculator is attached.
   std::function<Variant(TZQCell&, const std::string&)> evaluator;
 
