@@ -296,9 +296,7 @@ TEST_F(SectorTest, HintsAndStylesTravelInTheCellRecord) {
   EXPECT_EQ(copy->GetHint(), "note");
 }
 
-TEST_F(SectorTest, EmptySectorWritesFourZeroBytes) {
-  EXPECT_EQ(Hex(Saved(Client())), "00000000");
-}
+TEST_F(SectorTest, EmptySectorWritesFourZeroBytes) { EXPECT_EQ(Hex(Saved(Client())), "00000000"); }
 
 TEST_F(SectorTest, SectorBlockRoundTrips) {
   CellAt<TZQCInteger>({2, 1}).SetAsInteger(7);
@@ -355,7 +353,8 @@ TEST_F(SectorTest, CorruptSectorBlocksAreRefused) {
     EXPECT_THROW(Client().ReadSection(in), EZQGridError);
   }
   // An unknown class with a sound record is passed over.
-  zqbase::MemoryStream in(FromHex("02000000010000000200000012340000080000000000AAAAFFFFFFFFFFFFFFFF"));
+  zqbase::MemoryStream in(
+      FromHex("02000000010000000200000012340000080000000000AAAAFFFFFFFFFFFFFFFF"));
   Client().ReadSection(in);
   EXPECT_EQ(Client().GetCell({2, 1}), nullptr);
   EXPECT_EQ(in.Position(), in.Size());
