@@ -1,0 +1,158 @@
+// Sectors: the four parts of a sheet (column titles, row titles, corner,
+// body). A sector keeps its cells as a sparse list of rows of cells, and the
+// formatting of every position, cell object or not, in eight sparse
+// attribute tables. It also keeps its merged areas and its cell hints, and
+// reads and writes itself as one block of the sheet file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zqengine/cells.h"
+#include "zqengine/slist.h"
+
+namespace zq {
+
+class TZQSection;
+class TZQSheet;
+
+// A row of cells indexed by column.
+class TZQRow : public TObjectSList {
+  ZQ_CLASS(TZQRow, TObjectSList)
+ public:
+  explicit TZQRow(TZQSection* section) : section_(section) {}
+  ~TZQRow() override;
+  TZQSection* Section() const { return section_; }
+  TZQCell* Cell(int32_t x) const { return static_cast<TZQCell*>(Object(x)); }
+  // The row's position in its sector; -1 while it is cleared.
+  int32_t Index() const { return index_; }
+  void SetIndex(int32_t index) { index_ = index; }
+
+  void Moved(int32_t first, int32_t last) override;
+  void FreeItem(SListSlot item) override;
+  void Clear() override;
+
+ private:
+  TZQSection* section_;
+  int32_t index_ = -1;
+};
+
+// A merged area: a rectangle of more than one cell, drawn and edited as its
+// top-left cell.
+struct TZQUnion {
+  Rect rect;
+};
+
+// The attribute tables: 0 vertical lines (outer x, inner y), 1 horizontal
+// lines (outer y, inner x), 2 and 3 the diagonals, 4 colour, 5 frame, 6 cell
+// styles, 7 layout (outer y, inner x).
+inline constexpr int kAttrTableCount = 8;
+// The property word each table holds, and the table of each property word.
+inline constexpr std::array<int, kAttrTableCount> kTableWord = {0, 1, 4, 5, 8, 9, 10, 11};
+inline constexpr std::array<int, kWordCount> kWordTable = {0, 1, 0, 1, 2, 3, 0, 1, 4, 5, 6, 7};
+
+class TZQSection : public TListSList {
+  ZQ_CLASS(TZQSection, TListSList)
+ public:
+  TZQSection(TZQSheet* sheet, TZQSector kind);
+  ~TZQSection() override;
+
+  TZQSheet* Sheet() const { return sheet_; }
+  TZQSector Kind() const { return kind_; }
+  TZQPersistent* BaseStyle() const { return base_style_; }
+  void SetBaseStyle(TZQPersistent* style) { base_style_ = style; }
+  TListSList& Attr(int table) { return *attr_.at(table); }
+  const std::vector<TZQUnion>& Unions() const { return unions_; }
+  // Adds a merged area (clipped to the sector); one of a single cell or
+  // less is not kept.
+  void AddUnion(const Rect& rect);
+  TZQRow* Row(int32_t y) const { return static_cast<TZQRow*>(Object(y)); }
+
+  // ---- Cells (a position inside a merged area stands for its top-left) ----
+  Point Anchor(Point p) const;
+  const TZQUnion* UnionAt(Point p) const;
+  TZQCell* GetCell(Point p) const;
+  TZQCell* GetOrCreateCell(Point p);
+  TZQClass CellClassAt(Point p) const;
+  // A cell of exactly `cell_class`; a cell of another class is replaced,
+  // keeping its layout, font and (as far as the new class takes it) value.
+  TZQCell* CellWithClass(Point p, TZQClass cell_class);
+  void SetCellClassAt(Point p, TZQClass cell_class);
+  void AssignCell(Point p, TZQCell* source);
+  void FreeCell(TZQCell* cell);
+  void ClearCells(const Rect& rect);
+  std::string CellHint(Point p) const;
+
+  // ---- Attributes ----
+  // The base style's word for the table's property (0 without a base style).
+  int32_t BaseWord(int table) const;
+  int32_t GetAttr(int table, int32_t x, int32_t y) const;
+  void SetAttr(int table, const Rect& rect, int32_t word);
+  // A property word over `rect` (sides read line runs; the other words the
+  // entry at the top-left), and its write (lines over the sides' spans, the
+  // other words over `rect` widened to the merged areas it touches).
+  int32_t ReadProp(const Rect& rect, int index, bool& uniform) const;
+  void WriteProp(const Rect& rect, int index, int32_t word);
+  // Tables 2 to 7: every row list takes the new default.
+  void SetAttrDefault(int table, int32_t word);
+  // The side read over outer positions o1..o2 and inner i1..i2 of line table
+  // 0 or 1: the larger word (signed); uniform false at the first difference.
+  int32_t LineRun(int table, int32_t o1, int32_t o2, int32_t i1, int32_t i2, bool& uniform) const;
+
+  // ---- Bounds ----
+  Rect SectorBounds() const;
+  bool ClipToSector(Rect& rect) const;
+  Rect ToSheetRect(const Rect& rect) const;
+  bool ColumnShown(int32_t x) const;
+  bool RowShown(int32_t y) const;
+  void SetColumnShown(int32_t x, bool shown);
+  void SetRowShown(int32_t y, bool shown);
+
+  // ---- Lines and limits (axis 0 columns, 1 rows) ----
+  void ShiftLines(int axis, int32_t index, int32_t count);
+  void SetLimit(int axis, int32_t n);
+
+  // ---- Styles ----
+  void DropStyle(TZQPersistent* style);
+  void ReapplyStyle(TZQPersistent* style, TZQProp group, uint32_t mask);
+  // Gives each cell that owns prBasedOn the style at its loaded index, or
+  // none (and drops prBasedOn) when the index does not name a style.
+  void ResolveStyles(const std::vector<TZQPersistent*>* styles);
+
+  // ---- Stream ----
+  void WriteSection(zqbase::Stream& stream);
+  // Clears the sector, then (unless `clear_only`) reads it. A block that
+  // does not fit the sector raises EZQGridError "Unknown ZQGrid stream format!".
+  void ReadSection(zqbase::Stream& stream, bool clear_only = false);
+  // Rows, cells, tables, hints and merged areas.
+  void ClearAll();
+
+  // ---- What cells use ----
+  void Repaint(const Rect& rect);
+  void MarkModified();
+  std::map<const TZQCell*, std::string>& Hints() { return hints_; }
+  void ItemCreated(TSList* list, int32_t index) override;
+  void Moved(int32_t first, int32_t last) override;
+  void Clear() override;
+
+ private:
+  TZQCell* CreateCell(TZQClass cell_class, Point p);
+  void ForEachCell(const std::function<void(TZQCell&)>& action);
+  void AdjustUnions(int axis, int32_t index, int32_t count);
+
+  TZQSheet* sheet_;
+  TZQSector kind_;
+  TZQPersistent* base_style_ = nullptr;
+  std::vector<TZQUnion> unions_;
+  std::map<const TZQCell*, std::string> hints_;
+  std::array<std::unique_ptr<TListSList>, kAttrTableCount> attr_;
+};
+
+// "Cell [x, y]" for one cell or exactly one merged area, else
+// "Cells [l, t : r, b]", in sheet coordinates.
+std::string NamePath(const TZQSection& section, const Rect& rect);
+
+}  // namespace zq
