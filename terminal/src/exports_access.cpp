@@ -4,6 +4,7 @@
 // one exchange; counts are checked before any I/O.
 #include <cstring>
 
+#include "command_exchange.h"
 #include "link.h"
 #include "link_state.h"
 #include "pollex411sfj.h"
@@ -36,33 +37,20 @@ constexpr Limits kMode5Load{10000, 10000};
 constexpr Limits kMode5{2000, 3000};
 constexpr Limits kPass{500, 1000};
 
-// The request data of one command, then its reply data.
-class Request {
+// A command exchange run with one family's time limits.
+class Request : public terminal::CommandExchange {
  public:
   Request& Put(const unsigned char* bytes, int count) {
-    if (count > 0) std::memcpy(data_ + length_, bytes, static_cast<size_t>(count));
-    length_ += count;
+    CommandExchange::Put(bytes, count);
     return *this;
   }
   Request& PutByte(int value) {
-    data_[length_++] = static_cast<uint8_t>(value);
+    CommandExchange::PutByte(value);
     return *this;
   }
   int Run(int port, int machine, int command, Limits limits, int hops, const unsigned char* route) {
-    return terminal::TermTransact(port, machine, command, limits.t1, limits.t2, &length_, data_,
-                                  hops, route);
+    return CommandExchange::Run(port, machine, command, limits.t1, limits.t2, hops, route);
   }
-  // Copies the reply data to `dst` when the device answered with status 0.
-  int CopyOnSuccess(int result, unsigned char* dst) const {
-    if (result == 0 && length_ > 0) std::memcpy(dst, data_, static_cast<size_t>(length_));
-    return result;
-  }
-  uint8_t* data() { return data_; }
-  int length() const { return length_; }
-
- private:
-  uint8_t data_[256] = {};
-  int length_ = 0;
 };
 
 // regNo followed by `size` bytes of `block`; the answer is the status.

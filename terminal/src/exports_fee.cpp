@@ -6,6 +6,7 @@
 // status 0 with a reply long enough for what is read from it.
 #include <cstring>
 
+#include "command_exchange.h"
 #include "fee.h"
 #include "link.h"
 #include "link_state.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using FeeExchange = terminal::CommandExchange;
 using terminal::kBadLength;
 using terminal::kBadReplyLength;
 using terminal::kOutOfRange;
@@ -40,36 +42,6 @@ constexpr int kControllerMachine = 255;
 constexpr int kStationQueryGapMs = 10;
 constexpr int kStationCopyWaitMs = 15000;
 
-// The request data of one command, then its reply data.
-class FeeExchange {
- public:
-  FeeExchange& Put(const unsigned char* bytes, int count) {
-    if (count > 0) std::memcpy(data_ + length_, bytes, static_cast<size_t>(count));
-    length_ += count;
-    return *this;
-  }
-  FeeExchange& PutByte(int value) {
-    data_[length_++] = static_cast<uint8_t>(value);
-    return *this;
-  }
-  // 0xFF when the value is 0, else 0x00: the terminals' switch byte.
-  FeeExchange& PutSwitch(int value) { return PutByte(value == 0 ? 0xFF : 0x00); }
-
-  int Run(int port, int machine, int command, int t1, int t2, int hops,
-          const unsigned char* route) {
-    return terminal::TermTransact(port, machine, command, t1, t2, &length_, data_, hops, route);
-  }
-
-  const uint8_t* data() const { return data_; }
-  int length() const { return length_; }
-  void CopyTo(unsigned char* dst) const {
-    if (length_ > 0) std::memcpy(dst, data_, static_cast<size_t>(length_));
-  }
-
- private:
-  uint8_t data_[256] = {};
-  int length_ = 0;
-};
 
 struct Target {
   int port, machine, hops;

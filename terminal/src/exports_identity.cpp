@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "build_traits.h"
+#include "command_exchange.h"
 #include "identity.h"
 #include "link.h"
 #include "link_state.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+using Exchange = terminal::CommandExchange;
 using terminal::kBodyTimeoutLong;
 using terminal::kBodyTimeoutShort;
 using terminal::kOutOfRange;
@@ -33,38 +35,6 @@ constexpr int kBaudCodes = 9;
 constexpr int kBroadcastMachine = 0;
 constexpr int kAnyMachine = 255;
 
-// The request data of one command, then its reply data.
-class Exchange {
- public:
-  Exchange& Put(const unsigned char* bytes, int count) {
-    if (count > 0) std::memcpy(data_ + length_, bytes, static_cast<size_t>(count));
-    length_ += count;
-    return *this;
-  }
-  Exchange& PutByte(int value) {
-    data_[length_++] = static_cast<uint8_t>(value);
-    return *this;
-  }
-
-  int Run(int port, int machine, int command, int t1, int t2, int hops,
-          const unsigned char* route) {
-    return terminal::TermTransact(port, machine, command, t1, t2, &length_, data_, hops, route);
-  }
-
-  const uint8_t* data() const { return data_; }
-  int length() const { return length_; }
-
-  // Copies the whole reply data to `dst`.
-  void CopyTo(unsigned char* dst) const {
-    if (length_ > 0) std::memcpy(dst, data_, static_cast<size_t>(length_));
-  }
-  // Reply bytes 0 .. count-1 as received (zeros where the reply is shorter).
-  void CopyPrefix(void* dst, size_t count) const { std::memcpy(dst, data_, count); }
-
- private:
-  uint8_t data_[256] = {};
-  int length_ = 0;
-};
 
 // A command whose request is the registration number alone and whose answer
 // is its status.
