@@ -1,3 +1,5 @@
+// The sheet: its sectors, line counts, base styles, hidden lines and the
+// notifications its sectors send.
 #include "zqengine/sheet.h"
 
 #include <algorithm>

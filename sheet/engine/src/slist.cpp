@@ -1,3 +1,6 @@
+// Sparse lists: slot storage by sections, insertion, deletion and
+// shifting with their move reports, the offset and plus-one encodings,
+// object lists and lists of lists, and their stream layouts.
 #include "zqengine/slist.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-// The value layer, the cell base, box placement and text drawing.
+// The value layer: typed values, the cached display text, text drawing,
+// and the box placement of check boxes and pictures.
 #include <cmath>
 
 #include "zqbase/format.h"
-#include "zqengine/cells.h"
-#include "zqengine/sector.h"
+#include "zqengine/value.h"
 
 namespace zq {
 
@@ -63,54 +63,6 @@ void TZQValue::DrawText(zqbase::Canvas& canvas, const CellDrawRequest& request,
     }
   }
   canvas.DrawText(text, target, flags);
-}
-
-// ---- TZQCell ----
-
-TZQCell::TZQCell(zqbase::Persistent* owner) : TZQProCell(owner) {
-  for (int side = 0; side < kSideCount; ++side) words_[side] = PackLine(TZQLine{});
-  words_[kWordColor] = zqbase::clDefault;
-}
-
-int32_t TZQCell::ReadProp(int index, bool& uniform) const {
-  uniform = true;
-  if (const TZQSection* section = GetSection()) return section->ReadProp(GetRect(), index, uniform);
-  return words_.at(index);
-}
-
-void TZQCell::WriteProp(int index, int32_t word) {
-  if (TZQSection* section = GetSection()) {
-    section->WriteProp(GetRect(), index, word);
-    return;
-  }
-  words_.at(index) = word;
-}
-
-void TZQCell::Changed(TZQProp group, uint32_t detail) {
-  TZQProCell::Changed(group, detail);
-  // The display text depends on the format as much as on the value.
-  if (group == prControl) SetState(kTextStale, true);
-  if (group == prBasedOn) {
-    // Without a style the cell keeps only its value and hint; every other
-    // group comes from the base style (or the new style) again.
-    if (based_on_ == nullptr) SetProps(Props() & (PropBit(prValue) | PropBit(prHint)));
-    for (int g = prControl; g <= prStyles; ++g) {
-      if (!Owns(static_cast<TZQProp>(g))) Inherit(static_cast<TZQProp>(g), 0);
-    }
-  } else if (group != prColor && group != prBorder && group != prFrame) {
-    RequestRepaint();
-    if (group == prValue) NotifyCellChange();
-  }
-  if (sheet_ != nullptr) sheet_->CellChanged(*this, group, detail);
-  if (TZQSection* section = GetSection()) section->MarkModified();
-}
-
-Size TZQCell::GetExtent(zqbase::Canvas& canvas) {
-  const std::string& text = GetText();
-  if (text.empty()) return {0, 0};
-  if (HasFont()) canvas.font = Font().Desc();
-  const Size size = canvas.TextExtent(text);
-  return {size.cx + 2 * Indent() + 2, size.cy + 2};
 }
 
 // ---- Box placement ----
