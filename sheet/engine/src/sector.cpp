@@ -603,7 +603,9 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
       r.top = stream.ReadI32();
       r.right = stream.ReadI32();
       r.bottom = stream.ReadI32();
-      if (r.IsEmpty() || (r.Width() == 1 && r.Height() == 1) || !(Intersect(r, bounds) == r)) {
+      // Inside the sector first: only then are the width and height small
+      // enough to compute.
+      if (r.IsEmpty() || !(Intersect(r, bounds) == r) || (r.Width() == 1 && r.Height() == 1)) {
         BadStream();
       }
       AddUnion(r);
@@ -630,7 +632,12 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
     }
   }
   for (int t = 0; t < kAttrTableCount; ++t) {
-    if ((flags & (4 << t)) != 0) attr_[t]->LoadFromStream(stream);
+    if ((flags & (4 << t)) == 0) continue;
+    attr_[t]->LoadFromStream(stream);
+    // Outer indexes: a vertical line may sit at the right edge (x = columns),
+    // a horizontal one at the bottom edge (y = rows); other tables hold rows.
+    const int32_t outer_end = t == 0 ? bounds.right + 1 : t == 1 ? bounds.bottom + 1 : bounds.bottom;
+    if (attr_[t]->Last() >= outer_end) BadStream();
   }
 }
 

@@ -1,6 +1,7 @@
 // The value layer: typed values, the cached display text, text drawing,
 // and the box placement of check boxes and pictures.
 #include <cmath>
+#include <limits>
 
 #include "zqbase/format.h"
 #include "zqengine/value.h"
@@ -72,43 +73,53 @@ std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQ
   // A box of no size has no proportions to fit and nothing to show.
   if (natural.cx <= 0 || natural.cy <= 0) return std::nullopt;
   if (mode == 2) return r;
-  int32_t w = natural.cx;
-  int32_t h = natural.cy;
+  // In 64 bits: a natural size or a rectangle near the int32 range (a
+  // crafted picture, a huge scale) must not overflow on the way.
+  const int64_t rw = int64_t{r.right} - r.left;
+  const int64_t rh = int64_t{r.bottom} - r.top;
+  int64_t w = natural.cx;
+  int64_t h = natural.cy;
   if (mode == 1) {
-    const double sx = static_cast<double>(r.Width()) / w;
-    const double sy = static_cast<double>(r.Height()) / h;
+    const double sx = static_cast<double>(rw) / static_cast<double>(w);
+    const double sy = static_cast<double>(rh) / static_cast<double>(h);
     if (sx > sy) {
-      w = static_cast<int32_t>(std::nearbyint(sy * w));
-      h = r.Height();
+      w = static_cast<int64_t>(std::nearbyint(sy * static_cast<double>(w)));
+      h = rh;
     } else {
-      w = r.Width();
-      h = static_cast<int32_t>(std::nearbyint(sx * h));
+      w = rw;
+      h = static_cast<int64_t>(std::nearbyint(sx * static_cast<double>(h)));
     }
   }
-  Rect box{r.left, r.top, r.left + w, r.top + h};
+  int64_t left = r.left;
+  int64_t top = r.top;
   switch (horz) {
     case haLeft:
       break;
     case haRight:
-      box.left = r.right - w;
+      left = r.right - w;
       break;
     case haCenter:
-      box.left = (r.left + r.right - w) / 2;
+      left = (int64_t{r.left} + r.right - w) / 2;
       break;
   }
   switch (vert) {
     case vaTop:
       break;
     case vaBottom:
-      box.top = r.bottom - h;
+      top = r.bottom - h;
       break;
     case vaCenter:
-      box.top = (r.top + r.bottom - h) / 2;
+      top = (int64_t{r.top} + r.bottom - h) / 2;
       break;
   }
-  box.right = box.left + w;
-  box.bottom = box.top + h;
-  return box;
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const int64_t right = left + w;
+  const int64_t bottom = top + h;
+  // A box no device coordinate can hold is not drawn.
+  if (left < kMin || top < kMin || right > kMax || bottom > kMax) return std::nullopt;
+  return Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+              static_cast<int32_t>(bottom)};
 }
 
 }  // namespace zq

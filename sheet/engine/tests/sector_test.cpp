@@ -341,6 +341,8 @@ TEST_F(SectorTest, CorruptSectorBlocksAreRefused) {
       {"union count zero", "0100000000000000"},
       {"single-cell union", "010000000100000000000000000000000100000001000000"},
       {"union outside the sector", "010000000100000000000000000000006400000002000000"},
+      {"union spanning the int range", "01000000010000000000008000000000FFFFFF7F01000000"},
+      {"colour row beyond the sector", "40000000010000006400000000000000000000000000000000"},
       {"row beyond the sector", "0200000064000000FFFFFFFF"},
       {"negative column", "0200000001000000FEFFFFFF"},
       {"unterminated row", "020000000100000002000000"},
