@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "zqengine/sector.h"
+#include "zqengine/errors.h"
 #include "zqengine/sheet.h"
+#include "zqengine/style.h"
 
 namespace zq {
 
@@ -120,8 +122,27 @@ void TZQCell::NotifyCellChange() {
 
 void TZQCell::SetBasedOn(TZQPersistent* based_on) {
   if (based_on != nullptr && based_on == based_on_) return;
+  if (auto* style = dynamic_cast<TZQStyle*>(based_on)) {
+    const TZQSection* section = GetSection();
+    const TZQSheet* sheet = section != nullptr ? section->Sheet() : nullptr;
+    if (sheet != nullptr && style->Styler() != sheet->Styler()) {
+      throw EZQGridError("Cannot use Style from disconnected Styler!");
+    }
+  }
   based_on_ = based_on;
   Changed(prBasedOn, 0);
+}
+
+void TZQCell::DropNamedStyle() {
+  pending_style_index_.reset();
+  if (based_on_ == nullptr && !Owns(prBasedOn)) return;
+  based_on_ = nullptr;
+  StoreProps(Props() & ~PropBit(prBasedOn));
+  for (int g = prControl; g <= prStyles; ++g) {
+    if (!Owns(static_cast<TZQProp>(g))) Inherit(static_cast<TZQProp>(g), 0);
+  }
+  RequestRepaint();
+  if (TZQSection* section = GetSection()) section->MarkModified();
 }
 
 TZQPersistent* TZQCell::OwnerOf(TZQProp group) {
@@ -174,14 +195,8 @@ void TZQCell::WriteData(zqbase::Stream& stream) {
   TZQProCell::WriteData(stream);
   if (Owns(prHint)) TZQManager::WriteString(stream, GetHint());
   if (Owns(prBasedOn)) {
-    int32_t index = -1;
-    const TZQSection* section = GetSection();
-    if (section != nullptr && section->Sheet() != nullptr) {
-      const auto& styles = section->Sheet()->styles;
-      auto it = std::find(styles.begin(), styles.end(), based_on_);
-      if (it != styles.end()) index = static_cast<int32_t>(it - styles.begin());
-    }
-    stream.WriteI32(index);
+    const auto* style = dynamic_cast<const TZQStyle*>(based_on_);
+    stream.WriteI32(style != nullptr ? style->Index() : -1);
   }
 }
 

@@ -260,7 +260,7 @@ void TZQSection::SetAttr(int table, const Rect& rect, int32_t word) {
     }
   }
   Repaint(rect);
-  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, rect);
+  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, &rect);
 }
 
 void TZQSection::SetAttrDefault(int table, int32_t word) {
@@ -269,7 +269,7 @@ void TZQSection::SetAttrDefault(int table, int32_t word) {
     reinterpret_cast<TDefSList*>(slot)->SetDefault(word);
     return 0;
   });
-  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, SectorBounds());
+  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, nullptr);
 }
 
 int32_t TZQSection::LineRun(int table, int32_t o1, int32_t o2, int32_t i1, int32_t i2,
@@ -407,19 +407,19 @@ Rect TZQSection::ToSheetRect(const Rect& rect) const {
 }
 
 bool TZQSection::ColumnShown(int32_t x) const {
-  return sheet_ == nullptr || !sheet_->LineHidden(0, ToSheetRect({x, 0, x + 1, 1}).left);
+  return sheet_ == nullptr || sheet_->IsLineVisible(ToSheetRect({x, 0, x + 1, 1}).left, sCols);
 }
 
 bool TZQSection::RowShown(int32_t y) const {
-  return sheet_ == nullptr || !sheet_->LineHidden(1, ToSheetRect({0, y, 1, y + 1}).top);
+  return sheet_ == nullptr || sheet_->IsLineVisible(ToSheetRect({0, y, 1, y + 1}).top, sRows);
 }
 
 void TZQSection::SetColumnShown(int32_t x, bool shown) {
-  if (sheet_ != nullptr) sheet_->SetLineHidden(0, ToSheetRect({x, 0, x + 1, 1}).left, !shown);
+  if (sheet_ != nullptr) sheet_->SetLineVisible(ToSheetRect({x, 0, x + 1, 1}).left, sCols, shown);
 }
 
 void TZQSection::SetRowShown(int32_t y, bool shown) {
-  if (sheet_ != nullptr) sheet_->SetLineHidden(1, ToSheetRect({0, y, 1, y + 1}).top, !shown);
+  if (sheet_ != nullptr) sheet_->SetLineVisible(ToSheetRect({0, y, 1, y + 1}).top, sRows, shown);
 }
 
 // ---- Shifting and limits ----
@@ -513,7 +513,11 @@ void TZQSection::ForEachCell(const std::function<void(TZQCell&)>& action) {
 
 void TZQSection::DropStyle(TZQPersistent* style) {
   ForEachCell([style](TZQCell& cell) {
-    if (style == nullptr || cell.GetBasedOn() == style) cell.SetBasedOn(nullptr);
+    if (style == nullptr) {
+      cell.DropNamedStyle();
+    } else if (cell.GetBasedOn() == style) {
+      cell.SetBasedOn(nullptr);
+    }
   });
 }
 
@@ -523,17 +527,53 @@ void TZQSection::ReapplyStyle(TZQPersistent* style, TZQProp group, uint32_t mask
   });
 }
 
-void TZQSection::ResolveStyles(const std::vector<TZQPersistent*>* styles) {
-  ForEachCell([styles](TZQCell& cell) {
+void TZQSection::SaveStyleNames(zqbase::Stream& stream) {
+  ForEach([&](int32_t, SListSlot slot) {
+    std::vector<TZQCell*> styled;
+    reinterpret_cast<TZQRow*>(slot)->ForEach([&](int32_t, SListSlot item) {
+      auto* cell = reinterpret_cast<TZQCell*>(item);
+      if (dynamic_cast<TZQStyle*>(cell->GetBasedOn()) != nullptr) styled.push_back(cell);
+      return 0;
+    });
+    stream.WriteI32(static_cast<int32_t>(styled.size()));
+    for (TZQCell* cell : styled) {
+      stream.WriteI32(cell->Col());
+      TZQManager::WriteString(stream, static_cast<TZQStyle*>(cell->GetBasedOn())->Alias());
+      cell->DropNamedStyle();
+    }
+    return 0;
+  });
+}
+
+void TZQSection::RestoreStyleNames(zqbase::Stream& stream) {
+  TZQStyler* styler = sheet_ != nullptr ? sheet_->Styler() : nullptr;
+  ForEach([&](int32_t, SListSlot slot) {
+    auto* row = reinterpret_cast<TZQRow*>(slot);
+    const int32_t n = stream.ReadI32();
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t x = stream.ReadI32();
+      const std::string alias = TZQManager::ReadString(stream);
+      TZQCell* cell = row->Cell(x);
+      if (cell == nullptr) continue;
+      if (TZQStyle* style = styler != nullptr ? styler->FindStyle(alias) : nullptr) {
+        cell->SetBasedOn(style);
+      }
+    }
+    return 0;
+  });
+}
+
+void TZQSection::ResolveStyles(TZQStyler* styler) {
+  ForEachCell([styler](TZQCell& cell) {
     const std::optional<int32_t> index = cell.PendingStyleIndex();
     // Each loaded index is resolved once; with a styler, cells resolved
     // before keep their style.
-    if (styles != nullptr && !index.has_value()) return;
+    if (styler != nullptr && !index.has_value()) return;
     cell.SetPendingStyleIndex(std::nullopt);
     TZQPersistent* style = nullptr;
-    if (styles != nullptr && cell.Owns(prBasedOn) && index.has_value() && *index >= 0 &&
-        *index < static_cast<int32_t>(styles->size())) {
-      style = (*styles)[*index];
+    if (styler != nullptr && cell.Owns(prBasedOn) && index.has_value() && *index >= 0 &&
+        *index < styler->StyleCount()) {
+      style = styler->Style(*index);
     }
     if (style != nullptr) {
       cell.SetBasedOn(style);

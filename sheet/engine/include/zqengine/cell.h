@@ -66,8 +66,14 @@ class TZQCell : public TZQProCell {
   virtual void CellKeyPress(char& /*key*/) {}
 
   TZQPersistent* GetBasedOn() const override { return based_on_; }
-  // Stores the style and reports prBasedOn when it changes or is cleared.
+  // Stores the style and reports prBasedOn when it changes or is cleared;
+  // clearing resets all formatting to the base style, keeping value and
+  // hint. A named style of a styler other than the sheet's raises
+  // EZQGridError "Cannot use Style from disconnected Styler!".
   void SetBasedOn(TZQPersistent* based_on) override;
+  // Lets go of the named style but keeps every group the cell owns; the
+  // groups it took from the style come from the base style again.
+  void DropNamedStyle();
   TZQClass GetCellClass() const override { return &ClassType(); }
   // A cell's class changes by replacing the cell, which its row does.
   void SetCellClass(TZQClass) override {}

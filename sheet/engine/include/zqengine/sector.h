@@ -18,6 +18,7 @@ namespace zq {
 
 class TZQSection;
 class TZQSheet;
+class TZQStyler;
 
 // A row of cells indexed by column.
 class TZQRow : public TObjectSList {
@@ -116,11 +117,21 @@ class TZQSection : public TListSList {
   void SetLimit(int axis, int32_t n);
 
   // ---- Styles ----
+  // Cells based on `style` lose it (SetBasedOn(nullptr), which resets their
+  // formatting to the base style). With no style, every cell's named style
+  // goes but each cell keeps the formatting it owns.
   void DropStyle(TZQPersistent* style);
   void ReapplyStyle(TZQPersistent* style, TZQProp group, uint32_t mask);
+  // Around a change of styler: per existing row, the number of its cells
+  // with a named style, then each one's column and alias; the cells let go
+  // of their styles. Restoring reads the same rows and binds each listed
+  // cell to the style of that alias in the sheet's (new) styler, or to none.
+  void SaveStyleNames(zqbase::Stream& stream);
+  void RestoreStyleNames(zqbase::Stream& stream);
   // Gives each cell that owns prBasedOn the style at its loaded index, or
-  // none (and drops prBasedOn) when the index does not name a style.
-  void ResolveStyles(const std::vector<TZQPersistent*>* styles);
+  // none (and drops prBasedOn) when the index does not name a style of
+  // `styler` or there is no styler.
+  void ResolveStyles(TZQStyler* styler);
 
   // ---- Stream ----
   void WriteSection(zqbase::Stream& stream);
