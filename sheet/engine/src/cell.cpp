@@ -138,8 +138,12 @@ void TZQCell::DropNamedStyle() {
   if (based_on_ == nullptr && !Owns(prBasedOn)) return;
   based_on_ = nullptr;
   StoreProps(Props() & ~PropBit(prBasedOn));
-  for (int g = prControl; g <= prStyles; ++g) {
-    if (!Owns(static_cast<TZQProp>(g))) Inherit(static_cast<TZQProp>(g), 0);
+  // The cell-object groups it took from the style come from the base style
+  // again. Colours, lines, frames and cell styles stay: they are stored per
+  // position in the sector and nothing tells whether the style or the user
+  // put them there.
+  for (TZQProp g : {prControl, prLayout, prFont}) {
+    if (!Owns(g)) Inherit(g, 0);
   }
   RequestRepaint();
   if (TZQSection* section = GetSection()) section->MarkModified();

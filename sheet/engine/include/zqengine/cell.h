@@ -71,8 +71,9 @@ class TZQCell : public TZQProCell {
   // hint. A named style of a styler other than the sheet's raises
   // EZQGridError "Cannot use Style from disconnected Styler!".
   void SetBasedOn(TZQPersistent* based_on) override;
-  // Lets go of the named style but keeps every group the cell owns; the
-  // groups it took from the style come from the base style again.
+  // Lets go of the named style but keeps every group the cell owns and the
+  // attributes stored at its position; the control, layout and font it took
+  // from the style come from the base style again.
   void DropNamedStyle();
   TZQClass GetCellClass() const override { return &ClassType(); }
   // A cell's class changes by replacing the cell, which its row does.
