@@ -64,7 +64,7 @@ Rect TZQCell::GetRect() const {
   if (row_ == nullptr) return TZQProCell::GetRect();
   const Point p{col_, row_->Index()};
   if (HasState(kAnchor)) {
-    if (const TZQUnion* u = row_->Section()->UnionAt(p)) return u->rect;
+    if (const TZQUnion* u = row_->Section()->UnionOf(this)) return u->rect;
   }
   return {p.x, p.y, p.x + 1, p.y + 1};
 }
@@ -75,18 +75,21 @@ void TZQCell::SetRect(const Rect& rect) {
     TZQProCell::SetRect(rect);
     return;
   }
-  const Rect old = GetRect();
-  Rect r{old.left, old.top, old.left + rect.Width(), old.top + rect.Height()};
-  const bool clipped = section->ClipToSector(r);
-  auto& unions = const_cast<std::vector<TZQUnion>&>(section->Unions());
-  std::erase_if(unions, [&](const TZQUnion& u) { return u.rect == old && HasState(kAnchor); });
-  if (clipped && (r.Width() > 1 || r.Height() > 1)) {
-    unions.push_back({r});
+  const Point p{col_, row_->Index()};
+  Rect r{p.x, p.y, p.x + rect.Width(), p.y + rect.Height()};
+  const bool inside = section->ClipToSector(r);
+  TZQUnion* area = section->UnionOf(this);
+  if (inside && (r.Width() > 1 || r.Height() > 1)) {
+    if (area != nullptr) {
+      area->SetRect(r);
+    } else {
+      section->AddUnion(r, this);
+    }
     SetState(kAnchor, true);
-  } else {
-    SetState(kAnchor, false);
+    return;
   }
-  section->Repaint(zqbase::UnionRect(old, r));
+  if (area != nullptr) section->RemoveUnion(area);
+  SetState(kAnchor, false);
 }
 
 std::string TZQCell::GetNamePath() const {

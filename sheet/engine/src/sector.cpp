@@ -20,13 +20,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
           std::min(a.bottom, b.bottom)};
 }
 
-bool Touches(const Rect& a, const Rect& b) { return !Intersect(a, b).IsEmpty(); }
-
-Rect Union(const Rect& a, const Rect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 // Reads an int32 only when four bytes remain.
 int32_t ReadChecked(zqbase::Stream& stream) {
   if (stream.Size() - stream.Position() < 4) BadStream();
@@ -49,6 +42,9 @@ void TZQRow::FreeItem(SListSlot item) {
   auto* cell = reinterpret_cast<TZQCell*>(item);
   if (cell == nullptr) return;
   section_->Hints().erase(cell);
+  if (cell->HasState(TZQPersistent::kAnchor)) {
+    if (TZQUnion* area = section_->UnionOf(cell)) area->cell = nullptr;
+  }
   if (TZQSheet* sheet = section_->Sheet()) sheet->CellRemoved(*cell);
   cell->FreeContent();
   delete cell;
@@ -90,32 +86,29 @@ void TZQSection::ClearAll() {
   unions_.clear();
 }
 
-void TZQSection::AddUnion(const Rect& rect) {
-  Rect r = rect;
-  if (!ClipToSector(r) || (r.Width() == 1 && r.Height() == 1)) return;
-  unions_.push_back({r});
+SListSlot TZQSection::RawAttr(int table, int32_t x, int32_t y) const {
+  const TSList* list = attr_.at(table)->List(y);
+  return list != nullptr ? list->Get(x) : 0;
 }
 
-const TZQUnion* TZQSection::UnionAt(Point p) const {
-  for (const TZQUnion& u : unions_) {
-    if (u.rect.Contains(p)) return &u;
+void TZQSection::PutRawAttr(int table, int32_t x, int32_t y, SListSlot raw) {
+  TSList* list = attr_.at(table)->List(y);
+  if (list == nullptr) {
+    if (raw == 0) return;
+    list = attr_.at(table)->GetOrCreate(y);
+    if (table >= 2) static_cast<TDefSList*>(list)->SetDefault(BaseWord(table));
   }
-  return nullptr;
-}
-
-Point TZQSection::Anchor(Point p) const {
-  const TZQUnion* u = UnionAt(p);
-  return u != nullptr ? Point{u->rect.left, u->rect.top} : p;
+  list->TSList::Put(x, raw);
 }
 
 TZQCell* TZQSection::GetCell(Point p) const {
-  p = Anchor(p);
+  p = AnchorOf(p);
   const TZQRow* row = Row(p.y);
   return row != nullptr ? row->Cell(p.x) : nullptr;
 }
 
 TZQCell* TZQSection::CreateCell(TZQClass cell_class, Point p) {
-  const TZQUnion* u = UnionAt(p);
+  TZQUnion* u = UnionAt(p);
   if (u != nullptr) p = {u->rect.left, u->rect.top};
   if (cell_class == nullptr || cell_class->create == nullptr) {
     throw EZQGridError("Cannot create a cell of an abstract class");
@@ -126,7 +119,10 @@ TZQCell* TZQSection::CreateCell(TZQClass cell_class, Point p) {
     delete object;
     throw EZQGridError("Not a cell class: " + std::string(cell_class->name));
   }
-  if (u != nullptr) cell->SetState(TZQPersistent::kAnchor, true);
+  if (u != nullptr) {
+    u->cell = cell;
+    cell->SetState(TZQPersistent::kAnchor, true);
+  }
   cell->SetSheet(sheet_);
   auto* row = static_cast<TZQRow*>(GetOrCreate(p.y));
   cell->Place(row, p.x);
@@ -151,7 +147,7 @@ TZQClass TZQSection::CellClassAt(Point p) const {
 }
 
 TZQCell* TZQSection::CellWithClass(Point p, TZQClass cell_class) {
-  p = Anchor(p);
+  p = AnchorOf(p);
   TZQCell* old = GetCell(p);
   if (old == nullptr) return CreateCell(cell_class, p);
   if (&old->ClassType() == cell_class) return old;
@@ -358,22 +354,12 @@ void TZQSection::WriteProp(const Rect& r, int index, int32_t word) {
       lines(0, r.left + 1, r.right - 1, r.top, r.bottom - 1);
       break;
     default: {
-      Rect area = r;
-      for (bool grown = true; grown;) {
-        grown = false;
-        for (const TZQUnion& u : unions_) {
-          const Rect wider = Union(area, u.rect);
-          if (Touches(area, u.rect) && !(wider == area)) {
-            area = wider;
-            grown = true;
-          }
-        }
-      }
       if (index == kWordColor && word == zqbase::clNone) word = BaseWord(4);
-      SetAttr(kWordTable.at(index), area, word);
+      SetAttr(kWordTable.at(index), ExpandToUnions(r), word);
       break;
     }
   }
+  NormalizeUnionsIn(r);
   Repaint(index < 4 ? r.Inflated(1, 1) : r);
 }
 
@@ -445,28 +431,6 @@ void TZQSection::ShiftLines(int axis, int32_t index, int32_t count) {
   MarkModified();
 }
 
-void TZQSection::AdjustUnions(int axis, int32_t index, int32_t count) {
-  for (auto it = unions_.begin(); it != unions_.end();) {
-    int32_t& a = axis == 0 ? it->rect.left : it->rect.top;
-    int32_t& b = axis == 0 ? it->rect.right : it->rect.bottom;
-    if (count > 0) {
-      if (index <= a) a += count;
-      if (index < b) b += count;
-    } else {
-      if (a >= index) a = std::max(index, a + count);
-      if (b >= index) b = std::max(index, b + count);
-    }
-    if (b <= a) {
-      if (TZQCell* cell = GetCell({it->rect.left, it->rect.top})) {
-        cell->SetState(TZQPersistent::kAnchor, false);
-      }
-      it = unions_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void TZQSection::SetLimit(int axis, int32_t n) {
   n = std::max(n, 0);
   auto cut = [n](TSList& list) {
@@ -485,16 +449,7 @@ void TZQSection::SetLimit(int axis, int32_t n) {
       return 0;
     });
   }
-  for (auto it = unions_.begin(); it != unions_.end();) {
-    const int32_t start = axis == 0 ? it->rect.left : it->rect.top;
-    int32_t& end = axis == 0 ? it->rect.right : it->rect.bottom;
-    if (start >= n) {
-      it = unions_.erase(it);
-      continue;
-    }
-    end = std::min(end, n);
-    ++it;
-  }
+  CutUnions(axis, n);
 }
 
 // ---- Styles ----
@@ -599,11 +554,11 @@ void TZQSection::WriteSection(zqbase::Stream& stream) {
   stream.WriteI32(flags);
   if (!unions_.empty()) {
     stream.WriteI32(static_cast<int32_t>(unions_.size()));
-    for (const TZQUnion& u : unions_) {
-      stream.WriteI32(u.rect.left);
-      stream.WriteI32(u.rect.top);
-      stream.WriteI32(u.rect.right);
-      stream.WriteI32(u.rect.bottom);
+    for (const auto& u : unions_) {
+      stream.WriteI32(u->rect.left);
+      stream.WriteI32(u->rect.top);
+      stream.WriteI32(u->rect.right);
+      stream.WriteI32(u->rect.bottom);
     }
   }
   if (has_rows) {

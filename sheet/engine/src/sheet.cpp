@@ -404,7 +404,7 @@ int32_t TZQSheet::ForEachCell(const Rect& rect,
     if (create) {
       for (int32_t y = local.top; y < local.bottom && !stop; ++y) {
         for (int32_t x = local.left; x < local.right && !stop; ++x) {
-          if (section.Anchor({x, y}) != Point{x, y}) continue;
+          if (section.AnchorOf({x, y}) != Point{x, y}) continue;
           ++calls;
           callback(*section.GetOrCreateCell({x, y}), stop);
         }

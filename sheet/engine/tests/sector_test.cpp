@@ -235,12 +235,12 @@ TEST_F(SectorTest, InsertingAndDeletingLinesShiftsCellsTablesAndAreas) {
   EXPECT_EQ(Client().ReadProp({1, 4, 2, 5}, sLeft, uniform), line);
   EXPECT_EQ(Client().ReadProp({1, 3, 2, 4}, sLeft, uniform), 0);
   EXPECT_EQ(Client().GetAttr(5, 1, 4), frFlatUp);
-  EXPECT_EQ(Client().Unions()[0].rect, (Rect{0, 6, 2, 8}));
+  EXPECT_EQ(Client().Unions()[0]->rect, (Rect{0, 6, 2, 8}));
 
   Client().ShiftLines(0, 0, 1);  // insert a column at the left
   EXPECT_EQ(Client().GetCell({2, 4})->Col(), 2);
   EXPECT_EQ(Client().ReadProp({2, 4, 3, 5}, sLeft, uniform), line);
-  EXPECT_EQ(Client().Unions()[0].rect, (Rect{1, 6, 3, 8}));
+  EXPECT_EQ(Client().Unions()[0]->rect, (Rect{1, 6, 3, 8}));
 
   Client().ShiftLines(1, 6, -2);  // delete the area's rows
   EXPECT_TRUE(Client().Unions().empty());
@@ -258,7 +258,7 @@ TEST_F(SectorTest, ReducingTheColumnCountCutsCellsAndAreas) {
   EXPECT_EQ(Client().GetCell({5, 1}), nullptr);
   EXPECT_EQ(Client().GetCell({7, 1}), nullptr);
   ASSERT_EQ(Client().Unions().size(), 1u);
-  EXPECT_EQ(Client().Unions()[0].rect, (Rect{3, 3, 5, 5}));
+  EXPECT_EQ(Client().Unions()[0]->rect, (Rect{3, 3, 5, 5}));
   sheet_->SetRowCount(2);
   EXPECT_EQ(Client().Row(1)->Cell(4)->AsString(), "c");
   EXPECT_TRUE(Client().Unions().empty());
@@ -332,7 +332,7 @@ TEST_F(SectorTest, SectorBlockRoundTrips) {
   EXPECT_EQ(copy.GetCell({2, 1})->AsInteger(), 7);
   EXPECT_EQ(&copy.GetCell({2, 1})->ClassType(), &TZQCInteger::StaticClass());
   EXPECT_EQ(copy.GetCell({4, 1})->AsString(), "four");
-  EXPECT_EQ(copy.Unions()[0].rect, (Rect{5, 5, 7, 6}));
+  EXPECT_EQ(copy.Unions()[0]->rect, (Rect{5, 5, 7, 6}));
   EXPECT_EQ(copy.GetAttr(7, 2, 2), 5);
   EXPECT_EQ(Saved(copy), saved);
 
