@@ -265,7 +265,7 @@ TEST_F(SheetTest, MeasuringTakesTheWidestAndTallestCell) {
   const int32_t w = zqbase::RecordingCanvas::kCharWidth;
   EXPECT_EQ(sheet_->AutoColWidth(1), 8 * w + 2);
   sheet_->SetText(0, 3, "a merged text that is wide");
-  sheet_->Section(sClient).AddUnion({0, 3, 2, 4});  // spans two columns: skipped
+  sheet_->Section(sClient).Merge({0, 3, 2, 4});  // spans two columns: skipped
   EXPECT_EQ(sheet_->AutoColWidth(0), 60);
   EXPECT_EQ(sheet_->AutoRowHeight(2), zqbase::RecordingCanvas::kLineHeight + 2);
   sheet_->SetLineSize(2, sRows, -1);

@@ -29,7 +29,7 @@ class TZQCell : public TZQProCell {
     row_ = row;
     col_ = col;
   }
-  TZQSection* GetSection() const;
+  TZQSection* GetSection() const override;
   // The merged area the cell anchors, else the cell's own position.
   Rect GetRect() const override;
   // Moved to the cell's position and clipped to the sector: more than one

@@ -97,10 +97,29 @@ class TZQProCell : public TZQValue {
 
  public:
   using TZQValue::TZQValue;
+  // The sector the cell or range lies in; null for one on its own.
+  virtual TZQSection* GetSection() const { return nullptr; }
   // The cells the cell covers, in sector coordinates (a merged area covers
   // more than one).
   virtual Rect GetRect() const { return rect_; }
   virtual void SetRect(const Rect& rect) { rect_ = rect; }
+  // Width and height in cells; setting keeps the top-left.
+  int32_t Width() const { return GetRect().Width(); }
+  int32_t Height() const { return GetRect().Height(); }
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+
+  // ---- Merged areas under the rectangle ----
+  // 1 x 1, or exactly one merged area.
+  bool IsSingle() const;
+  // Some merged area overlaps the rectangle.
+  bool HasMerged() const;
+  // Removes every merged area overlapping the rectangle.
+  void Unmerge();
+  Point GetOrigin() const {
+    const Rect r = GetRect();
+    return {r.left, r.top};
+  }
 
  private:
   Rect rect_{0, 0, 1, 1};
