@@ -416,9 +416,9 @@ TEST_F(FeeTest, RepliesOfTheWrongLengthAreRefused) {
     Bytes reply;
   };
   const Case cases[] = {
-      {0xAC, "\x02" + Bytes(19, 'x')},  // UpSJD: 2 segments need 20 bytes
+      {0xAC, Bytes(1, 2) + Bytes(19, 'x')},  // UpSJD: 2 segments need 20 bytes
       {0xAC, ""},
-      {0xAE, "\x02" + Bytes(7, 'x')},  // UpQuickBH: 2 numbers need 6 bytes
+      {0xAE, Bytes(1, 2) + Bytes(7, 'x')},   // UpQuickBH: 2 numbers need 6 bytes
       {0xB6, "\x01\x02\x03\x04\x05"},  // UpXFBHVersion
       {0xD9, Bytes(127, 'x')},         // UpFlash
       {0xDC, FromHex("000102")},       // UpBlackNo
