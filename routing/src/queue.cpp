@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/thread/locks.hpp>
 #include <cerrno>
 #include <cstring>
@@ -65,12 +66,24 @@ int RequireLogin(int handle, int* code, char* text) {
   return 1;
 }
 
+namespace {
+std::atomic<QueueLinkStandIn*> link_stand_in{nullptr};
+}  // namespace
+
+void SetQueueLinkStandIn(QueueLinkStandIn* link) { link_stand_in.store(link); }
+
 int SendRequest(int handle, const uint8_t* body, int length, int* code, char* text) {
+  if (QueueLinkStandIn* link = link_stand_in.load()) {
+    return link->Send(body, length) ? 1 : Fail(code, text, Message::kServerDisconnected);
+  }
   return VexaSlotSendMessage(body, length, code, text, handle, kCompressByDefault);
 }
 
 int ReadReply(int handle, QueueReply* reply, int* code, char* text) {
   reply->length = 0;
+  if (QueueLinkStandIn* link = link_stand_in.load()) {
+    return link->Read(reply) ? 1 : Fail(code, text, Message::kWaitDataTimeout);
+  }
   int length = 0;
   if (!VexaSlotReadMessage(reply->body, kMaxBody, &length, handle, code, text,
                            static_cast<int>(LinkTimings().queue_reply_ms))) {
