@@ -83,7 +83,7 @@ LocaleInfo LocaleInfo::DayMonthYear() {
 
 LocaleInfo LocaleInfo::MonthDayYear() {
   LocaleInfo info = EnglishBase();
-  info.long_date_format = "dddd, MMMM dd, yyyy";
+  info.long_date_format = "MMMM d, yyyy";
   info.short_date_format = "M/d/yyyy";
   info.long_time_format = "h:mm:ss tt";
   info.first_day_of_week = 6;
