@@ -7,7 +7,12 @@
  * build's declarations are seen.
  *
  * Results: 0 success, a positive device status byte, or a negative link code
- * -1 to -10. Callers run one exchange at a time in a process. */
+ * -1 to -10. Exchanges on one port are serialised (a second thread waits for
+ * the first one's exchange); exchanges on different ports may run at the
+ * same time. No C++ exception leaves an export: an internal failure (out of
+ * memory) ends the call with -3, or -7 for the port calls. Outputs named
+ * io[n] or with a size hold exactly that many bytes: a longer reply is
+ * refused with -8 and the output left alone. */
 #ifndef POLLEX411SFJ_H_
 #define POLLEX411SFJ_H_
 
@@ -71,7 +76,7 @@ POLLEX411SFJ_API int DialUp(int port);
 /* Identity and machine number, to the one terminal on the line (machine 255):
  * WriteId sets the terminal id; ReadId copies the 5-byte identity (terminal
  * id, then machine number) to `dst`; SearchId sends io[0] and copies the
- * reply to `io`; WriteJh sends block[5] (terminal id, new machine number) and
+ * reply (at most 1 byte) to io[1]; WriteJh sends block[5] (terminal id, new machine number) and
  * accepts the reply from any machine number. */
 POLLEX411SFJ_API int WriteId(int port, const unsigned char* regNo, int hops,
                              const unsigned char* route);
@@ -79,7 +84,8 @@ POLLEX411SFJ_API int ReadId(int port, unsigned char* dst, int hops, const unsign
 POLLEX411SFJ_API int SearchId(int port, unsigned char* io, int hops, const unsigned char* route);
 POLLEX411SFJ_API int WriteJh(int port, const unsigned char* block, int hops,
                              const unsigned char* route);
-/* *type and *date are the reply's first 2 and 4 bytes as received. */
+/* *type and *date are the reply's first 2 and 4 bytes as received; a
+ * shorter reply gives -8. */
 POLLEX411SFJ_API int ReadType(int port, short* type, int machine, int hops,
                               const unsigned char* route);
 POLLEX411SFJ_API int ReadDate(int port, int machine, int* date, int hops,
@@ -368,7 +374,8 @@ POLLEX411SFJ_API int DQSBKZQ_Time(int port, int machine, int value, int hops,
                                   const unsigned char* route);
 /* Recharging machines behind the controller on the line (machine 255, no
  * relays). ReadCZJState: *count machines and 15 bytes each to records, which
- * must hold 15 x 255 = 3825 bytes. CopyCZJ: count blocks of 44 bytes, waiting
+ * must hold 15 x 255 = 3825 bytes (a state reply of other than 15 bytes
+ * gives -8). CopyCZJ: count blocks of 44 bytes, waiting
  * 15 s after each. Both stop at the first result other than 0. */
 POLLEX411SFJ_API int ReadCZJState(int port, int* count, unsigned char* records);
 POLLEX411SFJ_API int CopyCZJ(int port, int count, const unsigned char* blocks);
@@ -383,7 +390,8 @@ POLLEX411SFJ_API int CopyCZJ(int port, int count, const unsigned char* blocks);
  * balance. On any non-zero result no output is touched. Hexadecimal outputs
  * carry no terminator unless stated: clear the buffers first. */
 
-/* Layout A reads. serialHex[11]: 10 hexadecimal characters; cardNo[8]:
+/* Reads of the plain card replies (fixed fields, amounts as 3 bytes,
+ * little-endian). serialHex[11]: 10 hexadecimal characters; cardNo[8]:
  * "%07d"; password[7]: 6 hexadecimal characters; id[5]: 4 bytes; name[9]: 8
  * GBK bytes; all terminated. Status 2 becomes 1 in the unprefixed calls;
  * the M_ calls send `value` as one data byte and remap nothing. */
@@ -439,7 +447,8 @@ POLLEX411SFJ_API int CheckPassword(const char* expected, const unsigned char* ke
 /* Always 0. */
 POLLEX411SFJ_API int VerifyUser(int unused);
 
-/* Layout B reads. */
+/* Reads of the versioned card replies (a 30-byte name, amounts as 4 bytes,
+ * big-endian). */
 #ifndef POLLEX411SFJ_OLDER_BUILD
 /* idCount: decimal text; idHex: 2 x (identity bytes, at most 10) characters;
  * b3Text: decimal text; hexA, hexB: 8 characters each. A status 8 is asked
@@ -463,7 +472,7 @@ POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name,
                                                 unsigned char* b70);
 POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V02(int port, char* hex16);
 #ifdef POLLEX411SFJ_OLDER_BUILD
-/* Layout B purse commands; the card is a decimal text. The transfer sends
+/* Versioned purse commands; the card is a decimal text. The transfer sends
  * the balance and balance - amount: 9 without I/O when balance < amount;
  * with amount 0 a missing reply (-6) counts as 0. No retries. */
 POLLEX411SFJ_API int PLX_DelMoney_v01(int port, const char* card, int amount);
@@ -475,7 +484,7 @@ POLLEX411SFJ_API int PLX_ORLENBY_ReadMoney(int port, int* balance);
  * x 256 + byte 1. */
 POLLEX411SFJ_API int PLX_ORLENBY_DecCard(int port, int amount, int* result);
 #else
-/* Layout B purse commands; the card is 3 bytes. A status 8 is retried once
+/* Versioned purse commands; the card is 3 bytes. A status 8 is retried once
  * after 1 s (the transfer also retries a 3); a final 8 becomes 1 except in
  * PLX_FreezePacket_v01. The transfer sends the balance and balance - amount:
  * 9 without I/O when balance < amount; with amount 0 a missing reply (-6)
@@ -521,7 +530,8 @@ POLLEX411SFJ_API int DownHoliday(int port, int machine, const unsigned char* reg
 POLLEX411SFJ_API int UpHoliday(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
 
 /* Mode-4 controllers: version[10] (sent with its CRC), entry[18], days[4],
- * segments[32]; the Up commands send io's first bytes and answer into io. */
+ * segments[32]; the Up commands send io's bytes and answer into io:
+ * io[2] (UpMode4OneWhiteList), io[1] (UpMode4Holiday, UpMode4TimeSegment). */
 POLLEX411SFJ_API int DownMode4Ver(int port, int machine, const unsigned char* regNo,
                                   const unsigned char* version, int hops, const unsigned char* route);
 POLLEX411SFJ_API int UpMode4Ver(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
@@ -558,7 +568,7 @@ POLLEX411SFJ_API int GetCalUnit(int port, int machine, const unsigned char* regN
                                 unsigned char* dst, int hops, const unsigned char* route);
 
 /* Mode-5 controllers: entry[26], key[4], room[5] to load and room[3] to
- * delete; the queries send io[4] / io[3] and answer into io.
+ * delete; the queries send io[4] / io[3] and answer into the same io.
  * UpMode5LoanKeyAmount: reply byte 0 x 256 + byte 1 (-8 for a shorter
  * reply). */
 POLLEX411SFJ_API int DownMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
