@@ -594,4 +594,122 @@ POLLEX411SFJ_API int EndUpRecordOne_Pass(int port, int machine, const unsigned c
                                          const unsigned char* serial, int hops, const unsigned char* route);
 /* ---- end of access and list controller commands ---- */
 
+/* ---- Communication server and collector commands -------------------------
+ * (port, machine, ..., hops, route) unless no route is taken. regNo is 4
+ * bytes; `dst` buffers hold 255 bytes and are written on status 0. Out of
+ * range arguments give the servers' own answers without I/O: 7 or 8 as
+ * stated. */
+POLLEX411SFJ_API int Ini_Fwq(int port, int machine, const unsigned char* init, int value, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int PLX_ResetTerminal(int port, int machine, const unsigned char* regNo, int hops,
+                                       const unsigned char* route);
+/* To the one server on the line (machine 255); the second argument is not used. */
+POLLEX411SFJ_API int PLX_ReadSerNo(int port, int unused, unsigned char* dst, int hops,
+                                   const unsigned char* route);
+POLLEX411SFJ_API int Fwq_State(int port, int machine, unsigned char* dst, int hops,
+                               const unsigned char* route);
+/* Records collected through a server: a server answering 255 (no record)
+ * gives -6. UpRecordOneByFwqZD addresses the server of the route's first
+ * pair, sending that pair's port byte, a and regNo; the route's pairs but the
+ * last wrap the request, so hops 1 reaches a server on the line itself; hops
+ * below 1 or no route give -10. PLX_CollectData copies the reply for any
+ * device status. */
+POLLEX411SFJ_API int UpRecordOneByFwq(int port, int machine, int a, int b,
+                                      const unsigned char* regNo, unsigned char* dst, int hops,
+                                      const unsigned char* route);
+POLLEX411SFJ_API int UpRecordOneByFwqZD(int port, int a, const unsigned char* regNo,
+                                        unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int PLX_CollectData(int port, int machine, const unsigned char* regNo,
+                                     unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpByFwqZD(int port, int machine, unsigned char* dst);
+/* Record confirmations: regNo, 20 D0 10 and serial[2]; EndUpByFwqZD sends block[7]. */
+POLLEX411SFJ_API int EndUpRecordByFwq(int port, int machine, const unsigned char* regNo,
+                                      const unsigned char* serial, int hops,
+                                      const unsigned char* route);
+POLLEX411SFJ_API int EndUpRecordByFwqZD(int port, int machine, const unsigned char* regNo,
+                                        const unsigned char* serial, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int PLX_ConfirmData(int port, int machine, const unsigned char* regNo,
+                                     const unsigned char* serial, int hops,
+                                     const unsigned char* route);
+POLLEX411SFJ_API int EndUpByFwqZD(int port, int machine, const unsigned char* block);
+POLLEX411SFJ_API int QueryFwqPortStat(int port, int machine, unsigned char* dst, int hops,
+                                      const unsigned char* route);
+/* list: a count byte n and n entries of 5 bytes (-1 when they do not fit a frame). */
+POLLEX411SFJ_API int ResetCommision(int port, int machine, const unsigned char* list);
+/* Server ports 0..8, else 7. */
+POLLEX411SFJ_API int Search_FwqPort(int port, int machine, int serverPort, int hops,
+                                    const unsigned char* route);
+POLLEX411SFJ_API int PLX_ServerSearchPort(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* serverPort, int hops,
+                                          const unsigned char* route);
+/* Subsidy lists: version[26]; DownBZ sends entry[18], waits 50 ms, and on
+ * status 7 puts the first 6 reply bytes into entry (-8 when fewer came);
+ * PLX_DownBZ sends entry[10]; UpBZMD and UpBZBySerial send io[2] and answer
+ * into it, PLX_UpBZMD io[3]. */
+POLLEX411SFJ_API int DownFWQBZVersion(int port, int machine, const unsigned char* version);
+POLLEX411SFJ_API int UpFWQBZVersion(int port, int machine, unsigned char* dst);
+POLLEX411SFJ_API int DownBZ(int port, int machine, unsigned char* entry);
+POLLEX411SFJ_API int PLX_DownBZ(int port, int machine, const unsigned char* entry);
+POLLEX411SFJ_API int UpBZMD(int port, int machine, unsigned char* io);
+POLLEX411SFJ_API int PLX_UpBZMD(int port, int machine, unsigned char* io);
+POLLEX411SFJ_API int UpBZBySerial(int port, int machine, unsigned char* io);
+POLLEX411SFJ_API int PLX_GetMainPar(int port, int machine, const unsigned char* regNo,
+                                    unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int PLX_SetRegNo(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* newRegNo, int hops,
+                                  const unsigned char* route);
+/* *style 0, 2, 16 or 18, else 7. */
+POLLEX411SFJ_API int PLX_SetCommunicationStyle(int port, int machine, const unsigned char* regNo,
+                                               const unsigned char* style, int hops,
+                                               const unsigned char* route);
+POLLEX411SFJ_API int PLX_ResumeFactorySetting(int port, int machine, const unsigned char* regNo,
+                                              int hops, const unsigned char* route);
+POLLEX411SFJ_API int PLX_SetPortRegNoAndMacNo(int port, int machine, const unsigned char* regNo,
+                                              const unsigned char* portBlock, int hops,
+                                              const unsigned char* route);
+POLLEX411SFJ_API int PLX_ClearPortStoreData(int port, int machine, const unsigned char* regNo,
+                                            const unsigned char* serverPort, int hops,
+                                            const unsigned char* route);
+POLLEX411SFJ_API int PLX_IniPortPar(int port, int machine, const unsigned char* regNo,
+                                    const unsigned char* serverPort, int hops,
+                                    const unsigned char* route);
+/* Sends io[0] and answers into io[1]. */
+POLLEX411SFJ_API int PLX_ReadPortPar(int port, int machine, const unsigned char* regNo,
+                                     unsigned char* io, int hops, const unsigned char* route);
+/* *total 8, 16 or 24, else 8. */
+POLLEX411SFJ_API int PLX_SetServerTotalNo(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* total, int hops,
+                                          const unsigned char* route);
+POLLEX411SFJ_API int PLX_ReadServerTotalNo(int port, int machine, const unsigned char* regNo,
+                                           unsigned char* dst, int hops,
+                                           const unsigned char* route);
+/* Dial-up numbers 0..3 (else 7) of 1 to 25 characters (else 7), sent as
+ * regNo, index, "ATDT", the number and 0x0D up to 35 bytes. PLX_GetDialPhoneNo
+ * puts the number's length into buf[0] and its characters after it (buf
+ * holds 26 bytes); 10 when the reply is no "ATDT" text. */
+POLLEX411SFJ_API int PLX_SetDialPhoneNo(int port, int machine, const unsigned char* regNo,
+                                        int index, int length, const char* number, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int PLX_GetDialPhoneNo(int port, int machine, const unsigned char* regNo,
+                                        int index, unsigned char* buf, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int PLX_ClearBZList(int port, int machine, const unsigned char* regNo, int hops,
+                                     const unsigned char* route);
+/* To the one server on the line (machine 255); the second argument is not used. */
+POLLEX411SFJ_API int PLX_RESET(int port, int unused, unsigned char* dst, int hops,
+                               const unsigned char* route);
+POLLEX411SFJ_API int PLX_DebugGetMainPar(int port, int machine, unsigned char* dst, int hops,
+                                         const unsigned char* route);
+/* Requests whose answer is not waited for; each returns 0 once written.
+ * PLX_ServerClearPortData clears the server's ports 1 to 4, waiting 10 s
+ * after each (40 s in all). PLX_ClearData and PLX_V23Beep go to machine 255. */
+POLLEX411SFJ_API int PLX_ServerClearPortData(int port, int machine, int hops,
+                                             const unsigned char* route);
+POLLEX411SFJ_API int PLX_ClearData(int port, int value);
+POLLEX411SFJ_API int PLX_V23Beep(int port, int value);
+/* The library's version, 6 bytes: 03 10 1F 11 19 00. */
+POLLEX411SFJ_API int PLX_GetDllVer(unsigned char* buf);
+/* ---- end of communication server and collector commands ---- */
+
 #endif /* POLLEX411SFJ_H_ */

@@ -63,6 +63,7 @@ struct Row {
   int machine = 9;      // the machine the request goes to
   bool relayed = true;  // whether the export takes a route
   bool inner = false;   // hop frames carry the command byte
+  int after_ms = 0;     // the export's own wait after its exchange
 };
 
 class CommandTableTest : public LinkTest {
@@ -111,12 +112,12 @@ class CommandTableTest : public LinkTest {
       device_.On(row.command, [](const Request&) { return testing_support::Silent(); });
       int64_t start = clock_.MonotonicMs();
       EXPECT_EQ(row.call(0, nullptr, &out), terminal::kStartTimeout);
-      EXPECT_EQ(clock_.MonotonicMs() - start, row.t1 + 1);
+      EXPECT_EQ(clock_.MonotonicMs() - start, row.t1 + 1 + row.after_ms);
 
       AnswerRaw(row.command, "\xC2");
       start = clock_.MonotonicMs();
       EXPECT_EQ(row.call(0, nullptr, &out), terminal::kBodyTimeout);
-      EXPECT_EQ(clock_.MonotonicMs() - start, row.t2 + 1);
+      EXPECT_EQ(clock_.MonotonicMs() - start, row.t2 + 1 + row.after_ms);
     }
   }
 
