@@ -63,9 +63,7 @@ QIcon ProgramIcon() {
   return QIcon(pixmap);
 }
 
-QString FromGbk(const std::string& gbk) {
-  return QString::fromStdString(platform::GbkToUtf8(gbk));
-}
+QString FromGbk(const std::string& gbk) { return QString::fromStdString(platform::GbkToUtf8(gbk)); }
 
 QLabel* Label(QWidget* parent, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, parent);
@@ -156,8 +154,7 @@ void CProbeDlg::OnLoad() {
 }
 
 void CProbeDlg::OnAbout() {
-  presenter_.ShowAbout(this, kAboutTitle,
-                       QString("%1 %2").arg(kProgramName, DLLPROBE_VERSION));
+  presenter_.ShowAbout(this, kAboutTitle, QString("%1 %2").arg(kProgramName, DLLPROBE_VERSION));
 }
 
 int CProbeApp::Run() {

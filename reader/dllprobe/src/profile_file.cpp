@@ -43,8 +43,8 @@ bool IsKeyLine(std::string_view line, std::string_view key) {
 
 }  // namespace
 
-std::string WithProfileString(std::string_view text, std::string_view section,
-                              std::string_view key, std::string_view value) {
+std::string WithProfileString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value) {
   const std::string eol = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   std::vector<std::string> lines;
   for (size_t start = 0; start < text.size();) {
@@ -55,7 +55,8 @@ std::string WithProfileString(std::string_view text, std::string_view section,
     lines.emplace_back(line);
     start = end + 1;
   }
-  const std::string entry = std::string(key) + "=" + std::string(value);
+  std::string entry(key);
+  entry.append("=").append(value);
 
   bool in_section = false;
   size_t section_end = lines.size();  // where a missing key goes
@@ -78,7 +79,9 @@ std::string WithProfileString(std::string_view text, std::string_view section,
     }
   }
   if (!found_section) {
-    lines.push_back("[" + std::string(section) + "]");
+    std::string header("[");
+    header.append(section).append("]");
+    lines.push_back(std::move(header));
     lines.push_back(entry);
   } else if (section_end <= lines.size()) {
     // After the section's last non-blank line.
@@ -88,7 +91,7 @@ std::string WithProfileString(std::string_view text, std::string_view section,
   }
 
   std::string out;
-  for (const std::string& line : lines) out += line + eol;
+  for (const std::string& line : lines) out.append(line).append(eol);
   return out;
 }
 

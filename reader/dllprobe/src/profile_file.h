@@ -13,8 +13,8 @@ namespace dllprobe {
 // replaced, a missing key is added at the end of its section, a missing
 // section is added at the end. Lines keep the file's own ending ("\r\n" when
 // the file uses it).
-std::string WithProfileString(std::string_view text, std::string_view section,
-                              std::string_view key, std::string_view value);
+std::string WithProfileString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value);
 
 // Sets key = value in the file through a temporary file renamed over it, so
 // a failure leaves the old file whole. False when it cannot be read or

@@ -19,12 +19,12 @@ namespace dllprobe {
 // Results of the OK button.
 enum ProbeResult : int {
   kProbeOk = 0,
-  kNoProgramPath = -1,     // the program's own path cannot be taken
-  kCannotLoad = 1001,      // the library cannot be loaded (or is not a listed one)
-  kNoVersionExport = 1002, // it has no PLX_GetDllVersion
-  kVersionFailed = 1003,   // PLX_GetDllVersion returned non-zero
-  kNoIniFile = 1004,       // "CardDll.ini" does not exist
-  kIniNotWritten = 1005,   // "CardDll.ini" cannot be written
+  kNoProgramPath = -1,      // the program's own path cannot be taken
+  kCannotLoad = 1001,       // the library cannot be loaded (or is not a listed one)
+  kNoVersionExport = 1002,  // it has no PLX_GetDllVersion
+  kVersionFailed = 1003,    // PLX_GetDllVersion returned non-zero
+  kNoIniFile = 1004,        // "CardDll.ini" does not exist
+  kIniNotWritten = 1005,    // "CardDll.ini" cannot be written
 };
 
 inline constexpr char kIniFileName[] = "CardDll.ini";

@@ -36,9 +36,9 @@ class ProbeDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(root_ / "dll");
-    for (auto [built, name] : {std::pair{QN_D8_PATH, "QN_D8.so"},
-                               std::pair{SERIAL_READER_PATH, "pollex411dxq.so"},
-                               std::pair{NO_VERSION_PATH, "QN_MH.so"}}) {
+    for (auto [built, name] :
+         {std::pair{QN_D8_PATH, "QN_D8.so"}, std::pair{SERIAL_READER_PATH, "pollex411dxq.so"},
+          std::pair{NO_VERSION_PATH, "QN_MH.so"}}) {
       fs::copy_file(built, root_ / "dll" / name);
     }
     root_.WriteFile("CardDll.ini", "[LOADLIBRARY]\nDLL1=\n");

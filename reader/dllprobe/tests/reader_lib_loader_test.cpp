@@ -62,8 +62,7 @@ TEST(ChoiceFile, SettingTheChoiceKeepsTheRestOfTheFile) {
       {"key replaced, names in any case",
        "; readers\r\n[Other]\r\nDLL1=keep\r\n[loadlibrary]\r\n dll1 = old.so\r\nDLL2=x\r\n",
        "; readers\r\n[Other]\r\nDLL1=keep\r\n[loadlibrary]\r\nDLL1=QN_D8.so\r\nDLL2=x\r\n"},
-      {"key added at the end of its section",
-       "[LOADLIBRARY]\nDLL2=x\n\n[Next]\na=b\n",
+      {"key added at the end of its section", "[LOADLIBRARY]\nDLL2=x\n\n[Next]\na=b\n",
        "[LOADLIBRARY]\nDLL2=x\nDLL1=QN_D8.so\n\n[Next]\na=b\n"},
       {"section added", "[Next]\na=b", "[Next]\na=b\n[LOADLIBRARY]\nDLL1=QN_D8.so\n"},
   };
@@ -165,8 +164,9 @@ TEST_F(ProbeTest, OnlyAListedLibraryIsRecordedOrLoaded) {
   Install(QN_D8_PATH, "QN_D8.so");
   Install(QN_D8_PATH, "elsewhere.so");
   WriteIni("[LOADLIBRARY]\nDLL1=QN_D8.so\n");
-  const std::string names[] = {"elsewhere.so",  "../dll/QN_D8.so", (dll_folder_ / "QN_D8.so").string(),
-                               "QN_D8.so\n[X]", "QN_D8.so=1",      "QN_Missing.so"};
+  const std::string names[] = {
+      "elsewhere.so",  "../dll/QN_D8.so", (dll_folder_ / "QN_D8.so").string(),
+      "QN_D8.so\n[X]", "QN_D8.so=1",      "QN_Missing.so"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Probe(name), dllprobe::kCannotLoad);

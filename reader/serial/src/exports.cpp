@@ -7,9 +7,9 @@
 #include <string>
 
 #include "card.h"
-#include "reader/export_barrier.h"
 #include "messages.h"
 #include "pollex411dxq.h"
+#include "reader/export_barrier.h"
 #include "reader_link.h"
 
 namespace {

@@ -8,9 +8,9 @@ namespace reader_vendor {
 namespace {
 
 constexpr const char* kUtf8[] = {
-    "动态库加载失败!", "打开串口%d失败", "关闭串口失败",  "读取卡序列号失败",
-    "读卡器感应区没有卡", "选卡失败!", "装载密码失败!", "验证密钥失败!",
-    "读卡内数据错!", "休眠卡失败!", "串口%d未打开",
+    "动态库加载失败!",    "打开串口%d失败", "关闭串口失败",  "读取卡序列号失败",
+    "读卡器感应区没有卡", "选卡失败!",      "装载密码失败!", "验证密钥失败!",
+    "读卡内数据错!",      "休眠卡失败!",    "串口%d未打开",
 };
 constexpr size_t kCount = sizeof kUtf8 / sizeof kUtf8[0];
 static_assert(kCount == static_cast<size_t>(Message::kNotOpen) + 1);

@@ -5,9 +5,9 @@
 #include <dlfcn.h>
 
 #include <cstdint>
-#include <utility>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 struct ReaderApi {
   explicit ReaderApi(const std::string& path)

@@ -33,10 +33,20 @@ struct Model {
   bool d8;
 };
 
-const Model kD8{"D8", QN_D8_PATH, "PLX_DCRF32_LIB", DC_VENDOR_PATH, DC_VENDOR_INCOMPLETE_PATH,
-                "D8U读卡器动态库", true};
-const Model kMH{"MH", QN_MH_PATH, "PLX_MWRF32_LIB", MH_VENDOR_PATH, MH_VENDOR_INCOMPLETE_PATH,
-                "明华读卡器动态库", false};
+const Model kD8{"D8",
+                QN_D8_PATH,
+                "PLX_DCRF32_LIB",
+                DC_VENDOR_PATH,
+                DC_VENDOR_INCOMPLETE_PATH,
+                "D8U读卡器动态库",
+                true};
+const Model kMH{"MH",
+                QN_MH_PATH,
+                "PLX_MWRF32_LIB",
+                MH_VENDOR_PATH,
+                MH_VENDOR_INCOMPLETE_PATH,
+                "明华读卡器动态库",
+                false};
 
 const unsigned char kKey[6] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
 const std::string kKeyHex = "a0a1a2a3a4a5";
@@ -86,9 +96,7 @@ class VendorReaderTest : public ::testing::TestWithParam<Model> {
     fake_->Reset();
   }
   // The last error as the test expects it: code and UTF-8 text.
-  static std::pair<int, std::string> Error(int code, const char* utf8) {
-    return {code, Gbk(utf8)};
-  }
+  static std::pair<int, std::string> Error(int code, const char* utf8) { return {code, Gbk(utf8)}; }
   // Stores a marker as the last error, to show that a call left it alone.
   void MarkLastError() { api_->set_last_err_msg(99, "marker"); }
 
@@ -240,8 +248,10 @@ TEST_P(VendorReaderTest, LoginFailures) {
     const char* text;
   };
   const Case cases[] = {
-      {"request", 1, -2, "读卡器感应区没有卡"},   {"anticoll", 2, -2, "读卡器感应区没有卡"},
-      {"select", 5, 5, "选卡失败!"},            {"load_key", 6, -3, "装载密码失败!"},
+      {"request", 1, -2, "读卡器感应区没有卡"},
+      {"anticoll", 2, -2, "读卡器感应区没有卡"},
+      {"select", 5, 5, "选卡失败!"},
+      {"load_key", 6, -3, "装载密码失败!"},
       {"authentication", 7, -4, "验证密钥失败!"},
   };
   for (const Case& c : cases) {
@@ -274,8 +284,7 @@ TEST_P(VendorReaderTest, BlocksAreNumberedSectorTimesFourPlusBlock) {
   fake_->Reset();
   ASSERT_EQ(api_->write_block(31, 3, data), 0);
   ASSERT_EQ(api_->read_block(31, 3, block), 0);
-  EXPECT_EQ(fake_->Calls(),
-            (Calls{"write 7 127 f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", "read 7 127"}));
+  EXPECT_EQ(fake_->Calls(), (Calls{"write 7 127 f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", "read 7 127"}));
   EXPECT_EQ(std::memcmp(block, data, 16), 0);
 
   // A failed read leaves the buffer alone; a failed write has no text.
