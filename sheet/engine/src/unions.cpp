@@ -87,23 +87,54 @@ void TZQUnion::UnifyArea() {
   const int32_t t = rect.top;
   const int32_t r = rect.right;
   const int32_t b = rect.bottom;
+  // Stored entries are visited sparsely (row lists that exist, slots that
+  // hold something), so an area as large as the sector costs what is stored
+  // in it, not its size: a file may merge a whole sheet.
+  auto for_stored = [&](int table, int32_t outer_from, int32_t outer_to, int32_t from, int32_t to,
+                        const std::function<void(TSList&, int32_t outer, int32_t inner)>& visit) {
+    std::vector<std::pair<TSList*, int32_t>> lists;
+    section->Attr(table).ForEach([&](int32_t o, SListSlot slot) {
+      if (o >= outer_to) return 1;
+      if (o >= outer_from) lists.emplace_back(reinterpret_cast<TSList*>(slot), o);
+      return 0;
+    });
+    for (auto [list, o] : lists) {
+      std::vector<int32_t> stored;
+      list->ForEach([&](int32_t i, SListSlot) {
+        if (i >= to) return 1;
+        if (i >= from) stored.push_back(i);
+        return 0;
+      });
+      for (int32_t i : stored) visit(*list, o, i);
+    }
+  };
+  auto clear = [&](int table, int32_t outer_from, int32_t outer_to, int32_t from, int32_t to) {
+    for_stored(table, outer_from, outer_to, from, to,
+               [](TSList& list, int32_t, int32_t i) { list.Put(i, 0); });
+  };
+  // Whether every entry of the block is `raw`.
+  auto uniform = [&](int table, int32_t outer_from, int32_t outer_to, int32_t from, int32_t to,
+                     SListSlot raw) {
+    int64_t matching = 0;
+    bool differs = false;
+    for_stored(table, outer_from, outer_to, from, to, [&](TSList& list, int32_t, int32_t i) {
+      if (list.Get(i) == raw) {
+        ++matching;
+      } else {
+        differs = true;
+      }
+    });
+    if (differs) return false;
+    // Zero everywhere: nothing stored differs. Otherwise every position must
+    // hold it.
+    return raw == 0 || matching == (int64_t{outer_to} - outer_from) * (int64_t{to} - from);
+  };
   bool edge_cleared = false;
   // Lines: the outer edges stay only when uniform; inner lines go.
   auto edge = [&](int table, int32_t outer, int32_t from, int32_t to) {
-    const SListSlot first = section->RawAttr(table, from, outer);
-    bool uniform = true;
-    for (int32_t i = from + 1; i < to && uniform; ++i) {
-      uniform = section->RawAttr(table, i, outer) == first;
-    }
-    if (uniform) return;
-    for (int32_t i = from; i < to; ++i) section->PutRawAttr(table, i, outer, 0);
+    if (uniform(table, outer, outer + 1, from, to, section->RawAttr(table, from, outer))) return;
+    clear(table, outer, outer + 1, from, to);
     edge_cleared = true;
-  };
-  auto clear = [&](int table, int32_t outer_from, int32_t outer_to, int32_t from, int32_t to) {
-    for (int32_t o = outer_from; o < outer_to; ++o) {
-      if (section->Attr(table).List(o) == nullptr) continue;
-      for (int32_t i = from; i < to; ++i) section->PutRawAttr(table, i, o, 0);
-    }
   };
   edge(0, l, t, b);
   edge(0, r, t, b);
@@ -113,6 +144,10 @@ void TZQUnion::UnifyArea() {
   clear(1, t + 1, b, l, r);
   // Entries of the top-left everywhere, as stored.
   auto fill = [&](int table, SListSlot raw) {
+    if (raw == 0) {
+      clear(table, t, b, l, r);
+      return;
+    }
     for (int32_t y = t; y < b; ++y) {
       for (int32_t x = l; x < r; ++x) section->PutRawAttr(table, x, y, raw);
     }
@@ -120,11 +155,7 @@ void TZQUnion::UnifyArea() {
   fill(4, section->RawAttr(4, l, t));
   for (int table : {2, 3}) {
     const SListSlot first = section->RawAttr(table, l, t);
-    bool uniform = true;
-    for (int32_t y = t; y < b && uniform; ++y) {
-      for (int32_t x = l; x < r && uniform; ++x) uniform = section->RawAttr(table, x, y) == first;
-    }
-    fill(table, uniform ? first : 0);
+    fill(table, uniform(table, t, b, l, r, first) ? first : 0);
   }
   for (int table : {5, 6, 7}) fill(table, section->RawAttr(table, l, t));
   if (edge_cleared) section->Repaint(rect.Inflated(1, 1));
