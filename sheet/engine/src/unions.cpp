@@ -92,19 +92,34 @@ void TZQUnion::UnifyArea() {
   // in it, not its size: a file may merge a whole sheet.
   auto for_stored = [&](int table, int32_t outer_from, int32_t outer_to, int32_t from, int32_t to,
                         const std::function<void(TSList&, int32_t outer, int32_t inner)>& visit) {
+    // Small spans are looked up directly, wide ones walked.
+    constexpr int64_t kSmall = kSListSectionSize;
+    TListSList& lists_of_table = section->Attr(table);
     std::vector<std::pair<TSList*, int32_t>> lists;
-    section->Attr(table).ForEach([&](int32_t o, SListSlot slot) {
-      if (o >= outer_to) return 1;
-      if (o >= outer_from) lists.emplace_back(reinterpret_cast<TSList*>(slot), o);
-      return 0;
-    });
-    for (auto [list, o] : lists) {
-      std::vector<int32_t> stored;
-      list->ForEach([&](int32_t i, SListSlot) {
-        if (i >= to) return 1;
-        if (i >= from) stored.push_back(i);
+    if (int64_t{outer_to} - outer_from <= kSmall) {
+      for (int32_t o = outer_from; o < outer_to; ++o) {
+        if (TSList* list = lists_of_table.List(o)) lists.emplace_back(list, o);
+      }
+    } else {
+      lists_of_table.ForEach([&](int32_t o, SListSlot slot) {
+        if (o >= outer_to) return 1;
+        if (o >= outer_from) lists.emplace_back(reinterpret_cast<TSList*>(slot), o);
         return 0;
       });
+    }
+    for (auto [list, o] : lists) {
+      std::vector<int32_t> stored;
+      if (int64_t{to} - from <= kSmall) {
+        for (int32_t i = from; i < to; ++i) {
+          if (list->Get(i) != 0) stored.push_back(i);
+        }
+      } else {
+        list->ForEach([&](int32_t i, SListSlot) {
+          if (i >= to) return 1;
+          if (i >= from) stored.push_back(i);
+          return 0;
+        });
+      }
       for (int32_t i : stored) visit(*list, o, i);
     }
   };
