@@ -442,8 +442,10 @@ void TZQSheet::Clear() {
     for (auto& axis : hidden_) {
       for (TZeroSList& list : axis) list.Clear();
     }
-    for (auto& section : sections_) section->ClearAll();
-    InvalidateAll();
+    for (auto& section : sections_) {
+      section->ClearAll();
+      InvalidateSector(section->Kind());  // held back: one InvalidateAll at the end
+    }
   } catch (...) {
     EndUpdate();
     throw;

@@ -244,6 +244,13 @@ TEST_F(SheetTest, BatchesCollapseInvalidationsAndUsersHearInOrder) {
   sheet_->SetSize(1, sRows, 40, &a);
   EXPECT_TRUE(a.calls.empty());
   EXPECT_EQ(b.calls, std::vector<std::string>{"size 1 1 1"});
+  // Clearing is one batch: one refresh, every size back to its default.
+  a.calls.clear();
+  sheet_->Clear();
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"begin", "end", "all"}));
+  EXPECT_EQ(sheet_->GetSize(1, sRows), 15);
+  EXPECT_EQ(sheet_->FindCell(0, 0), nullptr);
+  EXPECT_EQ(sheet_->RowCount(), 5);
   {
     TZQSheet doomed;
     doomed.AddUser(&a);
