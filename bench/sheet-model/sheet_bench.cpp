@@ -1,6 +1,6 @@
 // Sheet costs as the sheet grows from 10^3 to 10^6 cells (ten columns, one
 // tenth as many rows): filling cells with values and formulas,
-// recalculating, inserting and deleting 1,000 lines at the top, and merging
+// recalculating (half formulas, or formulas only up to 10^5), inserting and deleting 1,000 lines at the top, and merging
 // and unmerging areas. Items are cells (or areas), so the report's rate
 // shows how the cost of one grows with the sheet.
 #include <benchmark/benchmark.h>
@@ -70,6 +70,28 @@ void BM_Recalculate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * cells);
 }
 
+// Every cell a formula: the first column adds two numbers, each other cell
+// reads the one on its left (its stored value: no order is computed).
+void BM_RecalculateFormulasOnly(benchmark::State& state) {
+  const auto cells = static_cast<int32_t>(state.range(0));
+  auto sheet = MakeSheet(cells);
+  zq::TZQSection& body = sheet->Section(zq::sClient);
+  for (int32_t i = 0; i < cells; ++i) {
+    const int32_t x = i % kColumns;
+    const int32_t y = i / kColumns;
+    std::string formula = "=";
+    if (x == 0) {
+      formula += "1+2";
+    } else {
+      formula += zq::CellName({x - 1, y});
+      formula += "+1";
+    }
+    body.CellWithClass({x, y}, &zq::TZQCFormula::StaticClass())->SetAsString(formula);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(sheet->Recalculate());
+  state.SetItemsProcessed(state.iterations() * cells);
+}
+
 // 1,000 rows in at the top, then out again.
 void BM_InsertDeleteRows(benchmark::State& state) {
   const auto cells = static_cast<int32_t>(state.range(0));
@@ -103,6 +125,10 @@ void BM_MergeUnmerge(benchmark::State& state) {
 
 BENCHMARK(BM_Fill)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recalculate)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculateFormulasOnly)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertDeleteRows)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
