@@ -142,7 +142,8 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   void SetLineVisible(int32_t index, TZQAxis axis, bool visible);
   // OnSizing, then the axis maximum.
   void SizingHook(TZQAxis axis, int part, int32_t& value, int32_t local);
-  // The sum of the sizes of the lines from..to-1 of one part, in 64 bits.
+  // The sum of the sizes of the first `count` lines of one part (hidden lines
+  // count 0), in 64 bits.
   int64_t SizeSum(TZQAxis axis, int part, int32_t count) const;
   int32_t AutoColWidth(int32_t column);
   int32_t AutoRowHeight(int32_t row);
