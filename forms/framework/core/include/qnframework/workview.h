@@ -53,6 +53,7 @@ class TWVField {
   const TWVFieldDef& Def() const { return def_; }
   TWVFieldDef& MutableDef() { return def_; }  // set-up only
   int Index() const { return index_; }        // position in its work view, from 0
+  TWorkView& View() const { return *owner_; }
 
   const TQNDataObject& Data() const { return data_; }
   std::string GetAsString() const { return data_.GetAsString(); }
