@@ -260,9 +260,16 @@ function(kit_needed_deliverables target property out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-function(kit_write_pkg_config target)
+# Completes a deliverable once every folder is configured: its link
+# dependencies and its pkg-config file.
+function(kit_complete_deliverable target)
   kit_needed_deliverables(${target} LINK_LIBRARIES needed)
   kit_needed_deliverables(${target} INTERFACE_LINK_LIBRARIES public)
+  # Name the libraries its core brought in on the target itself, so the
+  # exported CMake target records them as what it links.
+  if(needed)
+    target_link_libraries(${target} PRIVATE ${needed})
+  endif()
   set(private ${needed})
   if(public)
     list(REMOVE_ITEM private ${public})
@@ -295,8 +302,6 @@ function(kit_write_pkg_config target)
   set(KIT_PC_REQUIRES_PRIVATE "${requires_private}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/kit.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc
                  @ONLY)
-  # Lets the install test and a reader see which deliverable needs which.
-  set_property(GLOBAL APPEND PROPERTY KIT_PC_SUMMARY "${target}: ${needed}")
 endfunction()
 
 # The headers each deliverable installs, one line each: "c <path>" for headers
@@ -328,7 +333,7 @@ endfunction()
 function(kit_finish_install)
   get_property(deliverables GLOBAL PROPERTY KIT_DELIVERABLES)
   foreach(target IN LISTS deliverables)
-    kit_write_pkg_config(${target})
+    kit_complete_deliverable(${target})
   endforeach()
 
   configure_file(${PROJECT_SOURCE_DIR}/cmake/clientkit_version.h.in
