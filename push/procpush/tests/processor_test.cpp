@@ -181,6 +181,21 @@ TEST_F(ProcPush, StaleTable) {
   EXPECT_EQ(Process(Record().Pm('1').Appid(7).Date("1").PushId(0)).result, 0) << "table emptied";
 }
 
+TEST_F(ProcPush, StaleTableForgetsTheAppidSeenLeastRecentlyPastItsLimit) {
+  ProcPush_Init(1);
+  auto process = [this](int32_t appid, uint32_t push_id) {
+    return Process(Record().Pm('1').Appid(appid).Date("500").PushId(push_id)).result;
+  };
+  for (int32_t appid = 0; appid < PROCPUSH_MAX_STALE_APPIDS; ++appid) {
+    ASSERT_EQ(process(appid, 500), 0);
+  }
+  EXPECT_EQ(process(0, 100), -3);                         // appid 0 is now the most recently seen
+  EXPECT_EQ(process(PROCPUSH_MAX_STALE_APPIDS, 500), 0);  // one more: appid 1 gives way
+  EXPECT_EQ(process(1, 100), 0) << "forgotten: taken as its first record";
+  EXPECT_EQ(process(0, 100), -3) << "remembered";
+  EXPECT_EQ(process(2, 100), 0) << "gave way to appid 1";
+}
+
 TEST_F(ProcPush, ControlTypesRefuseOversizeAndNullAndFollowInit) {
   const int types[] = {5};
   ASSERT_EQ(ProcPush_SetControlReqTypes(1, types), 0);
