@@ -548,6 +548,33 @@ size_t FakeRouter::connection_count() const {
   return connections_.size();
 }
 
+size_t FakeRouter::DropEndedConnections() {
+  std::vector<std::thread> ended;
+  size_t left;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    // threads_[i] runs connections_[i].
+    size_t kept = 0;
+    for (size_t i = 0; i < connections_.size(); ++i) {
+      if (connections_[i]->WaitClosed(0)) {
+        ended.push_back(std::move(threads_[i]));
+      } else {
+        if (kept != i) {
+          connections_[kept] = std::move(connections_[i]);
+          threads_[kept] = std::move(threads_[i]);
+        }
+        ++kept;
+      }
+    }
+    connections_.resize(kept);
+    threads_.resize(kept);
+    left = kept;
+  }
+  // Their threads end without the router's mutex: join them outside it.
+  for (std::thread& t : ended) t.join();
+  return left;
+}
+
 void FakeRouter::AcceptLoop() {
   while (!stop_.load()) {
     int fd = listener_.Accept(kPollStepMs);

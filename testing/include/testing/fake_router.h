@@ -182,6 +182,10 @@ class FakeRouter {
   // The index-th accepted connection (0 first), waiting up to timeout_ms.
   std::shared_ptr<RouterConnection> WaitConnection(size_t index, int timeout_ms = 2000);
   size_t connection_count() const;
+  // Lets go of every connection that has ended (its thread and, once no test
+  // holds it, its descriptor), so that a long run keeps neither; the indexes
+  // of the others move down. Returns how many are left.
+  size_t DropEndedConnections();
 
   // Ready-made responders: answer reply-wanted data (10, 11) with type 20;
   // send every data body back to its sender as type 10.
