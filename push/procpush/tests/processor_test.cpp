@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -40,7 +41,8 @@ struct Record {
   Record& Batch(int32_t v) { return Set(PUSHPACK_BATCH, static_cast<uint32_t>(v)); }
   Record& Date(const std::string& text) {
     std::memset(pack.bytes + PUSHPACK_PUSH_DATE, 0, PUSHPACK_PUSH_DATE_SIZE);
-    std::memcpy(pack.bytes + PUSHPACK_PUSH_DATE, text.data(), text.size());
+    std::memcpy(pack.bytes + PUSHPACK_PUSH_DATE, text.data(),
+                std::min(text.size(), size_t{PUSHPACK_PUSH_DATE_SIZE}));
     return *this;
   }
   Record& Set(int offset, uint32_t v) {
