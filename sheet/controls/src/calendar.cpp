@@ -331,6 +331,8 @@ void TJXCalendar::MouseDown(uikit::TMouseButton button, uikit::TShiftState shift
       repeat_counter_ = -1;
       TimerStep();
       timer_.Set(0, 50);
+    } else {
+      TrackDay();  // tracking starts at the press
     }
     update(pressed_rect_);
   }
@@ -354,15 +356,20 @@ void TJXCalendar::MouseMove(uikit::TShiftState shift, int x, int y) {
   SetHotZone(ZoneAt(last_mouse_));
   if (month_list_) {
     month_list_->Hover(month_list_->mapFromGlobal(mapToGlobal(last_mouse_)));
-  } else if (hot_zone_ == kZoneDays && pressed_zone_ == kZoneDays) {
-    const double day = DayAt(last_mouse_);
-    if (day != 0 && day != WholeDays(date_)) {
-      date_ = day + TimePart(date_);
-      Change();
-      update();
-    }
+  } else {
+    TrackDay();
   }
   TControlOf<QFrame>::MouseMove(shift, x, y);
+}
+
+void TJXCalendar::TrackDay() {
+  if (hot_zone_ != kZoneDays || pressed_zone_ != kZoneDays) return;
+  const double day = DayAt(last_mouse_);
+  if (day != 0 && day != WholeDays(date_)) {
+    date_ = day + TimePart(date_);
+    Change();
+    update();
+  }
 }
 
 void TJXCalendar::MouseUp(uikit::TMouseButton button, uikit::TShiftState shift, int x, int y) {

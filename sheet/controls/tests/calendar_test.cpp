@@ -208,6 +208,14 @@ TEST(Calendar, DraggingOverDaysTracksTheDateAndMonthInfoAsksForTheMonths) {
   EXPECT_EQ(cal.Date(), D(2004, 6, 10));
   EXPECT_EQ(changes, 1);
   widgettest::Release(&cal, tenth);
+  // A plain click picks the day too: tracking starts at the press.
+  widgettest::Press(&cal, cal.DayCellRect(3).center());
+  widgettest::Release(&cal, cal.DayCellRect(3).center());
+  EXPECT_EQ(cal.Date(), D(2004, 6, 3));
+  EXPECT_EQ(changes, 2);
+  widgettest::Press(&cal, first);
+  widgettest::Move(&cal, tenth, Qt::LeftButton);
+  widgettest::Release(&cal, tenth);
 
   std::vector<int> asked;
   cal.OnGetMonthInfo = [&](QWidget*, int, int month, uint32_t& info) {

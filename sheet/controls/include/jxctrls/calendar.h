@@ -111,6 +111,7 @@ class TJXCalendar : public uikit::TControlOf<QFrame> {
   void Measure();
   void ApplyAutoSize();
   void TimerStep();
+  void TrackDay();
   void SetHotZone(int zone);
   void FreeMonthList();
 
