@@ -712,4 +712,56 @@ POLLEX411SFJ_API int PLX_V23Beep(int port, int value);
 POLLEX411SFJ_API int PLX_GetDllVer(unsigned char* buf);
 /* ---- end of communication server and collector commands ---- */
 
+/* ---- Second fee terminal family ------------------------------------------
+ * (port, machine, ..., hops, route) unless no route is taken. regNo is 4
+ * bytes, cards 3; `dst` buffers hold 255 bytes and are written on status 0. */
+/* Long record confirmations: regNo, 20 D0 10 and block[9] / block[3]. */
+POLLEX411SFJ_API int EndUpRecordOne_V02(int port, int machine, const unsigned char* regNo,
+                                        const unsigned char* block, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int EndUpRecordOne_V03(int port, int machine, const unsigned char* regNo,
+                                        const unsigned char* block, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int UserInputPassword(int port, int machine);
+POLLEX411SFJ_API int GetUserInputPassword(int port, int machine, unsigned char* dst);
+POLLEX411SFJ_API int FreezeCard(int port, int machine, const unsigned char* card);
+POLLEX411SFJ_API int ThawCard(int port, int machine, const unsigned char* card1,
+                              const unsigned char* card2, const unsigned char* card3);
+/* block[3]. */
+POLLEX411SFJ_API int Set_Shower_PacketAndPassword(int port, int machine,
+                                                  const unsigned char* regNo,
+                                                  const unsigned char* block, int hops,
+                                                  const unsigned char* route);
+POLLEX411SFJ_API int Get_Shower_PacketAndPassword(int port, int machine,
+                                                  const unsigned char* regNo, unsigned char* dst,
+                                                  int hops, const unsigned char* route);
+/* value[4]. */
+POLLEX411SFJ_API int SetCountUnitAndMoney(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* value);
+/* count[2]. */
+POLLEX411SFJ_API int Set_Virement_TotalListNo(int port, int machine, const unsigned char* regNo,
+                                              const unsigned char* count, int hops,
+                                              const unsigned char* route);
+POLLEX411SFJ_API int ControlDelay(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* delay, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int Get_Virement_TotalListNo(int port, int machine, const unsigned char* regNo,
+                                              unsigned char* dst, int hops,
+                                              const unsigned char* route);
+POLLEX411SFJ_API int SetWorkingMode(int port, int machine, const unsigned char* regNo,
+                                    const unsigned char* mode, int hops,
+                                    const unsigned char* route);
+/* Sends the card in io[3] and answers into it. */
+POLLEX411SFJ_API int Get_Virement_ListByDealCardNo(int port, int machine,
+                                                   const unsigned char* regNo, unsigned char* io,
+                                                   int hops, const unsigned char* route);
+POLLEX411SFJ_API int Clear_Virement_ListByDealCardNo(int port, int machine,
+                                                     const unsigned char* regNo,
+                                                     const unsigned char* card, int hops,
+                                                     const unsigned char* route);
+/* Sends regNo alone and answers into io[4]. */
+POLLEX411SFJ_API int GetCountUnitAndMoney(int port, int machine, const unsigned char* regNo,
+                                          unsigned char* io);
+/* ---- end of the second fee terminal family ---- */
+
 #endif /* POLLEX411SFJ_H_ */
