@@ -764,4 +764,19 @@ POLLEX411SFJ_API int GetCountUnitAndMoney(int port, int machine, const unsigned 
                                           unsigned char* io);
 /* ---- end of the second fee terminal family ---- */
 
+/* ---- Program download -----------------------------------------------------
+ * Loads the image file into terminal `machine` behind the route: the relays
+ * on the way are switched into pass-through (pair 0 first), the terminal's
+ * loader receives the image as 480 blocks of 128 bytes and their 16-bit sum,
+ * and the relays are switched back (the pair next to the device first). The
+ * file is read before anything is sent: -10, with nothing sent, when it is
+ * missing, no regular file, unreadable or larger than 61,440 bytes; a
+ * shorter image is filled up with a fixed pattern. Returns 0, the first
+ * device status other than 0 (the relays are still switched back, and their
+ * own failure is returned first), or a link code. Each reply may take 10 s
+ * (the start 10 s per relay and one more). */
+POLLEX411SFJ_API int Pollex411_LoadP(int port, int machine, const char* imageFile, int hops,
+                                     const unsigned char* route);
+/* ---- end of program download ---- */
+
 #endif /* POLLEX411SFJ_H_ */
