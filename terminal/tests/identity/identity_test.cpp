@@ -428,6 +428,17 @@ TEST_F(IdentityTest, UpRecordOneCopiesNothingAfterALinkFailure) {
   EXPECT_EQ(Hex(Buffer(dst, 8)), "eeeeeeeeeeeeeeee");
 }
 
+// Outputs are read from the reply only as far as it reaches, and an io
+// output takes no more than it holds: the type's 2 bytes, the date's 4,
+// SearchId's 1.
+TEST_F(IdentityTest, RepliesOfTheWrongLengthAreRefused) {
+  const std::vector<Command> rows = Commands();
+  ExpectRefusedReply(command_table::Find(rows, "ReadType"), "\x01");
+  ExpectRefusedReply(command_table::Find(rows, "ReadType"), "");
+  ExpectRefusedReply(command_table::Find(rows, "ReadDate"), "\x01\x02\x03");
+  ExpectRefusedReply(command_table::Find(rows, "SearchId"), "\x01\x02");
+}
+
 // A reply without the count byte is too short for what is read from it.
 TEST_F(IdentityTest, AnEmptyCountedReplyIsRefused) {
   for (uint8_t command : {0xA0, 0xA2, 0xA4}) {

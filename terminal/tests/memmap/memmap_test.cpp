@@ -165,6 +165,25 @@ TEST_F(MemmapTest, OutOfRangeEntriesAndValuesFailWithoutIo) {
   EXPECT_TRUE(line_->written().empty());
 }
 
+// Memory exchanges wait 200 ms for the reply's start and 1500 ms for the rest.
+TEST_F(MemmapTest, MemoryExchangesWaitTheirTimeLimits) {
+  char text[12];
+  for (uint8_t command : {0x03, 0x04}) {
+    SCOPED_TRACE(int{command});
+    auto call = [&] {
+      return command == 0x03 ? UpOneBlack(kPort, "1", text) : DownOneBlack(kPort, "1", "1", 0);
+    };
+    device_.On(command, [](const Request&) { return testing_support::Silent(); });
+    int64_t start = clock_.MonotonicMs();
+    EXPECT_EQ(call(), terminal::kStartTimeout);
+    EXPECT_EQ(clock_.MonotonicMs() - start, 201);
+    AnswerRaw(command, "\xC2");
+    start = clock_.MonotonicMs();
+    EXPECT_EQ(call(), terminal::kBodyTimeout);
+    EXPECT_EQ(clock_.MonotonicMs() - start, 1501);
+  }
+}
+
 TEST_F(MemmapTest, AShortMemoryReplyIsRefused) {
   device_.On(0x03, [](const Request&) { return testing_support::Replying("\x01\x02"); });
   char a[12] = "untouched", b[12] = "untouched";
