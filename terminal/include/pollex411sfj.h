@@ -701,9 +701,12 @@ POLLEX411SFJ_API int PLX_RESET(int port, int unused, unsigned char* dst, int hop
                                const unsigned char* route);
 POLLEX411SFJ_API int PLX_DebugGetMainPar(int port, int machine, unsigned char* dst, int hops,
                                          const unsigned char* route);
-/* Requests whose answer is not waited for; each returns 0 once written.
- * PLX_ServerClearPortData clears the server's ports 1 to 4, waiting 10 s
- * after each (40 s in all). PLX_ClearData and PLX_V23Beep go to machine 255. */
+/* Requests whose result is not used: each returns 0, whatever the device
+ * answers or whether it answers at all (its answer is awaited within the
+ * command's limits, 200 ms for PLX_ClearData's and 1 s for PLX_V23Beep's
+ * start). PLX_ServerClearPortData clears the server's ports 1 to 4, waiting
+ * 10 s after each (40 s in all). PLX_ClearData and PLX_V23Beep go to machine
+ * 255. */
 POLLEX411SFJ_API int PLX_ServerClearPortData(int port, int machine, int hops,
                                              const unsigned char* route);
 POLLEX411SFJ_API int PLX_ClearData(int port, int value);
