@@ -1,0 +1,12 @@
+#include "xsettle_forms.h"
+
+#include "qnframeworkqt/frame.h"
+#include "ua_ocal_settle_price.h"
+
+namespace xsettle {
+
+void RegisterForms() {
+  qn::RegisterForm<TfaqhOCalSettlePrice>("外盘结算价计算", "TfaqhOCalSettlePrice");
+}
+
+}  // namespace xsettle
