@@ -2,11 +2,13 @@
 
 #include "qnframeworkqt/frame.h"
 #include "ua_ocal_settle_price.h"
+#include "ua_param_forms.h"
 
 namespace xsettle {
 
 void RegisterForms() {
   qn::RegisterForm<TfaqhOCalSettlePrice>("外盘结算价计算", "TfaqhOCalSettlePrice");
+  RegisterParamForms();
 }
 
 }  // namespace xsettle
