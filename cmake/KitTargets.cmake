@@ -1,41 +1,138 @@
 # Helpers shared by every folder of the kit.
 #
-# kit_deliverable(<target> EXPORTS <list-file> LABELS <label>... [SUBSET] [INCLUDE_DIR <dir>])
-#   Turns a shared library target into a deliverable: hidden visibility, a
-#   linker version script that exports exactly the names in <list-file> (one
-#   name a line, '#' starts a comment), an export-list test, and install rules
-#   for the library, its public headers, the CMake package and a pkg-config file.
-#   SUBSET: the test only checks that what is exported is in the list (for a
-#   deliverable whose exports are still being written).
+# kit_deliverable(<target> [CORE <core>] [SOURCES <src>...] [OUTPUT_NAME <name>]
+#                 EXPORTS <list-file> LABELS <label>... [SUBSET] [PROGRAM]
+#                 [INCLUDE_DIR <dir>] [DESTINATION <dir>])
+#   Makes a deliverable: a shared library (or, with PROGRAM, a program) as
+#   users get it.
+#   CORE: the static library that holds the code, linked whole into <target>.
+#   When <target> does not exist yet it is made here, a shared library of
+#   SOURCES (none needed when there is a CORE).
+#   Every shared library gets: hidden visibility (inlines too, in its core as
+#   well), a linker version script that exports exactly the names in
+#   <list-file> (one name a line, '#' starts a comment), calls between its own
+#   exports bound inside it, a SONAME with the kit's major version beside the
+#   unversioned link, a RUNPATH that finds the kit's other libraries from
+#   where it is installed, an export-list test, and install rules for the
+#   library, its public headers (INCLUDE_DIR, installed under
+#   include/clientkit/), its CMake target (clientkit::<target>) and a
+#   pkg-config file named <target> whose Requires lists the kit libraries it
+#   links (Requires when its public link interface has them, Requires.private
+#   otherwise).
+#   SUBSET: the export test only checks that what is exported is in the list
+#   (for a deliverable whose exports are still being written).
+#   DESTINATION: the library folder (default: lib/).
+#   PROGRAM: <target> is an executable, installed into bin/ with a RUNPATH to
+#   the kit's libraries.
 #
-# kit_add_gtest(<target> SOURCES <src>... LIBS <lib>... LABELS <label> [TIMEOUT <s>]
-#               [TEST_PREFIX <prefix>])
+# kit_add_gtest(<target> SOURCES <src>... LIBS <lib>... LABELS <label>...
+#               [TIMEOUT <s>] [TEST_PREFIX <prefix>] [NO_MAIN])
 #   A GoogleTest executable whose cases each run as their own CTest test, in
-#   their own process, so process-wide library state never leaks between cases.
+#   their own process, so process-wide library state never leaks between
+#   cases. Every case carries every label. NO_MAIN: the sources bring their own
+#   main (the Qt tests start an offscreen application).
 
 include_guard(GLOBAL)
 
 set(KIT_EXPORT_SET clientkitTargets)
+set(KIT_INCLUDE_SUBDIR clientkit)
+set(KIT_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/${KIT_INCLUDE_SUBDIR})
 set_property(GLOBAL PROPERTY KIT_HAS_EXPORTS OFF)
+set_property(GLOBAL PROPERTY KIT_DELIVERABLES "")
+
+# The relative path from an install folder to the kit's library folder, as a
+# RUNPATH entry.
+function(kit_origin_path from out)
+  file(RELATIVE_PATH rel /${from} /${CMAKE_INSTALL_LIBDIR})
+  if(rel)
+    set(${out} "$ORIGIN/${rel}" PARENT_SCOPE)
+  else()
+    set(${out} "$ORIGIN" PARENT_SCOPE)
+  endif()
+endfunction()
 
 function(kit_deliverable target)
-  cmake_parse_arguments(ARG "SUBSET;PROGRAM" "EXPORTS;INCLUDE_DIR;DESTINATION" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SUBSET;PROGRAM" "EXPORTS;INCLUDE_DIR;DESTINATION;CORE;OUTPUT_NAME"
+                        "LABELS;SOURCES" ${ARGN})
+  if(NOT TARGET ${target})
+    if(NOT ARG_CORE AND NOT ARG_SOURCES)
+      message(FATAL_ERROR "kit_deliverable(${target}): no such target, and no CORE or SOURCES")
+    endif()
+    if(NOT ARG_SOURCES)
+      # CMake wants one source; the code is all in the core.
+      set(ARG_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/${target}_library.cpp)
+      file(CONFIGURE OUTPUT ${ARG_SOURCES} CONTENT "// ${target}: its core, linked whole.\n")
+    endif()
+    add_library(${target} SHARED ${ARG_SOURCES})
+  endif()
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  if(ARG_CORE)
+    set_target_properties(${ARG_CORE} PROPERTIES
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_CORE}>")
+  endif()
   get_target_property(type ${target} TYPE)
 
-  if(NOT ARG_PROGRAM)
-    set_target_properties(${target} PROPERTIES
-      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(ARG_INCLUDE_DIR)
+    get_filename_component(inc ${ARG_INCLUDE_DIR} ABSOLUTE)
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${inc}>
+                                                $<INSTALL_INTERFACE:${KIT_INSTALL_INCLUDEDIR}>)
+    install(DIRECTORY ${inc}/ DESTINATION ${KIT_INSTALL_INCLUDEDIR})
+    set_property(GLOBAL APPEND PROPERTY KIT_HEADER_DIRS "${target}=${inc}")
+  endif()
+
+  if(ARG_PROGRAM)
+    kit_origin_path(${CMAKE_INSTALL_BINDIR} runpath)
+    get_target_property(rpath ${target} INSTALL_RPATH)
+    if(NOT rpath)
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "${runpath}")
+    endif()
+    target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags")
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    return()
+  endif()
+
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+  set(dest ${CMAKE_INSTALL_LIBDIR})
+  if(ARG_DESTINATION)
+    set(dest ${ARG_DESTINATION})
+  endif()
+
+  if(type STREQUAL "SHARED_LIBRARY")
+    # Linux users expect libX.so.<major> as the SONAME and libX.so beside it.
+    get_target_property(soversion ${target} SOVERSION)
+    if(NOT soversion)
+      set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION}
+                                                 SOVERSION ${PROJECT_VERSION_MAJOR})
+    endif()
+    # The kit's libraries find each other from where they are installed, so a
+    # copied tree keeps working; DT_RUNPATH leaves LD_LIBRARY_PATH in charge.
+    get_target_property(rpath ${target} INSTALL_RPATH)
+    if(NOT rpath)
+      kit_origin_path(${dest} runpath)
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "${runpath}")
+    endif()
+    target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags"
+                                          "LINKER:-Bsymbolic-functions")
   endif()
 
   if(type STREQUAL "SHARED_LIBRARY" AND ARG_EXPORTS)
     get_filename_component(list_file ${ARG_EXPORTS} ABSOLUTE)
     file(STRINGS ${list_file} lines)
     set(script "{\n  global:\n")
+    set(c_names OFF)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "#.*" "" line "${line}")
       string(STRIP "${line}" line)
       if(line)
         string(APPEND script "    ${line};\n")
+        if(NOT line MATCHES "^_Z" AND NOT line MATCHES "[*?\":{}]")
+          set(c_names ON)
+        endif()
       endif()
     endforeach()
     string(APPEND script "  local: *;\n};\n")
@@ -44,6 +141,8 @@ function(kit_deliverable target)
     target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map} ${list_file})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
+    # A library with C exports must have headers a C host can compile.
+    set_property(TARGET ${target} PROPERTY KIT_C_HEADERS ${c_names})
 
     if(KIT_BUILD_TESTS)
       set(mode EXACT)
@@ -57,45 +156,23 @@ function(kit_deliverable target)
     endif()
   endif()
 
-  if(ARG_INCLUDE_DIR)
-    get_filename_component(inc ${ARG_INCLUDE_DIR} ABSOLUTE)
-    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${inc}>
-                                                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-    install(DIRECTORY ${inc}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  endif()
-
-  if(ARG_PROGRAM)
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    return()
-  endif()
-
-  set(dest ${CMAKE_INSTALL_LIBDIR})
-  if(ARG_DESTINATION)
-    set(dest ${ARG_DESTINATION})
-  endif()
   install(TARGETS ${target} EXPORT ${KIT_EXPORT_SET}
           LIBRARY DESTINATION ${dest} ARCHIVE DESTINATION ${dest}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL PROPERTY KIT_HAS_EXPORTS ON)
 
   if(type STREQUAL "SHARED_LIBRARY")
-    get_target_property(out ${target} OUTPUT_NAME)
-    if(NOT out)
-      set(out ${target})
-    endif()
-    set(KIT_PC_NAME ${out})
-    set(KIT_PC_LIBDIR ${dest})
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/kit.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${out}.pc @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${out}.pc
+    # The pkg-config file is written once every folder is configured (see
+    # kit_finish_install), when the target's link dependencies are complete.
+    set_target_properties(${target} PROPERTIES KIT_PC_LIBDIR ${dest})
+    set_property(GLOBAL APPEND PROPERTY KIT_DELIVERABLES ${target})
+    install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc
             DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   endif()
 endfunction()
 
 function(kit_add_gtest target)
-  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
-  # Discovered tests carry one label (the property list cannot hold more);
-  # ctest -L takes a regular expression, so related labels share a prefix.
-  list(GET ARG_LABELS 0 ARG_LABEL)
+  cmake_parse_arguments(ARG "NO_MAIN" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT KIT_BUILD_TESTS)
     return()
   endif()
@@ -103,14 +180,162 @@ function(kit_add_gtest target)
     set(ARG_TIMEOUT 60)
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+  set(main GTest::gtest_main)
+  if(ARG_NO_MAIN)
+    set(main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${main}
                                           Threads::Threads)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       TEST_PREFIX "${ARG_TEST_PREFIX}"
-                       PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+                       TEST_PREFIX "${ARG_TEST_PREFIX}" TEST_LIST ${target}_TESTS
+                       PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # The discovery passes properties through a flattened list, which would
+  # split a list of labels; set them on the discovered cases afterwards.
+  if(ARG_LABELS)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    set(list_var ${target}_TESTS)
+    file(CONFIGURE OUTPUT ${labels_file} @ONLY CONTENT [[
+if(@list_var@)
+  set_tests_properties(${@list_var@} PROPERTIES LABELS [==[@ARG_LABELS@]==])
+endif()
+]])
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
+endfunction()
+
+# Unwraps the link items of a target: generator expressions that only say how
+# a library is linked keep the library; any other expression is left out.
+function(kit_link_items items out)
+  set(result "")
+  foreach(item IN LISTS items)
+    if(item MATCHES "^\\$<LINK_LIBRARY:[^,]+,(.+)>$")
+      string(REPLACE "," ";" inner "${CMAKE_MATCH_1}")
+      list(APPEND result ${inner})
+    elseif(item MATCHES "^\\$<(LINK_ONLY|BUILD_INTERFACE):(.+)>$")
+      list(APPEND result "${CMAKE_MATCH_2}")
+    elseif(NOT item MATCHES "^\\$<")
+      list(APPEND result "${item}")
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The kit's shared libraries that <target> needs: direct ones and those that
+# reach it through static libraries.
+function(kit_needed_deliverables target property out)
+  get_property(deliverables GLOBAL PROPERTY KIT_DELIVERABLES)
+  get_target_property(items ${target} ${property})
+  if(NOT items)
+    set(items "")
+  endif()
+  kit_link_items("${items}" pending)
+  set(found "")
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending item)
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+      continue()
+    endif()
+    if(item IN_LIST deliverables)
+      list(APPEND found ${item})
+      continue()
+    endif()
+    get_target_property(type ${item} TYPE)
+    get_target_property(imported ${item} IMPORTED)
+    if(NOT imported AND type MATCHES "STATIC_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY")
+      get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        kit_link_items("${more}" more)
+        list(APPEND pending ${more})
+      endif()
+    endif()
+  endwhile()
+  list(REMOVE_ITEM found ${target})
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(kit_write_pkg_config target)
+  kit_needed_deliverables(${target} LINK_LIBRARIES needed)
+  kit_needed_deliverables(${target} INTERFACE_LINK_LIBRARIES public)
+  set(private ${needed})
+  if(public)
+    list(REMOVE_ITEM private ${public})
+  endif()
+  get_target_property(out ${target} OUTPUT_NAME)
+  if(NOT out)
+    set(out ${target})
+  endif()
+  get_target_property(libdir ${target} KIT_PC_LIBDIR)
+  set(cflags "-I\${includedir}")
+  get_target_property(defs ${target} INTERFACE_COMPILE_DEFINITIONS)
+  if(defs)
+    foreach(def IN LISTS defs)
+      if(NOT def MATCHES "^\\$<")
+        string(APPEND cflags " -D${def}")
+      endif()
+    endforeach()
+  endif()
+  list(JOIN public " " requires)
+  list(JOIN private " " requires_private)
+  # pkg-config files live in <libdir>/pkgconfig: the prefix is found from there.
+  file(RELATIVE_PATH KIT_PC_UP /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" KIT_PC_UP "${KIT_PC_UP}")
+  set(KIT_PC_NAME ${target})
+  set(KIT_PC_LIB ${out})
+  set(KIT_PC_LIBDIR ${libdir})
+  set(KIT_PC_INCLUDEDIR ${KIT_INSTALL_INCLUDEDIR})
+  set(KIT_PC_CFLAGS "${cflags}")
+  set(KIT_PC_REQUIRES "${requires}")
+  set(KIT_PC_REQUIRES_PRIVATE "${requires_private}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/kit.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc
+                 @ONLY)
+  # Lets the install test and a reader see which deliverable needs which.
+  set_property(GLOBAL APPEND PROPERTY KIT_PC_SUMMARY "${target}: ${needed}")
+endfunction()
+
+# The headers each deliverable installs, one line each: "c <path>" for headers
+# that must compile as C99 and as C++, "cxx <path>" for C++-only ones; paths
+# are relative to include/clientkit.
+function(kit_write_header_manifest file)
+  set(lines "c clientkit_version.h")
+  get_property(dirs GLOBAL PROPERTY KIT_HEADER_DIRS)
+  foreach(entry IN LISTS dirs)
+    string(REGEX MATCH "^([^=]+)=(.*)$" _ "${entry}")
+    set(target ${CMAKE_MATCH_1})
+    set(dir ${CMAKE_MATCH_2})
+    get_target_property(c_headers ${target} KIT_C_HEADERS)
+    set(lang cxx)
+    if(c_headers)
+      set(lang c)
+    endif()
+    file(GLOB_RECURSE headers RELATIVE ${dir} ${dir}/*.h ${dir}/*.hpp)
+    foreach(header IN LISTS headers)
+      list(APPEND lines "${lang} ${header}")
+    endforeach()
+  endforeach()
+  # Two builds of one library share their headers.
+  list(REMOVE_DUPLICATES lines)
+  list(JOIN lines "\n" content)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}\n")
 endfunction()
 
 function(kit_finish_install)
+  get_property(deliverables GLOBAL PROPERTY KIT_DELIVERABLES)
+  foreach(target IN LISTS deliverables)
+    kit_write_pkg_config(${target})
+  endforeach()
+
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/clientkit_version.h.in
+                 ${PROJECT_BINARY_DIR}/include/clientkit_version.h @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/include/clientkit_version.h
+          DESTINATION ${KIT_INSTALL_INCLUDEDIR})
+
   get_property(has GLOBAL PROPERTY KIT_HAS_EXPORTS)
   include(CMakePackageConfigHelpers)
   set(cfgdir ${CMAKE_INSTALL_LIBDIR}/cmake/clientkit)
@@ -123,4 +348,26 @@ function(kit_finish_install)
     COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/clientkitConfig.cmake
                 ${PROJECT_BINARY_DIR}/clientkitConfigVersion.cmake DESTINATION ${cfgdir})
+
+  if(KIT_BUILD_TESTS)
+    kit_write_header_manifest(${PROJECT_BINARY_DIR}/installed_headers.txt)
+    kit_add_install_test()
+  endif()
+endfunction()
+
+# The installed tree as users get it (see check_installed.sh).
+function(kit_add_install_test)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
+    return()
+  endif()
+  set(flags "")
+  if(KIT_SANITIZE)
+    # The kit's libraries need the sanitizer runtime loaded first.
+    set(flags "-fsanitize=address,undefined -fno-omit-frame-pointer")
+  endif()
+  add_test(NAME kit.installed_tree
+           COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/check_installed.sh ${PROJECT_BINARY_DIR}
+                   ${PROJECT_BINARY_DIR}/installed-tree ${PROJECT_SOURCE_DIR}/examples
+                   ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} "${flags}")
+  set_tests_properties(kit.installed_tree PROPERTIES LABELS "install;examples" TIMEOUT 300)
 endfunction()

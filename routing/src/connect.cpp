@@ -69,6 +69,18 @@ int Handshake(ConnectionRecord* record, int* code, char* text) {
   return ok;
 }
 
+// Ends the count of an opening in progress however the opening ends.
+class OpeningEnd {
+ public:
+  OpeningEnd() = default;
+  OpeningEnd(const OpeningEnd&) = delete;
+  OpeningEnd& operator=(const OpeningEnd&) = delete;
+  ~OpeningEnd() {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    --State().openings;
+  }
+};
+
 }  // namespace
 
 int Socks5Connect(int fd, const char* host, int port) {
@@ -125,14 +137,19 @@ int OpenConnection(const char* host, int port, ConnectionRecord* record, int fra
                    bool handshake, int* code, char* text) {
   const bool fresh = record->id == 0;
   ProxySettings proxy;
+  int32_t generation;
   {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    if (!State().initialised) return Fail(code, text, Message::kNotInitialised);
     if (fresh) {
       *record = ConnectionRecord{};
       AssignMutexesLocked(record);
     }
     proxy = State().proxy;
+    generation = State().generation;
+    ++State().openings;
   }
+  OpeningEnd opening_end;
   auto give_up = [&]() {
     record->socket.reset();
     if (fresh) {
@@ -179,6 +196,13 @@ int OpenConnection(const char* host, int port, ConnectionRecord* record, int fra
   {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     LibraryState& s = State();
+    // The library ended (and perhaps started again) while this connection was
+    // opened: it belongs to no library any more.
+    if (!s.initialised || s.generation != generation) {
+      record->socket.reset();
+      if (fresh) RecycleMutexesLocked(record);
+      return Fail(code, text, Message::kNotInitialised);
+    }
     if (!fresh) {
       // The handle may have been closed or deleted while the connection was
       // being opened (its id may even belong to a new connection by now):

@@ -256,7 +256,7 @@ VEXA_API int VexaGetFileName(int handle, int word1, int word2, char* out_name, i
   if (reply.command() != kFileNameReply) return FailFromReply(reply, code, text);
   if (out_name != nullptr) {
     const std::string_view name = reply.Text(4).substr(0, kFileNameField - 1);
-    std::memcpy(out_name, name.data(), name.size());
+    if (!name.empty()) std::memcpy(out_name, name.data(), name.size());
     out_name[name.size()] = '\0';
   }
   return 1;

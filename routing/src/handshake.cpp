@@ -122,16 +122,18 @@ int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const ui
   if (enciphered_length <= 0 || enciphered_length > kPublicKeyArea) {
     return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
   }
-  cipher::KeyHandle* key_pair;
-  {
-    boost::lock_guard<boost::mutex> lock(GlobalMutex());
-    key_pair = State().key_pair;
-  }
   uint8_t area[kKeyMaterialSize] = {};
-  if (key_pair == nullptr ||
-      cipher::_cs_private_decrypt(enciphered_length, body + 8, area, key_pair) <= 0) {
-    return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
+  int deciphered;
+  {
+    // The key pair lives only while the library does: it is used under the
+    // lock that VexaExit takes to free it.
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    cipher::KeyHandle* key_pair = State().key_pair;
+    deciphered = key_pair == nullptr
+                     ? 0
+                     : cipher::_cs_private_decrypt(enciphered_length, body + 8, area, key_pair);
   }
+  if (deciphered <= 0) return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
   std::memcpy(record.key_material, area, sizeof area);
   record.cipher_type = ReadWord(body, 4);
   std::memcpy(record.address_words, source, sizeof record.address_words);

@@ -30,10 +30,12 @@ std::vector<int32_t> SupervisedIds() {
   return ids;
 }
 
-// Looks at one connection; returns whether it is to be declared dead.
-bool Supervise(int32_t id, int64_t now) {
+// Looks at one connection; returns whether it is to be declared dead, and
+// the serial of the connection it judged in *serial.
+bool Supervise(int32_t id, int64_t now, int32_t* serial) {
   ConnectionRecord record;
   if (!CopyRecord(id, &record)) return false;
+  *serial = record.serial;
   const int64_t idle = Timings().idle_threshold_s;
   const int64_t since_receive = now - record.last_receive_time;
   const int64_t since_send = now - record.last_send_time;
@@ -68,41 +70,57 @@ bool Supervise(int32_t id, int64_t now) {
 
 }  // namespace
 
-int SendKeepalive(ConnectionRecord& record, bool answer_wanted, int* code, char* text) {
+int SendKeepalive(ConnectionRecord& record, bool answer_wanted, int* code, char* text,
+                  SendWhenBusy when_busy) {
   const uint16_t type = answer_wanted ? kKeepaliveAnswerWanted : kKeepalive;
   if (record.framing == kFramingShort) {
     ShortFrameBuffer frame;
     frame.header.length = 0;
     frame.header.type = type;
-    return SendShortFrame(record, &frame, code, text);
+    return SendShortFrame(record, &frame, code, text, when_busy);
   }
   Frame frame;
   FillControlHeader(record, type, 0, &frame.header);
-  return SendFrame(record, &frame, code, text);
+  return SendFrame(record, &frame, code, text, when_busy);
 }
 
-void SuperviseOnce() {
-  const int64_t now = Clock().CalendarSeconds();
-  std::vector<int32_t> dead;
+std::vector<JudgedConnection> JudgeConnections(int64_t now) {
+  std::vector<JudgedConnection> dead;
   for (int32_t id : SupervisedIds()) {
-    if (Supervise(id, now)) dead.push_back(id);
+    int32_t serial = 0;
+    if (Supervise(id, now, &serial)) dead.push_back({id, serial});
   }
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
-  LibraryState& s = State();
+  const LibraryState& s = State();
   // A keepalive send stuck this long holds up every other keepalive.
   if (s.current_ping_id != -1 && now - s.ping_start_time > Timings().ping_stall_limit_s) {
-    dead.push_back(s.current_ping_id);
+    dead.push_back({s.current_ping_id, s.current_ping_serial});
   }
-  for (int32_t id : dead) {
-    ConnectionRecord record;
-    record.id = id;
-    if (!s.connections.FindRecord(id, &record) || !RefreshRecord(&record)) continue;
-    record.keepalive_required = 0;
-    record.keepalive_active = 0;
-    record.disconnected = 1;
-    s.connections.StoreRecord(record);
-  }
+  return dead;
 }
+
+void DeclareDeadLocked(const JudgedConnection& judged) {
+  ConnectionRecord record;
+  // Only the connection that was judged: a handle reopened or an id given to
+  // a new connection meanwhile has another serial.
+  if (!State().connections.FindRecord(judged.id, &record) || record.serial != judged.serial ||
+      record.fd() < 0 || record.disconnected != 0) {
+    return;
+  }
+  record.keepalive_required = 0;
+  record.keepalive_active = 0;
+  record.disconnected = 1;
+  State().connections.StoreRecord(record);
+  // A thread blocked sending to or reading from a dead peer wakes now.
+  record.socket->Shutdown();
+}
+
+void DeclareDead(const std::vector<JudgedConnection>& dead) {
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  for (const JudgedConnection& judged : dead) DeclareDeadLocked(judged);
+}
+
+void SuperviseOnce() { DeclareDead(JudgeConnections(Clock().CalendarSeconds())); }
 
 void PingOnce() {
   ConnectionRecord record;
@@ -119,6 +137,7 @@ void PingOnce() {
     s.pending_pings.erase(id);
     if (!s.connections.FindRecord(id, &record) || record.disconnected || record.fd() < 0) return;
     s.current_ping_id = id;
+    s.current_ping_serial = record.serial;
     s.ping_start_time = Clock().CalendarSeconds();
     if (answer_wanted) {
       record.ping_outstanding = 1;
@@ -127,14 +146,18 @@ void PingOnce() {
   }
   int code = 0;
   char text[kTextSize];
-  if (!SendKeepalive(record, answer_wanted, &code, text)) {
-    boost::lock_guard<boost::mutex> lock(GlobalMutex());
-    if (RefreshRecord(&record)) {
-      record.disconnected = 1;
+  const int sent = SendKeepalive(record, answer_wanted, &code, text, SendWhenBusy::kSkip);
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  if (sent == kSendSkippedBusy) {
+    // Another thread is sending on the connection: that send shows the link
+    // is in use, and the keepalive thread must not wait behind it.
+    if (answer_wanted && RefreshRecord(&record)) {
+      record.ping_outstanding = 0;
       State().connections.StoreRecord(record);
     }
+  } else if (sent == 0) {
+    DeclareDeadLocked({record.id, record.serial});
   }
-  boost::lock_guard<boost::mutex> lock(GlobalMutex());
   State().current_ping_id = -1;
 }
 

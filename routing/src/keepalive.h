@@ -11,19 +11,40 @@
 // stuck for more than ping_stall_limit_s seconds.
 #pragma once
 
+#include <vector>
+
 #include "state.h"
+#include "transport.h"
 
 namespace vexa {
 
-// One supervision pass over every connection with keepalive active.
+// A connection as supervision judged it: its id and the serial it had.
+struct JudgedConnection {
+  int32_t id;
+  int32_t serial;
+};
+
+// One supervision pass over every connection with keepalive active:
+// JudgeConnections then DeclareDead.
 void SuperviseOnce();
+// Queues the keepalives due at `now` and returns the connections to declare
+// dead (a keepalive send stuck over the limit included).
+std::vector<JudgedConnection> JudgeConnections(int64_t now);
+// Marks each judged connection dead (disconnected, keepalive off) and shuts
+// its socket down, unless its id holds another serial by now.
+void DeclareDead(const std::vector<JudgedConnection>& dead);
 
 // Sends the first queued keepalive, if any. The keepalive thread calls it
-// once for every unit it takes from PingSemaphore().
+// once for every unit it takes from PingSemaphore(). It never waits behind
+// another thread's send on the same connection (a connection that is sending
+// needs no keepalive); a failed send declares the connection dead.
 void PingOnce();
 
 // Sends a keepalive (36 when answer_wanted, else 35) in the record's framing.
-int SendKeepalive(ConnectionRecord& record, bool answer_wanted, int* code, char* text);
+// With SendWhenBusy::kSkip a connection another thread is sending on gets
+// none: the result is then kSendSkippedBusy.
+int SendKeepalive(ConnectionRecord& record, bool answer_wanted, int* code, char* text,
+                  SendWhenBusy when_busy = SendWhenBusy::kWait);
 
 // The thread loops: they run until the exit flag is set.
 void SuperviseLoop();

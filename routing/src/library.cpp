@@ -18,7 +18,8 @@ void CloseConnections(int32_t id, int exit_after) {
   int left;
   {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
-    left = CloseConnectionsLocked(id);
+    // A connection still being opened is a user of the library too.
+    left = CloseConnectionsLocked(id) + State().openings;
   }
   // VexaExit takes the global mutex itself, so it runs after the lock is gone.
   if (left == 0 && exit_after == 1) VexaExit();
@@ -43,6 +44,7 @@ VEXA_API int VexaInit(int* code, char* text) {
   s.public_key_length = static_cast<uint16_t>(cipher::_cs_put_pubkey(key_pair, s.public_key));
   s.key_pair = key_pair;
   s.initialised = true;
+  ++s.generation;
   return 1;
 }
 
@@ -52,7 +54,9 @@ VEXA_API void VexaExit(void) {
   // The keepalive thread sleeps on the semaphore: one unit wakes it to see the
   // exit flag (an empty queue sends nothing).
   PingSemaphore().Release(1);
-  Clock().SleepMs(Timings().exit_wait_ms);
+  // Waits for the threads to end, at most the exit wait; without threads
+  // there is nothing to wait for.
+  if (ThreadsStarted()) WaitForModuleCount(0, Timings().exit_wait_ms);
   CloseConnections(-1, 0);
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   LibraryState& s = State();

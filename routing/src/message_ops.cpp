@@ -181,10 +181,14 @@ int ReadMessage(void* buffer, int capacity, int* length, int handle, int32_t* ad
 inline constexpr int kAnyFraming = -1;
 inline constexpr size_t kMaxCheckSockets = 10240;
 
+// A connection the check waits on. It holds the connection's socket, so the
+// descriptor stays this connection's while the wait runs without the global
+// mutex: a connection closed meanwhile shows as broken, never as another.
 struct Candidate {
   int32_t id;
-  int fd;
+  SharedSocket socket;
   int framing;
+  int fd() const { return FdOf(socket); }
 };
 
 // The check family: waits until one of the family's connections has data or
@@ -214,7 +218,7 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
       if (handle == -1) {
         for (const auto& entry : table) {
           if (in_family(entry.second)) {
-            candidates.push_back({entry.first, entry.second.fd(), entry.second.framing});
+            candidates.push_back({entry.first, entry.second.socket, entry.second.framing});
           }
         }
       } else {
@@ -223,13 +227,13 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
           Fail(code, text, Message::kInvalidId, handle);
           return -1;
         }
-        if (in_family(record)) candidates.push_back({record.id, record.fd(), record.framing});
+        if (in_family(record)) candidates.push_back({record.id, record.socket, record.framing});
       }
       for (const Candidate& c : candidates) {
         ConnectionRecord record;
         table.FindRecord(c.id, &record);
         // A broken connection is reported at once; the next read tells why.
-        if (c.fd < 0 || record.disconnected) {
+        if (c.fd() < 0 || record.disconnected) {
           if (framing_out != nullptr) *framing_out = c.framing;
           return c.id;
         }
@@ -242,8 +246,8 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
     fds.clear();
     for (const Candidate& c : candidates) {
       bool seen =
-          std::any_of(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd; });
-      if (!seen && fds.size() < kMaxCheckSockets) fds.push_back(pollfd{c.fd, POLLIN, 0});
+          std::any_of(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd(); });
+      if (!seen && fds.size() < kMaxCheckSockets) fds.push_back(pollfd{c.fd(), POLLIN, 0});
     }
     int rc = 0;
     WaitObserver* observer = CurrentWaitObserver();
@@ -255,7 +259,7 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
     if (rc != 0) {
       for (const Candidate& c : candidates) {
         auto it =
-            std::find_if(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd; });
+            std::find_if(fds.begin(), fds.end(), [&c](const pollfd& p) { return p.fd == c.fd(); });
         if (it != fds.end() && (it->revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
           if (framing_out != nullptr) *framing_out = c.framing;
           return c.id;

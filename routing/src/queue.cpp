@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/thread/locks.hpp>
 #include <cerrno>
 #include <cstring>
@@ -28,7 +29,9 @@ int32_t QueueReply::Word(int offset) const {
 }
 
 std::string_view QueueReply::Text(int offset) const {
-  if (offset < 0 || offset >= length) return {};
+  // An empty text still points into the reply: callers copy from it.
+  if (offset < 0 || offset >= length)
+    return std::string_view(reinterpret_cast<const char*>(body), 0);
   const char* start = reinterpret_cast<const char*>(body) + offset;
   return std::string_view(start, strnlen(start, static_cast<size_t>(length - offset)));
 }
@@ -63,12 +66,24 @@ int RequireLogin(int handle, int* code, char* text) {
   return 1;
 }
 
+namespace {
+std::atomic<QueueLinkStandIn*> link_stand_in{nullptr};
+}  // namespace
+
+void SetQueueLinkStandIn(QueueLinkStandIn* link) { link_stand_in.store(link); }
+
 int SendRequest(int handle, const uint8_t* body, int length, int* code, char* text) {
+  if (QueueLinkStandIn* link = link_stand_in.load()) {
+    return link->Send(body, length) ? 1 : Fail(code, text, Message::kServerDisconnected);
+  }
   return VexaSlotSendMessage(body, length, code, text, handle, kCompressByDefault);
 }
 
 int ReadReply(int handle, QueueReply* reply, int* code, char* text) {
   reply->length = 0;
+  if (QueueLinkStandIn* link = link_stand_in.load()) {
+    return link->Read(reply) ? 1 : Fail(code, text, Message::kWaitDataTimeout);
+  }
   int length = 0;
   if (!VexaSlotReadMessage(reply->body, kMaxBody, &length, handle, code, text,
                            static_cast<int>(LinkTimings().queue_reply_ms))) {
@@ -166,12 +181,18 @@ int32_t LoginLocation(const QueueReply& reply) {
   if (!reply.TextEnds(kNameOffset)) return 2;
   const std::string name(reply.Text(kNameOffset));
   if (name.empty()) return 2;
+  // Opening a device or a pipe may have effects of its own: the name is
+  // looked at first, and only a regular file is opened (and checked again
+  // once open, in case the name was changed in between).
+  struct stat named {};
+  if (::stat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return 2;
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return 2;
   struct stat info {};
   char bytes[kLocationFileBytes];
   size_t got = 0;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == named.st_dev &&
+      info.st_ino == named.st_ino) {
     while (got < sizeof bytes) {
       const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
       if (n > 0) {
@@ -314,7 +335,7 @@ VEXA_API int VexaCreateQueue(int handle, const char* name, char* out_text, int w
   if (reply.command() != kCreateQueueOk) return FailFromReply(reply, code, text);
   if (out_text != nullptr) {
     std::string_view given = reply.Text(4).substr(0, kQueueTextField - 1);
-    std::memcpy(out_text, given.data(), given.size());
+    if (!given.empty()) std::memcpy(out_text, given.data(), given.size());
     out_text[given.size()] = '\0';
   }
   return 1;
@@ -422,7 +443,7 @@ VEXA_API int VexaQueueQueryResult(int handle, char* out_text, int capacity, int*
     Fail(code, text, Message::kReceiveBufferTooSmall);
     return -1;
   }
-  std::memcpy(out_text, row.data(), row.size());
+  if (!row.empty()) std::memcpy(out_text, row.data(), row.size());
   out_text[row.size()] = '\0';
   return static_cast<int>(row.size()) + 1;
 }

@@ -39,6 +39,18 @@ int PutText(uint8_t* body, int offset, const char* text, int field_size, int* co
 // -314 "未登录" and 0 unless the handle's record is logged in.
 int RequireLogin(int handle, int* code, char* text);
 
+// A stand-in for the slot link under the queue and file-transfer requests:
+// while one is installed, requests go to `send` and replies come from `read`
+// (each returns 1, or 0 for a failed link). For tests and fuzzing of the
+// reply handling without a server.
+struct QueueLinkStandIn {
+  virtual ~QueueLinkStandIn() = default;
+  virtual int Send(const uint8_t* body, int length) = 0;
+  virtual int Read(QueueReply* reply) = 0;
+};
+// Installs `link` (not owned); nullptr goes back to the slot link.
+void SetQueueLinkStandIn(QueueLinkStandIn* link);
+
 // Sends a request on the link (compression by the connection's default).
 int SendRequest(int handle, const uint8_t* body, int length, int* code, char* text);
 // Reads one reply (waiting LinkTimings().queue_reply_ms).

@@ -16,7 +16,7 @@ struct Timing {
   int64_t reply_wait_ms = 10000;  // wait for the reply to a request
   int64_t key_exchange_wait_ms = 10000;
   int64_t supervision_period_ms = 1000;
-  int64_t exit_wait_ms = 2000;      // VexaExit's pause before closing connections
+  int64_t exit_wait_ms = 2000;      // longest wait of VexaExit for the background threads
   int64_t ping_stall_limit_s = 10;  // a keepalive send blocked longer is a dead link
   int64_t idle_threshold_s = 4;     // seconds without traffic before a keepalive
 };

@@ -53,6 +53,12 @@ void SetSendTimeout(int fd) {
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
+void NoteLargestSend(int64_t length) {
+  int64_t seen = largest_send.load();
+  while (length > seen && !largest_send.compare_exchange_weak(seen, length)) {
+  }
+}
+
 void AddressToText(const in_addr& address, char* out, size_t capacity) {
   boost::lock_guard<boost::mutex> lock(SocketUnitMutex());
   char text[INET_ADDRSTRLEN] = {};
@@ -194,9 +200,7 @@ int Socket::SendOnce(const void* data, int length) {
     sent = ::send(handle_, data, static_cast<size_t>(length), MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
   ++send_calls;
-  int64_t seen = largest_send.load();
-  while (length > seen && !largest_send.compare_exchange_weak(seen, length)) {
-  }
+  NoteLargestSend(length);
   if (sent < 0) StoreError(errno);
   return sent < 0 ? -1 : static_cast<int>(sent);
 }
@@ -205,16 +209,49 @@ int Socket::SendAll(const void* data, int length) {
   if (handle_ < 0) return -1;
   if (length <= 0) return 0;
   const auto* bytes = static_cast<const uint8_t*>(data);
+  // The whole send shares one limit: a peer that drains a few bytes at a time
+  // must not hold the connection's send mutex for ever.
+  const int64_t limit_ms = Timings().ping_stall_limit_s * 1000;
+  const int64_t deadline = Clock().MonotonicMs() + limit_ms;
   int done = 0;
   while (done < length) {
-    int sent = SendOnce(bytes + done, std::min(length - done, kMaxSendPiece));
-    if (sent <= 0) {
-      if (sent == 0) last_error_ = platform::wsa::kShutdown;
+    const int piece = std::min(length - done, kMaxSendPiece);
+    ssize_t sent;
+    do {
+      sent = ::send(handle_, bytes + done, static_cast<size_t>(piece), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    ++send_calls;
+    NoteLargestSend(piece);
+    if (sent > 0) {
+      done += static_cast<int>(sent);
+      continue;
+    }
+    if (sent == 0) {
+      last_error_ = platform::wsa::kShutdown;
       return -1;
     }
-    done += sent;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      StoreError(errno);
+      return -1;
+    }
+    const int64_t remaining = deadline - Clock().MonotonicMs();
+    if (remaining <= 0 || WaitUntilWritable(remaining) == 0) {
+      last_error_ = platform::wsa::kTimedOut;
+      return -1;
+    }
   }
   return length;
+}
+
+int Socket::WaitUntilWritable(int64_t timeout_ms) {
+  pollfd entry{handle_, POLLOUT, 0};
+  const int timeout = static_cast<int>(std::min<int64_t>(timeout_ms, INT_MAX));
+  int rc;
+  do {
+    rc = ::poll(&entry, 1, timeout);
+  } while (rc < 0 && errno == EINTR);
+  // An error or hang-up shows in the next send.
+  return rc;
 }
 
 int Socket::Wait(short events, int64_t timeout_ms) {

@@ -58,7 +58,9 @@ class Socket {
   int Accept(char* peer_text, uint32_t* peer_address, int blocking = 1);
 
   // Sends all of `data` in pieces of at most 8192 bytes: length, 0 for an
-  // empty buffer, -1 on failure or without a handle.
+  // empty buffer, -1 on failure or without a handle. The whole send, however
+  // slowly the peer drains it, ends within the keepalive stall limit (last
+  // error 10060 when it does not).
   int SendAll(const void* data, int length);
   // Receives exactly `count` bytes. The time-out (-1 = none) bounds the wait
   // for the first byte; once it has come, every further wait is bounded by the
@@ -94,6 +96,9 @@ class Socket {
 
  private:
   int Wait(short events, int64_t timeout_ms);
+  // A send's wait for room: > 0 writable (or broken), 0 time-out. Tests'
+  // wait observers see only receive waits.
+  int WaitUntilWritable(int64_t timeout_ms);
   void StoreError(int err);
 
   int owns_ = 1;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <boost/thread/locks.hpp>
+#include <vector>
 
 namespace vexa {
 
@@ -56,8 +57,8 @@ int32_t AllocateIdLocked() {
 void AssignMutexesLocked(ConnectionRecord* record) {
   LibraryState& s = State();
   auto take = [&s]() {
-    if (s.free_mutexes.empty()) return new boost::mutex;
-    boost::mutex* mu = s.free_mutexes.front();
+    if (s.free_mutexes.empty()) return std::make_shared<boost::mutex>();
+    std::shared_ptr<boost::mutex> mu = s.free_mutexes.front();
     s.free_mutexes.pop_front();
     return mu;
   };
@@ -67,10 +68,14 @@ void AssignMutexesLocked(ConnectionRecord* record) {
 
 void RecycleMutexesLocked(ConnectionRecord* record) {
   LibraryState& s = State();
-  if (record->send_mutex != nullptr) s.free_mutexes.push_back(record->send_mutex);
-  if (record->receive_mutex != nullptr) s.free_mutexes.push_back(record->receive_mutex);
-  record->send_mutex = nullptr;
-  record->receive_mutex = nullptr;
+  // A copy elsewhere may still be inside a send or receive under this mutex;
+  // a new connection given it would wait behind that. Such a mutex is left to
+  // die with its last copy. A count of 1 cannot grow meanwhile: no other copy
+  // exists to copy from.
+  for (std::shared_ptr<boost::mutex>* mu : {&record->send_mutex, &record->receive_mutex}) {
+    if (*mu && mu->use_count() == 1) s.free_mutexes.push_back(*mu);
+    mu->reset();
+  }
 }
 
 void CreateListsLocked(ConnectionRecord* record) {
@@ -114,11 +119,14 @@ int CloseConnectionsLocked(int32_t id) {
       CloseOneLocked(&record);
     }
   } else if (id == -1) {
-    for (const auto& entry : s.connections) {
-      ConnectionRecord record = entry.second;
+    std::vector<int32_t> ids;
+    for (const auto& entry : s.connections) ids.push_back(entry.first);
+    for (int32_t each : ids) {
+      ConnectionRecord record;
+      s.connections.FindRecord(each, &record);
+      s.connections.EraseRecord(each);
       CloseOneLocked(&record);
     }
-    s.connections.Clear();
   }
   if (s.connection_count < 0) s.connection_count = 0;
   return s.connection_count;

@@ -61,10 +61,12 @@ struct ConnectionRecord {
   char password[kQueueTextSize] = {};
   char host[kHostSize] = {};
   uint8_t key_material[kKeyMaterialSize] = {};
-  int32_t hook = 0;                       // hook of the last error reply read
-  int32_t peer_priority = 0;              // priority of the last message read
-  boost::mutex* send_mutex = nullptr;     // pooled, never destroyed
-  boost::mutex* receive_mutex = nullptr;  // pooled, never destroyed
+  int32_t hook = 0;           // hook of the last error reply read
+  int32_t peer_priority = 0;  // priority of the last message read
+  // Pooled. Every copy shares them: a pair goes back to the pool only when no
+  // other copy (a reader or sender still at work) holds it.
+  std::shared_ptr<boost::mutex> send_mutex;
+  std::shared_ptr<boost::mutex> receive_mutex;
   int32_t keepalive_required = 0;
   int32_t compression_default = 0;
   int32_t ping_interval = 0;      // seconds
@@ -139,8 +141,14 @@ struct LibraryState {
   ListenTable listeners;
   std::deque<int32_t> free_ids;  // oldest first
   int32_t id_counter = 0;        // last id handed out; ids start at 1
-  std::deque<boost::mutex*> free_mutexes;
+  std::deque<std::shared_ptr<boost::mutex>> free_mutexes;
   int32_t connection_count = 0;
+  // Connections being opened: each counts as a user of the library, so a
+  // close of the last connection does not end the library under it.
+  int32_t openings = 0;
+  // Counts VexaInit calls that started the library: an opening that began
+  // before an exit sees a different value and stores nothing.
+  int32_t generation = 0;
   int32_t serial_counter = 0;
   int32_t post_sequence = 0;
   ProxySettings proxy;
@@ -153,6 +161,7 @@ struct LibraryState {
   std::deque<std::pair<int32_t, bool>> ping_queue;  // {id, answer wanted}
   std::set<int32_t> pending_pings;
   int32_t current_ping_id = -1;  // -1: no keepalive send under way
+  int32_t current_ping_serial = 0;
   int64_t ping_start_time = 0;
   // Sockets of deleted handles: VexaDelHandle does not close them.
   std::vector<SharedSocket> detached_sockets;
@@ -168,7 +177,8 @@ LibraryState& State();
 int32_t AllocateIdLocked();
 // Gives `record` a send and a receive mutex, reusing freed ones first.
 void AssignMutexesLocked(ConnectionRecord* record);
-// Puts `record`'s mutexes at the end of the free-mutex list.
+// Puts `record`'s mutexes at the end of the free-mutex list, each only when
+// `record` holds the last reference to it; clears the record's pointers.
 void RecycleMutexesLocked(ConnectionRecord* record);
 // Creates the record's three lists.
 void CreateListsLocked(ConnectionRecord* record);

@@ -42,8 +42,17 @@ bool CipherBody(const ConnectionRecord& record, uint8_t* body, int length, bool 
 }
 
 // The mutex of a record, or no lock for a record that has none.
-boost::unique_lock<boost::mutex> LockOf(boost::mutex* mu) {
+boost::unique_lock<boost::mutex> LockOf(const std::shared_ptr<boost::mutex>& mu) {
   return mu != nullptr ? boost::unique_lock<boost::mutex>(*mu) : boost::unique_lock<boost::mutex>();
+}
+
+// The send mutex of a record, taken only when free for SendWhenBusy::kSkip.
+boost::unique_lock<boost::mutex> SendLockOf(const std::shared_ptr<boost::mutex>& mu,
+                                            SendWhenBusy when_busy) {
+  if (mu == nullptr) return boost::unique_lock<boost::mutex>();
+  if (when_busy == SendWhenBusy::kSkip)
+    return boost::unique_lock<boost::mutex>(*mu, boost::try_to_lock);
+  return boost::unique_lock<boost::mutex>(*mu);
 }
 
 // The socket error number behind a failed or timed-out Receive.
@@ -113,7 +122,8 @@ enum class Step { kGotFrame, kEmptySlice, kFailed };
 
 }  // namespace
 
-int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text) {
+int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
+              SendWhenBusy when_busy) {
   if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
   const int length = frame->header.length;
   if (length < 0) return Fail(code, text, Message::kPacketTooSmall);
@@ -123,7 +133,8 @@ int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text) {
   }
   CodeHeader(&frame->header, kEncode);
   {
-    auto lock = LockOf(record.send_mutex);
+    auto lock = SendLockOf(record.send_mutex, when_busy);
+    if (record.send_mutex && !lock.owns_lock()) return kSendSkippedBusy;
     Socket socket;
     socket.Attach(record.fd());
     if (socket.SendAll(frame, kHeaderSize + length) < 0) {
@@ -193,7 +204,8 @@ int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
   }
 }
 
-int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text) {
+int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
+                   SendWhenBusy when_busy) {
   if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
   const int length = frame->header.length;
   if (length > kMaxShortBody) return Fail(code, text, Message::kPacketTooLarge);
@@ -203,7 +215,8 @@ int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code,
   }
   ShortHeaderByteOrder(&frame->header);
   {
-    auto lock = LockOf(record.send_mutex);
+    auto lock = SendLockOf(record.send_mutex, when_busy);
+    if (record.send_mutex && !lock.owns_lock()) return kSendSkippedBusy;
     Socket socket;
     socket.Attach(record.fd());
     if (socket.SendAll(frame, kShortHeaderSize + length) < 0) {

@@ -31,12 +31,19 @@ inline constexpr int kCompressNever = 0;
 inline constexpr int kCompressTry = 1;
 inline constexpr int kCompressByDefault = 2;
 
-int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text);
+// What a send does when another thread is sending on the same connection:
+// wait its turn, or give up at once and return kSendSkippedBusy.
+enum class SendWhenBusy { kWait, kSkip };
+inline constexpr int kSendSkippedBusy = -1;
+
+int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
+              SendWhenBusy when_busy = SendWhenBusy::kWait);
 // timeout_ms: kNoTimeLimit waits without limit; 0 and other negative values
 // time out at once.
 int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text, int64_t timeout_ms);
 // The version message (type 39) is always sent plain.
-int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text);
+int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
+                   SendWhenBusy when_busy = SendWhenBusy::kWait);
 int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
                       int64_t timeout_ms);
 

@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/socket_error.h"
 #include "settings.h"
@@ -41,6 +45,34 @@ TEST_F(SocketTest, SendAllHandsOverAtMost8192BytesPerCall) {
   EXPECT_LE(counters.largest_send, 8192);
   EXPECT_EQ(peer_.ReceiveExact(20000), data);
   EXPECT_EQ(client_.SendAll(data.data(), 0), 0);
+}
+
+TEST_F(SocketTest, ASlowlyDrainingPeerCannotHoldASendPastTheStallLimit) {
+  Timings().ping_stall_limit_s = 1;
+  // As on a connection the library opened: small buffers, each send call
+  // bounded by the stall limit.
+  const int buffer = kSocketBufferSize;
+  ::setsockopt(client_.handle(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  timeval limit{1, 0};
+  ::setsockopt(client_.handle(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  // The peer takes 4 KB every 20 ms: each wait for room ends soon, but the
+  // whole send would take many seconds.
+  std::atomic<bool> stop{false};
+  std::thread drainer([&] {
+    while (!stop) {
+      peer_.ReceiveExact(4096, 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const std::string data(4 << 20, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  const int sent = client_.SendAll(data.data(), static_cast<int>(data.size()));
+  const auto took = std::chrono::steady_clock::now() - start;
+  stop = true;
+  drainer.join();
+  EXPECT_EQ(sent, -1);
+  EXPECT_EQ(client_.last_error(), platform::wsa::kTimedOut);
+  EXPECT_LT(took, std::chrono::seconds(4));
 }
 
 TEST_F(SocketTest, ReceiveCountLimits) {

@@ -40,15 +40,29 @@ TEST_F(StateTest, DeletedHandleIdIsNeverReusedAndCountStays) {
   EXPECT_TRUE(State().free_ids.empty());
 }
 
-TEST_F(StateTest, ClosedRecordMutexesAreReusedInOrder) {
+TEST_F(StateTest, ClosedRecordMutexesAreReusedInOrderOnceNoCopyHoldsThem) {
   int id = VexaNewHandle();
-  ConnectionRecord closed;
-  ASSERT_TRUE(CopyRecord(id, &closed));
+  boost::mutex* send;
+  boost::mutex* receive;
+  {
+    ConnectionRecord closed;
+    ASSERT_TRUE(CopyRecord(id, &closed));
+    send = closed.send_mutex.get();
+    receive = closed.receive_mutex.get();
+  }
   CloseConnections(id, 0);
   ConnectionRecord fresh;
   ASSERT_TRUE(CopyRecord(VexaNewHandle(), &fresh));
-  EXPECT_EQ(fresh.send_mutex, closed.send_mutex);
-  EXPECT_EQ(fresh.receive_mutex, closed.receive_mutex);
+  EXPECT_EQ(fresh.send_mutex.get(), send);
+  EXPECT_EQ(fresh.receive_mutex.get(), receive);
+
+  // A copy still at work (a reader in its wait) keeps its pair out of the pool.
+  ConnectionRecord reader = fresh;
+  ASSERT_EQ(VexaDelHandle(fresh.id), 1);
+  ConnectionRecord next;
+  ASSERT_TRUE(CopyRecord(VexaNewHandle(), &next));
+  EXPECT_NE(next.send_mutex, reader.send_mutex);
+  EXPECT_NE(next.receive_mutex, reader.receive_mutex);
 }
 
 // A record with a live socket (a socketpair end) in the table.

@@ -7,7 +7,12 @@
  * build's declarations are seen.
  *
  * Results: 0 success, a positive device status byte, or a negative link code
- * -1 to -10. Callers run one exchange at a time in a process. */
+ * -1 to -10. Exchanges on one port are serialised (a second thread waits for
+ * the first one's exchange); exchanges on different ports may run at the
+ * same time. No C++ exception leaves an export: an internal failure (out of
+ * memory) ends the call with -3, or -7 for the port calls. Outputs named
+ * io[n] or with a size hold exactly that many bytes: a longer reply is
+ * refused with -8 and the output left alone. */
 #ifndef POLLEX411SFJ_H_
 #define POLLEX411SFJ_H_
 
@@ -71,7 +76,7 @@ POLLEX411SFJ_API int DialUp(int port);
 /* Identity and machine number, to the one terminal on the line (machine 255):
  * WriteId sets the terminal id; ReadId copies the 5-byte identity (terminal
  * id, then machine number) to `dst`; SearchId sends io[0] and copies the
- * reply to `io`; WriteJh sends block[5] (terminal id, new machine number) and
+ * reply (at most 1 byte) to io[1]; WriteJh sends block[5] (terminal id, new machine number) and
  * accepts the reply from any machine number. */
 POLLEX411SFJ_API int WriteId(int port, const unsigned char* regNo, int hops,
                              const unsigned char* route);
@@ -79,7 +84,8 @@ POLLEX411SFJ_API int ReadId(int port, unsigned char* dst, int hops, const unsign
 POLLEX411SFJ_API int SearchId(int port, unsigned char* io, int hops, const unsigned char* route);
 POLLEX411SFJ_API int WriteJh(int port, const unsigned char* block, int hops,
                              const unsigned char* route);
-/* *type and *date are the reply's first 2 and 4 bytes as received. */
+/* *type and *date are the reply's first 2 and 4 bytes as received; a
+ * shorter reply gives -8. */
 POLLEX411SFJ_API int ReadType(int port, short* type, int machine, int hops,
                               const unsigned char* route);
 POLLEX411SFJ_API int ReadDate(int port, int machine, int* date, int hops,
@@ -368,7 +374,8 @@ POLLEX411SFJ_API int DQSBKZQ_Time(int port, int machine, int value, int hops,
                                   const unsigned char* route);
 /* Recharging machines behind the controller on the line (machine 255, no
  * relays). ReadCZJState: *count machines and 15 bytes each to records, which
- * must hold 15 x 255 = 3825 bytes. CopyCZJ: count blocks of 44 bytes, waiting
+ * must hold 15 x 255 = 3825 bytes (a state reply of other than 15 bytes
+ * gives -8). CopyCZJ: count blocks of 44 bytes, waiting
  * 15 s after each. Both stop at the first result other than 0. */
 POLLEX411SFJ_API int ReadCZJState(int port, int* count, unsigned char* records);
 POLLEX411SFJ_API int CopyCZJ(int port, int count, const unsigned char* blocks);
@@ -383,7 +390,8 @@ POLLEX411SFJ_API int CopyCZJ(int port, int count, const unsigned char* blocks);
  * balance. On any non-zero result no output is touched. Hexadecimal outputs
  * carry no terminator unless stated: clear the buffers first. */
 
-/* Layout A reads. serialHex[11]: 10 hexadecimal characters; cardNo[8]:
+/* Reads of the plain card replies (fixed fields, amounts as 3 bytes,
+ * little-endian). serialHex[11]: 10 hexadecimal characters; cardNo[8]:
  * "%07d"; password[7]: 6 hexadecimal characters; id[5]: 4 bytes; name[9]: 8
  * GBK bytes; all terminated. Status 2 becomes 1 in the unprefixed calls;
  * the M_ calls send `value` as one data byte and remap nothing. */
@@ -439,7 +447,8 @@ POLLEX411SFJ_API int CheckPassword(const char* expected, const unsigned char* ke
 /* Always 0. */
 POLLEX411SFJ_API int VerifyUser(int unused);
 
-/* Layout B reads. */
+/* Reads of the versioned card replies (a 30-byte name, amounts as 4 bytes,
+ * big-endian). */
 #ifndef POLLEX411SFJ_OLDER_BUILD
 /* idCount: decimal text; idHex: 2 x (identity bytes, at most 10) characters;
  * b3Text: decimal text; hexA, hexB: 8 characters each. A status 8 is asked
@@ -463,7 +472,7 @@ POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name,
                                                 unsigned char* b70);
 POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V02(int port, char* hex16);
 #ifdef POLLEX411SFJ_OLDER_BUILD
-/* Layout B purse commands; the card is a decimal text. The transfer sends
+/* Versioned purse commands; the card is a decimal text. The transfer sends
  * the balance and balance - amount: 9 without I/O when balance < amount;
  * with amount 0 a missing reply (-6) counts as 0. No retries. */
 POLLEX411SFJ_API int PLX_DelMoney_v01(int port, const char* card, int amount);
@@ -475,7 +484,7 @@ POLLEX411SFJ_API int PLX_ORLENBY_ReadMoney(int port, int* balance);
  * x 256 + byte 1. */
 POLLEX411SFJ_API int PLX_ORLENBY_DecCard(int port, int amount, int* result);
 #else
-/* Layout B purse commands; the card is 3 bytes. A status 8 is retried once
+/* Versioned purse commands; the card is 3 bytes. A status 8 is retried once
  * after 1 s (the transfer also retries a 3); a final 8 becomes 1 except in
  * PLX_FreezePacket_v01. The transfer sends the balance and balance - amount:
  * 9 without I/O when balance < amount; with amount 0 a missing reply (-6)
@@ -521,7 +530,8 @@ POLLEX411SFJ_API int DownHoliday(int port, int machine, const unsigned char* reg
 POLLEX411SFJ_API int UpHoliday(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
 
 /* Mode-4 controllers: version[10] (sent with its CRC), entry[18], days[4],
- * segments[32]; the Up commands send io's first bytes and answer into io. */
+ * segments[32]; the Up commands send io's bytes and answer into io:
+ * io[2] (UpMode4OneWhiteList), io[1] (UpMode4Holiday, UpMode4TimeSegment). */
 POLLEX411SFJ_API int DownMode4Ver(int port, int machine, const unsigned char* regNo,
                                   const unsigned char* version, int hops, const unsigned char* route);
 POLLEX411SFJ_API int UpMode4Ver(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
@@ -558,7 +568,7 @@ POLLEX411SFJ_API int GetCalUnit(int port, int machine, const unsigned char* regN
                                 unsigned char* dst, int hops, const unsigned char* route);
 
 /* Mode-5 controllers: entry[26], key[4], room[5] to load and room[3] to
- * delete; the queries send io[4] / io[3] and answer into io.
+ * delete; the queries send io[4] / io[3] and answer into the same io.
  * UpMode5LoanKeyAmount: reply byte 0 x 256 + byte 1 (-8 for a shorter
  * reply). */
 POLLEX411SFJ_API int DownMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
@@ -583,5 +593,123 @@ POLLEX411SFJ_API int UpMode5LoanKeyAmount(int port, int machine, const unsigned 
 POLLEX411SFJ_API int EndUpRecordOne_Pass(int port, int machine, const unsigned char* regNo,
                                          const unsigned char* serial, int hops, const unsigned char* route);
 /* ---- end of access and list controller commands ---- */
+
+/* ---- Communication server and collector commands -------------------------
+ * (port, machine, ..., hops, route) unless no route is taken. regNo is 4
+ * bytes; `dst` buffers hold 255 bytes and are written on status 0. Out of
+ * range arguments give the servers' own answers without I/O: 7 or 8 as
+ * stated. */
+POLLEX411SFJ_API int Ini_Fwq(int port, int machine, const unsigned char* init, int value, int hops,
+                             const unsigned char* route);
+POLLEX411SFJ_API int PLX_ResetTerminal(int port, int machine, const unsigned char* regNo, int hops,
+                                       const unsigned char* route);
+/* To the one server on the line (machine 255); the second argument is not used. */
+POLLEX411SFJ_API int PLX_ReadSerNo(int port, int unused, unsigned char* dst, int hops,
+                                   const unsigned char* route);
+POLLEX411SFJ_API int Fwq_State(int port, int machine, unsigned char* dst, int hops,
+                               const unsigned char* route);
+/* Records collected through a server: a server answering 255 (no record)
+ * gives -6. UpRecordOneByFwqZD addresses the server of the route's first
+ * pair, sending that pair's port byte, a and regNo; the route's pairs but the
+ * last wrap the request, so hops 1 reaches a server on the line itself; hops
+ * below 1 or no route give -10. PLX_CollectData copies the reply for any
+ * device status. */
+POLLEX411SFJ_API int UpRecordOneByFwq(int port, int machine, int a, int b,
+                                      const unsigned char* regNo, unsigned char* dst, int hops,
+                                      const unsigned char* route);
+POLLEX411SFJ_API int UpRecordOneByFwqZD(int port, int a, const unsigned char* regNo,
+                                        unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int PLX_CollectData(int port, int machine, const unsigned char* regNo,
+                                     unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpByFwqZD(int port, int machine, unsigned char* dst);
+/* Record confirmations: regNo, 20 D0 10 and serial[2]; EndUpByFwqZD sends block[7]. */
+POLLEX411SFJ_API int EndUpRecordByFwq(int port, int machine, const unsigned char* regNo,
+                                      const unsigned char* serial, int hops,
+                                      const unsigned char* route);
+POLLEX411SFJ_API int EndUpRecordByFwqZD(int port, int machine, const unsigned char* regNo,
+                                        const unsigned char* serial, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int PLX_ConfirmData(int port, int machine, const unsigned char* regNo,
+                                     const unsigned char* serial, int hops,
+                                     const unsigned char* route);
+POLLEX411SFJ_API int EndUpByFwqZD(int port, int machine, const unsigned char* block);
+POLLEX411SFJ_API int QueryFwqPortStat(int port, int machine, unsigned char* dst, int hops,
+                                      const unsigned char* route);
+/* list: a count byte n and n entries of 5 bytes (-1 when they do not fit a frame). */
+POLLEX411SFJ_API int ResetCommision(int port, int machine, const unsigned char* list);
+/* Server ports 0..8, else 7. */
+POLLEX411SFJ_API int Search_FwqPort(int port, int machine, int serverPort, int hops,
+                                    const unsigned char* route);
+POLLEX411SFJ_API int PLX_ServerSearchPort(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* serverPort, int hops,
+                                          const unsigned char* route);
+/* Subsidy lists: version[26]; DownBZ sends entry[18], waits 50 ms, and on
+ * status 7 puts the first 6 reply bytes into entry (-8 when fewer came);
+ * PLX_DownBZ sends entry[10]; UpBZMD and UpBZBySerial send io[2] and answer
+ * into it, PLX_UpBZMD io[3]. */
+POLLEX411SFJ_API int DownFWQBZVersion(int port, int machine, const unsigned char* version);
+POLLEX411SFJ_API int UpFWQBZVersion(int port, int machine, unsigned char* dst);
+POLLEX411SFJ_API int DownBZ(int port, int machine, unsigned char* entry);
+POLLEX411SFJ_API int PLX_DownBZ(int port, int machine, const unsigned char* entry);
+POLLEX411SFJ_API int UpBZMD(int port, int machine, unsigned char* io);
+POLLEX411SFJ_API int PLX_UpBZMD(int port, int machine, unsigned char* io);
+POLLEX411SFJ_API int UpBZBySerial(int port, int machine, unsigned char* io);
+POLLEX411SFJ_API int PLX_GetMainPar(int port, int machine, const unsigned char* regNo,
+                                    unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int PLX_SetRegNo(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* newRegNo, int hops,
+                                  const unsigned char* route);
+/* *style 0, 2, 16 or 18, else 7. */
+POLLEX411SFJ_API int PLX_SetCommunicationStyle(int port, int machine, const unsigned char* regNo,
+                                               const unsigned char* style, int hops,
+                                               const unsigned char* route);
+POLLEX411SFJ_API int PLX_ResumeFactorySetting(int port, int machine, const unsigned char* regNo,
+                                              int hops, const unsigned char* route);
+POLLEX411SFJ_API int PLX_SetPortRegNoAndMacNo(int port, int machine, const unsigned char* regNo,
+                                              const unsigned char* portBlock, int hops,
+                                              const unsigned char* route);
+POLLEX411SFJ_API int PLX_ClearPortStoreData(int port, int machine, const unsigned char* regNo,
+                                            const unsigned char* serverPort, int hops,
+                                            const unsigned char* route);
+POLLEX411SFJ_API int PLX_IniPortPar(int port, int machine, const unsigned char* regNo,
+                                    const unsigned char* serverPort, int hops,
+                                    const unsigned char* route);
+/* Sends io[0] and answers into io[1]. */
+POLLEX411SFJ_API int PLX_ReadPortPar(int port, int machine, const unsigned char* regNo,
+                                     unsigned char* io, int hops, const unsigned char* route);
+/* *total 8, 16 or 24, else 8. */
+POLLEX411SFJ_API int PLX_SetServerTotalNo(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* total, int hops,
+                                          const unsigned char* route);
+POLLEX411SFJ_API int PLX_ReadServerTotalNo(int port, int machine, const unsigned char* regNo,
+                                           unsigned char* dst, int hops,
+                                           const unsigned char* route);
+/* Dial-up numbers 0..3 (else 7) of 1 to 25 characters (else 7), sent as
+ * regNo, index, "ATDT", the number and 0x0D up to 35 bytes. PLX_GetDialPhoneNo
+ * puts the number's length into buf[0] and its characters after it (buf
+ * holds 26 bytes); 10 when the reply is no "ATDT" text. */
+POLLEX411SFJ_API int PLX_SetDialPhoneNo(int port, int machine, const unsigned char* regNo,
+                                        int index, int length, const char* number, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int PLX_GetDialPhoneNo(int port, int machine, const unsigned char* regNo,
+                                        int index, unsigned char* buf, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int PLX_ClearBZList(int port, int machine, const unsigned char* regNo, int hops,
+                                     const unsigned char* route);
+/* To the one server on the line (machine 255); the second argument is not used. */
+POLLEX411SFJ_API int PLX_RESET(int port, int unused, unsigned char* dst, int hops,
+                               const unsigned char* route);
+POLLEX411SFJ_API int PLX_DebugGetMainPar(int port, int machine, unsigned char* dst, int hops,
+                                         const unsigned char* route);
+/* Requests whose answer is not waited for; each returns 0 once written.
+ * PLX_ServerClearPortData clears the server's ports 1 to 4, waiting 10 s
+ * after each (40 s in all). PLX_ClearData and PLX_V23Beep go to machine 255. */
+POLLEX411SFJ_API int PLX_ServerClearPortData(int port, int machine, int hops,
+                                             const unsigned char* route);
+POLLEX411SFJ_API int PLX_ClearData(int port, int value);
+POLLEX411SFJ_API int PLX_V23Beep(int port, int value);
+/* The library's version, 6 bytes: 03 10 1F 11 19 00. */
+POLLEX411SFJ_API int PLX_GetDllVer(unsigned char* buf);
+/* ---- end of communication server and collector commands ---- */
 
 #endif /* POLLEX411SFJ_H_ */

@@ -43,10 +43,6 @@ int FormatCardNumber(uint32_t number, char* out) {
   return 0;
 }
 
-uint32_t Be24(const uint8_t* b) { return (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2]; }
-uint32_t Le24(const uint8_t* b) { return (uint32_t{b[2]} << 16) | (uint32_t{b[1]} << 8) | b[0]; }
-uint32_t Be32(const uint8_t* b) { return (uint32_t{b[0]} << 24) | Be24(b + 1); }
-
 std::string DebitLogLine(const char* time_text, const uint8_t amount[3], int result) {
   char line[256];
   const int n = std::snprintf(line, sizeof line, DebitLogFormatGbk().c_str(), time_text,
@@ -56,7 +52,14 @@ std::string DebitLogLine(const char* time_text, const uint8_t amount[3], int res
 }
 
 void LogDebit(const uint8_t amount[3], int result) {
-  const std::string line = DebitLogLine(ByteTool().NowText(), amount, result);
+  // The debit has happened whatever becomes of its log line: a line that
+  // cannot be made (no memory) is skipped like a log that cannot be opened.
+  std::string line;
+  try {
+    line = DebitLogLine(ByteTool().NowText(), amount, result);
+  } catch (...) {
+    return;
+  }
   // O_NOFOLLOW and the regular-file check keep the append inside log.txt
   // itself; O_NONBLOCK keeps a FIFO planted there from blocking the debit.
   const int fd =

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "build_traits.h"
+#include "command.h"
 
 namespace terminal {
 
@@ -62,10 +63,6 @@ int CardTransact(int port, int command, int t1, int t2, const uint8_t* request, 
 // "%07d" of a 24-bit card number into cardNo[8]; -8 (nothing written) when
 // it needs more than 7 digits.
 int FormatCardNumber(uint32_t number, char* out);
-// 24-bit values in the two byte orders, and 32-bit big-endian.
-uint32_t Be24(const uint8_t* b);
-uint32_t Le24(const uint8_t* b);
-uint32_t Be32(const uint8_t* b);
 // Status remaps of the reader commands.
 inline int RemapBusy(int status) { return status == 2 ? 1 : status; }
 inline int RemapDebit(int status) { return status == 9 ? 15 : RemapBusy(status); }

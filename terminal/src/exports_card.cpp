@@ -17,11 +17,11 @@ using terminal::CardTransact;
 using terminal::kBadReplyLength;
 using terminal::kCard;
 
-// Reply lengths the layout A decoders need.
+// Reply lengths the decoders of the plain card replies need.
 constexpr int kCardReplyLength = 26;  // 0xCC, 0x76
 constexpr int kInfoReplyLength = 16;  // 0x6C
 constexpr int kNameLength = 8;        // 0x6D, before the further data
-// Reply lengths the layout B decoders need.
+// Reply lengths the decoders of the versioned card replies need.
 constexpr int kRawCardLength = 38;         // up to the flag byte
 constexpr int kRawInfoLength = 12;         // up to the second 4-byte field
 constexpr int kPersonBasicLength = 71;     // up to byte 70
@@ -37,8 +37,8 @@ void PutBytes(const uint8_t* bytes, size_t count, char* out) {
   out[count] = '\0';
 }
 
-// Layout A: one exchange with no data, or `value` as one data byte.
-int ReadLayoutA(int port, int command, int t2, const int* value, CardReply* reply) {
+// A plain card reply: one exchange with no data, or `value` as one data byte.
+int ReadPlainReply(int port, int command, int t2, const int* value, CardReply* reply) {
   const uint8_t byte = value ? static_cast<uint8_t>(*value) : 0;
   return CardTransact(port, command, 1000, t2, &byte, value ? 1 : 0, reply);
 }
@@ -46,7 +46,7 @@ int ReadLayoutA(int port, int command, int t2, const int* value, CardReply* repl
 int ReadWholeCard(int port, int command, int t2, const int* value, char* serialHex, char* cardNo,
                   char* password, char* id, char* name, int* balance) {
   CardReply reply;
-  int r = ReadLayoutA(port, command, t2, value, &reply);
+  int r = ReadPlainReply(port, command, t2, value, &reply);
   if (!value) r = terminal::RemapBusy(r);
   if (r != 0) return r;
   if (reply.length < kCardReplyLength) return kBadReplyLength;
@@ -66,7 +66,7 @@ int ReadWholeCard(int port, int command, int t2, const int* value, char* serialH
 // A single field of the 0xCC reply: the status, or -8 when the reply does
 // not reach the field's end.
 int ReadCardField(int port, int field_end, CardReply* reply) {
-  const int r = ReadLayoutA(port, terminal::kCardRead, 1000, nullptr, reply);
+  const int r = ReadPlainReply(port, terminal::kCardRead, 1000, nullptr, reply);
   if (r != 0) return r;
   return reply->length < field_end ? kBadReplyLength : 0;
 }
@@ -74,7 +74,7 @@ int ReadCardField(int port, int field_end, CardReply* reply) {
 int ReadInfo(int port, const int* value, char* serialHex, char* cardNo, char* id, int* b12,
              char* b13) {
   CardReply reply;
-  int r = ReadLayoutA(port, terminal::kCardReadInfo, 2000, value, &reply);
+  int r = ReadPlainReply(port, terminal::kCardReadInfo, 2000, value, &reply);
   if (!value) r = terminal::RemapBusy(r);
   if (r != 0) return r;
   if (reply.length < kInfoReplyLength) return kBadReplyLength;
@@ -92,7 +92,7 @@ int ReadInfo(int port, const int* value, char* serialHex, char* cardNo, char* id
 
 int ReadPerson(int port, const int* value, char* name, unsigned char* dst) {
   CardReply reply;
-  int r = ReadLayoutA(port, terminal::kCardReadPerson, 2000, value, &reply);
+  int r = ReadPlainReply(port, terminal::kCardReadPerson, 2000, value, &reply);
   if (!value) r = terminal::RemapBusy(r);
   if (r != 0) return r;
   if (reply.length < kNameLength) return kBadReplyLength;
@@ -105,7 +105,7 @@ int ReadPerson(int port, const int* value, char* name, unsigned char* dst) {
 
 int ReadToBuffer(int port, int command, const int* value, bool remap, unsigned char* dst) {
   CardReply reply;
-  int r = ReadLayoutA(port, command, 2000, value, &reply);
+  int r = ReadPlainReply(port, command, 2000, value, &reply);
   if (remap) r = terminal::RemapBusy(r);
   if (r == 0 && reply.length > 0) std::memcpy(dst, reply.data, static_cast<size_t>(reply.length));
   return r;
@@ -130,7 +130,7 @@ int DebitWithSerial(int port, const char* serialHex, const uint8_t amount[3], co
   return CardTransact(port, terminal::kCardDebit, 1000, 1000, data, value ? 9 : 8, &reply);
 }
 
-// Layout B internal reads.
+// The raw reads behind the versioned card replies.
 int ReadCardRaw(int port, CardReply* reply) {
   return CardTransact(port, terminal::kCardRead, kCard.raw_read_start, 1000, nullptr, 0, reply);
 }
@@ -173,7 +173,7 @@ int DecodeCardV02(const CardReply& card, char* idHex, unsigned char* name, unsig
   return 0;
 }
 
-// Layout B purse commands: the exchange, repeated after `retry_on` statuses
+// Versioned purse commands: the exchange, repeated after `retry_on` statuses
 // (when the build retries) following a pause.
 int PurseExchange(int port, int command, int t1, const uint8_t* data, int count,
                   std::initializer_list<int> retry_on) {
@@ -223,161 +223,202 @@ bool ParseCardText(const char* text, uint8_t out[3]) {
 
 int ReadCard(int port, char* serialHex, char* cardNo, char* password, char* id, char* name,
              int* balance) {
-  return ReadWholeCard(port, terminal::kCardRead, 1000, nullptr, serialHex, cardNo, password, id,
-                       name, balance);
+  return terminal::Guarded([&]() -> int {
+    return ReadWholeCard(port, terminal::kCardRead, 1000, nullptr, serialHex, cardNo, password, id,
+                         name, balance);
+  });
 }
 
 int M_ReadCard(int port, int value, char* serialHex, char* cardNo, char* password, char* id,
                char* name, int* balance) {
-  return ReadWholeCard(port, terminal::kCardRead, 1000, &value, serialHex, cardNo, password, id,
-                       name, balance);
+  return terminal::Guarded([&]() -> int {
+    return ReadWholeCard(port, terminal::kCardRead, 1000, &value, serialHex, cardNo, password, id,
+                         name, balance);
+  });
 }
 
 int ReadCardBeep(int port, char* serialHex, char* cardNo, char* password, char* id, char* name,
                  int* balance) {
-  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, nullptr, serialHex, cardNo, password,
-                       id, name, balance);
+  return terminal::Guarded([&]() -> int {
+    return ReadWholeCard(port, terminal::kCardReadBeep, 2000, nullptr, serialHex, cardNo, password,
+                         id, name, balance);
+  });
 }
 
 int M_ReadCardBeep(int port, int value, char* serialHex, char* cardNo, char* password, char* id,
                    char* name, int* balance) {
-  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password, id,
-                       name, balance);
+  return terminal::Guarded([&]() -> int {
+    return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password,
+                         id, name, balance);
+  });
 }
 
 int ReadCardNum(int port, char* serialHex) {
-  CardReply reply;
-  const int r = ReadCardField(port, 5, &reply);
-  if (r == 0) PutHex(reply.data, 5, serialHex);
-  return r;
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = ReadCardField(port, 5, &reply);
+    if (r == 0) PutHex(reply.data, 5, serialHex);
+    return r;
+  });
 }
 
 int ReadCardNum1(int port, char* cardNo) {
-  CardReply reply;
-  const int r = ReadCardField(port, 8, &reply);
-  if (r != 0) return r;
-  return terminal::FormatCardNumber(terminal::Be24(reply.data + 5), cardNo);
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = ReadCardField(port, 8, &reply);
+    if (r != 0) return r;
+    return terminal::FormatCardNumber(terminal::Be24(reply.data + 5), cardNo);
+  });
 }
 
 int ReadCardPassword(int port, char* password) {
-  CardReply reply;
-  const int r = ReadCardField(port, 11, &reply);
-  if (r == 0) PutHex(reply.data + 8, 3, password);
-  return r;
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = ReadCardField(port, 11, &reply);
+    if (r == 0) PutHex(reply.data + 8, 3, password);
+    return r;
+  });
 }
 
 int ReadCardID(int port, char* id) {
-  CardReply reply;
-  const int r = ReadCardField(port, 15, &reply);
-  if (r == 0) PutBytes(reply.data + 11, 4, id);
-  return r;
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = ReadCardField(port, 15, &reply);
+    if (r == 0) PutBytes(reply.data + 11, 4, id);
+    return r;
+  });
 }
 
 int ReadName(int port, char* name) {
-  CardReply reply;
-  const int r = ReadCardField(port, 23, &reply);
-  if (r == 0) PutBytes(reply.data + 15, 8, name);
-  return r;
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = ReadCardField(port, 23, &reply);
+    if (r == 0) PutBytes(reply.data + 15, 8, name);
+    return r;
+  });
 }
 
 int ReadCardMoney(int port, int* balance) {
-  CardReply reply;
-  const int r = ReadCardField(port, kCardReplyLength, &reply);
-  if (r == 0) *balance = static_cast<int>(terminal::Le24(reply.data + 23));
-  return r;
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = ReadCardField(port, kCardReplyLength, &reply);
+    if (r == 0) *balance = static_cast<int>(terminal::Le24(reply.data + 23));
+    return r;
+  });
 }
 
 int ReadCardInfo(int port, char* serialHex, char* cardNo, char* id, int* b12, char* b13) {
-  return ReadInfo(port, nullptr, serialHex, cardNo, id, b12, b13);
+  return terminal::Guarded(
+      [&]() -> int { return ReadInfo(port, nullptr, serialHex, cardNo, id, b12, b13); });
 }
 
 int M_ReadCardInfo(int port, int value, char* serialHex, char* cardNo, char* id, int* b12,
                    char* b13) {
-  return ReadInfo(port, &value, serialHex, cardNo, id, b12, b13);
+  return terminal::Guarded(
+      [&]() -> int { return ReadInfo(port, &value, serialHex, cardNo, id, b12, b13); });
 }
 
 int ReadPersonalInfo(int port, char* name, unsigned char* dst) {
-  return ReadPerson(port, nullptr, name, dst);
+  return terminal::Guarded([&]() -> int { return ReadPerson(port, nullptr, name, dst); });
 }
 
 int M_ReadPersonalInfo(int port, int value, char* name, unsigned char* dst) {
-  return ReadPerson(port, &value, name, dst);
+  return terminal::Guarded([&]() -> int { return ReadPerson(port, &value, name, dst); });
 }
 
 int ReadLiberyNum(int port, unsigned char* dst) {
-  return ReadToBuffer(port, terminal::kCardReadLibrary, nullptr, true, dst);
+  return terminal::Guarded(
+      [&]() -> int { return ReadToBuffer(port, terminal::kCardReadLibrary, nullptr, true, dst); });
 }
 
 int M_ReadLiberyNum(int port, int value, unsigned char* dst) {
-  return ReadToBuffer(port, terminal::kCardReadLibrary, &value, false, dst);
+  return terminal::Guarded(
+      [&]() -> int { return ReadToBuffer(port, terminal::kCardReadLibrary, &value, false, dst); });
 }
 
 int ReSearchSense(int port) {
-  CardReply reply;
-  return CardTransact(port, terminal::kCardSearchSense, 1000, 2000, nullptr, 0, &reply);
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    return CardTransact(port, terminal::kCardSearchSense, 1000, 2000, nullptr, 0, &reply);
+  });
 }
 
 int ReadSenseInfo(int port, unsigned char* dst) {
-  return ReadToBuffer(port, terminal::kCardReadSense, nullptr, false, dst);
+  return terminal::Guarded(
+      [&]() -> int { return ReadToBuffer(port, terminal::kCardReadSense, nullptr, false, dst); });
 }
 
 int OpenChannel(int port, int channel) {
-  const uint8_t data[2] = {static_cast<uint8_t>(channel), 0x01};
-  CardReply reply;
-  return CardTransact(port, terminal::kCardOpenChannel, 1000, 2000, data, 2, &reply);
+  return terminal::Guarded([&]() -> int {
+    const uint8_t data[2] = {static_cast<uint8_t>(channel), 0x01};
+    CardReply reply;
+    return CardTransact(port, terminal::kCardOpenChannel, 1000, 2000, data, 2, &reply);
+  });
 }
 
 int Display(int port, const char* text, int value) {
-  uint8_t data[9];
-  std::memcpy(data, text, 8);
-  data[8] = static_cast<uint8_t>(value);
-  CardReply reply;
-  return CardTransact(port, terminal::kCardDisplayText, 1000, 1000, data, 9, &reply);
+  return terminal::Guarded([&]() -> int {
+    uint8_t data[9];
+    std::memcpy(data, text, 8);
+    data[8] = static_cast<uint8_t>(value);
+    CardReply reply;
+    return CardTransact(port, terminal::kCardDisplayText, 1000, 1000, data, 9, &reply);
+  });
 }
 
 int DisplayMoney(int port, int amount) {
-  uint8_t data[4];
-  const uint32_t v = static_cast<uint32_t>(amount);
-  for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(v >> (8 * i));
-  CardReply reply;
-  return CardTransact(port, terminal::kCardDisplayAmount, 1000, 7000, data, 4, &reply);
+  return terminal::Guarded([&]() -> int {
+    uint8_t data[4];
+    const uint32_t v = static_cast<uint32_t>(amount);
+    for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(v >> (8 * i));
+    CardReply reply;
+    return CardTransact(port, terminal::kCardDisplayAmount, 1000, 7000, data, 4, &reply);
+  });
 }
 
 #ifdef POLLEX411SFJ_OLDER_BUILD
 int DecCard(int port, const char* serialHex, const int* amount) {
-  if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
-  uint8_t bytes[3];
-  PutLe24(*amount, bytes);
-  return terminal::RemapDebit(DebitWithSerial(port, serialHex, bytes, nullptr));
+  return terminal::Guarded([&]() -> int {
+    if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
+    uint8_t bytes[3];
+    PutLe24(*amount, bytes);
+    return terminal::RemapDebit(DebitWithSerial(port, serialHex, bytes, nullptr));
+  });
 }
 #else
 int DecCard(int port, const char* serialHex, const unsigned char* amount) {
-  const int r = terminal::RemapDebit(DebitWithSerial(port, serialHex, amount, nullptr));
-  if (kCard.log_debits) terminal::LogDebit(amount, r);
-  return r;
+  return terminal::Guarded([&]() -> int {
+    const int r = terminal::RemapDebit(DebitWithSerial(port, serialHex, amount, nullptr));
+    if (kCard.log_debits) terminal::LogDebit(amount, r);
+    return r;
+  });
 }
 #endif
 
 int M_DecCard(int port, int value, const char* serialHex, const int* amount) {
-  if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
-  uint8_t bytes[4];
-  PutLe24(*amount, bytes);
-  bytes[3] = static_cast<uint8_t>(value);
-  uint8_t data[9];
-  terminal::HexToBytes(serialHex, data, 5);
-  std::memcpy(data + 5, bytes, 4);
-  CardReply reply;
-  const int r = CardTransact(port, terminal::kCardDebit, 1000, 1000, data, 9, &reply);
-  return r == 9 ? 15 : r;
+  return terminal::Guarded([&]() -> int {
+    if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
+    uint8_t bytes[4];
+    PutLe24(*amount, bytes);
+    bytes[3] = static_cast<uint8_t>(value);
+    uint8_t data[9];
+    terminal::HexToBytes(serialHex, data, 5);
+    std::memcpy(data + 5, bytes, 4);
+    CardReply reply;
+    const int r = CardTransact(port, terminal::kCardDebit, 1000, 1000, data, 9, &reply);
+    return r == 9 ? 15 : r;
+  });
 }
 
 int CheckPassword(const char* expected, const unsigned char* key, const char* passwordHex) {
-  uint8_t bytes[3];
-  terminal::HexToBytes(passwordHex, bytes, 3);
-  for (int i = 0; i < 3; ++i) bytes[i] ^= key[i];
-  char text[6];
-  terminal::BytesToHex(bytes, text, 3);
-  return std::memcmp(text, expected, 6) == 0 ? 0 : 1;
+  return terminal::Guarded([&]() -> int {
+    uint8_t bytes[3];
+    terminal::HexToBytes(passwordHex, bytes, 3);
+    for (int i = 0; i < 3; ++i) bytes[i] ^= key[i];
+    char text[6];
+    terminal::BytesToHex(bytes, text, 3);
+    return std::memcmp(text, expected, 6) == 0 ? 0 : 1;
+  });
 }
 
 int VerifyUser(int) { return 0; }
@@ -385,152 +426,177 @@ int VerifyUser(int) { return 0; }
 #ifndef POLLEX411SFJ_OLDER_BUILD
 int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text, char* hexA, char* hexB,
                          int* flag, unsigned char* head, int* value) {
-  CardReply card;
-  int r = RetryBusyAtOnce([&] { return ReadCardRaw(port, &card); });
-  if (r != 0) return r;
-  if (card.length < kRawCardLength) return kBadReplyLength;
-  std::memcpy(head, card.data, 3);
-  *value = static_cast<int>(terminal::Be32(card.data + 33));
-  *flag = card.data[37];
-  const size_t n = IdentityLength(card, 38, 10);
-  std::snprintf(idCount, 3, "%zu", n);
-  terminal::BytesToHex(card.data + 38, idHex, n);
-  terminal::LinkClock().SleepMs(250);
+  return terminal::Guarded([&]() -> int {
+    CardReply card;
+    int r = RetryBusyAtOnce([&] { return ReadCardRaw(port, &card); });
+    if (r != 0) return r;
+    if (card.length < kRawCardLength) return kBadReplyLength;
+    std::memcpy(head, card.data, 3);
+    *value = static_cast<int>(terminal::Be32(card.data + 33));
+    *flag = card.data[37];
+    const size_t n = IdentityLength(card, 38, 10);
+    std::snprintf(idCount, 3, "%zu", n);
+    terminal::BytesToHex(card.data + 38, idHex, n);
+    terminal::LinkClock().SleepMs(250);
 
-  CardReply info;
-  r = RetryBusyAtOnce([&] { return ReadCardInfoRaw(port, &info); });
-  if (r != 0) return r;
-  if (info.length < kRawInfoLength) return kBadReplyLength;
-  // Only the new text and its terminator: the old content of the caller's
-  // buffer is never read.
-  std::snprintf(b3Text, 4, "%u", unsigned{info.data[3]});
-  terminal::ByteTool().Trim(b3Text);
-  terminal::BytesToHex(info.data + 4, hexA, 4);
-  terminal::BytesToHex(info.data + 8, hexB, 4);
-  terminal::LinkClock().SleepMs(50);
-  return 0;
+    CardReply info;
+    r = RetryBusyAtOnce([&] { return ReadCardInfoRaw(port, &info); });
+    if (r != 0) return r;
+    if (info.length < kRawInfoLength) return kBadReplyLength;
+    // Only the new text and its terminator: the old content of the caller's
+    // buffer is never read.
+    std::snprintf(b3Text, 4, "%u", unsigned{info.data[3]});
+    terminal::ByteTool().Trim(b3Text);
+    terminal::BytesToHex(info.data + 4, hexA, 4);
+    terminal::BytesToHex(info.data + 8, hexB, 4);
+    terminal::LinkClock().SleepMs(50);
+    return 0;
+  });
 }
 #endif
 
 int PLX_ReadCardInfo_V02(int port, char* idHex, unsigned char* name, unsigned char* isZero,
                          char* cardNo, int* value) {
-  CardReply card;
-  const int r = ReadCardRaw(port, &card);
-  if (r != 0) return r;
-  return DecodeCardV02(card, idHex, name, isZero, cardNo, value);
+  return terminal::Guarded([&]() -> int {
+    CardReply card;
+    const int r = ReadCardRaw(port, &card);
+    if (r != 0) return r;
+    return DecodeCardV02(card, idHex, name, isZero, cardNo, value);
+  });
 }
 
 int PLX_ReadCardInfo_V03(int port, char* idHex, unsigned char* name, unsigned char* isZero,
                          char* cardNo, int* /*unused*/, int* b3, int* value) {
-  CardReply card;
-  int r = ReadCardRaw(port, &card);
-  if (r != 0) return r;
-  r = DecodeCardV02(card, idHex, name, isZero, cardNo, value);
-  if (r != 0) return r;
-  terminal::LinkClock().SleepMs(30);
-  CardReply info;
-  r = ReadCardInfoRaw(port, &info);
-  if (r != 0) return r;
-  if (info.length < 4) return kBadReplyLength;
-  *b3 = info.data[3];
-  return 0;
+  return terminal::Guarded([&]() -> int {
+    CardReply card;
+    int r = ReadCardRaw(port, &card);
+    if (r != 0) return r;
+    r = DecodeCardV02(card, idHex, name, isZero, cardNo, value);
+    if (r != 0) return r;
+    terminal::LinkClock().SleepMs(30);
+    CardReply info;
+    r = ReadCardInfoRaw(port, &info);
+    if (r != 0) return r;
+    if (info.length < 4) return kBadReplyLength;
+    *b3 = info.data[3];
+    return 0;
+  });
 }
 
 int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name, unsigned char* b30, int* b31,
                                unsigned char* b35, short* b36, char* hex48, short* b50, char* idHex,
                                unsigned char* b60, unsigned char* b70) {
-  CardReply reply;
-  const int r = RetryBusyAtOnce([&] {
-    return CardTransact(port, terminal::kCardReadPerson, kCard.person_start, 1000, nullptr, 0,
-                        &reply);
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = RetryBusyAtOnce([&] {
+      return CardTransact(port, terminal::kCardReadPerson, kCard.person_start, 1000, nullptr, 0,
+                          &reply);
+    });
+    if (r != 0) return r;
+    if (reply.length < kPersonBasicLength) return kBadReplyLength;
+    const uint8_t* d = reply.data;
+    std::memcpy(name, d, 30);
+    *b30 = d[30];
+    std::memcpy(b31, d + 31, 4);  // as received
+    *b35 = d[35];
+    std::memcpy(b36, d + 36, 2);
+    terminal::BytesToHex(d + 48, hex48, 2);
+    std::memcpy(b50, d + 50, 2);
+    const size_t n = IdentityLength(reply, 52, 8);
+    terminal::BytesToHex(d + 52, idHex, n);
+    std::memcpy(b60, d + 60, 10);
+    *b70 = d[70];
+    if (kCard.trim_person_texts) {
+      // Trimmed within the fixed fields: trailing blanks of the name, and the
+      // unused rest of the 16-character identity text, become zero bytes.
+      for (int i = 29; i >= 0 && name[i] == ' '; --i) name[i] = 0;
+      std::memset(idHex + 2 * n, 0, 16 - 2 * n);
+    }
+    return 0;
   });
-  if (r != 0) return r;
-  if (reply.length < kPersonBasicLength) return kBadReplyLength;
-  const uint8_t* d = reply.data;
-  std::memcpy(name, d, 30);
-  *b30 = d[30];
-  std::memcpy(b31, d + 31, 4);  // as received
-  *b35 = d[35];
-  std::memcpy(b36, d + 36, 2);
-  terminal::BytesToHex(d + 48, hex48, 2);
-  std::memcpy(b50, d + 50, 2);
-  const size_t n = IdentityLength(reply, 52, 8);
-  terminal::BytesToHex(d + 52, idHex, n);
-  std::memcpy(b60, d + 60, 10);
-  *b70 = d[70];
-  if (kCard.trim_person_texts) {
-    // Trimmed within the fixed fields: trailing blanks of the name, and the
-    // unused rest of the 16-character identity text, become zero bytes.
-    for (int i = 29; i >= 0 && name[i] == ' '; --i) name[i] = 0;
-    std::memset(idHex + 2 * n, 0, 16 - 2 * n);
-  }
-  return 0;
 }
 
 int PLX_ReadPersonBasicInf_V02(int port, char* hex16) {
-  CardReply reply;
-  const int r = CardTransact(port, terminal::kCardReadPerson, 1000, 1000, nullptr, 0, &reply);
-  if (r != 0) return r;
-  if (reply.length < kPersonIdentityLength) return kBadReplyLength;
-  terminal::BytesToHex(reply.data + 52, hex16, 8);
-  return 0;
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r = CardTransact(port, terminal::kCardReadPerson, 1000, 1000, nullptr, 0, &reply);
+    if (r != 0) return r;
+    if (reply.length < kPersonIdentityLength) return kBadReplyLength;
+    terminal::BytesToHex(reply.data + 52, hex16, 8);
+    return 0;
+  });
 }
 
 #ifdef POLLEX411SFJ_OLDER_BUILD
 int PLX_DelMoney_v01(int port, const char* card, int amount) {
-  uint8_t data[7];
-  if (!ParseCardText(card, data)) return terminal::kOutOfRange;
-  PutBe32(amount, data + 3);
-  return PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {});
+  return terminal::Guarded([&]() -> int {
+    uint8_t data[7];
+    if (!ParseCardText(card, data)) return terminal::kOutOfRange;
+    PutBe32(amount, data + 3);
+    return PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {});
+  });
 }
 
 int PLX_FreezePacket_v01(int port, const char* card) {
-  uint8_t data[3];
-  if (!ParseCardText(card, data)) return terminal::kOutOfRange;
-  return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, data, 3, {});
+  return terminal::Guarded([&]() -> int {
+    uint8_t data[3];
+    if (!ParseCardText(card, data)) return terminal::kOutOfRange;
+    return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, data, 3, {});
+  });
 }
 
 int PLX_TrawAndDelMoney_v01(int port, const char* card, int balance, int amount) {
-  uint8_t bytes[3];
-  if (!ParseCardText(card, bytes)) return terminal::kOutOfRange;
-  return TransferAndDebit(port, bytes, balance, amount);
+  return terminal::Guarded([&]() -> int {
+    uint8_t bytes[3];
+    if (!ParseCardText(card, bytes)) return terminal::kOutOfRange;
+    return TransferAndDebit(port, bytes, balance, amount);
+  });
 }
 
 int PLX_ORLENBY_ReadMoney(int port, int* balance) {
-  CardReply reply;
-  const int r = CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
-  if (r != 0) return r;
-  if (reply.length < 3) return kBadReplyLength;
-  *balance = static_cast<int>(terminal::Le24(reply.data));
-  return 0;
+  return terminal::Guarded([&]() -> int {
+    CardReply reply;
+    const int r =
+        CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
+    if (r != 0) return r;
+    if (reply.length < 3) return kBadReplyLength;
+    *balance = static_cast<int>(terminal::Le24(reply.data));
+    return 0;
+  });
 }
 
 int PLX_ORLENBY_DecCard(int port, int amount, int* result) {
-  if (!FitsThreeBytes(amount)) return terminal::kOutOfRange;
-  uint8_t data[3];
-  PutLe24(amount, data);
-  CardReply reply;
-  const int r = terminal::RemapDebit(
-      CardTransact(port, terminal::kCardDebitOrlenby, 1000, 1000, data, 3, &reply));
-  if (r != 0) return r;
-  if (reply.length < 2) return kBadReplyLength;
-  *result = reply.data[0] * 256 + reply.data[1];
-  return 0;
+  return terminal::Guarded([&]() -> int {
+    if (!FitsThreeBytes(amount)) return terminal::kOutOfRange;
+    uint8_t data[3];
+    PutLe24(amount, data);
+    CardReply reply;
+    const int r = terminal::RemapDebit(
+        CardTransact(port, terminal::kCardDebitOrlenby, 1000, 1000, data, 3, &reply));
+    if (r != 0) return r;
+    if (reply.length < 2) return kBadReplyLength;
+    *result = reply.data[0] * 256 + reply.data[1];
+    return 0;
+  });
 }
 #else
 int PLX_DelMoney_v01(int port, const unsigned char* card, int amount) {
-  uint8_t data[7];
-  std::memcpy(data, card, 3);
-  PutBe32(amount, data + 3);
-  const int r = PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {8});
-  return r == 8 ? 1 : r;
+  return terminal::Guarded([&]() -> int {
+    uint8_t data[7];
+    std::memcpy(data, card, 3);
+    PutBe32(amount, data + 3);
+    const int r = PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {8});
+    return r == 8 ? 1 : r;
+  });
 }
 
 int PLX_FreezePacket_v01(int port, const unsigned char* card) {
-  return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, card, 3, {8});
+  return terminal::Guarded([&]() -> int {
+    return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, card, 3, {8});
+  });
 }
 
 int PLX_TrawAndDelMoney_v01(int port, const unsigned char* card, int balance, int amount) {
-  return TransferAndDebit(port, card, balance, amount);
+  return terminal::Guarded([&]() -> int { return TransferAndDebit(port, card, balance, amount); });
 }
 #endif

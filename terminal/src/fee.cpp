@@ -11,7 +11,8 @@ uint8_t AuthMask(int key, const uint8_t id[kTerminalIdSize], int position) {
   } else {
     pair = static_cast<uint8_t>(id[0] + id[1] + id[2] + id[3]);
   }
-  return static_cast<uint8_t>(key + pair);
+  // Only the key's low byte takes part: reduced first, so no key overflows.
+  return static_cast<uint8_t>(static_cast<uint8_t>(key) + pair);
 }
 
 void ScrambleAuthBlock(int key, const uint8_t id[kTerminalIdSize], uint8_t data[kAuthBlockSize]) {

@@ -1,6 +1,7 @@
 #include "link.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "build_traits.h"
 #include "link_state.h"
@@ -19,24 +20,26 @@ int CalcCrc16(int length, const uint8_t* buffer) {
 
 int CrcOver(const uint8_t* buffer, size_t count) {
   uint16_t crc = frame::Crc16(buffer, count);
-  Link().last_crc[0] = static_cast<uint8_t>(crc >> 8);
-  Link().last_crc[1] = static_cast<uint8_t>(crc & 0xFF);
+  SetLastCrc(crc);
   return crc != 0 ? 1 : 0;
 }
 
 int ComWrite(int port, const uint8_t* bytes, size_t count) {
-  Link().direct_uart_mode = IsUartBase(port);
+  SetDirectUartMode(IsUartBase(port));
   if (IsUartBase(port)) {
     platform::PortIo& io = PortSpace();
     if (!io.HasDevice(port)) return kWriteFailed;
-    return UartWrite(io, LinkClock(), port, bytes, count, WriteBudgetMs(count));
+    return UartWrite(io, LinkClock(), port, bytes, count,
+                     WriteBudgetMs(count, LineRate(port), kUartCharBits));
   }
   platform::SerialLine* line = ComLine(port);
   if (!line) return kWriteFailed;
   for (unsigned purge : kBuild.write_purges) line->Purge(purge);
-  if (!line->Write(bytes, count, WriteBudgetMs(count))) return kWriteFailed;
-  // The one blocking wait of an exchange: until the bytes have left.
-  line->DrainTx(WriteBudgetMs(count));
+  const int64_t budget = WriteBudgetMs(count, LineRate(port), kComCharBits);
+  if (!line->Write(bytes, count, budget)) return kWriteFailed;
+  // The one blocking wait of an exchange: until the bytes have left, so that
+  // the reply's start time-out does not run while the request still goes out.
+  if (!line->DrainTx(budget)) return kWriteFailed;
   return 0;
 }
 
@@ -90,12 +93,8 @@ int ReadFrameFromLine(platform::SerialLine& line, platform::Clock& clock, int t1
 
 }  // namespace
 
-int ComReadFrame(int port, int t1, int t2, uint8_t* buffer, int hops) {
-  Link().direct_uart_mode = IsUartBase(port);
-  if (Link().loader_mode) {
-    t2 = kLoaderTimeout;
-    t1 = kLoaderTimeout * (hops + 1);
-  }
+int ComReadFrame(int port, int t1, int t2, uint8_t* buffer) {
+  SetDirectUartMode(IsUartBase(port));
   if (IsUartBase(port)) {
     platform::PortIo& io = PortSpace();
     if (!io.HasDevice(port)) return kReadFailed;
@@ -106,14 +105,14 @@ int ComReadFrame(int port, int t1, int t2, uint8_t* buffer, int hops) {
   return ReadFrameFromLine(*line, LinkClock(), t1, t2, buffer);
 }
 
-int ComSendRecv(int port, uint8_t* frame, size_t length, int t1, int t2, int hops) {
+int ComSendRecv(int port, uint8_t* frame, size_t length, int t1, int t2, bool broadcast) {
   if (ComWrite(port, frame, length) != 0) return kWriteFailed;
-  if (Link().current_machine == 0) return 0;
-  return ComReadFrame(port, t1, t2, frame, hops);
+  if (broadcast) return 0;
+  return ComReadFrame(port, t1, t2, frame);
 }
 
 int TermTransact(int port, int machine, int command, int t1, int t2, int* length, uint8_t* data,
-                 int hops, const uint8_t* route) {
+                 int hops, const uint8_t* route, LinkFlags flags) {
   if (!length) return kOutOfRange;
   const int n = *length;
   if (n < 0 || n > kMaxRequestData) return kBadLength;
@@ -133,13 +132,21 @@ int TermTransact(int port, int machine, int command, int t1, int t2, int* length
   // The pair next to the device is wrapped first, so pair 0 ends outermost.
   for (int hop = hops - 1; hop >= 0; --hop) {
     frame_length = frame::WrapRelayFrame(route[2 * hop], route[2 * hop + 1], buffer, frame_length,
-                                         Link().inner_command_flag);
+                                         flags.inner_command_flag);
+  }
+  if (flags.loader_mode) {
+    const Timeouts loader = LoaderTimeouts(hops);
+    t1 = loader.t1;
+    t2 = loader.t2;
   }
 
-  Link().current_machine = machine;
-  int r = ComSendRecv(port, buffer, frame_length, t1, t2, hops);
+  int r;
+  {
+    std::lock_guard<std::mutex> serialised(PortLock(port));
+    r = ComSendRecv(port, buffer, frame_length, t1, t2, machine == 0 || flags.write_only);
+  }
   if (r < 0) return r;
-  if (machine == 0) {
+  if (machine == 0 || flags.write_only) {
     // Nobody answers a broadcast; once it is written it has succeeded.
     *length = 0;
     return 0;
@@ -149,8 +156,8 @@ int TermTransact(int port, int machine, int command, int t1, int t2, int* length
   // Counted in full width: replies with 250 or more data bytes check too.
   if (CrcOver(buffer, reply.length + 6u) != 0) return kCrcError;
   const bool check_machine =
-      !Link().machine_check_exempt && (machine != 255 || kBuild.check_reply_machine_255);
-  if (check_machine && reply.machine != Link().current_machine) return kWrongMachine;
+      !flags.machine_check_exempt && (machine != 255 || kBuild.check_reply_machine_255);
+  if (check_machine && reply.machine != machine) return kWrongMachine;
   *length = reply.length;
   std::memcpy(data, reply.data, reply.length);
   return reply.code;

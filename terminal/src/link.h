@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link_state.h"
+
 namespace terminal {
 
 // Negative results of the library.
@@ -31,22 +33,32 @@ inline constexpr int kLoaderTimeout = 10000;
 // data (it must hold 255 bytes); *length becomes the reply length. `route`
 // holds `hops` pairs {relay machine, relay port byte}, pair 0 next to the PC.
 // Returns the reply status byte (0 = success) or a LinkCode. A broadcast
-// (machine 0) returns 0 with no data once the frame is written.
+// (machine 0) returns 0 with no data once the frame is written. `flags` are
+// this exchange's options. Exchanges on one port are serialised; exchanges on
+// different ports may run at the same time.
 int TermTransact(int port, int machine, int command, int t1, int t2, int* length, uint8_t* data,
-                 int hops, const uint8_t* route);
+                 int hops, const uint8_t* route, LinkFlags flags = kNoFlags);
 
 // Writes `frame`; unless the exchange is a broadcast, reads the reply into
 // the same buffer (kFrameBufferSize bytes) and returns its length; 0 after a
 // broadcast.
-int ComSendRecv(int port, uint8_t* frame, size_t length, int t1, int t2, int hops);
+int ComSendRecv(int port, uint8_t* frame, size_t length, int t1, int t2, bool broadcast);
 
 // Writes all bytes to the port's line or UART. 0 or kWriteFailed.
 int ComWrite(int port, const uint8_t* bytes, size_t count);
 
 // Reads one reply frame (start byte within t1, header and body each within
-// t2) into `buffer` (kFrameBufferSize bytes). Returns its length or
-// kReadFailed, kBodyTimeout, kStartTimeout.
-int ComReadFrame(int port, int t1, int t2, uint8_t* buffer, int hops);
+// t2) into `buffer` (kFrameBufferSize bytes). t1 starts when the request has
+// left the line. Returns its length or kReadFailed, kBodyTimeout,
+// kStartTimeout.
+int ComReadFrame(int port, int t1, int t2, uint8_t* buffer);
+
+// The time-outs of an exchange in loader mode: 10 s for the reply start per
+// relay wrapped and one more, 10 s for each later part.
+struct Timeouts {
+  int t1, t2;
+};
+inline Timeouts LoaderTimeouts(int hops) { return {kLoaderTimeout * (hops + 1), kLoaderTimeout}; }
 
 // CRC over the first `length` bytes (length taken modulo 256), kept in the
 // link state's last_crc. Returns 1 when the CRC is not 0, else 0.
@@ -54,7 +66,17 @@ int CalcCrc16(int length, const uint8_t* buffer);
 // The same over `count` bytes in full width.
 int CrcOver(const uint8_t* buffer, size_t count);
 
-// Writes the budget a write of `count` bytes gets: 5 ms a byte and 50 ms.
-inline int64_t WriteBudgetMs(size_t count) { return 5 * static_cast<int64_t>(count) + 50; }
+// The time a write of `count` bytes gets: twice their time on the wire at
+// `baud` with `bits` bits a character (start, data, parity, stop), and 50 ms
+// for the driver.
+inline int64_t WriteBudgetMs(size_t count, int baud, int bits) {
+  const int64_t rate = baud > 0 ? baud : 1;
+  const int64_t wire_ms = (static_cast<int64_t>(count) * bits * 1000 + rate - 1) / rate;
+  return 2 * wire_ms + 50;
+}
+// Bits a character takes: 8N1 on a COM line, 8 data bits with mark parity on
+// a UART.
+inline constexpr int kComCharBits = 10;
+inline constexpr int kUartCharBits = 11;
 
 }  // namespace terminal

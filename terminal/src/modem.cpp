@@ -1,6 +1,7 @@
 #include "modem.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,11 @@ constexpr std::string_view kConnect = "CONN";
 constexpr std::string_view kEscape = "+++";
 constexpr std::string_view kHangUp = "ATH0\r";
 
-int WriteText(platform::SerialLine& line, std::string_view text) {
+int WriteText(platform::SerialLine& line, int baud, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  return line.Write(bytes, text.size(), WriteBudgetMs(text.size())) ? 0 : kWriteFailed;
+  return line.Write(bytes, text.size(), WriteBudgetMs(text.size(), baud, kComCharBits))
+             ? 0
+             : kWriteFailed;
 }
 
 // Whether the time limit of a wait is checked after a byte is looked at (a
@@ -72,16 +75,17 @@ int ModemDial(int port, const char* number, int number_length) {
   // A terminator ends the number: what follows it is no dial character and
   // may lie past the end of the caller's text.
   const size_t digits = number_length > 0 ? strnlen(number, static_cast<size_t>(number_length)) : 0;
+  std::lock_guard<std::mutex> serialised(PortLock(port));
   platform::SerialLine* line = ComLine(port);
   if (!line) return kWriteFailed;
   platform::Clock& clock = LinkClock();
 
-  if (WriteText(*line, kReset) != 0) return kWriteFailed;
+  if (WriteText(*line, LineRate(port), kReset) != 0) return kWriteFailed;
   clock.SleepMs(kModemPauseMs);
   std::string dial(kDialPrefix);
   dial.append(number ? number : "", digits);
   dial.append(kDialSuffix);
-  if (WriteText(*line, dial) != 0) return kWriteFailed;
+  if (WriteText(*line, LineRate(port), dial) != 0) return kWriteFailed;
 
   int r = AwaitByte(*line, clock, 'C', kDialAnswerTimeoutMs, TimeCheck::kAfterByte);
   if (r != 0) return r;
@@ -92,15 +96,16 @@ int ModemDial(int port, const char* number, int number_length) {
 }
 
 int ModemHangUp(int port) {
+  std::lock_guard<std::mutex> serialised(PortLock(port));
   platform::SerialLine* line = ComLine(port);
   if (!line) return kWriteFailed;
   platform::Clock& clock = LinkClock();
 
-  if (WriteText(*line, kEscape) != 0) return kWriteFailed;
+  if (WriteText(*line, LineRate(port), kEscape) != 0) return kWriteFailed;
   int r = AwaitByte(*line, clock, 'O', kCommandAnswerTimeoutMs, TimeCheck::kAfterByte);
   if (r != 0) return r;
   clock.SleepMs(kModemPauseMs);
-  if (WriteText(*line, kHangUp) != 0) return kWriteFailed;
+  if (WriteText(*line, LineRate(port), kHangUp) != 0) return kWriteFailed;
   return AwaitByte(*line, clock, 'O', kCommandAnswerTimeoutMs, TimeCheck::kBeforeByte);
 }
 

@@ -1,5 +1,7 @@
 #include "port.h"
 
+#include <mutex>
+
 #include "link.h"
 #include "link_state.h"
 #include "ports.h"
@@ -14,8 +16,9 @@ int BaudFromCode(int code) {
 }
 
 int OpenPort(int port, int baud_code) {
-  Link().direct_uart_mode = IsUartBase(port);
+  SetDirectUartMode(IsUartBase(port));
   const int baud = BaudFromCode(baud_code);
+  std::lock_guard<std::mutex> serialised(PortLock(port));
   if (IsComPort(port)) return OpenComSlot(port, baud);
   // Numbers between the COM slots and the first UART base name no line.
   if (!IsUartBase(port)) return kPortFailed;
@@ -23,11 +26,13 @@ int OpenPort(int port, int baud_code) {
   // No UART answers at this base: there is nothing to program.
   if (!io.HasDevice(port)) return kPortFailed;
   ProgramUart(io, port, baud);
+  SetUartRate(port, baud);
   return 0;
 }
 
 int ClosePort(int port) {
   if (IsUartBase(port)) return 0;  // a UART holds no handle
+  std::lock_guard<std::mutex> serialised(PortLock(port));
   return CloseComSlot(port);
 }
 

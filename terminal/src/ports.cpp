@@ -1,18 +1,34 @@
 #include "ports.h"
 
 #include <array>
+#include <atomic>
+#include <map>
 
 #include "platform/serial_port.h"
 
 namespace terminal {
 namespace {
 
+constexpr int kDefaultRate = 19200;
+
 std::array<std::unique_ptr<platform::SerialLine>, kComSlots>& Slots() {
   static std::array<std::unique_ptr<platform::SerialLine>, kComSlots> slots;
   return slots;
 }
 
-platform::PortIo* g_port_space = nullptr;
+std::array<int, kComSlots>& Rates() {
+  static std::array<int, kComSlots> rates = [] {
+    std::array<int, kComSlots> r;
+    r.fill(kDefaultRate);
+    return r;
+  }();
+  return rates;
+}
+
+std::mutex g_uart_mu;
+std::map<int, int> g_uart_rates;
+
+std::atomic<platform::PortIo*> g_port_space{nullptr};
 
 }  // namespace
 
@@ -30,6 +46,7 @@ int OpenComSlot(int port, int baud) {
   opened.line->Purge(platform::kPurgeTxClear);
   opened.line->Purge(platform::kPurgeRxClear);
   Slots()[port] = std::move(opened.line);
+  Rates()[port] = baud;
   return 0;
 }
 
@@ -43,12 +60,35 @@ int CloseComSlot(int port) {
   return closed ? 0 : -7;
 }
 
-void InstallComLine(int port, std::unique_ptr<platform::SerialLine> line) {
-  if (IsComPort(port)) Slots()[port] = std::move(line);
+void InstallComLine(int port, std::unique_ptr<platform::SerialLine> line, int baud) {
+  if (!IsComPort(port)) return;
+  Slots()[port] = std::move(line);
+  Rates()[port] = baud;
 }
 
-platform::PortIo& PortSpace() { return g_port_space ? *g_port_space : platform::SystemPortIo(); }
+int LineRate(int port) {
+  if (IsComPort(port)) return Rates()[port];
+  std::lock_guard<std::mutex> lock(g_uart_mu);
+  auto it = g_uart_rates.find(port);
+  return it == g_uart_rates.end() ? kDefaultRate : it->second;
+}
 
-void SetPortSpace(platform::PortIo* io) { g_port_space = io; }
+void SetUartRate(int base, int baud) {
+  std::lock_guard<std::mutex> lock(g_uart_mu);
+  g_uart_rates[base] = baud;
+}
+
+std::mutex& PortLock(int port) {
+  static std::array<std::mutex, kComSlots> com_locks;
+  static std::mutex other_lock;
+  return IsComPort(port) ? com_locks[port] : other_lock;
+}
+
+platform::PortIo& PortSpace() {
+  platform::PortIo* io = g_port_space.load();
+  return io ? *io : platform::SystemPortIo();
+}
+
+void SetPortSpace(platform::PortIo* io) { g_port_space.store(io); }
 
 }  // namespace terminal

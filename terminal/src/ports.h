@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "platform/port_io.h"
 #include "platform/serial_line.h"
@@ -24,8 +25,18 @@ platform::SerialLine* ComLine(int port);
 int OpenComSlot(int port, int baud);
 // Drops DTR and closes the slot's line; an empty slot is no error. 0 or -7.
 int CloseComSlot(int port);
-// Puts `line` into the slot of COM `port` (tests, or a line opened elsewhere).
-void InstallComLine(int port, std::unique_ptr<platform::SerialLine> line);
+// Puts `line` into the slot of COM `port` (tests, or a line opened elsewhere)
+// running at `baud`.
+void InstallComLine(int port, std::unique_ptr<platform::SerialLine> line, int baud = 19200);
+
+// The rate `port`'s line was opened at (19200 for a line never opened).
+int LineRate(int port);
+// Notes the rate a UART base was programmed for.
+void SetUartRate(int base, int baud);
+
+// Held while an exchange, an open or a close uses `port`: one lock per COM
+// slot, one for all UART bases and the numbers that name no line.
+std::mutex& PortLock(int port);
 
 // The port space UART bases live in.
 platform::PortIo& PortSpace();

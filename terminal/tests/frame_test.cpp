@@ -39,22 +39,24 @@ TEST(Crc16, TableStepAndCheckValues) {
 }
 
 TEST(CalcCrc16, ReturnsWhetherTheCrcIsNonZeroAndKeepsIt) {
-  auto& last = terminal::Link().last_crc;
   EXPECT_EQ(calc_crc16(3, U("abc")), 1);
+  auto last = terminal::LastCrc();
   EXPECT_EQ(last[0], 0x60);
   EXPECT_EQ(last[1], 0x44);
 
   const std::string frame = FromHex("c0 ff e1 00 f3 f6 c1");
   EXPECT_EQ(calc_crc16(6, U(frame)), 0);
+  last = terminal::LastCrc();
   EXPECT_EQ(last[0], 0);
   EXPECT_EQ(last[1], 0);
 
   EXPECT_EQ(calc_crc16(0, U("abc")), 1);
+  last = terminal::LastCrc();
   EXPECT_EQ(last[0], 0xC7);
   EXPECT_EQ(last[1], 0x8C);
   // The length is taken modulo 256: 259 means 3.
   EXPECT_EQ(calc_crc16(259, U("abc")), 1);
-  EXPECT_EQ(last[0], 0x60);
+  EXPECT_EQ(terminal::LastCrc()[0], 0x60);
   EXPECT_EQ(calc_crc16(5, nullptr), 1);
 }
 

@@ -33,11 +33,13 @@ class LinkTest : public ::testing::Test {
 
   // One exchange; the reply data lands in reply_.
   int Transact(int machine, int command, const std::string& data, int t1 = 200, int t2 = 1000,
-               int hops = 0, const uint8_t* route = nullptr, int port = kPort) {
+               int hops = 0, const uint8_t* route = nullptr, int port = kPort,
+               terminal::LinkFlags flags = terminal::kNoFlags) {
     uint8_t buf[256] = {};
     std::copy(data.begin(), data.end(), buf);
     int length = static_cast<int>(data.size());
-    int r = terminal::TermTransact(port, machine, command, t1, t2, &length, buf, hops, route);
+    int r =
+        terminal::TermTransact(port, machine, command, t1, t2, &length, buf, hops, route, flags);
     reply_length_ = length;
     reply_.assign(reinterpret_cast<char*>(buf), r >= 0 ? static_cast<size_t>(length) : 0);
     return r;

@@ -27,7 +27,6 @@ TEST_F(LinkTest, ExchangesARequestAndReturnsTheReplyData) {
   EXPECT_EQ(Transact(9, 0xB8, "\x01\x02"), 0);
   EXPECT_EQ(reply_, std::string("echo:\x01\x02"));
   EXPECT_EQ(line_->written(), RequestFrame(9, 0xB8, "\x01\x02"));
-  EXPECT_EQ(terminal::Link().current_machine, 9);
 
   device_.On(0xB9, [](const Request&) { return Reply(7, "x"); });
   EXPECT_EQ(Transact(9, 0xB9, ""), 7);
@@ -81,11 +80,7 @@ TEST_F(LinkTest, ReplyFromAnotherMachine) {
     return a;
   });
   EXPECT_EQ(Transact(5, 0x20, ""), terminal::kWrongMachine);
-  {
-    terminal::ScopedLinkFlag exempt(&terminal::LinkState::machine_check_exempt);
-    EXPECT_EQ(Transact(5, 0x20, ""), 0);
-  }
-  EXPECT_FALSE(terminal::Link().machine_check_exempt);
+  EXPECT_EQ(Transact(5, 0x20, "", 200, 1000, 0, nullptr, kPort, terminal::kMachineCheckExempt), 0);
   EXPECT_EQ(Transact(5, 0x20, ""), terminal::kWrongMachine);
 }
 
@@ -184,14 +179,13 @@ TEST_F(LinkTest, HeaderAndBodyTimeoutBoundaries) {
     uint8_t buf[terminal::kFrameBufferSize];
     // The answer is scheduled after the request is written: the writer purges first.
     std::string head = frame.substr(0, c.split), tail = frame.substr(c.split);
-    terminal::Link().current_machine = 9;
     const std::string request = RequestFrame(9, 0x42, "");
     ASSERT_EQ(
         terminal::ComWrite(kPort, reinterpret_cast<const uint8_t*>(request.data()), request.size()),
         0);
     line_->Schedule(10, head);
     line_->Schedule(10 + c.late, tail);
-    int r = terminal::ComReadFrame(kPort, 200, 1000, buf, 0);
+    int r = terminal::ComReadFrame(kPort, 200, 1000, buf);
     EXPECT_EQ(r < 0 ? r : 0, c.expected) << c.name;
     clock_.AdvanceMs(5000);
     line_->Purge(platform::kPurgeRxClear);
@@ -202,11 +196,11 @@ TEST_F(LinkTest, LoaderModeWaitsTenSecondsAHopAndTenForTheRest) {
   device_.AddRelay(3);
   device_.AddRelay(7);
   const uint8_t route[] = {3, 1, 7, 2};
-  terminal::ScopedLinkFlag loader(&terminal::LinkState::loader_mode);
+  const terminal::LinkFlags loader = terminal::kLoaderMode;
   AnswerRaw(0x02, ReplyFrame(9, 0, ""), 30000);
-  EXPECT_EQ(Transact(9, 0x02, "", 200, 1000, 2, route), 0);
+  EXPECT_EQ(Transact(9, 0x02, "", 200, 1000, 2, route, kPort, loader), 0);
   AnswerRaw(0x02, ReplyFrame(9, 0, ""), 30001);
-  EXPECT_EQ(Transact(9, 0x02, "", 200, 1000, 2, route), terminal::kStartTimeout);
+  EXPECT_EQ(Transact(9, 0x02, "", 200, 1000, 2, route, kPort, loader), terminal::kStartTimeout);
   // The body gets 10000 ms whatever t2 says.
   const std::string frame = ReplyFrame(9, 0, "abc");
   device_.On(0x03, [&](const Request&) {
@@ -216,7 +210,7 @@ TEST_F(LinkTest, LoaderModeWaitsTenSecondsAHopAndTenForTheRest) {
     a.silent = true;
     return a;
   });
-  EXPECT_EQ(Transact(9, 0x03, "", 200, 100, 2, route), 0);
+  EXPECT_EQ(Transact(9, 0x03, "", 200, 100, 2, route, kPort, loader), 0);
   EXPECT_EQ(reply_, "abc");
 }
 
@@ -229,10 +223,7 @@ TEST_F(LinkTest, RoutedRequestsAreWrappedOncePerHop) {
   EXPECT_EQ(Hex(line_->written()),
             Hex(FromHex("c0 03 00 10 01 c0 07 00 08 02 c0 09 e1 00 a2 04 c1 84 33 c1 88 85 c1")));
   EXPECT_EQ(reply_, "id");
-  {
-    terminal::ScopedLinkFlag inner(&terminal::LinkState::inner_command_flag);
-    EXPECT_EQ(Transact(9, 0xE1, "", 200, 1000, 2, route), 0);
-  }
+  EXPECT_EQ(Transact(9, 0xE1, "", 200, 1000, 2, route, kPort, terminal::kInnerCommand), 0);
   EXPECT_EQ(Hex(line_->written().substr(23)),
             Hex(FromHex("c0 03 e1 10 01 c0 07 e1 08 02 c0 09 e1 00 a2 04 c1 44 55 c1 91 eb c1")));
 }
@@ -275,6 +266,54 @@ TEST_F(LinkTest, RepliesOfUpTo255DataBytesPassTheCrcCheck) {
     EXPECT_EQ(Transact(9, 0x60, ""), 0) << n;
     EXPECT_EQ(reply_, data);
   }
+}
+
+// A slow line: the write waits for its bytes' time on the wire at the line's
+// rate, and the reply's start time-out runs only once the request has left.
+TEST_F(LinkTest, TheTransmitWaitFollowsTheLineRate) {
+  auto line = std::make_unique<testing_support::FakeLine>(clock_);
+  testing_support::FakeLine* slow = line.get();
+  slow->Attach(&device_);
+  slow->SetWireRate(1200, 10);
+  terminal::InstallComLine(2, std::move(line), 1200);
+  // 13 data bytes make a 20-byte frame: about 167 ms on the wire.
+  device_.On(0x30, [](const Request&) { return Reply(0, "ok", 190); });
+  const int64_t start = clock_.MonotonicMs();
+  EXPECT_EQ(Transact(9, 0x30, std::string(13, '\x01'), 200, 1000, 0, nullptr, 2), 0);
+  EXPECT_EQ(reply_, "ok");
+  EXPECT_GE(clock_.MonotonicMs() - start, 167 + 190);
+
+  // A line slower than its rate says does not drain in time: a failed write,
+  // with no wait for a reply.
+  slow->SetWireRate(300, 10);
+  EXPECT_EQ(Transact(9, 0x30, std::string(13, '\x01'), 200, 1000, 0, nullptr, 2),
+            terminal::kWriteFailed);
+  terminal::InstallComLine(2, nullptr);
+}
+
+// An exchange's options travel with it: an exchange run on another port while
+// a flagged one is under way (here from inside the first one's line) wraps
+// with its own flags only.
+TEST_F(LinkTest, ExchangeOptionsStayWithTheirExchange) {
+  testing_support::TerminalDevice other_device{9};
+  other_device.AddRelay(3);
+  auto line = std::make_unique<testing_support::FakeLine>(clock_);
+  testing_support::FakeLine* other = line.get();
+  other->Attach(&other_device);
+  terminal::InstallComLine(2, std::move(line));
+  device_.AddRelay(3);
+  const uint8_t route[] = {3, 1};
+  int nested = -100;
+  device_.On(0xC4, [&](const Request&) {
+    nested = Transact(9, 0x50, "", 200, 1000, 1, route, 2);
+    return Reply(0, "");
+  });
+  EXPECT_EQ(Transact(9, 0xC4, "", 200, 1000, 1, route, kPort, terminal::kInnerCommand), 0);
+  EXPECT_EQ(nested, 0);
+  ASSERT_FALSE(other_device.frames().empty());
+  EXPECT_EQ(static_cast<uint8_t>(other_device.frames()[0][2]), 0);
+  EXPECT_EQ(static_cast<uint8_t>(device_.frames()[0][2]), 0xC4);
+  terminal::InstallComLine(2, nullptr);
 }
 
 }  // namespace

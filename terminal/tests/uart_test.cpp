@@ -57,7 +57,7 @@ TEST_F(UartTest, ExchangesThroughTheRegisters) {
   EXPECT_EQ(Transact(4, 0xE1, "", 200, 1000, 0, nullptr, kBase), 0);
   EXPECT_EQ(reply_, "ident");
   EXPECT_EQ(uart_line_->written(), RequestFrame(4, 0xE1, ""));
-  EXPECT_TRUE(terminal::Link().direct_uart_mode);
+  EXPECT_TRUE(terminal::DirectUartMode());
 }
 
 // A UART call does not turn later COM numbers into I/O addresses.
@@ -66,7 +66,7 @@ TEST_F(UartTest, EachCallPicksItsPathFromItsOwnPort) {
   EXPECT_EQ(Transact(9, 0x11, "", 200, 1000, 0, nullptr, kPort), 0);
   EXPECT_EQ(line_->written(), RequestFrame(9, 0x11, ""));
   EXPECT_EQ(uart_line_->written(), RequestFrame(4, 0x10, ""));
-  EXPECT_FALSE(terminal::Link().direct_uart_mode);
+  EXPECT_FALSE(terminal::DirectUartMode());
 }
 
 TEST_F(UartTest, TimeoutsAndBadRepliesAsOnTheComPath) {
@@ -126,7 +126,8 @@ TEST_F(UartTest, AFullTransmitterFailsTheWriteInsteadOfHanging) {
   const int64_t start = clock_.MonotonicMs();
   EXPECT_EQ(Transact(4, 0x20, "\x01\x02\x03", 200, 1000, 0, nullptr, kBase),
             terminal::kWriteFailed);
-  const int64_t budget = terminal::WriteBudgetMs(10);
+  const int64_t budget =
+      terminal::WriteBudgetMs(10, terminal::LineRate(kBase), terminal::kUartCharBits);
   EXPECT_GT(clock_.MonotonicMs() - start, budget);
   EXPECT_LE(clock_.MonotonicMs() - start, budget + 1);
   EXPECT_EQ(io.writes, 0);
@@ -134,7 +135,7 @@ TEST_F(UartTest, AFullTransmitterFailsTheWriteInsteadOfHanging) {
 
 TEST_F(UartTest, ABaseWithoutAUartFailsTheWrite) {
   EXPECT_EQ(Transact(4, 0x20, "", 200, 1000, 0, nullptr, 0x2F8), terminal::kWriteFailed);
-  EXPECT_EQ(terminal::ComReadFrame(0x2F8, 10, 10, nullptr, 0), terminal::kReadFailed);
+  EXPECT_EQ(terminal::ComReadFrame(0x2F8, 10, 10, nullptr), terminal::kReadFailed);
 }
 
 }  // namespace

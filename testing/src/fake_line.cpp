@@ -23,11 +23,15 @@ bool FakeLine::Write(const uint8_t* data, size_t count, int64_t) {
   std::string_view bytes(reinterpret_cast<const char*>(data), count);
   written_ += bytes;
   last_write_ms_ = clock_.MonotonicMs();
+  if (wire_baud_ > 0) {
+    const int64_t bits = static_cast<int64_t>(count) * wire_bits_ * 1000;
+    on_wire_ms_ += (bits + wire_baud_ - 1) / wire_baud_;
+  }
   if (device_) {
-    for (auto& answer : device_->Feed(bytes)) Schedule(answer.delay_ms, answer.bytes);
+    for (auto& answer : device_->Feed(bytes)) Schedule(on_wire_ms_ + answer.delay_ms, answer.bytes);
   }
   if (responder_) {
-    for (auto& answer : responder_(bytes)) Schedule(answer.delay_ms, answer.bytes);
+    for (auto& answer : responder_(bytes)) Schedule(on_wire_ms_ + answer.delay_ms, answer.bytes);
   }
   return true;
 }
@@ -55,7 +59,17 @@ void FakeLine::WaitReadable(int64_t max_ms) {
   clock_.AdvanceMs(step);
 }
 
-bool FakeLine::DrainTx(int64_t) { return !closed_; }
+bool FakeLine::DrainTx(int64_t budget_ms) {
+  if (closed_) return false;
+  if (on_wire_ms_ > budget_ms) {
+    clock_.AdvanceMs(budget_ms);
+    on_wire_ms_ -= budget_ms;
+    return false;
+  }
+  clock_.AdvanceMs(on_wire_ms_);
+  on_wire_ms_ = 0;
+  return true;
+}
 
 void FakeLine::Purge(unsigned flags) {
   purges_.push_back(flags);

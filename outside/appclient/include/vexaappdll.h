@@ -23,6 +23,10 @@
 #ifndef VEXAAPPDLL_H_
 #define VEXAAPPDLL_H_
 
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
 #define VEXAAPPDLL_API __attribute__((visibility("default")))
 
 // The sender of a packet, as App_Pop fills it. Opaque; callers reserve 64

@@ -16,6 +16,14 @@
 
 namespace {
 
+// "p<n>": built by appending, since GCC 12 at -O2 reports a false overlap
+// (-Wrestrict) in `"p" + std::to_string(n)`.
+std::string PacketText(long n) {
+  std::string text = "p";
+  text += std::to_string(n);
+  return text;
+}
+
 using testing_support::PushServer;
 using Clock = std::chrono::steady_clock;
 
@@ -208,11 +216,11 @@ TEST_F(AppClient, ThreeThreadsAtOnce) {
       if (n > 0) App_Send(&peer, buffer, n);
     }
   });
-  for (int i = 0; i < kPackets; ++i) ASSERT_NE(server_.SendPacket("p" + std::to_string(i)), 0u);
+  for (int i = 0; i < kPackets; ++i) ASSERT_NE(server_.SendPacket(PacketText(i)), 0u);
   int answered = 0;
   PushServer::Reply reply;
   while (answered < kPackets && server_.WaitForReply(&reply)) {
-    EXPECT_EQ(reply.body, "p" + std::to_string(reply.tag - 1));
+    EXPECT_EQ(reply.body, PacketText(static_cast<long>(reply.tag) - 1));
     ++answered;
   }
   EXPECT_EQ(answered, kPackets);

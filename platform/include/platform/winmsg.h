@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sync.h"
+#include "platform/sync.h"  // kInfinite
 
 #define KIT_WINMSG_API __attribute__((visibility("default")))
 

@@ -1,5 +1,7 @@
 #include "platform/winmsg.h"
 
+#include "kitwinmsg.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,6 +93,41 @@ TEST(WinMsg, DestroyWakesABlockedReader) {
   EXPECT_TRUE(platform::DestroyMessageWindow(window));
   reader.join();
   EXPECT_EQ(result, MessageWait::kNoWindow);
+}
+
+// A C host's calls reach the same windows as the kit's C++ code.
+TEST(WinMsgC, HostCallsShareTheWindowsOfTheLibraries) {
+  void* window = KitCreateMessageWindow(0);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(platform::PostMessage(window, 7, 8, -9));
+  ASSERT_EQ(KitPostMessage(window, 10, 11, -12), 1);
+  KitWindowMessage got{99, 99, 99};
+  ASSERT_EQ(KitGetMessage(window, &got, 0), KIT_MESSAGE);
+  EXPECT_EQ(got.message, 7u);
+  EXPECT_EQ(got.wparam, 8u);
+  EXPECT_EQ(got.lparam, -9);
+  WindowMessage cpp{};
+  ASSERT_TRUE(platform::PeekMessage(window, &cpp));
+  EXPECT_EQ(cpp.message, 10u);
+  EXPECT_EQ(cpp.lparam, -12);
+  EXPECT_EQ(KitPeekMessage(window, &got), 0);
+  EXPECT_EQ(KitGetMessage(window, nullptr, 1), KIT_MESSAGE_TIMEOUT);
+  EXPECT_EQ(KitDestroyMessageWindow(window), 1);
+  EXPECT_EQ(KitDestroyMessageWindow(window), 0);
+  EXPECT_EQ(KitPostMessage(window, 1, 0, 0), 0);
+  EXPECT_EQ(KitGetMessage(window, &got, KIT_WAIT_INFINITE), KIT_MESSAGE_NO_WINDOW);
+}
+
+TEST(WinMsgC, ZeroLimitMeansTheDefaultLimit) {
+  void* window = KitCreateMessageWindow(0);
+  int posted = 0;
+  while (KitPostMessage(window, 1, 0, 0) == 1 && posted <= KIT_WINDOW_QUEUE_LIMIT) ++posted;
+  EXPECT_EQ(posted, KIT_WINDOW_QUEUE_LIMIT);
+  KitDestroyMessageWindow(window);
+  void* small = KitCreateMessageWindow(1);
+  EXPECT_EQ(KitPostMessage(small, 1, 0, 0), 1);
+  EXPECT_EQ(KitPostMessage(small, 2, 0, 0), 0);
+  KitDestroyMessageWindow(small);
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ typedef struct PushPack {
 // Room the caller gives ProcPush_ProcPushData for its text.
 enum { PROCPUSH_TEXT_SIZE = 256, PROCPUSH_MAX_CONTROL_TYPES = 128 };
 
+// The stale table remembers at most this many appids: past it, the appid seen
+// least recently is forgotten (its next record is taken as its first), so a
+// server that sends ever new appids cannot exhaust the host's memory.
+enum { PROCPUSH_MAX_STALE_APPIDS = 10000 };
+
 #ifdef __cplusplus
 extern "C" {
 #endif

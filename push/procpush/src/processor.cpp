@@ -28,6 +28,7 @@ void PushProcessor::Init(int32_t batch) {
   batch_ = batch;
   control_count_ = 0;
   stale_.clear();
+  recency_.clear();
 }
 
 void PushProcessor::InitResources() {
@@ -61,16 +62,26 @@ bool PushProcessor::IsControlType(uint32_t request_type) const {
 }
 
 bool PushProcessor::IsStale(int32_t appid, int32_t push_date, int32_t push_number) {
-  auto [it, inserted] = stale_.try_emplace(appid, StaleEntry{push_date, push_number});
-  if (inserted) return false;
+  auto [it, inserted] = stale_.try_emplace(appid, StaleEntry{push_date, push_number, {}});
+  if (inserted) {
+    recency_.push_front(appid);
+    it->second.recency = recency_.begin();
+    if (stale_.size() > PROCPUSH_MAX_STALE_APPIDS) {
+      stale_.erase(recency_.back());
+      recency_.pop_back();
+    }
+    return false;
+  }
   StaleEntry& entry = it->second;
+  recency_.splice(recency_.begin(), recency_, entry.recency);
   if (push_date < entry.push_date) return true;
   if (push_date == entry.push_date) {
     if (push_number <= entry.push_number) return true;
     entry.push_number = push_number;
     return false;
   }
-  entry = {push_date, push_number};
+  entry.push_date = push_date;
+  entry.push_number = push_number;
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -40,7 +41,8 @@ struct Record {
   Record& Batch(int32_t v) { return Set(PUSHPACK_BATCH, static_cast<uint32_t>(v)); }
   Record& Date(const std::string& text) {
     std::memset(pack.bytes + PUSHPACK_PUSH_DATE, 0, PUSHPACK_PUSH_DATE_SIZE);
-    std::memcpy(pack.bytes + PUSHPACK_PUSH_DATE, text.data(), text.size());
+    std::memcpy(pack.bytes + PUSHPACK_PUSH_DATE, text.data(),
+                std::min(text.size(), size_t{PUSHPACK_PUSH_DATE_SIZE}));
     return *this;
   }
   Record& Set(int offset, uint32_t v) {
@@ -177,6 +179,21 @@ TEST_F(ProcPush, StaleTable) {
   EXPECT_EQ(Process(Record().Pm('0').Appid(7).Date("1").PushId(0)).result, 0) << "no reply";
   ProcPush_Init(1);
   EXPECT_EQ(Process(Record().Pm('1').Appid(7).Date("1").PushId(0)).result, 0) << "table emptied";
+}
+
+TEST_F(ProcPush, StaleTableForgetsTheAppidSeenLeastRecentlyPastItsLimit) {
+  ProcPush_Init(1);
+  auto process = [this](int32_t appid, uint32_t push_id) {
+    return Process(Record().Pm('1').Appid(appid).Date("500").PushId(push_id)).result;
+  };
+  for (int32_t appid = 0; appid < PROCPUSH_MAX_STALE_APPIDS; ++appid) {
+    ASSERT_EQ(process(appid, 500), 0);
+  }
+  EXPECT_EQ(process(0, 100), -3);                         // appid 0 is now the most recently seen
+  EXPECT_EQ(process(PROCPUSH_MAX_STALE_APPIDS, 500), 0);  // one more: appid 1 gives way
+  EXPECT_EQ(process(1, 100), 0) << "forgotten: taken as its first record";
+  EXPECT_EQ(process(0, 100), -3) << "remembered";
+  EXPECT_EQ(process(2, 100), 0) << "gave way to appid 1";
 }
 
 TEST_F(ProcPush, ControlTypesRefuseOversizeAndNullAndFollowInit) {

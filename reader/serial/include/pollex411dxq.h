@@ -31,28 +31,29 @@ extern "C" {
 PLX_READER_API int PLX_ConnectMF280(int port, int baud) PLX_READER_NOEXCEPT;
 // Closes the port. Always 0.
 PLX_READER_API int PLX_CloseMF280(void) PLX_READER_NOEXCEPT;
-// keyType 0: key A, any other value: key B. 0 or -1.
+// key: 6 bytes. keyType 0: key A, any other value: key B. 0 or -1.
 PLX_READER_API int PLX_Login_With_UserKey(int sector, const unsigned char key[6],
                                           int keyType) PLX_READER_NOEXCEPT;
-// buf receives the 16 block bytes. 0 or -1.
+// buf (16 bytes) receives the 16 block bytes. 0 or -1.
 PLX_READER_API int PLX_ReadBlock(int sector, int block, unsigned char buf[16]) PLX_READER_NOEXCEPT;
-// Writes 16 bytes; data is overwritten with the reader's reply (at most 16
-// bytes). 0 or -1.
+// Writes the 16 bytes of data; data (16 bytes) is overwritten with the
+// reader's reply (at most 16 bytes). 0 or -1.
 PLX_READER_API int PLX_WriteBlock(int sector, int block,
                                   unsigned char data[16]) PLX_READER_NOEXCEPT;
-// Copies the reply (4 serial bytes, 1 size byte; at most 255 bytes, so give
-// a buffer of 255) into buf and returns its length; -1 when the reply is
-// empty or on failure.
+// Copies the reply (4 serial bytes, then 1 size byte) into buf (give 5
+// bytes) and returns its length; -1 when the reply is empty or on failure;
+// -8, with buf untouched and GetMFLastErr() 0x2B, when the reply is longer
+// than 5 bytes.
 PLX_READER_API int MF_ReadSeriesNo(unsigned char* buf) PLX_READER_NOEXCEPT;
-// serial: the first four reply bytes in memory order (a 32-bit value on
-// every platform); size: the fifth. 0 or -1.
+// serial (one 32-bit value on every platform): the first four reply bytes in
+// memory order; size (1 byte): the fifth. 0 or -1.
 PLX_READER_API int PLX_RequestCardExist(uint32_t* serial, unsigned char* size) PLX_READER_NOEXCEPT;
 PLX_READER_API int PLX_SleepCard(void) PLX_READER_NOEXCEPT;
 PLX_READER_API int PLX_ControlBuzzer(void) PLX_READER_NOEXCEPT;
 // version: "v1.0.0.0" (give 20 bytes); description: GBK text (give 80 bytes).
 PLX_READER_API int PLX_GetDllVersion(char* version, char* description) PLX_READER_NOEXCEPT;
-// The record stored by SetLastErrMsg (code -1 and "" until then); text
-// receives up to 1024 bytes with its terminating 0.
+// The record stored by SetLastErrMsg (code -1 and "" until then); code is one
+// int; text (give 1024 bytes) receives up to 1024 bytes with its terminating 0.
 PLX_READER_API int PLX_GetLastErr(int* code, char* text) PLX_READER_NOEXCEPT;
 // The frame-layer error of the last failure; 0 after a successful connect.
 PLX_READER_API int GetMFLastErr(void) PLX_READER_NOEXCEPT;

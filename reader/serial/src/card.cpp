@@ -53,6 +53,12 @@ int ReadSeriesNo(unsigned char* buf) {
   if (ReaderTransact(kCmdSerialNumber, {}) != 0) return -1;
   std::span<const uint8_t> data = ReplyData();
   if (data.empty()) return -1;
+  // The caller's buffer holds the reply's layout and no more; a longer reply
+  // is not one we understand, and copying it would overrun the buffer.
+  if (data.size() > kSerialReplySize) {
+    SetFrameError(kErrShortReply);
+    return kErrReplyTooLong;
+  }
   if (buf) std::memcpy(buf, data.data(), data.size());
   return static_cast<int>(data.size());
 }

@@ -1,6 +1,7 @@
 // The reader's card commands and the connect sequence, as the exports call them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace reader_serial {
@@ -15,6 +16,11 @@ enum ReaderCommandCode : uint8_t {
   kCmdHalt = 0x08,
   kCmdBuzzer = 0x3B,
 };
+
+// The serial number reply: 4 serial bytes, then the card size byte.
+inline constexpr size_t kSerialReplySize = 5;
+// MF_ReadSeriesNo's result for a reply longer than that layout.
+inline constexpr int kErrReplyTooLong = -8;
 
 int Connect(int port, int baud);
 int ReadSeriesNo(unsigned char* buf);

@@ -9,11 +9,13 @@
 #include "card.h"
 #include "messages.h"
 #include "pollex411dxq.h"
+#include "reader/export_barrier.h"
 #include "reader_link.h"
 
 namespace {
 
 using namespace reader_serial;
+using reader::Guarded;
 
 constexpr size_t kBlockSize = 16;
 constexpr size_t kKeySize = 6;
@@ -35,62 +37,80 @@ int SimpleCommand(uint8_t command) { return ReaderTransact(command, {}) == 0 ? 0
 
 extern "C" {
 
-int PLX_ConnectMF280(int port, int baud) noexcept { return Connect(port, baud); }
+int PLX_ConnectMF280(int port, int baud) noexcept {
+  return Guarded(-1, [&] { return Connect(port, baud); });
+}
 
 int PLX_CloseMF280(void) noexcept {
-  CloseReaderPort();
-  return 0;
+  return Guarded(0, [] {
+    CloseReaderPort();
+    return 0;
+  });
 }
 
 int PLX_Login_With_UserKey(int sector, const unsigned char key[6], int keyType) noexcept {
-  if (!key) return -1;
-  std::array<uint8_t, 14> request{};
-  request[0] = static_cast<uint8_t>(sector);
-  const bool key_b = keyType != 0;
-  request[1] = key_b ? 0x42 : 0x02;
-  std::memcpy(request.data() + (key_b ? 8 : 2), key, kKeySize);
-  return ReaderTransact(kCmdLogin, request) == 0 ? 0 : -1;
+  return Guarded(-1, [&] {
+    if (!key) return -1;
+    std::array<uint8_t, 14> request{};
+    request[0] = static_cast<uint8_t>(sector);
+    const bool key_b = keyType != 0;
+    request[1] = key_b ? 0x42 : 0x02;
+    std::memcpy(request.data() + (key_b ? 8 : 2), key, kKeySize);
+    return ReaderTransact(kCmdLogin, request) == 0 ? 0 : -1;
+  });
 }
 
 int PLX_ReadBlock(int sector, int block, unsigned char buf[16]) noexcept {
-  const uint8_t request[2] = {static_cast<uint8_t>(sector), static_cast<uint8_t>(block)};
-  if (ReaderTransact(kCmdReadBlock, request) != 0) return -1;
-  std::span<const uint8_t> data = ReplyData();
-  if (data.size() != kBlockSize) {
-    SetFrameError(kErrShortReply);
-    return -1;
-  }
-  if (buf) std::memcpy(buf, data.data(), kBlockSize);
-  return 0;
+  return Guarded(-1, [&] {
+    const uint8_t request[2] = {static_cast<uint8_t>(sector), static_cast<uint8_t>(block)};
+    if (ReaderTransact(kCmdReadBlock, request) != 0) return -1;
+    std::span<const uint8_t> data = ReplyData();
+    if (data.size() != kBlockSize) {
+      SetFrameError(kErrShortReply);
+      return -1;
+    }
+    if (buf) std::memcpy(buf, data.data(), kBlockSize);
+    return 0;
+  });
 }
 
 int PLX_WriteBlock(int sector, int block, unsigned char data[16]) noexcept {
-  if (!data) return -1;
-  std::array<uint8_t, 2 + kBlockSize> request;
-  request[0] = static_cast<uint8_t>(sector);
-  request[1] = static_cast<uint8_t>(block);
-  std::memcpy(request.data() + 2, data, kBlockSize);
-  if (ReaderTransact(kCmdWriteBlock, request) != 0) return -1;
-  std::span<const uint8_t> reply = ReplyData();
-  std::memcpy(data, reply.data(), std::min(reply.size(), kBlockSize));
-  return 0;
+  return Guarded(-1, [&] {
+    if (!data) return -1;
+    std::array<uint8_t, 2 + kBlockSize> request;
+    request[0] = static_cast<uint8_t>(sector);
+    request[1] = static_cast<uint8_t>(block);
+    std::memcpy(request.data() + 2, data, kBlockSize);
+    if (ReaderTransact(kCmdWriteBlock, request) != 0) return -1;
+    std::span<const uint8_t> reply = ReplyData();
+    std::memcpy(data, reply.data(), std::min(reply.size(), kBlockSize));
+    return 0;
+  });
 }
 
-int MF_ReadSeriesNo(unsigned char* buf) noexcept { return ReadSeriesNo(buf); }
+int MF_ReadSeriesNo(unsigned char* buf) noexcept {
+  return Guarded(-1, [&] { return ReadSeriesNo(buf); });
+}
 
 int PLX_RequestCardExist(uint32_t* serial, unsigned char* size) noexcept {
-  return RequestCardExist(serial, size);
+  return Guarded(-1, [&] { return RequestCardExist(serial, size); });
 }
 
-int PLX_SleepCard(void) noexcept { return SimpleCommand(kCmdHalt); }
+int PLX_SleepCard(void) noexcept {
+  return Guarded(-1, [] { return SimpleCommand(kCmdHalt); });
+}
 
-int PLX_ControlBuzzer(void) noexcept { return SimpleCommand(kCmdBuzzer); }
+int PLX_ControlBuzzer(void) noexcept {
+  return Guarded(-1, [] { return SimpleCommand(kCmdBuzzer); });
+}
 
 int PLX_GetDllVersion(char* version, char* description) noexcept {
-  const std::string& text = DescriptionText();
-  if (version) std::strcpy(version, kVersionText);
-  if (description) std::memcpy(description, text.c_str(), text.size() + 1);
-  return (kVersionText[0] == 0 || text.empty()) ? -1 : 0;
+  return Guarded(-1, [&] {
+    const std::string& text = DescriptionText();
+    if (version) std::strcpy(version, kVersionText);
+    if (description) std::memcpy(description, text.c_str(), text.size() + 1);
+    return (kVersionText[0] == 0 || text.empty()) ? -1 : 0;
+  });
 }
 
 int PLX_GetLastErr(int* code, char* text) noexcept {

@@ -247,7 +247,7 @@ TEST_F(ReaderTest, NoCardIsAFailureWithoutAFrameError) {
 
 TEST_F(ReaderTest, SerialNumberReplies) {
   Connect();
-  unsigned char buf[255] = {};
+  unsigned char buf[5] = {};
   ASSERT_EQ(MF_ReadSeriesNo(buf), 5);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 5), kSerialReply);
   uint32_t serial = 0;
@@ -256,10 +256,21 @@ TEST_F(ReaderTest, SerialNumberReplies) {
   EXPECT_EQ(serial, 0x12345678u);  // the four bytes in memory order
   EXPECT_EQ(size, 1);
 
-  // A longer reply is copied whole by MF_ReadSeriesNo but only its head is read here.
-  device_.On(0x01, [](const Request&) { return WithData(std::string(40, '\x11')); });
-  EXPECT_EQ(PLX_RequestCardExist(&serial, &size), 0);
-  EXPECT_EQ(serial, 0x11111111u);
+  // A reply longer than its layout: MF_ReadSeriesNo refuses it without
+  // touching its buffer; PLX_RequestCardExist reads only its head.
+  for (size_t length : {6u, 255u}) {
+    device_.On(0x01, [length](const Request&) { return WithData(std::string(length, '\x11')); });
+    unsigned char five[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(MF_ReadSeriesNo(five), -8) << length;
+    EXPECT_EQ(GetMFLastErr(), 0x2B);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(five), 5)), "eeeeeeeeee");
+    EXPECT_EQ(PLX_RequestCardExist(&serial, &size), 0);
+    EXPECT_EQ(serial, 0x11111111u);
+  }
+  device_.On(0x01, [](const Request&) { return WithData(FromHex("AABB")); });
+  unsigned char five[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  EXPECT_EQ(MF_ReadSeriesNo(five), 2);
+  EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(five), 5)), "aabbeeeeee");
 
   device_.On(0x01, [](const Request&) { return WithData(FromHex("AABBCC")); });
   serial = 7;

@@ -28,7 +28,7 @@ template <typename... Args>
 void Record(const char* name, Args... args) {
   std::string call = std::string(name) + "(";
   bool first = true;
-  ((call += (first ? "" : ",") + Arg(args), first = false), ...);
+  ((call += first ? "" : ",", call += Arg(args), first = false), ...);
   last_call = call + ")";
 }
 

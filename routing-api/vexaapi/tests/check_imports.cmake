@@ -1,4 +1,4 @@
-# Fails unless LIB is bound to libvexalib.so at load time (a NEEDED entry) and
+# Fails unless LIB is bound to libvexalib.so(.N) at load time (a NEEDED entry) and
 # the routing-library functions it calls are exactly the names in IMPORTS
 # (a semicolon list).
 # Run as: cmake -DLIB=<library> -DIMPORTS=<a;b;...> -P check_imports.cmake
@@ -8,7 +8,7 @@ execute_process(COMMAND ${READELF} -d ${LIB} OUTPUT_VARIABLE dynamic RESULT_VARI
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${LIB}")
 endif()
-if(NOT dynamic MATCHES "\\(NEEDED\\)[ \t]+Shared library: \\[libvexalib[.]so\\]")
+if(NOT dynamic MATCHES "\\(NEEDED\\)[ \t]+Shared library: \\[libvexalib[.]so[.0-9]*\\]")
   message(FATAL_ERROR "${LIB} does not need libvexalib.so:\n${dynamic}")
 endif()
 

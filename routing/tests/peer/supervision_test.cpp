@@ -102,6 +102,8 @@ TEST_F(SupervisionTest, KeepaliveAfterFiveIdleSecondsAndDeathFiftyFiveSecondsAft
   EXPECT_EQ(KeepalivesSeen(), 1u);  // a keepalive is outstanding: none is added
   Step(1);
   ExpectDead(id);
+  // A thread blocked on a dead connection must wake: its socket is shut down.
+  EXPECT_TRUE(connection_->WaitClosed());
 }
 
 TEST_F(SupervisionTest, AKeepaliveWithoutAnswerWhenDataCameIn) {
@@ -139,9 +141,11 @@ TEST_F(SupervisionTest, UnreadDataClearsPingOutstanding) {
 
 TEST_F(SupervisionTest, AKeepaliveSendStuckOverTheLimitKillsItsConnection) {
   int id = ConnectIdle();
+  const int32_t serial = Record(id).serial;
   {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     State().current_ping_id = id;
+    State().current_ping_serial = serial;
     State().ping_start_time = clock_.CalendarSeconds();
   }
   clock_.AdvanceSeconds(10);
@@ -150,6 +154,54 @@ TEST_F(SupervisionTest, AKeepaliveSendStuckOverTheLimitKillsItsConnection) {
   clock_.AdvanceSeconds(1);
   SuperviseOnce();
   ExpectDead(id);
+  boost::lock_guard<boost::mutex> lock(GlobalMutex());
+  State().current_ping_id = -1;
+}
+
+TEST_F(SupervisionTest, TheKeepaliveNeverWaitsBehindABusySend) {
+  const int busy = ConnectIdle();
+  std::shared_ptr<RouterConnection> busy_connection = connection_;
+  Connect();
+  connection_ = router_.WaitConnection(1);
+  ASSERT_TRUE(connection_ && connection_->WaitType(39));
+
+  // An application thread stuck sending to a peer that stopped reading holds
+  // the connection's send mutex.
+  boost::unique_lock<boost::mutex> sending(*Record(busy).send_mutex);
+  auto step = std::async(std::launch::async, [this] { Step(5); });
+  const auto status = step.wait_for(std::chrono::seconds(3));
+  sending.unlock();
+  step.wait();
+  ASSERT_EQ(status, std::future_status::ready);
+  EXPECT_TRUE(connection_->WaitType(36));  // the healthy connection got its keepalive
+  EXPECT_EQ(KeepalivesSeen(), 1u);
+  // The busy one got none and owes no answer: it is sending.
+  for (const RouterFrame& f : busy_connection->Frames()) EXPECT_NE(f.type(), 36);
+  EXPECT_EQ(Record(busy).ping_outstanding, 0);
+  EXPECT_EQ(VexaPing(busy, &code_, text_), 1);
+}
+
+TEST_F(SupervisionTest, DeathIsDeclaredOnlyForTheConnectionThatWasJudged) {
+  int id = ConnectIdle();
+  const int32_t judged_serial = Record(id).serial;
+  // A keepalive send of the old connection stuck over the limit, and a pass
+  // that found it dead, both seen after the handle was opened again.
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    State().current_ping_id = id;
+    State().current_ping_serial = judged_serial;
+    State().ping_start_time = clock_.CalendarSeconds();
+  }
+  clock_.AdvanceSeconds(60);
+  std::vector<JudgedConnection> dead = JudgeConnections(clock_.CalendarSeconds());
+  ASSERT_EQ(dead.size(), 2u);
+  ASSERT_EQ(VexaReConnect(id, &code_, text_), 1) << code_;
+  ASSERT_NE(Record(id).serial, judged_serial);
+  DeclareDead(dead);
+  clock_.AdvanceSeconds(1);
+  SuperviseOnce();
+  EXPECT_EQ(VexaPing(id, &code_, text_), 1);
+  EXPECT_EQ(Record(id).disconnected, 0);
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   State().current_ping_id = -1;
 }

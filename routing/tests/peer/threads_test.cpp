@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "handshake.h"
 #include "platform/clock.h"
 #include "settings.h"
 #include "testing/fake_router.h"
+#include "testing/fast_forward_clock.h"
 #include "vexalib.h"
 
 namespace vexa {
@@ -74,6 +77,35 @@ TEST_F(BackgroundThreadsTest, TheThreadsSendKeepalivesByTheLibrarysClock) {
   VexaExit();
   // The clock goes with this test: the threads must be gone first.
   EXPECT_TRUE(WaitForModuleCount(0, 5000));
+  SetClock(nullptr);
+}
+
+// VexaExit waits for the threads, not for its whole wait: a clock that
+// records pauses shows that it never just sleeps.
+TEST_F(BackgroundThreadsTest, ExitWaitsForTheThreadsToEndAndNoLonger) {
+  testing_support::FastForwardClock clock;
+  SetClock(&clock);
+  Timings().exit_wait_ms = 30000;
+  ASSERT_EQ(VexaInit(&code_, text_), 1);
+  Connect();
+  ASSERT_EQ(ModuleCount(), 2);
+  VexaExit();
+  EXPECT_EQ(ModuleCount(), 0);
+  EXPECT_EQ(clock.skipped_ms(), 0);
+  SetClock(nullptr);
+}
+
+TEST_F(BackgroundThreadsTest, ExitWithoutThreadsReturnsAtOnce) {
+  testing_support::FastForwardClock clock;
+  SetClock(&clock);
+  Timings().exit_wait_ms = 30000;
+  router_.SetScript(SessionScript{});
+  ASSERT_EQ(VexaInit(&code_, text_), 1);
+  Connect();
+  const auto start = std::chrono::steady_clock::now();
+  VexaExit();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(clock.skipped_ms(), 0);
   SetClock(nullptr);
 }
 

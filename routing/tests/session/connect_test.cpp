@@ -5,10 +5,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/thread/locks.hpp>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
+#include <utility>
 
+#include "handshake.h"
 #include "session_fixture.h"
 #include "socket.h"
 #include "state.h"
@@ -56,6 +62,105 @@ class ConnectTest : public SessionTest {
     return record.functions ? *record.functions : std::vector<int32_t>{};
   }
 };
+
+// Runs `action` on the library's thread at its n-th socket wait (1 first),
+// then lets the wait go on for real.
+class ActionAtWait : public WaitObserver {
+ public:
+  ActionAtWait(int n, std::function<void()> action) : n_(n), action_(std::move(action)) {}
+  bool BeforeWait(int, int64_t) override {
+    if (++seen_ == n_) action_();
+    return false;
+  }
+
+ private:
+  const int n_;
+  std::function<void()> action_;
+  std::atomic<int> seen_{0};
+};
+
+int NoteCertifyData(void*, int* length) {
+  *length = 0;
+  return 1;
+}
+
+TEST_F(ConnectTest, AnOpeningKeepsTheLibraryAliveWhenTheLastConnectionClosesWithExit) {
+  const int first = Connect();
+  // The close comes while the second connection waits for its key exchange.
+  ActionAtWait close_first(1, [first] { VexaClose(first, 1); });
+  SetWaitObserver(&close_first);
+  const int second = Connect();
+  SetWaitObserver(nullptr);
+  EXPECT_TRUE(IsInitialised());
+  EXPECT_EQ(ConnectionCount(), 1);
+  EXPECT_EQ(VexaPing(second, &code_, text_), 1);
+}
+
+TEST_F(ConnectTest, AConnectionOpenedAcrossAnExitIsNotStored) {
+  // Certification adds a wait after the key exchange (the third wait, after
+  // the key exchange's header and body): the exit comes there.
+  VexaSetCertifyHandle(1, NoteCertifyData);
+  testing_support::SessionScript script;
+  script.flags = kFlagCertification;
+  router_.SetScript(script);
+  ActionAtWait exit_at_verdict(3, [] { VexaExit(); });
+  SetWaitObserver(&exit_at_verdict);
+  EXPECT_EQ(VexaConnect("127.0.0.1", router_.port(), &code_, text_, -1), -1);
+  SetWaitObserver(nullptr);
+  ExpectError(-112, "未初始化");
+  EXPECT_FALSE(IsInitialised());
+  {
+    boost::lock_guard<boost::mutex> lock(GlobalMutex());
+    EXPECT_EQ(State().connections.size(), 0u);
+    EXPECT_EQ(State().openings, 0);
+  }
+  VexaSetCertifyHandle(1, nullptr);
+  // The connection was let go: the router sees it closed.
+  auto connection = router_.WaitConnection(0);
+  ASSERT_TRUE(connection);
+  EXPECT_TRUE(connection->WaitClosed());
+}
+
+TEST_F(ConnectTest, ADeletedHandlesMutexesAreNotGivenAwayWhileAReaderHoldsThem) {
+  Timings().wait_slice_ms = 3000;
+  const int deleted = Connect();
+  auto deleted_connection = router_.WaitConnection(0);
+  std::promise<void> reading;
+  ActionAtWait note_wait(1, [&reading] { reading.set_value(); });
+  SetWaitObserver(&note_wait);
+  auto reader = std::async(std::launch::async, [deleted] {
+    char buffer[16];
+    int length = 0;
+    int code = 0;
+    char text[300];
+    return VexaReadMessage(buffer, sizeof buffer, &length, deleted, nullptr, &code, text, -1);
+  });
+  reading.get_future().wait();
+  SetWaitObserver(nullptr);
+  ASSERT_EQ(VexaDelHandle(deleted), 1);
+
+  // A new connection must not wait for that reader's slice to end.
+  auto next = std::async(std::launch::async, [this] {
+    const int id = Connect();
+    auto connection = router_.WaitConnection(1);
+    if (id <= 0 || !connection || !connection->WaitType(39)) return 0;
+    testing_support::RawHeader data;
+    data.type = 10;
+    connection->Send(data, "news");
+    char buffer[16];
+    int length = 0;
+    int code = 0;
+    char text[300];
+    return VexaReadMessage(buffer, sizeof buffer, &length, id, nullptr, &code, text, 1000);
+  });
+  const auto status = next.wait_for(std::chrono::milliseconds(2000));
+  testing_support::RawHeader data;
+  data.type = 10;
+  deleted_connection->Send(data, "wake");
+  reader.wait();
+  ASSERT_EQ(status, std::future_status::ready);
+  EXPECT_EQ(next.get(), 1);
+}
 
 TEST_F(ConnectTest, RefusedConnectIsTriedFiveTimesAndLeavesNothing) {
   size_t free_mutexes;

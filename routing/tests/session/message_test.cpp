@@ -1,5 +1,6 @@
 #include <poll.h>
 
+#include <atomic>
 #include <boost/thread/locks.hpp>
 
 #include "message_ops.h"
@@ -377,6 +378,29 @@ TEST_F(MessageTest, CheckWaitsInSlices) {
   SetWaitObserver(nullptr);
   EXPECT_EQ(waits.waits, (std::vector<int64_t>{10000, 10000, 5000, 0}));
   ExpectError(100, "等待消息超时");
+}
+
+// Closes a connection from inside the check's wait, before the wait begins.
+class CloseAtWait : public WaitObserver {
+ public:
+  explicit CloseAtWait(int id) : id_(id) {}
+  bool BeforeWait(int, int64_t) override {
+    if (!closed_.exchange(true)) VexaClose(id_, 0);
+    return false;
+  }
+
+ private:
+  int id_;
+  std::atomic<bool> closed_{false};
+};
+
+TEST_F(MessageTest, ACheckSeesAConnectionClosedDuringItsWaitAsBroken) {
+  // The check waits on the connection's own socket, not on a descriptor
+  // number that a close gives back to the system.
+  CloseAtWait close(id_);
+  SetWaitObserver(&close);
+  EXPECT_EQ(VexaCheckMessage(&code_, text_, -1, 5000), id_);
+  SetWaitObserver(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The queue service against the fake queue server.
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +121,56 @@ TEST_F(QueueTest, LoginFileDecidesTheLocation) {
     EXPECT_EQ(word1, c.location);
     EXPECT_EQ(word2, 3);
   }
+}
+
+TEST_F(QueueTest, TheLoginOpensOnlyARegularFile) {
+  // A server may name a pipe or a device: opening one can have effects of
+  // its own, so none is opened at all.
+  testing_support::TempDir dir;
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = (dir / "link").string();
+  ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  for (const std::string& name : {fifo, link}) {
+    int id = id_;
+    if (VexaIsLogined(id)) {
+      id = Connect();
+      ASSERT_GT(id, 0);
+    }
+    server_.SetReplies(33, {Words({34, 12, 7, 3}) + name + '\0'});
+    ASSERT_EQ(VexaQueueLogin(id, "alice", "secret", &code_, text_), 1);
+    int word1 = 0;
+    int word2 = 0;
+    ASSERT_EQ(VexaGetLocation(id, &word1, &word2), 1);
+    EXPECT_EQ(word1, 2);
+  }
+  char events[256];
+  EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the pipe was opened";
+  ::close(watch);
+}
+
+TEST_F(QueueTest, RepliesThatEndAtTheirCommandWordGiveEmptyTexts) {
+  Login();
+  server_.SetReplies(2, {Words({3})});
+  char out[100];
+  std::memset(out, '#', sizeof out);
+  EXPECT_EQ(VexaCreateQueue(id_, "q", out, 1, 2, &code_, text_), 1);
+  EXPECT_STREQ(out, "");
+
+  server_.SetReplies(29, {Words({30})});
+  std::memset(out, '#', sizeof out);
+  EXPECT_EQ(VexaGetFileName(id_, 1, 2, out, &code_, text_), 1);
+  EXPECT_STREQ(out, "");
+
+  server_.SetReplies(36, {Words({36, 7})});
+  ASSERT_EQ(VexaQueueQueryRequest(id_, 0, 42, "select", &code_, text_), 1);
+  std::memset(out, '#', sizeof out);
+  int length = 0;
+  EXPECT_EQ(VexaQueueQueryResult(id_, out, sizeof out, &length, &code_, text_), 1);
+  EXPECT_STREQ(out, "");
 }
 
 TEST_F(QueueTest, NamesThatDoNotFitAreRefused) {

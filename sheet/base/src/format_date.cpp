@@ -1,10 +1,12 @@
 // Dates and times: encoding, FormatDateTime and the date and time parsers.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "zqbase/exceptions.h"
 #include "zqbase/format.h"
 #include "zqbase/text.h"
@@ -14,6 +16,8 @@ namespace zqbase {
 namespace {
 
 constexpr int64_t kMsecPerDay = 86400000;
+
+std::atomic<platform::Clock*> g_date_clock{nullptr};
 // Days from 1 January of year 1 (proleptic Gregorian) to 30 December 1899.
 constexpr int64_t kDateDelta = 693594;
 
@@ -52,6 +56,8 @@ void Split(double dt, int64_t& days, int64_t& msec) {
 
 }  // namespace
 
+void SetDateClock(platform::Clock* clock) { g_date_clock = clock; }
+
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 double EncodeDate(int year, int month, int day) {
@@ -63,8 +69,8 @@ double EncodeDate(int year, int month, int day) {
 }
 
 double EncodeTime(int hour, int minute, int second, int msec) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      msec < 0 || msec > 999) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
+      msec > 999) {
     throw EConvertError("Invalid argument to time encode");
   }
   return static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) /
@@ -155,6 +161,7 @@ class DateTimeFormatter {
     size_t i = 0;
     char last_token = 0;
     while (i < f.size()) {
+      // A run of one letter is one token, however long: its longest form once.
       char starter = f[i];
       char token = static_cast<char>(std::toupper(static_cast<unsigned char>(starter)));
       size_t count = 1;
@@ -182,12 +189,24 @@ class DateTimeFormatter {
           break;
         case 'D':
           switch (std::min<size_t>(count, 6)) {
-            case 1: out_ += std::to_string(date_.day); break;
-            case 2: out_ += Pad2(date_.day); break;
-            case 3: out_ += fs_.short_day_names[DayOfWeek(dt_) - 1]; break;
-            case 4: out_ += fs_.long_day_names[DayOfWeek(dt_) - 1]; break;
-            case 5: Append(fs_.short_date_format, depth + 1); break;
-            default: Append(fs_.long_date_format, depth + 1); break;
+            case 1:
+              out_ += std::to_string(date_.day);
+              break;
+            case 2:
+              out_ += Pad2(date_.day);
+              break;
+            case 3:
+              out_ += fs_.short_day_names[DayOfWeek(dt_) - 1];
+              break;
+            case 4:
+              out_ += fs_.long_day_names[DayOfWeek(dt_) - 1];
+              break;
+            case 5:
+              Append(fs_.short_date_format, depth + 1);
+              break;
+            default:
+              Append(fs_.long_date_format, depth + 1);
+              break;
           }
           i += count;
           break;
@@ -198,24 +217,24 @@ class DateTimeFormatter {
             if (h == 0) h = 12;
           }
           out_ += count == 1 ? std::to_string(h) : Pad2(h);
-          i += std::min<size_t>(count, 2);
+          i += count;
           break;
         }
         case 'N':
           out_ += count == 1 ? std::to_string(time_.minute) : Pad2(time_.minute);
-          i += std::min<size_t>(count, 2);
+          i += count;
           break;
         case 'S':
           out_ += count == 1 ? std::to_string(time_.second) : Pad2(time_.second);
-          i += std::min<size_t>(count, 2);
+          i += count;
           break;
         case 'Z':
           out_ += count >= 3 ? Pad(time_.msec, 3) : std::to_string(time_.msec);
-          i += std::min<size_t>(count, 3);
+          i += count;
           break;
         case 'T':
           Append(count == 1 ? fs_.short_time_format : fs_.long_time_format, depth + 1);
-          i += std::min<size_t>(count, 2);
+          i += count;
           break;
         case 'C':
           Append(fs_.short_date_format, depth + 1);
@@ -223,11 +242,12 @@ class DateTimeFormatter {
             out_ += ' ';
             Append(fs_.long_time_format, depth + 1);
           }
-          i += 1;
+          i += count;
           break;
         case 'A':
           if (StartsWithNoCase(f, i, "am/pm")) {
-            out_ += time_.hour >= 12 ? std::string(f.substr(i + 3, 2)) : std::string(f.substr(i, 2));
+            out_ +=
+                time_.hour >= 12 ? std::string(f.substr(i + 3, 2)) : std::string(f.substr(i, 2));
             i += 5;
           } else if (StartsWithNoCase(f, i, "a/p")) {
             out_ += time_.hour >= 12 ? f[i + 2] : f[i];
@@ -318,10 +338,21 @@ bool ReadNumber(std::string_view s, size_t& i, int& value, int& digits) {
 }
 
 int CurrentYear() {
-  std::time_t now = std::time(nullptr);
+  platform::Clock* installed = g_date_clock.load();
+  platform::Clock& clock = installed ? *installed : platform::SystemClock();
+  const std::time_t now = static_cast<std::time_t>(clock.CalendarSeconds());
   std::tm local{};
-  localtime_r(&now, &local);
+  if (localtime_r(&now, &local) == nullptr) return 2000;  // a clock beyond any calendar
   return local.tm_year + 1900;
+}
+
+// A year written with one or two digits, in the hundred years that end
+// `window` years after the current one.
+int ExpandTwoDigitYear(int year, int window) {
+  const int first = CurrentYear() - window;
+  year += first / 100 * 100;
+  if (window > 0 && year < first) year += 100;
+  return year;
 }
 
 // Parses a date at s[i..]; advances i.
@@ -359,7 +390,7 @@ std::optional<double> ScanDate(std::string_view s, size_t& i, const FormatSettin
     month = n[m];
     day = n[d];
   }
-  if (year_digits <= 2) year += year < fs.two_digit_year_pivot ? 2000 : 1900;
+  if (year_digits <= 2) year = ExpandTwoDigitYear(year, fs.two_digit_year_century_window);
   try {
     return EncodeDate(year, month, day);
   } catch (const EConvertError&) {
@@ -367,12 +398,12 @@ std::optional<double> ScanDate(std::string_view s, size_t& i, const FormatSettin
   }
 }
 
-// Skips an AM/PM mark (the settings' strings, or AM/PM/A/P); returns +1 for
-// PM, -1 for AM, 0 for none.
+// Skips an AM/PM mark (the settings' strings, or AM and PM; a lone letter is
+// no mark); returns +1 for PM, -1 for AM, 0 for none.
 int ScanAmPm(std::string_view s, size_t& i, const FormatSettings& fs) {
   while (i < s.size() && s[i] == ' ') ++i;
   const std::pair<std::string_view, int> marks[] = {
-      {fs.time_am, -1}, {fs.time_pm, 1}, {"AM", -1}, {"PM", 1}, {"A", -1}, {"P", 1}};
+      {fs.time_am, -1}, {fs.time_pm, 1}, {"AM", -1}, {"PM", 1}};
   for (const auto& [mark, kind] : marks) {
     if (!mark.empty() && StartsWithNoCase(s, i, mark)) {
       i += mark.size();
@@ -434,13 +465,14 @@ std::optional<double> TryStrToTime(std::string_view text, const FormatSettings& 
 std::optional<double> TryStrToDateTime(std::string_view text, const FormatSettings& fs) {
   std::string_view s = Trim(text);
   size_t i = 0;
-  auto date = ScanDate(s, i, fs);
-  if (!date) return std::nullopt;
-  if (i == s.size()) return date;
-  if (s[i] != ' ') return std::nullopt;
-  auto time = ScanTime(s, i, fs);
-  if (!time || Trim(s.substr(i)).size() != 0) return std::nullopt;
-  return *date < 0 ? *date - *time : *date + *time;
+  if (auto date = ScanDate(s, i, fs)) {
+    if (i == s.size()) return date;
+    if (s[i] == ' ') {
+      auto time = ScanTime(s, i, fs);
+      if (time && Trim(s.substr(i)).empty()) return *date < 0 ? *date - *time : *date + *time;
+    }
+  }
+  return TryStrToTime(s, fs);  // a time with no date
 }
 
 double StrToDate(std::string_view text, const FormatSettings& fs) {

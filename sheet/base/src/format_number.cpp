@@ -68,6 +68,10 @@ char DigitAt(const Decimal& d, int index) {
   return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0';
 }
 
+// From this many integer digits on a picture format gives up for the
+// general form.
+constexpr int kMaxFixedDigits = 18;
+
 std::string SpecialText(double value) {
   if (std::isnan(value)) return "NAN";
   return value < 0 ? "-INF" : "INF";
@@ -234,13 +238,10 @@ std::string Emit(const Section& s, const std::string& int_digits, const std::str
             for (int k = 0; k < len; ++k) emit_int_digit(k);
           }
           if (shown > 0) out += fs.decimal_separator;
-        } else {
-          out += ch;
         }
-        break;
+        break;  // a further point is not printed
       case ',':
-        if (after_point) out += ch;
-        break;
+        break;  // grouping is the digits' business, wherever the comma stands
       case 'E':
       case 'e':
         if (s.scientific && i + 1 < t.size() && (t[i + 1] == '+' || t[i + 1] == '-')) {
@@ -271,20 +272,22 @@ std::string Emit(const Section& s, const std::string& int_digits, const std::str
 // Formats the magnitude of `d` with section `s`.
 std::string FormatWith(const Section& s, Decimal d, const FormatSettings& fs) {
   if (s.scientific) {
-    int int_count = std::max(1, s.int_placeholders);
+    // The mantissa has as many integer digits as the section has integer
+    // placeholders, none included: ".00E+00" shows 12345 as .12E+05.
+    const int int_count = s.int_placeholders;
     RoundDigits(d, int_count + s.decimals);
     int exponent = d.IsZero() ? 0 : d.exponent - int_count;
     std::string int_digits, frac;
     for (int k = 0; k < int_count; ++k) int_digits += DigitAt(d, k);
     for (int k = 0; k < s.decimals; ++k) frac += DigitAt(d, int_count + k);
-    if (s.int_placeholders == 0) int_digits.clear();
     return Emit(s, int_digits, frac, exponent, fs);
   }
   RoundDecimals(d, s.decimals);
   std::string int_digits;
   for (int k = 0; k < d.exponent; ++k) int_digits += DigitAt(d, k);
   int min_digits = s.first_int_zero < 0 ? 0 : s.int_placeholders - s.first_int_zero;
-  while (static_cast<int>(int_digits.size()) < min_digits) int_digits.insert(int_digits.begin(), '0');
+  while (static_cast<int>(int_digits.size()) < min_digits)
+    int_digits.insert(int_digits.begin(), '0');
   std::string frac;
   for (int k = 0; k < s.decimals; ++k) frac += DigitAt(d, d.exponent + k);
   return Emit(s, int_digits, frac, 0, fs);
@@ -337,11 +340,16 @@ std::string FormatFloat(std::string_view format, double value, const FormatSetti
   // A value that shows as zero in its section takes the zero section.
   Decimal rounded = d;
   if (s.scientific) {
-    RoundDigits(rounded, std::max(1, s.int_placeholders) + s.decimals);
+    RoundDigits(rounded, s.int_placeholders + s.decimals);
   } else {
     RoundDecimals(rounded, s.decimals);
   }
   if (rounded.IsZero() && present(2)) return FormatWith(Scan(sections[2]), d, fs);
+  // An empty section, or a value of 18 integer digits or more in a fixed
+  // section, shows in general form.
+  if (sections[chosen].empty() || (!s.scientific && rounded.exponent >= kMaxFixedDigits)) {
+    return FloatToStr(value, fs);
+  }
   std::string text = FormatWith(s, d, fs);
   if (negative && chosen == 0 && !rounded.IsZero()) text.insert(text.begin(), '-');
   return text;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace zqbase {
 
@@ -88,6 +89,8 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   int64_t r = p % c;
   // Round half away from zero.
   if (2 * std::llabs(r) >= std::llabs(static_cast<int64_t>(c))) q += ((p < 0) != (c < 0)) ? -1 : 1;
+  // A result that does not fit is reported as the platform does: -1.
+  if (q < INT32_MIN || q > INT32_MAX) return -1;
   return static_cast<int32_t>(q);
 }
 

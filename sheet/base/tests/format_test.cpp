@@ -1,11 +1,13 @@
+#include "zqbase/format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <tuple>
 
+#include "platform/clock.h"
 #include "zqbase/exceptions.h"
-#include "zqbase/format.h"
 
 namespace zqbase {
 namespace {
@@ -20,32 +22,56 @@ struct NumberCase {
 // negative, zero, tie, large and tiny values.
 TEST(FormatFloat, BuiltInFormats) {
   const NumberCase cases[] = {
-      {"0", 1234567.891, "1234568"},      {"0", -1234567.891, "-1234568"},
-      {"0", 0, "0"},                      {"0", 0.125, "0"},
-      {"0", 2.5, "3"},                    {"0", -2.5, "-3"},
-      {"0", 0.00001234, "0"},             {"0", -0.4, "0"},
-      {"0.00", 1234567.891, "1234567.89"}, {"0.00", -1234567.891, "-1234567.89"},
-      {"0.00", 0, "0.00"},                {"0.00", 0.125, "0.13"},
-      {"0.00", 2.5, "2.50"},              {"0.00", -0.125, "-0.13"},
-      {"0.00", 0.00001234, "0.00"},       {"0.00", 1.005, "1.01"},
-      {"#,##0", 1234567.891, "1,234,568"}, {"#,##0", -1234567.891, "-1,234,568"},
-      {"#,##0", 0, "0"},                  {"#,##0", 999.5, "1,000"},
-      {"#,##0", 2.5, "3"},                {"#,##0", 0.00001234, "0"},
-      {"#,##0.00", 1234567.891, "1,234,567.89"}, {"#,##0.00", -1234567.891, "-1,234,567.89"},
-      {"#,##0.00", 0, "0.00"},            {"#,##0.00", 0.125, "0.13"},
-      {"#,##0.00", 2.5, "2.50"},          {"#,##0.00", 0.00001234, "0.00"},
+      {"0", 1234567.891, "1234568"},
+      {"0", -1234567.891, "-1234568"},
+      {"0", 0, "0"},
+      {"0", 0.125, "0"},
+      {"0", 2.5, "3"},
+      {"0", -2.5, "-3"},
+      {"0", 0.00001234, "0"},
+      {"0", -0.4, "0"},
+      {"0.00", 1234567.891, "1234567.89"},
+      {"0.00", -1234567.891, "-1234567.89"},
+      {"0.00", 0, "0.00"},
+      {"0.00", 0.125, "0.13"},
+      {"0.00", 2.5, "2.50"},
+      {"0.00", -0.125, "-0.13"},
+      {"0.00", 0.00001234, "0.00"},
+      {"0.00", 1.005, "1.01"},
+      {"#,##0", 1234567.891, "1,234,568"},
+      {"#,##0", -1234567.891, "-1,234,568"},
+      {"#,##0", 0, "0"},
+      {"#,##0", 999.5, "1,000"},
+      {"#,##0", 2.5, "3"},
+      {"#,##0", 0.00001234, "0"},
+      {"#,##0.00", 1234567.891, "1,234,567.89"},
+      {"#,##0.00", -1234567.891, "-1,234,567.89"},
+      {"#,##0.00", 0, "0.00"},
+      {"#,##0.00", 0.125, "0.13"},
+      {"#,##0.00", 2.5, "2.50"},
+      {"#,##0.00", 0.00001234, "0.00"},
       // The percent formats reach FormatFloat without "%" and the value x 100.
-      {"0.##", 12.34, "12.34"},           {"0.##", 50, "50"},
-      {"0.##", 0.5, "0.5"},               {"0.##", -12.5, "-12.5"},
-      {"0.##", 0, "0"},                   {"0.##", 0.125, "0.13"},
-      {"0.##", 0.001234, "0"},            {"0.##", 123456789.1, "123456789.1"},
+      {"0.##", 12.34, "12.34"},
+      {"0.##", 50, "50"},
+      {"0.##", 0.5, "0.5"},
+      {"0.##", -12.5, "-12.5"},
+      {"0.##", 0, "0"},
+      {"0.##", 0.125, "0.13"},
+      {"0.##", 0.001234, "0"},
+      {"0.##", 123456789.1, "123456789.1"},
       // As written "%" is a literal of its own.
-      {"0.00%", 12.34, "12.34%"},         {"0.##%", 0.5, "0.5%"},
-      {"$# ##0", 1234567, "$1234 567"},   {"$# ##0", 12, "$ 12"},
-      {"$# ##0", 0, "$ 0"},               {"$# ##0", -12, "-$ 12"},
-      {"$# ##0", 1234.5, "$1 235"},       {"$# ##0", 0.00001234, "$ 0"},
-      {"$# ##0.00", 1234567.891, "$1234 567.89"}, {"$# ##0.00", 0.125, "$ 0.13"},
-      {"$# ##0.00", -2.5, "-$ 2.50"},     {"$# ##0.00", 0, "$ 0.00"},
+      {"0.00%", 12.34, "12.34%"},
+      {"0.##%", 0.5, "0.5%"},
+      {"$# ##0", 1234567, "$1234 567"},
+      {"$# ##0", 12, "$ 12"},
+      {"$# ##0", 0, "$ 0"},
+      {"$# ##0", -12, "-$ 12"},
+      {"$# ##0", 1234.5, "$1 235"},
+      {"$# ##0", 0.00001234, "$ 0"},
+      {"$# ##0.00", 1234567.891, "$1234 567.89"},
+      {"$# ##0.00", 0.125, "$ 0.13"},
+      {"$# ##0.00", -2.5, "-$ 2.50"},
+      {"$# ##0.00", 0, "$ 0.00"},
   };
   for (const NumberCase& c : cases) {
     EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
@@ -57,7 +83,7 @@ TEST(FormatFloat, SectionsLiteralsAndScientific) {
       {"0;(0);'zero'", 5, "5"},
       {"0;(0);'zero'", -5, "(5)"},
       {"0;(0);'zero'", 0, "zero"},
-      {"0;(0);'zero'", 0.4, "zero"},  // shows as zero, so the zero section
+      {"0;(0);'zero'", 0.4, "zero"},            // shows as zero, so the zero section
       {"#,##0.00;;Nil", -1234.5, "-1,234.50"},  // empty negative section: the first, with "-"
       {"#,##0.00;;Nil", 0, "Nil"},
       {"0.0;-0.0", 0, "0.0"},  // no zero section: the first
@@ -116,20 +142,29 @@ struct DateCase {
 // 45292.75 (1 January 2024, 18:00).
 TEST(FormatDateTime, BuiltInFormats) {
   const DateCase cases[] = {
-      {"DD/MM/YYYY", 0, "30/12/1899"},      {"DD/MM/YYYY", 1.5, "31/12/1899"},
+      {"DD/MM/YYYY", 0, "30/12/1899"},
+      {"DD/MM/YYYY", 1.5, "31/12/1899"},
       {"DD/MM/YYYY", 45292.75, "01/01/2024"},
-      {"DD/MM/YY", 0, "30/12/99"},          {"DD/MM/YY", 1.5, "31/12/99"},
+      {"DD/MM/YY", 0, "30/12/99"},
+      {"DD/MM/YY", 1.5, "31/12/99"},
       {"DD/MM/YY", 45292.75, "01/01/24"},
-      {"DD/MM", 0, "30/12"},                {"DD/MM", 45292.75, "01/01"},
-      {"MM/YYYY", 1.5, "12/1899"},          {"MM/YYYY", 45292.75, "01/2024"},
-      {"HH:MM:SS", 0, "00:00:00"},          {"HH:MM:SS", 1.5, "12:00:00"},
+      {"DD/MM", 0, "30/12"},
+      {"DD/MM", 45292.75, "01/01"},
+      {"MM/YYYY", 1.5, "12/1899"},
+      {"MM/YYYY", 45292.75, "01/2024"},
+      {"HH:MM:SS", 0, "00:00:00"},
+      {"HH:MM:SS", 1.5, "12:00:00"},
       {"HH:MM:SS", 45292.75, "18:00:00"},
-      {"h:nn am/pm", 0, "12:00 am"},        {"h:nn am/pm", 1.5, "12:00 pm"},
+      {"h:nn am/pm", 0, "12:00 am"},
+      {"h:nn am/pm", 1.5, "12:00 pm"},
       {"h:nn am/pm", 45292.75, "6:00 pm"},
-      {"h:nn:ss am/pm", 0, "12:00:00 am"},  {"h:nn:ss am/pm", 45292.75, "6:00:00 pm"},
-      {"h:nn", 0, "0:00"},                  {"h:nn", 1.5, "12:00"},
+      {"h:nn:ss am/pm", 0, "12:00:00 am"},
+      {"h:nn:ss am/pm", 45292.75, "6:00:00 pm"},
+      {"h:nn", 0, "0:00"},
+      {"h:nn", 1.5, "12:00"},
       {"h:nn", 45292.75, "18:00"},
-      {"h:nn:ss", 0, "0:00:00"},            {"h:nn:ss", 45292.75, "18:00:00"},
+      {"h:nn:ss", 0, "0:00:00"},
+      {"h:nn:ss", 45292.75, "18:00:00"},
       {"DD/MM/YYYY h:nn", 0, "30/12/1899 0:00"},
       {"DD/MM/YYYY h:nn", 1.5, "31/12/1899 12:00"},
       {"DD/MM/YYYY h:nn", 45292.75, "01/01/2024 18:00"},
@@ -245,6 +280,126 @@ TEST(Dates, ValuesFarOutsideTheCalendarDecodeAsNoDate) {
   }
   EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", -1e300), "00/00/0000 00:00");
   EXPECT_EQ(DecodeDate(2958465.5).year, 9999);  // 31 December 9999 still decodes
+}
+
+// Pictures a user may type that go beyond the regular shapes.
+TEST(FormatFloat, IrregularPictures) {
+  const NumberCase cases[] = {
+      // Scientific without an integer placeholder: the mantissa starts at the point.
+      {".00E+00", 12345.678, ".12E+05"},
+      {".00E+00", -12345.678, "-.12E+05"},
+      {".0E+0", 0.00456, ".5E-2"},
+      {".00E+00", 0, ".00E+00"},
+      {"#.0E+00", 12345.678, "1.2E+04"},
+      // 18 integer digits or more: general form, whatever the section says.
+      {"0", 1e18, "1E18"},
+      {"#,##0.00", 1e17, "1E17"},
+      {"0;(0)", -1e18, "-1E18"},
+      {"0", 1e16, "10000000000000000"},
+      {"0.00E+00", 1e18, "1.00E+18"},
+      // A second point and a comma after the point are not printed.
+      {"0.0.0", 1234567.891, "1234567.89"},
+      {"0.0,0", 1234567.891, "1234567.89"},
+      {"#,##0.0,0", 1234.5, "1,234.50"},
+      {"0.00.", 2.5, "2.50"},
+      {"0.##.'x'", 2, "2x"},
+      // An empty section shows the value in general form.
+      {";neg", 5, "5"},
+      {";neg", 1234567.891, "1234567.891"},
+      {";neg", -5, "neg"},
+      {";neg", 0, "0"},
+      {";neg;zero", 0, "zero"},
+      {";", -2.5, "-2.5"},
+      {"0.0;", -2.5, "-2.5"},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
+  }
+}
+
+// A run of one token letter longer than its longest form is that form once.
+TEST(FormatDateTime, OverLongTokensShowOnce) {
+  const double t = 45292.75 + 1.234 / 86400;                         // 1 January 2024, 18:00:01.234
+  const double early = 45292 + (7 * 3600 + 5 * 60 + 9.045) / 86400;  // 07:05:09.045
+  const DateCase cases[] = {
+      {"hhh", t, "18"},       {"hhhh:nnn:sssss", t, "18:00:01"},
+      {"zzzz", t, "234"},     {"zzzz", early, "045"},
+      {"z", early, "45"},     {"hhh:mmm", early, "07:05"},  // minutes after an hour token, once
+      {"ttt", t, "18:00:01"}, {"cc", t, "01/01/2024 18:00:01"},
+      {"yyyyy", t, "2024"},   {"hhh am/pm", t, "06 pm"},
+  };
+  for (const DateCase& c : cases) {
+    EXPECT_EQ(FormatDateTime(c.format, c.value), c.expected) << c.format << " " << c.value;
+  }
+}
+
+// Seconds of the calendar at noon, 1 July of `year` (a mid-year instant, so
+// no time zone moves it into another year).
+int64_t MidYear(int year) {
+  return static_cast<int64_t>((EncodeDate(year, 7, 1) - 25569) * 86400) + 43200;
+}
+
+// The date parsers take the current year from a clock a test can set.
+class DateClockTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetDateClock(nullptr); }
+  void SetYear(int year) {
+    clock_.SetCalendarSeconds(MidYear(year));
+    SetDateClock(&clock_);
+  }
+  platform::ManualClock clock_;
+};
+
+TEST_F(DateClockTest, TwoDigitYearsFallInTheSlidingWindow) {
+  struct Case {
+    int current_year;
+    int window;
+    std::string_view text;
+    int year;
+  };
+  const Case cases[] = {
+      {2026, 50, "1/1/76", 1976}, {2026, 50, "1/1/75", 2075}, {2026, 50, "1/1/00", 2000},
+      {2026, 50, "1/1/99", 1999}, {2026, 50, "1/1/5", 2005},  {2080, 50, "1/1/30", 2030},
+      {2080, 50, "1/1/29", 2129}, {2080, 50, "1/1/99", 2099}, {1990, 50, "1/1/40", 1940},
+      {1990, 50, "1/1/39", 2039}, {2026, 10, "1/1/16", 2016}, {2026, 10, "1/1/15", 2115},
+      {2026, 0, "1/1/99", 2099},  {2026, 0, "1/1/05", 2005},  {2026, 50, "1/1/0024", 24},
+  };
+  for (const Case& c : cases) {
+    SetYear(c.current_year);
+    FormatSettings fs;
+    fs.two_digit_year_century_window = c.window;
+    auto date = TryStrToDate(c.text, fs);
+    ASSERT_TRUE(date) << c.text;
+    EXPECT_EQ(DecodeDate(*date).year, c.year) << c.current_year << " " << c.window << " " << c.text;
+  }
+  // A date without a year is in the clock's year.
+  SetYear(2031);
+  EXPECT_EQ(StrToDate("5/6"), EncodeDate(2031, 6, 5));
+  EXPECT_EQ(StrToDateTime("5/6 12:00"), EncodeDate(2031, 6, 5) + 0.5);
+}
+
+TEST(Parsing, TimeWithoutDateAndAmPmMarks) {
+  const std::pair<std::string_view, double> times[] = {
+      {"13:45", 13.75 / 24},   {" 13:45:30 ", (13 * 3600 + 45 * 60 + 30) / 86400.0},
+      {"1:45 PM", 13.75 / 24}, {"1:45 pm", 13.75 / 24},
+      {"PM 1:45", 13.75 / 24}, {"12:30 AM", 0.5 / 24},
+      {"01/01/2024", 45292},   {"01/01/2024 1:45 PM", 45292 + 13.75 / 24},
+  };
+  for (const auto& [text, value] : times) {
+    auto parsed = TryStrToDateTime(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_DOUBLE_EQ(*parsed, value) << text;
+  }
+  // A lone letter is no mark.
+  for (std::string_view bad : {"6 P", "6P", "6 A", "P 6:00", "01/01/2024 6 P", "13:45 x"}) {
+    EXPECT_FALSE(TryStrToDateTime(bad)) << bad;
+    EXPECT_FALSE(TryStrToTime(bad)) << bad;
+  }
+  FormatSettings fs;
+  fs.time_am = "\xe4\xb8\x8a\xe5\x8d\x88";  // the morning and afternoon marks of a locale
+  fs.time_pm = "\xe4\xb8\x8b\xe5\x8d\x88";
+  EXPECT_DOUBLE_EQ(*TryStrToDateTime("\xe4\xb8\x8b\xe5\x8d\x88 6:00", fs), 0.75);
+  EXPECT_DOUBLE_EQ(*TryStrToTime("6:00 PM", fs), 0.75);
 }
 
 TEST(Rounding, HalfToEvenIntoThirtyTwoBits) {

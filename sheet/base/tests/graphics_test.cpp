@@ -1,6 +1,8 @@
+#include "zqbase/graphics.h"
+
 #include <gtest/gtest.h>
 
-#include "zqbase/graphics.h"
+#include <cstdint>
 
 namespace zqbase {
 namespace {
@@ -12,10 +14,10 @@ TEST(Color, SystemColorsGoThroughTheSystemTable) {
     TColor rgb;
   };
   const Case cases[] = {
-      {clRed, 0x0000FF},          {clWindow, 0xFFFFFF},      {clWindowText, 0x000000},
-      {clBtnFace, 0xC8D0D4},      {clAppWorkSpace, 0x808080}, {cl3DDkShadow, 0x404040},
-      {clHighlight, 0x6A240A},    {SystemColor(200), clBlack}, {clNone, clWhite},
-      {clDefault, clBlack},       {0x0012345, 0x0012345},
+      {clRed, 0x0000FF},       {clWindow, 0xFFFFFF},        {clWindowText, 0x000000},
+      {clBtnFace, 0xC8D0D4},   {clAppWorkSpace, 0x808080},  {cl3DDkShadow, 0x404040},
+      {clHighlight, 0x6A240A}, {SystemColor(200), clBlack}, {clNone, clWhite},
+      {clDefault, clBlack},    {0x0012345, 0x0012345},
   };
   for (const Case& c : cases) EXPECT_EQ(ColorToRGB(c.color), c.rgb) << std::hex << c.color;
   EXPECT_EQ(GetRValue(RGB(1, 2, 3)), 1);
@@ -47,6 +49,13 @@ TEST(Geometry, MulDivAndRectangles) {
   EXPECT_EQ(MulDiv(3, 1, 2), 2);
   EXPECT_EQ(MulDiv(-3, 1, 2), -2);
   EXPECT_EQ(MulDiv(1, 1, 0), -1);
+  // Results beyond 32 bits are -1; the 64-bit product itself never overflows.
+  EXPECT_EQ(MulDiv(INT32_MAX, INT32_MAX, INT32_MAX), INT32_MAX);
+  EXPECT_EQ(MulDiv(INT32_MIN, INT32_MIN, INT32_MIN), INT32_MIN);
+  EXPECT_EQ(MulDiv(INT32_MAX, 2, 1), -1);
+  EXPECT_EQ(MulDiv(INT32_MIN, 1, -1), -1);
+  EXPECT_EQ(MulDiv(INT32_MIN, INT32_MIN, 1), -1);
+  EXPECT_EQ(MulDiv(INT32_MAX, INT32_MAX, 2), -1);
   Rect a{0, 0, 10, 10};
   Rect b{5, 5, 20, 20};
   EXPECT_EQ(IntersectRect(a, b), (Rect{5, 5, 10, 10}));

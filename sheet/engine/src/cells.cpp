@@ -1,5 +1,5 @@
-// The value classes: text, lines, links, numbers, dates, Booleans, groups and
-// formulas, and their registration.
+// The value classes: text, lines, links, numbers, dates, Booleans, groups
+// and formulas, and their registration with the manager.
 #include "zqengine/cells.h"
 
 #include <sys/stat.h>
@@ -181,57 +181,6 @@ std::string FormatNumber(const std::string& format, double value) {
 
 void TZQCNumber::GetDisplayText(std::string& text) const {
   text = FormatNumber(DisplayFormat(), AsFloat());
-}
-
-void TZQCInteger::SetAsInteger(int32_t value) {
-  if (!MustWrite(value != value_)) return;
-  value_ = value;
-  ValueChanged();
-}
-
-void TZQCInteger::ReadData(zqbase::Stream& stream) {
-  TZQCNumber::ReadData(stream);
-  value_ = stream.ReadI32();
-  SetState(kTextStale, true);
-}
-
-void TZQCInteger::WriteData(zqbase::Stream& stream) {
-  TZQCNumber::WriteData(stream);
-  stream.WriteI32(value_);
-}
-
-void TZQCDouble::SetAsFloat(double value) {
-  if (!MustWrite(value != value_)) return;
-  value_ = value;
-  ValueChanged();
-}
-
-void TZQCDouble::ReadData(zqbase::Stream& stream) {
-  TZQCNumber::ReadData(stream);
-  value_ = stream.ReadDouble();
-  SetState(kTextStale, true);
-}
-
-void TZQCDouble::WriteData(zqbase::Stream& stream) {
-  TZQCNumber::WriteData(stream);
-  stream.WriteDouble(value_);
-}
-
-void TZQCCurrency::SetAsCurrency(Currency value) {
-  if (!MustWrite(!(value == value_))) return;
-  value_ = value;
-  ValueChanged();
-}
-
-void TZQCCurrency::ReadData(zqbase::Stream& stream) {
-  TZQCNumber::ReadData(stream);
-  value_.scaled = stream.ReadI64();
-  SetState(kTextStale, true);
-}
-
-void TZQCCurrency::WriteData(zqbase::Stream& stream) {
-  TZQCNumber::WriteData(stream);
-  stream.WriteI64(value_.scaled);
 }
 
 // ---- Dates ----

@@ -1,3 +1,5 @@
+// Cell names, span shifting, property-word packing, rectangle arithmetic
+// and the other small routines the sheet model and its views share.
 #include "zqengine/helpers.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The process-wide registry: its lifecycle, cell classes and their ids,
+// editors and display formats, function and identifier tables with their
+// fallbacks, the built-in functions, printer metrics and stream helpers.
 #include "zqengine/manager.h"
 
 #include <algorithm>

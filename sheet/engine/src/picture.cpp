@@ -1,6 +1,8 @@
 // The picture a picture cell owns, its block in the cell record, and the
 // picture cell's drawing.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "zqbase/exceptions.h"
 #include "zqengine/cells.h"
@@ -162,9 +164,14 @@ Size TZQCPicture::GetExtent(zqbase::Canvas& /*canvas*/) {
 
 void TZQCPicture::Draw(const CellDrawRequest& request, const Rect& rect) {
   if (request.canvas == nullptr || picture_ == nullptr || picture_->IsEmpty()) return;
+  // The scaled size in 64 bits, kept within int32: a picture of a crafted
+  // size at a large scale must not wrap to a small or negative box.
   const int64_t scale = request.scale;
-  const Size natural{static_cast<int32_t>(picture_->Width() * scale / 100),
-                     static_cast<int32_t>(picture_->Height() * scale / 100)};
+  auto scaled = [scale](int32_t length) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{length} * scale / 100, 0,
+                                                    std::numeric_limits<int32_t>::max()));
+  };
+  const Size natural{scaled(picture_->Width()), scaled(picture_->Height())};
   const int mode = picture_->IsIcon() ? 0 : static_cast<int>(request.wrap_mode);
   if (auto box = PlaceBox(rect, natural, request.horz_align, request.vert_align, mode)) {
     request.canvas->StretchDraw(*box, picture_->GraphicClass(), picture_->Data());

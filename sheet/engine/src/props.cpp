@@ -1,3 +1,6 @@
+// The formatting base: fonts with change notification, owned and inherited
+// property groups, group copying, the published properties over the
+// property words, and the length-framed record.
 #include "zqengine/props.h"
 
 #include <vector>

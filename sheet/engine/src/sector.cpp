@@ -1,3 +1,6 @@
+// Rows and sectors: cells placed by position, the attribute tables, line
+// runs, merged areas, shifting and limits, style bookkeeping and the sector
+// block of the sheet file.
 #include "zqengine/sector.h"
 
 #include <algorithm>
@@ -15,13 +18,6 @@ namespace {
 Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
-}
-
-bool Touches(const Rect& a, const Rect& b) { return !Intersect(a, b).IsEmpty(); }
-
-Rect Union(const Rect& a, const Rect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
 }
 
 // Reads an int32 only when four bytes remain.
@@ -46,6 +42,9 @@ void TZQRow::FreeItem(SListSlot item) {
   auto* cell = reinterpret_cast<TZQCell*>(item);
   if (cell == nullptr) return;
   section_->Hints().erase(cell);
+  if (cell->HasState(TZQPersistent::kAnchor)) {
+    if (TZQUnion* area = section_->UnionOf(cell)) area->cell = nullptr;
+  }
   if (TZQSheet* sheet = section_->Sheet()) sheet->CellRemoved(*cell);
   cell->FreeContent();
   delete cell;
@@ -87,32 +86,29 @@ void TZQSection::ClearAll() {
   unions_.clear();
 }
 
-void TZQSection::AddUnion(const Rect& rect) {
-  Rect r = rect;
-  if (!ClipToSector(r) || (r.Width() == 1 && r.Height() == 1)) return;
-  unions_.push_back({r});
+SListSlot TZQSection::RawAttr(int table, int32_t x, int32_t y) const {
+  const TSList* list = attr_.at(table)->List(y);
+  return list != nullptr ? list->Get(x) : 0;
 }
 
-const TZQUnion* TZQSection::UnionAt(Point p) const {
-  for (const TZQUnion& u : unions_) {
-    if (u.rect.Contains(p)) return &u;
+void TZQSection::PutRawAttr(int table, int32_t x, int32_t y, SListSlot raw) {
+  TSList* list = attr_.at(table)->List(y);
+  if (list == nullptr) {
+    if (raw == 0) return;
+    list = attr_.at(table)->GetOrCreate(y);
+    if (table >= 2) static_cast<TDefSList*>(list)->SetDefault(BaseWord(table));
   }
-  return nullptr;
-}
-
-Point TZQSection::Anchor(Point p) const {
-  const TZQUnion* u = UnionAt(p);
-  return u != nullptr ? Point{u->rect.left, u->rect.top} : p;
+  list->TSList::Put(x, raw);
 }
 
 TZQCell* TZQSection::GetCell(Point p) const {
-  p = Anchor(p);
+  p = AnchorOf(p);
   const TZQRow* row = Row(p.y);
   return row != nullptr ? row->Cell(p.x) : nullptr;
 }
 
 TZQCell* TZQSection::CreateCell(TZQClass cell_class, Point p) {
-  const TZQUnion* u = UnionAt(p);
+  TZQUnion* u = UnionAt(p);
   if (u != nullptr) p = {u->rect.left, u->rect.top};
   if (cell_class == nullptr || cell_class->create == nullptr) {
     throw EZQGridError("Cannot create a cell of an abstract class");
@@ -123,7 +119,10 @@ TZQCell* TZQSection::CreateCell(TZQClass cell_class, Point p) {
     delete object;
     throw EZQGridError("Not a cell class: " + std::string(cell_class->name));
   }
-  if (u != nullptr) cell->SetState(TZQPersistent::kAnchor, true);
+  if (u != nullptr) {
+    u->cell = cell;
+    cell->SetState(TZQPersistent::kAnchor, true);
+  }
   cell->SetSheet(sheet_);
   auto* row = static_cast<TZQRow*>(GetOrCreate(p.y));
   cell->Place(row, p.x);
@@ -148,7 +147,7 @@ TZQClass TZQSection::CellClassAt(Point p) const {
 }
 
 TZQCell* TZQSection::CellWithClass(Point p, TZQClass cell_class) {
-  p = Anchor(p);
+  p = AnchorOf(p);
   TZQCell* old = GetCell(p);
   if (old == nullptr) return CreateCell(cell_class, p);
   if (&old->ClassType() == cell_class) return old;
@@ -257,7 +256,7 @@ void TZQSection::SetAttr(int table, const Rect& rect, int32_t word) {
     }
   }
   Repaint(rect);
-  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, rect);
+  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, &rect);
 }
 
 void TZQSection::SetAttrDefault(int table, int32_t word) {
@@ -266,7 +265,7 @@ void TZQSection::SetAttrDefault(int table, int32_t word) {
     reinterpret_cast<TDefSList*>(slot)->SetDefault(word);
     return 0;
   });
-  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, SectorBounds());
+  if (sheet_ != nullptr) sheet_->AttrChanged(kind_, nullptr);
 }
 
 int32_t TZQSection::LineRun(int table, int32_t o1, int32_t o2, int32_t i1, int32_t i2,
@@ -355,22 +354,12 @@ void TZQSection::WriteProp(const Rect& r, int index, int32_t word) {
       lines(0, r.left + 1, r.right - 1, r.top, r.bottom - 1);
       break;
     default: {
-      Rect area = r;
-      for (bool grown = true; grown;) {
-        grown = false;
-        for (const TZQUnion& u : unions_) {
-          const Rect wider = Union(area, u.rect);
-          if (Touches(area, u.rect) && !(wider == area)) {
-            area = wider;
-            grown = true;
-          }
-        }
-      }
       if (index == kWordColor && word == zqbase::clNone) word = BaseWord(4);
-      SetAttr(kWordTable.at(index), area, word);
+      SetAttr(kWordTable.at(index), ExpandToUnions(r), word);
       break;
     }
   }
+  NormalizeUnionsIn(r);
   Repaint(index < 4 ? r.Inflated(1, 1) : r);
 }
 
@@ -404,19 +393,19 @@ Rect TZQSection::ToSheetRect(const Rect& rect) const {
 }
 
 bool TZQSection::ColumnShown(int32_t x) const {
-  return sheet_ == nullptr || !sheet_->LineHidden(0, ToSheetRect({x, 0, x + 1, 1}).left);
+  return sheet_ == nullptr || sheet_->IsLineVisible(ToSheetRect({x, 0, x + 1, 1}).left, sCols);
 }
 
 bool TZQSection::RowShown(int32_t y) const {
-  return sheet_ == nullptr || !sheet_->LineHidden(1, ToSheetRect({0, y, 1, y + 1}).top);
+  return sheet_ == nullptr || sheet_->IsLineVisible(ToSheetRect({0, y, 1, y + 1}).top, sRows);
 }
 
 void TZQSection::SetColumnShown(int32_t x, bool shown) {
-  if (sheet_ != nullptr) sheet_->SetLineHidden(0, ToSheetRect({x, 0, x + 1, 1}).left, !shown);
+  if (sheet_ != nullptr) sheet_->SetLineVisible(ToSheetRect({x, 0, x + 1, 1}).left, sCols, shown);
 }
 
 void TZQSection::SetRowShown(int32_t y, bool shown) {
-  if (sheet_ != nullptr) sheet_->SetLineHidden(1, ToSheetRect({0, y, 1, y + 1}).top, !shown);
+  if (sheet_ != nullptr) sheet_->SetLineVisible(ToSheetRect({0, y, 1, y + 1}).top, sRows, shown);
 }
 
 // ---- Shifting and limits ----
@@ -442,28 +431,6 @@ void TZQSection::ShiftLines(int axis, int32_t index, int32_t count) {
   MarkModified();
 }
 
-void TZQSection::AdjustUnions(int axis, int32_t index, int32_t count) {
-  for (auto it = unions_.begin(); it != unions_.end();) {
-    int32_t& a = axis == 0 ? it->rect.left : it->rect.top;
-    int32_t& b = axis == 0 ? it->rect.right : it->rect.bottom;
-    if (count > 0) {
-      if (index <= a) a += count;
-      if (index < b) b += count;
-    } else {
-      if (a >= index) a = std::max(index, a + count);
-      if (b >= index) b = std::max(index, b + count);
-    }
-    if (b <= a) {
-      if (TZQCell* cell = GetCell({it->rect.left, it->rect.top})) {
-        cell->SetState(TZQPersistent::kAnchor, false);
-      }
-      it = unions_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void TZQSection::SetLimit(int axis, int32_t n) {
   n = std::max(n, 0);
   auto cut = [n](TSList& list) {
@@ -482,16 +449,7 @@ void TZQSection::SetLimit(int axis, int32_t n) {
       return 0;
     });
   }
-  for (auto it = unions_.begin(); it != unions_.end();) {
-    const int32_t start = axis == 0 ? it->rect.left : it->rect.top;
-    int32_t& end = axis == 0 ? it->rect.right : it->rect.bottom;
-    if (start >= n) {
-      it = unions_.erase(it);
-      continue;
-    }
-    end = std::min(end, n);
-    ++it;
-  }
+  CutUnions(axis, n);
 }
 
 // ---- Styles ----
@@ -510,7 +468,11 @@ void TZQSection::ForEachCell(const std::function<void(TZQCell&)>& action) {
 
 void TZQSection::DropStyle(TZQPersistent* style) {
   ForEachCell([style](TZQCell& cell) {
-    if (style == nullptr || cell.GetBasedOn() == style) cell.SetBasedOn(nullptr);
+    if (style == nullptr) {
+      cell.DropNamedStyle();
+    } else if (cell.GetBasedOn() == style) {
+      cell.SetBasedOn(nullptr);
+    }
   });
 }
 
@@ -520,17 +482,53 @@ void TZQSection::ReapplyStyle(TZQPersistent* style, TZQProp group, uint32_t mask
   });
 }
 
-void TZQSection::ResolveStyles(const std::vector<TZQPersistent*>* styles) {
-  ForEachCell([styles](TZQCell& cell) {
+void TZQSection::SaveStyleNames(zqbase::Stream& stream) {
+  ForEach([&](int32_t, SListSlot slot) {
+    std::vector<TZQCell*> styled;
+    reinterpret_cast<TZQRow*>(slot)->ForEach([&](int32_t, SListSlot item) {
+      auto* cell = reinterpret_cast<TZQCell*>(item);
+      if (dynamic_cast<TZQStyle*>(cell->GetBasedOn()) != nullptr) styled.push_back(cell);
+      return 0;
+    });
+    stream.WriteI32(static_cast<int32_t>(styled.size()));
+    for (TZQCell* cell : styled) {
+      stream.WriteI32(cell->Col());
+      TZQManager::WriteString(stream, static_cast<TZQStyle*>(cell->GetBasedOn())->Alias());
+      cell->DropNamedStyle();
+    }
+    return 0;
+  });
+}
+
+void TZQSection::RestoreStyleNames(zqbase::Stream& stream) {
+  TZQStyler* styler = sheet_ != nullptr ? sheet_->Styler() : nullptr;
+  ForEach([&](int32_t, SListSlot slot) {
+    auto* row = reinterpret_cast<TZQRow*>(slot);
+    const int32_t n = stream.ReadI32();
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t x = stream.ReadI32();
+      const std::string alias = TZQManager::ReadString(stream);
+      TZQCell* cell = row->Cell(x);
+      if (cell == nullptr) continue;
+      if (TZQStyle* style = styler != nullptr ? styler->FindStyle(alias) : nullptr) {
+        cell->SetBasedOn(style);
+      }
+    }
+    return 0;
+  });
+}
+
+void TZQSection::ResolveStyles(TZQStyler* styler) {
+  ForEachCell([styler](TZQCell& cell) {
     const std::optional<int32_t> index = cell.PendingStyleIndex();
     // Each loaded index is resolved once; with a styler, cells resolved
     // before keep their style.
-    if (styles != nullptr && !index.has_value()) return;
+    if (styler != nullptr && !index.has_value()) return;
     cell.SetPendingStyleIndex(std::nullopt);
     TZQPersistent* style = nullptr;
-    if (styles != nullptr && cell.Owns(prBasedOn) && index.has_value() && *index >= 0 &&
-        *index < static_cast<int32_t>(styles->size())) {
-      style = (*styles)[*index];
+    if (styler != nullptr && cell.Owns(prBasedOn) && index.has_value() && *index >= 0 &&
+        *index < styler->StyleCount()) {
+      style = styler->Style(*index);
     }
     if (style != nullptr) {
       cell.SetBasedOn(style);
@@ -556,11 +554,11 @@ void TZQSection::WriteSection(zqbase::Stream& stream) {
   stream.WriteI32(flags);
   if (!unions_.empty()) {
     stream.WriteI32(static_cast<int32_t>(unions_.size()));
-    for (const TZQUnion& u : unions_) {
-      stream.WriteI32(u.rect.left);
-      stream.WriteI32(u.rect.top);
-      stream.WriteI32(u.rect.right);
-      stream.WriteI32(u.rect.bottom);
+    for (const auto& u : unions_) {
+      stream.WriteI32(u->rect.left);
+      stream.WriteI32(u->rect.top);
+      stream.WriteI32(u->rect.right);
+      stream.WriteI32(u->rect.bottom);
     }
   }
   if (has_rows) {
@@ -600,7 +598,9 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
       r.top = stream.ReadI32();
       r.right = stream.ReadI32();
       r.bottom = stream.ReadI32();
-      if (r.IsEmpty() || (r.Width() == 1 && r.Height() == 1) || !(Intersect(r, bounds) == r)) {
+      // Inside the sector first: only then are the width and height small
+      // enough to compute.
+      if (r.IsEmpty() || !(Intersect(r, bounds) == r) || (r.Width() == 1 && r.Height() == 1)) {
         BadStream();
       }
       AddUnion(r);
@@ -627,7 +627,12 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
     }
   }
   for (int t = 0; t < kAttrTableCount; ++t) {
-    if ((flags & (4 << t)) != 0) attr_[t]->LoadFromStream(stream);
+    if ((flags & (4 << t)) == 0) continue;
+    attr_[t]->LoadFromStream(stream);
+    // Outer indexes: a vertical line may sit at the right edge (x = columns),
+    // a horizontal one at the bottom edge (y = rows); other tables hold rows.
+    const int32_t outer_end = t == 0 ? bounds.right + 1 : t == 1 ? bounds.bottom + 1 : bounds.bottom;
+    if (attr_[t]->Last() >= outer_end) BadStream();
   }
 }
 
@@ -649,143 +654,6 @@ std::string NamePath(const TZQSection& section, const Rect& rect) {
   }
   return "Cells [" + std::to_string(r.left) + ", " + std::to_string(r.top) + " : " +
          std::to_string(r.right - 1) + ", " + std::to_string(r.bottom - 1) + "]";
-}
-
-// ---- TZQCell in its sector ----
-
-TZQSection* TZQCell::GetSection() const { return row_ != nullptr ? row_->Section() : nullptr; }
-
-Rect TZQCell::GetRect() const {
-  if (row_ == nullptr) return TZQProCell::GetRect();
-  const Point p{col_, row_->Index()};
-  if (HasState(kAnchor)) {
-    if (const TZQUnion* u = row_->Section()->UnionAt(p)) return u->rect;
-  }
-  return {p.x, p.y, p.x + 1, p.y + 1};
-}
-
-void TZQCell::SetRect(const Rect& rect) {
-  TZQSection* section = GetSection();
-  if (section == nullptr) {
-    TZQProCell::SetRect(rect);
-    return;
-  }
-  const Rect old = GetRect();
-  Rect r{old.left, old.top, old.left + rect.Width(), old.top + rect.Height()};
-  const bool clipped = section->ClipToSector(r);
-  auto& unions = const_cast<std::vector<TZQUnion>&>(section->Unions());
-  std::erase_if(unions, [&](const TZQUnion& u) { return u.rect == old && HasState(kAnchor); });
-  if (clipped && (r.Width() > 1 || r.Height() > 1)) {
-    unions.push_back({r});
-    SetState(kAnchor, true);
-  } else {
-    SetState(kAnchor, false);
-  }
-  section->Repaint(Union(old, r));
-}
-
-std::string TZQCell::GetNamePath() const {
-  const TZQSection* section = GetSection();
-  if (section == nullptr) return "Cell [" + std::to_string(col_) + ", 0]";
-  return NamePath(*section, GetRect());
-}
-
-void TZQCell::RequestRepaint() {
-  TZQSection* section = GetSection();
-  if (section == nullptr || HasState(kRepaintQueued)) return;
-  SetState(kRepaintQueued, true);
-  section->Repaint(GetRect());
-}
-
-void TZQCell::NotifyCellChange() {
-  TZQSection* section = GetSection();
-  if (section == nullptr) return;
-  TZQSheet* sheet = section->Sheet();
-  if (sheet == nullptr || !sheet->on_cell_changed || sheet->in_cell_changed) return;
-  const Rect r = GetRect();
-  if ((section->GetAttr(6, r.left, r.top) & CellStyleBit(csNotify)) == 0) return;
-  const Rect s = section->ToSheetRect(r);
-  sheet->in_cell_changed = true;
-  try {
-    sheet->on_cell_changed(*sheet, {s.left, s.top});
-  } catch (...) {
-    sheet->in_cell_changed = false;
-    throw;
-  }
-  sheet->in_cell_changed = false;
-}
-
-void TZQCell::SetBasedOn(TZQPersistent* based_on) {
-  if (based_on != nullptr && based_on == based_on_) return;
-  based_on_ = based_on;
-  Changed(prBasedOn, 0);
-}
-
-TZQPersistent* TZQCell::OwnerOf(TZQProp group) {
-  TZQPersistent* owner = TZQProCell::OwnerOf(group);
-  if (owner != nullptr) return owner;
-  const TZQSection* section = GetSection();
-  return section != nullptr ? section->BaseStyle() : nullptr;
-}
-
-std::string TZQCell::GetHint() const {
-  const TZQSection* section = GetSection();
-  if (section == nullptr || !Owns(prHint)) return std::string();
-  auto& hints = const_cast<TZQSection*>(section)->Hints();
-  auto it = hints.find(this);
-  return it != hints.end() ? it->second : std::string();
-}
-
-void TZQCell::SetHint(const std::string& value) {
-  TZQSection* section = GetSection();
-  if (section == nullptr) return;
-  std::string text = value;
-  TZQSheet* sheet = section->Sheet();
-  if (sheet != nullptr && sheet->on_set_cell_hint) {
-    const Rect r = GetRect();
-    sheet->on_set_cell_hint(*sheet, {r.left, r.top}, text);
-  }
-  if ((Styles() & CellStyleBit(csExtHint)) != 0) return;
-  if (!text.empty()) {
-    section->Hints()[this] = text;
-    Changed(prHint, 0);
-    return;
-  }
-  section->Hints().erase(this);
-  if (Owns(prHint)) {
-    Changed(prHint, 0);
-    SetProps(Props() & ~PropBit(prHint));
-  }
-}
-
-void TZQCell::ApplyGroup(TZQPersistent* source, TZQProp group, uint32_t mask) {
-  if (group == prHint) {
-    if (auto* cell = dynamic_cast<TZQCell*>(source)) SetHint(cell->GetHint());
-    return;
-  }
-  TZQProCell::ApplyGroup(source, group, mask);
-}
-
-void TZQCell::WriteData(zqbase::Stream& stream) {
-  if (based_on_ == nullptr && Owns(prBasedOn)) SetProps(Props() & ~PropBit(prBasedOn));
-  TZQProCell::WriteData(stream);
-  if (Owns(prHint)) TZQManager::WriteString(stream, GetHint());
-  if (Owns(prBasedOn)) {
-    int32_t index = -1;
-    const TZQSection* section = GetSection();
-    if (section != nullptr && section->Sheet() != nullptr) {
-      const auto& styles = section->Sheet()->styles;
-      auto it = std::find(styles.begin(), styles.end(), based_on_);
-      if (it != styles.end()) index = static_cast<int32_t>(it - styles.begin());
-    }
-    stream.WriteI32(index);
-  }
-}
-
-void TZQCell::ReadData(zqbase::Stream& stream) {
-  TZQProCell::ReadData(stream);
-  if (Owns(prHint)) SetHint(TZQManager::ReadString(stream));
-  if (Owns(prBasedOn)) pending_style_index_ = stream.ReadI32();
 }
 
 }  // namespace zq

@@ -1,3 +1,6 @@
+// Sparse lists: slot storage by sections, insertion, deletion and
+// shifting with their move reports, the offset and plus-one encodings,
+// object lists and lists of lists, and their stream layouts.
 #include "zqengine/slist.h"
 
 #include <algorithm>
@@ -179,16 +182,81 @@ void TSList::SetCount(int32_t n) {
 }
 
 void TSList::Shift(int32_t index, int32_t count) {
+  if (count == 0 || index < 0 || index > last_) return;  // nothing stored there moves
   if (count > 0) {
-    for (int32_t i = 0; i < count; ++i) Insert(index, 0);
-  } else if (index >= 0) {  // nothing is stored below 0, so nothing to remove there
+    // Every stored slot must still fit below the capacity after the move.
+    if (int64_t{last_} + count >= kSListCapacity) CapacityError(static_cast<int32_t>(
+        std::min<int64_t>(int64_t{last_} + count, std::numeric_limits<int32_t>::max())));
+  } else {
     // In 64 bits: -count of the smallest int32 does not fit in 32.
-    for (int64_t i = 0; i < -int64_t{count}; ++i) {
-      if (index > last_) break;  // nothing left to remove at or above index
-      FreeItem(Get(index));
-      Delete(index);
+    const int64_t end = std::min<int64_t>(int64_t{index} - count, int64_t{last_} + 1);
+    std::vector<SListSlot> removed;
+    for (int32_t i = index; i < end; ++i) {
+      if (const SListSlot item = Get(i)) removed.push_back(item);
     }
+    for (SListSlot item : removed) FreeItem(item);
+    count = static_cast<int32_t>(int64_t{index} - end);
   }
+  const int32_t old_last = last_;
+  MoveTail(index, count);
+  if (count > 0) {
+    Moved(index + count, last_);
+  } else {
+    Moved(index, old_last);
+  }
+}
+
+void TSList::MoveTail(int32_t index, int32_t count) {
+  // Position i of the new directory takes the old slot at i below index, and
+  // at i - count from index + max(count, 0) on; a gap of count zero slots
+  // opens (count > 0) or -count slots close (count < 0). Whole absent
+  // sections are passed over, so a sparse list costs its sections, not its
+  // span.
+  std::vector<std::unique_ptr<Section>> old = std::move(directory_);
+  directory_.clear();
+  auto old_section = [&](int64_t s) -> const Section* {
+    return s >= 0 && s < static_cast<int64_t>(old.size()) ? old[s].get() : nullptr;
+  };
+  auto old_slot = [&](int64_t i) -> SListSlot {
+    const Section* section = old_section(i / kS);
+    return section != nullptr ? (*section)[i % kS] : 0;
+  };
+  const int64_t gap_end = int64_t{index} + std::max(count, 0);
+  const int64_t new_last = int64_t{last_} + count;
+  const int64_t sections = new_last / kS + 1;
+  directory_.resize(static_cast<size_t>(sections));
+  for (int64_t d = 0; d < sections; ++d) {
+    const int64_t first = d * kS;
+    const int64_t last = first + kS - 1;
+    bool any = false;
+    if (first < index) any = old_section(d) != nullptr;
+    if (last >= gap_end) {
+      const int64_t lo = std::max(first, gap_end) - count;
+      const int64_t hi = last - count;
+      for (int64_t s = lo / kS; s <= hi / kS && !any; ++s) any = old_section(s) != nullptr;
+    }
+    if (!any) continue;
+    if (last < index) {
+      directory_[d] = std::move(old[d]);
+      continue;
+    }
+    auto section = std::make_unique<Section>(Section{});
+    bool filled = false;
+    for (int64_t i = first; i <= last; ++i) {
+      SListSlot slot = 0;
+      if (i < index) {
+        slot = old_slot(i);
+      } else if (i >= gap_end) {
+        slot = old_slot(i - count);
+      }
+      (*section)[i - first] = slot;
+      filled = filled || slot != 0;
+    }
+    if (filled) directory_[d] = std::move(section);
+  }
+  while (!directory_.empty() && !directory_.back()) directory_.pop_back();
+  last_ = static_cast<int32_t>(std::min<int64_t>(new_last, kSListCapacity - 1));
+  RecomputeLast();
 }
 
 void TSList::Clear() { ResetFields(); }
@@ -322,6 +390,14 @@ void TObjectSList::Clear() {
     return 0;
   });
   ResetFields();
+}
+
+void TObjectSList::LoadFromStream(zqbase::Stream& /*stream*/) {
+  throw EZQGridError("An object list cannot be read from a stream");
+}
+
+void TObjectSList::SaveToStream(zqbase::Stream& /*stream*/) const {
+  throw EZQGridError("An object list cannot be written to a stream");
 }
 
 // TListSList

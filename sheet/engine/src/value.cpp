@@ -1,9 +1,10 @@
-// The value layer, the cell base, box placement and text drawing.
+// The value layer: typed values, the cached display text, text drawing,
+// and the box placement of check boxes and pictures.
 #include <cmath>
+#include <limits>
 
 #include "zqbase/format.h"
-#include "zqengine/cells.h"
-#include "zqengine/sector.h"
+#include "zqengine/value.h"
 
 namespace zq {
 
@@ -65,54 +66,6 @@ void TZQValue::DrawText(zqbase::Canvas& canvas, const CellDrawRequest& request,
   canvas.DrawText(text, target, flags);
 }
 
-// ---- TZQCell ----
-
-TZQCell::TZQCell(zqbase::Persistent* owner) : TZQProCell(owner) {
-  for (int side = 0; side < kSideCount; ++side) words_[side] = PackLine(TZQLine{});
-  words_[kWordColor] = zqbase::clDefault;
-}
-
-int32_t TZQCell::ReadProp(int index, bool& uniform) const {
-  uniform = true;
-  if (const TZQSection* section = GetSection()) return section->ReadProp(GetRect(), index, uniform);
-  return words_.at(index);
-}
-
-void TZQCell::WriteProp(int index, int32_t word) {
-  if (TZQSection* section = GetSection()) {
-    section->WriteProp(GetRect(), index, word);
-    return;
-  }
-  words_.at(index) = word;
-}
-
-void TZQCell::Changed(TZQProp group, uint32_t detail) {
-  TZQProCell::Changed(group, detail);
-  // The display text depends on the format as much as on the value.
-  if (group == prControl) SetState(kTextStale, true);
-  if (group == prBasedOn) {
-    // Without a style the cell keeps only its value and hint; every other
-    // group comes from the base style (or the new style) again.
-    if (based_on_ == nullptr) SetProps(Props() & (PropBit(prValue) | PropBit(prHint)));
-    for (int g = prControl; g <= prStyles; ++g) {
-      if (!Owns(static_cast<TZQProp>(g))) Inherit(static_cast<TZQProp>(g), 0);
-    }
-  } else if (group != prColor && group != prBorder && group != prFrame) {
-    RequestRepaint();
-    if (group == prValue) NotifyCellChange();
-  }
-  if (sheet_ != nullptr) sheet_->CellChanged(*this, group, detail);
-  if (TZQSection* section = GetSection()) section->MarkModified();
-}
-
-Size TZQCell::GetExtent(zqbase::Canvas& canvas) {
-  const std::string& text = GetText();
-  if (text.empty()) return {0, 0};
-  if (HasFont()) canvas.font = Font().Desc();
-  const Size size = canvas.TextExtent(text);
-  return {size.cx + 2 * Indent() + 2, size.cy + 2};
-}
-
 // ---- Box placement ----
 
 std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQVertAlign vert,
@@ -120,43 +73,53 @@ std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQ
   // A box of no size has no proportions to fit and nothing to show.
   if (natural.cx <= 0 || natural.cy <= 0) return std::nullopt;
   if (mode == 2) return r;
-  int32_t w = natural.cx;
-  int32_t h = natural.cy;
+  // In 64 bits: a natural size or a rectangle near the int32 range (a
+  // crafted picture, a huge scale) must not overflow on the way.
+  const int64_t rw = int64_t{r.right} - r.left;
+  const int64_t rh = int64_t{r.bottom} - r.top;
+  int64_t w = natural.cx;
+  int64_t h = natural.cy;
   if (mode == 1) {
-    const double sx = static_cast<double>(r.Width()) / w;
-    const double sy = static_cast<double>(r.Height()) / h;
+    const double sx = static_cast<double>(rw) / static_cast<double>(w);
+    const double sy = static_cast<double>(rh) / static_cast<double>(h);
     if (sx > sy) {
-      w = static_cast<int32_t>(std::nearbyint(sy * w));
-      h = r.Height();
+      w = static_cast<int64_t>(std::nearbyint(sy * static_cast<double>(w)));
+      h = rh;
     } else {
-      w = r.Width();
-      h = static_cast<int32_t>(std::nearbyint(sx * h));
+      w = rw;
+      h = static_cast<int64_t>(std::nearbyint(sx * static_cast<double>(h)));
     }
   }
-  Rect box{r.left, r.top, r.left + w, r.top + h};
+  int64_t left = r.left;
+  int64_t top = r.top;
   switch (horz) {
     case haLeft:
       break;
     case haRight:
-      box.left = r.right - w;
+      left = r.right - w;
       break;
     case haCenter:
-      box.left = (r.left + r.right - w) / 2;
+      left = (int64_t{r.left} + r.right - w) / 2;
       break;
   }
   switch (vert) {
     case vaTop:
       break;
     case vaBottom:
-      box.top = r.bottom - h;
+      top = r.bottom - h;
       break;
     case vaCenter:
-      box.top = (r.top + r.bottom - h) / 2;
+      top = (int64_t{r.top} + r.bottom - h) / 2;
       break;
   }
-  box.right = box.left + w;
-  box.bottom = box.top + h;
-  return box;
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const int64_t right = left + w;
+  const int64_t bottom = top + h;
+  // A box no device coordinate can hold is not drawn.
+  if (left < kMin || top < kMin || right > kMax || bottom > kMax) return std::nullopt;
+  return Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+              static_cast<int32_t>(bottom)};
 }
 
 }  // namespace zq

@@ -218,7 +218,7 @@ TEST(GridHelpers, ArrowHeadTurnsWithTheLine) {
 
 TEST(GridHelpers, WindowAncestry) {
   // Windows 1 <- 2 <- 3 (parents to the left); 4 stands alone.
-  int w[5];
+  int w[5] = {};
   auto parent_of = [&](ZQWindowHandle h) -> ZQWindowHandle {
     if (h == &w[3]) return &w[2];
     if (h == &w[2]) return &w[1];

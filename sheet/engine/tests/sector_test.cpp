@@ -17,12 +17,12 @@ namespace {
 using testing_support::FromHex;
 using testing_support::Hex;
 
-struct Recorder : ZQSheetObserver {
+struct Recorder : IZQSheetUser {
   int repaints = 0;
   int attr_changes = 0;
   int removed = 0;
-  void Repaint(TZQSector, const Rect&) override { ++repaints; }
-  void AttrChanged(TZQSector, const Rect&) override { ++attr_changes; }
+  void InvalidateCells(TZQSector, const Rect&, int) override { ++repaints; }
+  void AreaChanged(TZQSector, const Rect*) override { ++attr_changes; }
   void CellRemoved(TZQCell&) override { ++removed; }
 };
 
@@ -31,12 +31,12 @@ class SectorTest : public ::testing::Test {
   void SetUp() override {
     ResetManagerForTesting();
     RegisterCellClasses(GetManager());
-    sheet_ = std::make_unique<TZQSheet>(GetManager());
+    sheet_ = std::make_unique<TZQSheet>();
     sheet_->SetColCount(10);
     sheet_->SetRowCount(10);
     sheet_->SetTitleRows(2);
     sheet_->SetTitleCols(1);
-    sheet_->AddObserver(&recorder_);
+    sheet_->AddUser(&recorder_);
   }
   void TearDown() override {
     sheet_.reset();
@@ -73,7 +73,7 @@ TEST_F(SectorTest, BoundsAndNamesUseSheetCoordinates) {
 }
 
 TEST_F(SectorTest, ColourWritesKeepBlackAndDropNone) {
-  sheet_->ClientStyle().SetColor(0x00FF00);
+  sheet_->BaseClientStyle().SetColor(0x00FF00);
   auto& cell = CellAt<TZQCString>({2, 3});
   cell.SetColor(zqbase::clNone);
   EXPECT_TRUE(Client().Attr(4).IsEmpty());
@@ -111,7 +111,7 @@ TEST_F(SectorTest, LineRunsReportNonUniformSides) {
 }
 
 TEST_F(SectorTest, AttributeTablesUseTheBaseStyleAsDefault) {
-  sheet_->ClientStyle().SetFrame(frDeepUp);
+  sheet_->BaseClientStyle().SetFrame(frDeepUp);
   EXPECT_EQ(Client().GetAttr(5, 4, 4), frDeepUp);
   Client().SetAttr(5, {4, 4, 5, 5}, frDeepUp);  // equal to the default: nothing stored
   EXPECT_TRUE(Client().Attr(5).IsEmpty());
@@ -146,6 +146,7 @@ TEST_F(SectorTest, ReplacingTheClassKeepsFontLayoutAndValue) {
   number.SetAsInteger(42);
   number.SetHorzAlign(haCenter);
   number.Font().SetName("Courier");
+  number.SetState(TZQPersistent::kEditing, true);  // its editor hears that it goes
   auto& text = CellAt<TZQCString>({0, 0});
   EXPECT_EQ(text.AsString(), "42");
   EXPECT_EQ(text.HorzAlign(), haCenter);
@@ -168,18 +169,27 @@ TEST_F(SectorTest, HintsAndStyleClearing) {
   EXPECT_EQ(cell.GetHint(), "tip");
   EXPECT_EQ(Client().CellHint({1, 1}), "tip");
 
-  TZQPlainStyle style(&TZQCString::StaticClass());
+  TZQStyler styler;
+  sheet_->SetStyler(&styler);
+  TZQStyle& style = *styler.AddStyle("right");
   style.SetHorzAlign(haRight);
   cell.SetAsString("kept");
   cell.SetBasedOn(&style);
   EXPECT_EQ(cell.HorzAlign(), haRight);
   cell.Font().SetName("Courier");
-  Client().DropStyle(nullptr);
-  EXPECT_EQ(cell.GetBasedOn(), nullptr);
+  // Clearing the style resets the cell's formatting, value and hint stay.
+  cell.SetBasedOn(nullptr);
   EXPECT_EQ(cell.HorzAlign(), haLeft);
   EXPECT_NE(cell.Font().Name(), "Courier");
   EXPECT_EQ(cell.AsString(), "kept");
   EXPECT_EQ(cell.GetHint(), "tip");
+  // Dropping every named style keeps what the cell owns.
+  cell.SetBasedOn(&style);
+  cell.Font().SetName("Courier");
+  Client().DropStyle(nullptr);
+  EXPECT_EQ(cell.GetBasedOn(), nullptr);
+  EXPECT_EQ(cell.HorzAlign(), haLeft);
+  EXPECT_EQ(cell.Font().Name(), "Courier");
   cell.SetHint("");
   EXPECT_FALSE(cell.Owns(prHint));
   EXPECT_TRUE(Client().Hints().empty());
@@ -214,6 +224,7 @@ TEST_F(SectorTest, CellChangedHandlerDoesNotReenterAndClearsItsFlag) {
 TEST_F(SectorTest, InsertingAndDeletingLinesShiftsCellsTablesAndAreas) {
   const int32_t line = PackLine({1, zqbase::clBlack});
   CellAt<TZQCString>({1, 3}).SetAsString("r3");
+  CellAt<TZQCString>({1, 3}).SetState(TZQPersistent::kEditing, true);
   Client().WriteProp({1, 3, 2, 4}, sLeft, line);
   Client().SetAttr(5, {1, 3, 2, 4}, frFlatUp);
   Client().AddUnion({0, 5, 2, 7});
@@ -224,12 +235,12 @@ TEST_F(SectorTest, InsertingAndDeletingLinesShiftsCellsTablesAndAreas) {
   EXPECT_EQ(Client().ReadProp({1, 4, 2, 5}, sLeft, uniform), line);
   EXPECT_EQ(Client().ReadProp({1, 3, 2, 4}, sLeft, uniform), 0);
   EXPECT_EQ(Client().GetAttr(5, 1, 4), frFlatUp);
-  EXPECT_EQ(Client().Unions()[0].rect, (Rect{0, 6, 2, 8}));
+  EXPECT_EQ(Client().Unions()[0]->rect, (Rect{0, 6, 2, 8}));
 
   Client().ShiftLines(0, 0, 1);  // insert a column at the left
   EXPECT_EQ(Client().GetCell({2, 4})->Col(), 2);
   EXPECT_EQ(Client().ReadProp({2, 4, 3, 5}, sLeft, uniform), line);
-  EXPECT_EQ(Client().Unions()[0].rect, (Rect{1, 6, 3, 8}));
+  EXPECT_EQ(Client().Unions()[0]->rect, (Rect{1, 6, 3, 8}));
 
   Client().ShiftLines(1, 6, -2);  // delete the area's rows
   EXPECT_TRUE(Client().Unions().empty());
@@ -247,39 +258,41 @@ TEST_F(SectorTest, ReducingTheColumnCountCutsCellsAndAreas) {
   EXPECT_EQ(Client().GetCell({5, 1}), nullptr);
   EXPECT_EQ(Client().GetCell({7, 1}), nullptr);
   ASSERT_EQ(Client().Unions().size(), 1u);
-  EXPECT_EQ(Client().Unions()[0].rect, (Rect{3, 3, 5, 5}));
+  EXPECT_EQ(Client().Unions()[0]->rect, (Rect{3, 3, 5, 5}));
   sheet_->SetRowCount(2);
   EXPECT_EQ(Client().Row(1)->Cell(4)->AsString(), "c");
   EXPECT_TRUE(Client().Unions().empty());
 }
 
 TEST_F(SectorTest, MissingStyleIndexLeavesTheCellWithoutStyle) {
-  TZQPlainStyle style(&TZQCString::StaticClass());
-  std::vector<TZQPersistent*> styles{&style};
+  TZQStyler styler;
+  sheet_->SetStyler(&styler);
+  TZQStyle& style = *styler.AddStyle("only");
   auto& good = CellAt<TZQCString>({0, 0});
   auto& bad = CellAt<TZQCString>({1, 0});
   for (auto* cell : {&good, &bad}) cell->SetProps(cell->Props() | PropBit(prBasedOn));
   good.SetPendingStyleIndex(0);
   bad.SetPendingStyleIndex(7);
-  Client().ResolveStyles(&styles);
+  Client().ResolveStyles(&styler);
   EXPECT_EQ(good.GetBasedOn(), &style);
   EXPECT_EQ(bad.GetBasedOn(), nullptr);
   EXPECT_FALSE(bad.Owns(prBasedOn));
-  Client().ResolveStyles(&styles);  // a second run changes nothing
+  Client().ResolveStyles(&styler);  // a second run changes nothing
   EXPECT_EQ(good.GetBasedOn(), &style);
   Client().ResolveStyles(nullptr);
   EXPECT_EQ(good.GetBasedOn(), nullptr);
 }
 
 TEST_F(SectorTest, HintsAndStylesTravelInTheCellRecord) {
-  TZQPlainStyle style(&TZQCString::StaticClass());
-  sheet_->styles = {&style};
+  TZQStyler styler;
+  sheet_->SetStyler(&styler);
+  TZQStyle& style = *styler.AddStyle("a");
   auto& cell = CellAt<TZQCString>({1, 2});
   cell.SetHint("note");
   cell.SetBasedOn(&style);
   const std::string saved = Saved(Client());
 
-  TZQSheet other(GetManager());
+  TZQSheet other;
   other.SetColCount(10);
   other.SetRowCount(10);
   zqbase::MemoryStream in(saved);
@@ -290,7 +303,7 @@ TEST_F(SectorTest, HintsAndStylesTravelInTheCellRecord) {
   EXPECT_EQ(copy->GetBasedOn(), nullptr);  // until resolved
   EXPECT_EQ(copy->PendingStyleIndex(), 0);
   // The loading sheet has no such style: the cell ends without one.
-  other.Section(sClient).ResolveStyles(&other.styles);
+  other.Section(sClient).ResolveStyles(other.Styler());
   EXPECT_EQ(copy->GetBasedOn(), nullptr);
   EXPECT_FALSE(copy->Owns(prBasedOn));
   EXPECT_EQ(copy->GetHint(), "note");
@@ -309,7 +322,7 @@ TEST_F(SectorTest, SectorBlockRoundTrips) {
   const std::string saved = Saved(Client());
   EXPECT_EQ(Hex(saved.substr(0, 4)), "0b020000");  // areas, cells, tables 1 and 7
 
-  TZQSheet other(GetManager());
+  TZQSheet other;
   other.SetColCount(10);
   other.SetRowCount(10);
   zqbase::MemoryStream in(saved);
@@ -319,7 +332,7 @@ TEST_F(SectorTest, SectorBlockRoundTrips) {
   EXPECT_EQ(copy.GetCell({2, 1})->AsInteger(), 7);
   EXPECT_EQ(&copy.GetCell({2, 1})->ClassType(), &TZQCInteger::StaticClass());
   EXPECT_EQ(copy.GetCell({4, 1})->AsString(), "four");
-  EXPECT_EQ(copy.Unions()[0].rect, (Rect{5, 5, 7, 6}));
+  EXPECT_EQ(copy.Unions()[0]->rect, (Rect{5, 5, 7, 6}));
   EXPECT_EQ(copy.GetAttr(7, 2, 2), 5);
   EXPECT_EQ(Saved(copy), saved);
 
@@ -341,6 +354,8 @@ TEST_F(SectorTest, CorruptSectorBlocksAreRefused) {
       {"union count zero", "0100000000000000"},
       {"single-cell union", "010000000100000000000000000000000100000001000000"},
       {"union outside the sector", "010000000100000000000000000000006400000002000000"},
+      {"union spanning the int range", "01000000010000000000008000000000FFFFFF7F01000000"},
+      {"colour row beyond the sector", "40000000010000006400000000000000000000000000000000"},
       {"row beyond the sector", "0200000064000000FFFFFFFF"},
       {"negative column", "0200000001000000FEFFFFFF"},
       {"unterminated row", "020000000100000002000000"},

@@ -120,6 +120,74 @@ TEST(SList, ShiftsMatchASimpleModelAcrossSections) {
   }
 }
 
+TEST(SList, BlockShiftsMatchASimpleModel) {
+  // Shifts of any size move whole runs at once: compare with a plain map over
+  // sparse and dense stretches, gaps that straddle section boundaries, and
+  // the move reports the rows and cells rely on to renumber themselves.
+  std::mt19937 rng(11);
+  MovedLog list;
+  std::map<int32_t, SListSlot> model;
+  for (int step = 0; step < 1500; ++step) {
+    const auto index = static_cast<int32_t>(rng() % 200);
+    if (rng() % 3 == 0) {
+      const auto value = static_cast<SListSlot>(rng() % 1000 + 1);
+      list.Put(index, value);
+      model[index] = value;
+      continue;
+    }
+    const int32_t count = static_cast<int32_t>(rng() % 70) - 35;
+    const int32_t last_before = list.Last();
+    list.moved.clear();
+    list.Shift(index, count);
+    std::map<int32_t, SListSlot> next;
+    for (auto [k, v] : model) {
+      if (k < index) {
+        next[k] = v;
+      } else if (count > 0) {
+        next[k + count] = v;
+      } else if (k >= index - count) {
+        next[k + count] = v;
+      }
+    }
+    model = next;
+    ASSERT_EQ(list.Last(), model.empty() ? -1 : model.rbegin()->first) << "step " << step;
+    for (int32_t i = 0; i < 320; ++i) {
+      ASSERT_EQ(list.Get(i), model.count(i) ? model[i] : 0) << "step " << step << " at " << i;
+    }
+    if (count != 0 && index <= last_before) {
+      ASSERT_EQ(list.moved.size(), 1u);
+      EXPECT_EQ(list.moved[0].first, count > 0 ? index + count : index);
+    }
+  }
+}
+
+TEST(SList, BlockShiftKeepsFarSectionsAndRefusesToPushPastTheCapacity) {
+  TSList list;
+  list.Put(3, 7);
+  list.Put(kSListCapacity - 2000, 9);
+  list.Shift(0, 1000);
+  EXPECT_EQ(list.Get(1003), 7);
+  EXPECT_EQ(list.Get(kSListCapacity - 1000), 9);
+  list.Shift(0, -1000);
+  EXPECT_EQ(list.Get(kSListCapacity - 2000), 9);
+  EXPECT_THROW(list.Shift(5, 2000), EZQGridError);
+  EXPECT_EQ(list.Get(kSListCapacity - 2000), 9);  // nothing moved
+  EXPECT_EQ(list.Get(3), 7);
+}
+
+TEST(ObjectSList, HasNoStreamFormOfItsOwn) {
+  // Read as a value list, stream bytes would become object addresses.
+  zqbase::MemoryStream stream;
+  TSList values;
+  values.Put(0, 0x41414141);
+  values.SaveToStream(stream);
+  stream.SetPosition(0);
+  TObjectSList objects;
+  EXPECT_THROW(objects.LoadFromStream(stream), EZQGridError);
+  EXPECT_TRUE(objects.IsEmpty());
+  EXPECT_THROW(objects.SaveToStream(stream), EZQGridError);
+}
+
 TEST(ObjectSList, SetCountFreesFromTheTopDownAndShiftFreesRemovedItems) {
   std::vector<int> freed;
   {

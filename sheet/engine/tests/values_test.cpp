@@ -380,6 +380,30 @@ TEST_F(ValuesTest, PictureDrawFitsStretchesAndPlaces) {
   EXPECT_TRUE(canvas.Log().empty());
 }
 
+TEST_F(ValuesTest, HugePicturesAndBoxesDoNotOverflow) {
+  // A bitmap header can claim any size: scaled by 500 % it would not fit 32
+  // bits. Placed at the left it cannot be drawn; at the right it starts far
+  // to the left, exactly.
+  auto cell = Make<TZQCPicture>();
+  cell->Picture().SetGraphic("TBitmap", BitmapData(0x7FFFFFF0, 20));
+  RecordingCanvas left;
+  cell->Draw({&left, haLeft, vaTop, 0, wmClip, 500}, {100, 0, 200, 50});
+  EXPECT_TRUE(left.Log().empty());
+  RecordingCanvas right;
+  cell->Draw({&right, haRight, vaTop, 0, wmClip, 100}, {100, 0, 200, 50});
+  ASSERT_EQ(right.Log().size(), 1u);
+  EXPECT_EQ(right.Log()[0].rfind("StretchDraw " + zqbase::ToString(Rect{200 - 0x7FFFFFF0, 0, 200, 20}), 0), 0u)
+      << right.Log()[0];
+  EXPECT_FALSE(PlaceBox({INT32_MAX - 5, 0, INT32_MAX, 5}, {INT32_MAX, 3}, haLeft, vaTop, 0));
+  // Fitting into the widest rectangle there is: computed without wrapping.
+  const auto wide = PlaceBox({INT32_MIN, 0, INT32_MAX, 5}, {INT32_MAX, 3}, haCenter, vaBottom, 1);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->top, 0);
+  EXPECT_EQ(wide->bottom, 5);
+  EXPECT_LT(wide->left, -1'000'000'000);
+  EXPECT_GT(wide->right, 1'000'000'000);
+}
+
 TEST_F(ValuesTest, PlaceBoxRoundsTiesToEven) {
   // Fitting keeps the proportions; a product of .5 rounds to the even
   // neighbour: 1.25 * 2 = 2.5 -> 2, 1.25 * 6 = 7.5 -> 8.

@@ -42,6 +42,27 @@ struct Command {
   Bytes expected_out;  // after a status-0 answer carrying kReply
 };
 
+// What an export answering into io[n] hands back: the n reply bytes its io
+// holds (the rest of the caller's buffer untouched, here zeros).
+Bytes IoReply(size_t n) { return kReply.substr(0, n) + Bytes(kReply.size() - n, '\0'); }
+
+// Commands answering into io[n] and their n.
+int IoSize(uint8_t command) {
+  switch (command) {
+    case 0xCA:
+      return 2;
+    case 0xCC:
+    case 0xCE:
+      return 1;
+    case 0x82:
+      return 4;
+    case 0x88:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
 // Calls an export that copies its reply to a 255-byte buffer that starts as
 // `io`.
 template <typename F>
@@ -83,7 +104,7 @@ Command Io(const char* name, IoExport f, uint8_t command, const Bytes& io, int t
           io,
           t1,
           t2,
-          kReply};
+          IoSize(command) > 0 ? IoReply(io.size()) : kReply};
 }
 using RegNoIoExport = int (*)(int, int, const unsigned char*, unsigned char*, int,
                               const unsigned char*);
@@ -97,7 +118,7 @@ Command RegNoIo(const char* name, RegNoIoExport f, uint8_t command, const Bytes&
           kRegNo + io,
           t1,
           t2,
-          kReply};
+          IoSize(command) > 0 ? IoReply(io.size()) : kReply};
 }
 
 std::vector<Command> Commands() {
@@ -191,9 +212,11 @@ std::vector<Command> Commands() {
   };
 }
 
+// Answers with kReply, or as much of it as an io output holds.
 Answer Replying(const Request& r) {
   Answer a;
-  a.data = kReply;
+  const int io = IoSize(r.command);
+  a.data = io > 0 ? kReply.substr(0, static_cast<size_t>(io)) : kReply;
   a.machine = r.machine;
   return a;
 }
@@ -202,11 +225,6 @@ class AccessTest : public LinkTest {
  protected:
   void AnswerAll(std::function<Answer(const Request&)> answer) {
     for (const Command& c : Commands()) device_.On(c.command, answer);
-  }
-  Answer Silent() {
-    Answer a;
-    a.silent = true;
-    return a;
   }
 };
 
@@ -230,7 +248,7 @@ TEST_F(AccessTest, EachCommandWaitsItsOwnTimeLimits) {
   for (const Command& c : Commands()) {
     SCOPED_TRACE(c.name);
     Bytes out;
-    device_.On(c.command, [this](const Request&) { return Silent(); });
+    device_.On(c.command, [](const Request&) { return testing_support::Silent(); });
     int64_t start = clock_.MonotonicMs();
     EXPECT_EQ(c.call(0, nullptr, &out), terminal::kStartTimeout);
     EXPECT_EQ(clock_.MonotonicMs() - start, c.t1 + 1);
@@ -266,9 +284,17 @@ TEST_F(AccessTest, AFailingStatusLeavesOutputsAlone) {
   });
   for (const Command& c : Commands()) {
     SCOPED_TRACE(c.name);
+    // What the outputs hold when no reply came at all.
+    line_->FailWrites(true);
+    Bytes untouched;
+    c.call(0, nullptr, &untouched);
+    line_->FailWrites(false);
     Bytes out;
     ASSERT_EQ(c.call(0, nullptr, &out), 5);
-    EXPECT_NE(out, c.expected_out.empty() ? "x" : c.expected_out);
+    EXPECT_EQ(Hex(out), Hex(untouched));
+    if (!c.expected_out.empty()) {
+      EXPECT_NE(Hex(out), Hex(c.expected_out));
+    }
   }
 }
 
@@ -367,6 +393,25 @@ TEST_F(AccessTest, ShortRepliesLeaveOutputsAlone) {
   EXPECT_EQ(count, 2);
 }
 
+// An io output holds what the command's reply carries and no more: a longer
+// reply is refused and the io left as it was.
+TEST_F(AccessTest, IoOutputsRefuseLongerReplies) {
+  for (const Command& c : Commands()) {
+    const int n = IoSize(c.command);
+    if (n == 0) continue;
+    SCOPED_TRACE(c.name);
+    device_.On(c.command, [n](const Request& r) {
+      Answer a;
+      a.data = Bytes(static_cast<size_t>(n) + 1, 'L');
+      a.machine = r.machine;
+      return a;
+    });
+    Bytes out;
+    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kBadReplyLength);
+    EXPECT_EQ(out.find('L'), Bytes::npos);
+  }
+}
+
 TEST_F(AccessTest, UpWhiteVersionTakesExactlySixBytes) {
   device_.On(0xAF, [](const Request&) {
     Answer a;
@@ -398,7 +443,7 @@ TEST_F(AccessTest, UpMode5LoanKeyAmountIsBigEndian) {
 // The broadcast goes to machine 0 and is done once written: no answer is
 // awaited and no time passes waiting for one.
 TEST_F(AccessTest, BroadcastWhiteReturnsOnceWritten) {
-  device_.On(0xB1, [this](const Request&) { return Silent(); });
+  device_.On(0xB1, [](const Request&) { return testing_support::Silent(); });
   const int64_t start = clock_.MonotonicMs();
   ASSERT_EQ(BroadcastWhite(kPort, U(kCards), U(kVersion), 0, nullptr), 0);
   EXPECT_LT(clock_.MonotonicMs() - start, 200);

@@ -19,9 +19,9 @@ using testing_support::FromHex;
 using testing_support::Gbk;
 using testing_support::Hex;
 
-// A layout A card reply: serial, card number 12345, password, identity,
+// A plain card reply: serial, card number 12345, password, identity,
 // name, balance 10000.
-std::string CardReplyA(const std::string& card_number_hex = "00 30 39") {
+std::string PlainCardReply(const std::string& card_number_hex = "00 30 39") {
   return FromHex("01 23 45 67 89") + FromHex(card_number_hex) + FromHex("ab cd ef") + "ID01" +
          Gbk("张三李四") + FromHex("10 27 00");
 }
@@ -36,8 +36,8 @@ struct CardOutputs {
   bool Untouched() const { return serial[0] == '#' && card[0] == '#' && balance == -7; }
 };
 
-TEST_F(CardTest, ReadCardDecodesLayoutA) {
-  Script(terminal::kCardRead, {Status(0, CardReplyA())});
+TEST_F(CardTest, ReadCardDecodesThePlainReply) {
+  Script(terminal::kCardRead, {Status(0, PlainCardReply())});
   CardOutputs out;
   ASSERT_EQ(ReadCard(kPort, out.serial, out.card, out.password, out.id, out.name, &out.balance), 0);
   EXPECT_STREQ(out.serial, "0123456789");
@@ -86,8 +86,8 @@ TEST_F(CardTest, BusyStatusIsRemappedOnlyByTheUnprefixedReads) {
 // A card number of 8 digits does not fit cardNo[8]; a reply too short for
 // its fields is refused. Neither touches any output.
 TEST_F(CardTest, OverlongCardNumberAndShortRepliesGiveMinus8) {
-  Script(terminal::kCardRead, {Status(0, CardReplyA("98 96 80")), Status(0, CardReplyA("98 96 80")),
-                               Status(0, CardReplyA().substr(0, 25))});
+  Script(terminal::kCardRead, {Status(0, PlainCardReply("98 96 80")), Status(0, PlainCardReply("98 96 80")),
+                               Status(0, PlainCardReply().substr(0, 25))});
   CardOutputs out;
   EXPECT_EQ(ReadCard(kPort, out.serial, out.card, out.password, out.id, out.name, &out.balance),
             terminal::kBadReplyLength);

@@ -1,4 +1,4 @@
-// Layout B reads and purse commands: their decoding, retries and waits.
+// Versioned card reads and purse commands: their decoding, retries and waits.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,16 +16,16 @@ using testing_support::FromHex;
 using testing_support::Gbk;
 using testing_support::Hex;
 
-// A layout B card reply: card number 12345, a 30-byte name, value 0x01020304,
+// A versioned card reply: card number 12345, a 30-byte name, value 0x01020304,
 // flag 0, identity bytes 11 22 33 ended by FF.
-std::string CardReplyB() {
+std::string VersionedCardReply() {
   std::string name = Gbk("赵六") + std::string(26, ' ');
   return FromHex("00 30 39") + name + FromHex("01 02 03 04 00 11 22 33 ff") + std::string(6, 'x');
 }
 std::string InfoReplyB() { return FromHex("00 00 00 07 de ad be ef 01 02 03 04"); }
 
 TEST_F(CardTest, ReadCardInfoV02AndV03) {
-  Script(terminal::kCardRead, {Status(0, CardReplyB())});
+  Script(terminal::kCardRead, {Status(0, VersionedCardReply())});
   Script(terminal::kCardReadInfo, {Status(0, InfoReplyB())});
   char id_hex[21];
   std::memset(id_hex, '#', sizeof id_hex);
@@ -35,7 +35,7 @@ TEST_F(CardTest, ReadCardInfoV02AndV03) {
   int value = 0;
   ASSERT_EQ(PLX_ReadCardInfo_V02(kPort, id_hex, name, &is_zero, card, &value), 0);
   EXPECT_EQ(std::string(id_hex, 7), "112233#");
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(name), 30), CardReplyB().substr(3, 30));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name), 30), VersionedCardReply().substr(3, 30));
   EXPECT_EQ(is_zero, 1);
   EXPECT_STREQ(card, "0012345");
   EXPECT_EQ(value, 0x01020304);
@@ -116,7 +116,7 @@ TEST_F(CardTest, PersonReadRetriesBusyOnceInTheNewerBuild) {
 
 #ifndef POLLEX411SFJ_OLDER_BUILD
 TEST_F(CardTest, ReadCardInfoV01) {
-  Script(terminal::kCardRead, {Status(8), Status(0, CardReplyB())});
+  Script(terminal::kCardRead, {Status(8), Status(0, VersionedCardReply())});
   Script(terminal::kCardReadInfo, {Status(0, InfoReplyB())});
   char id_count[3], id_hex[20], b3_text[4], hex_a[8], hex_b[8];
   std::memset(b3_text, '#', sizeof b3_text);  // never read as text

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -334,6 +335,14 @@ class FeeTest : public LinkTest {
       });
     }
   }
+  // What a row's outputs hold when no reply came at all.
+  Bytes Untouched(const Command& c) {
+    line_->FailWrites(true);
+    Bytes out;
+    c.call(0, nullptr, &out);
+    line_->FailWrites(false);
+    return out;
+  }
   void AnswerWith(uint8_t command, Bytes data, uint8_t status = 0) {
     device_.On(command, [data, status](const Request&) {
       Answer a;
@@ -400,8 +409,10 @@ TEST_F(FeeTest, AFailingStatusLeavesOutputsAlone) {
   for (const Command& c : Commands()) {
     SCOPED_TRACE(c.name);
     AnswerWith(c.command, c.reply, 5);
+    const Bytes untouched = Untouched(c);
     Bytes out;
     ASSERT_EQ(c.call(0, nullptr, &out), 5);
+    EXPECT_EQ(Hex(out), Hex(untouched));
     if (!c.expected_out.empty()) {
       EXPECT_NE(Hex(out), Hex(c.expected_out));
     }
@@ -416,9 +427,9 @@ TEST_F(FeeTest, RepliesOfTheWrongLengthAreRefused) {
     Bytes reply;
   };
   const Case cases[] = {
-      {0xAC, "\x02" + Bytes(19, 'x')},  // UpSJD: 2 segments need 20 bytes
+      {0xAC, Bytes(1, 2) + Bytes(19, 'x')},  // UpSJD: 2 segments need 20 bytes
       {0xAC, ""},
-      {0xAE, "\x02" + Bytes(7, 'x')},  // UpQuickBH: 2 numbers need 6 bytes
+      {0xAE, Bytes(1, 2) + Bytes(7, 'x')},   // UpQuickBH: 2 numbers need 6 bytes
       {0xB6, "\x01\x02\x03\x04\x05"},  // UpXFBHVersion
       {0xD9, Bytes(127, 'x')},         // UpFlash
       {0xDC, FromHex("000102")},       // UpBlackNo
@@ -433,17 +444,18 @@ TEST_F(FeeTest, RepliesOfTheWrongLengthAreRefused) {
       {0xD4, ""},                      // GetTicket
       {0xB4, ""},                      // DownDelXFBH
       {0xB0, ""},                      // DownDelBZB
+      {0x81, "\x01\x02\x03"},          // UpBZB: io holds 2 bytes
+      {0x99, Bytes(16, 'x')},          // ReadCZJState: 15 bytes a machine
   };
   for (const Case& k : cases) {
     for (const Command& c : Commands()) {
       if (c.command != k.command) continue;
       SCOPED_TRACE(std::string(c.name) + " " + Hex(k.reply));
       AnswerWith(c.command, k.reply);
+      const Bytes untouched = Untouched(c);
       Bytes out;
       EXPECT_EQ(c.call(0, nullptr, &out), terminal::kBadReplyLength);
-      if (!c.expected_out.empty()) {
-        EXPECT_NE(Hex(out), Hex(c.expected_out));
-      }
+      EXPECT_EQ(Hex(out), Hex(untouched));
     }
   }
 }
@@ -540,7 +552,7 @@ TEST_F(FeeTest, DownHisRecordSendsSerialRecordAndCrc) {
   AnswerWith(0xCE, "");
   ASSERT_EQ(DownHisRecord(kPort, 9, U(kRegNo), U(record), 0, nullptr), 0);
   calc_crc16(26, U(record));
-  const uint8_t* crc = terminal::Link().last_crc;
+  const auto crc = terminal::LastCrc();
   const Request& sent = device_.requests().back();
   EXPECT_EQ(sent.command, 0xCE);
   EXPECT_EQ(Hex(sent.data), Hex(kRegNo + record.substr(6, 2) + record +
@@ -568,6 +580,18 @@ TEST(FeeScrambler, PairsPositionsWithTheIdAsTheTerminalExpects) {
                                    terminal::AuthMask(key, id, i));
   }
   EXPECT_EQ(Hex(Buffer(data, 9)), "0000000000000000ff");
+}
+
+// Only the key's low byte takes part, whatever int the caller passes.
+TEST(FeeScrambler, OnlyTheKeysLowByteCounts) {
+  const uint8_t id[4] = {0xFF, 0xFE, 0x80, 0x7F};
+  for (int key : {INT_MAX, INT_MIN, -1, 0x1234}) {
+    SCOPED_TRACE(key);
+    uint8_t wide[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9}, narrow[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_EQ(PollexEncrypt(key, id, wide), 0);
+    ASSERT_EQ(PollexEncrypt(key & 0xFF, id, narrow), 0);
+    EXPECT_EQ(Hex(Buffer(wide, 9)), Hex(Buffer(narrow, 9)));
+  }
 }
 
 class StationTest : public FeeTest {

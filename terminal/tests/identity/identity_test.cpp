@@ -79,7 +79,7 @@ std::vector<Command> Commands() {
            return SearchId(1, d, h, r);
          });
        },
-       255, 0xE2, "\x42", 1000, 1000, false, kReply},
+       255, 0xE2, "\x42", 1000, 1000, false, kReply.substr(0, 1) + Bytes(kReply.size() - 1, '\0')},
       {"WriteJh", [=](int h, const uint8_t* r, Bytes*) { return WriteJh(1, U(block), h, r); }, 255,
        0xE3, block, 1000, 1000, false, ""},
       {"ReadType",
@@ -236,9 +236,10 @@ class IdentityTest : public LinkTest {
   std::optional<testing_support::ScopedEnv> tz_;
 };
 
+// Answers with kReply (its first byte alone to SearchId, whose io holds one).
 Answer Replying(const Request& r) {
   Answer a;
-  a.data = kReply;
+  a.data = r.command == 0xE2 ? kReply.substr(0, 1) : kReply;
   a.machine = r.machine;
   return a;
 }
@@ -256,8 +257,6 @@ TEST_F(IdentityTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
     EXPECT_EQ(sent.command, c.command);
     EXPECT_EQ(Hex(sent.data), Hex(c.request));
     EXPECT_EQ(Hex(out), Hex(c.expected_out));
-    EXPECT_FALSE(terminal::Link().inner_command_flag);
-    EXPECT_FALSE(terminal::Link().machine_check_exempt);
   }
 }
 
@@ -296,19 +295,21 @@ TEST_F(IdentityTest, RelayedCommandsCarryTheInnerCommandOnlyWhereAsked) {
     const Bytes& hop = device_.frames()[frames];
     EXPECT_EQ(static_cast<uint8_t>(hop[1]), 3);
     EXPECT_EQ(static_cast<uint8_t>(hop[2]), c.inner_command ? c.command : 0);
-    EXPECT_FALSE(terminal::Link().inner_command_flag);
   }
 }
 
-TEST_F(IdentityTest, FlagsComeDownAfterALinkFailure) {
+// The flags belong to the exchange that raised them: a plain command sent
+// right after a failed flagged one wraps without the inner command.
+TEST_F(IdentityTest, FlagsDoNotOutliveTheirExchange) {
+  device_.AddRelay(3);
+  const uint8_t route[] = {3, 1};
   line_->FailWrites(true);
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    Bytes out;
-    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kWriteFailed);
-    EXPECT_FALSE(terminal::Link().inner_command_flag);
-    EXPECT_FALSE(terminal::Link().machine_check_exempt);
-  }
+  EXPECT_EQ(SetWorkKey(kPort, 9, U(kRegNo), U(Bytes(8, 'k')), 1, route), terminal::kWriteFailed);
+  line_->FailWrites(false);
+  AnswerAll(Replying);
+  const size_t frames = device_.frames().size();
+  ASSERT_EQ(EmptyFlash(kPort, 9, U(kRegNo), 1, route), 0);
+  EXPECT_EQ(static_cast<uint8_t>(device_.frames()[frames][2]), 0);
 }
 
 // A device status other than 0 leaves the caller's outputs alone, except for
@@ -321,12 +322,20 @@ TEST_F(IdentityTest, AFailingStatusLeavesOutputsAloneSaveForUpRecordOne) {
   });
   for (const Command& c : Commands()) {
     SCOPED_TRACE(c.name);
+    // What the outputs hold when no reply came at all.
+    line_->FailWrites(true);
+    Bytes untouched;
+    c.call(0, nullptr, &untouched);
+    line_->FailWrites(false);
     Bytes out;
     ASSERT_EQ(c.call(0, nullptr, &out), 5);
     if (c.command == 0x03) {
       EXPECT_EQ(out, kReply);
-    } else if (c.expected_out == kReply) {
-      EXPECT_NE(out, kReply);
+    } else {
+      EXPECT_EQ(Hex(out), Hex(untouched));
+      if (!c.expected_out.empty()) {
+        EXPECT_NE(Hex(out), Hex(c.expected_out));
+      }
     }
   }
   int count = 8;
@@ -360,7 +369,6 @@ TEST_F(IdentityTest, WriteJhAcceptsTheAnswerOfTheNewMachineNumber) {
   device_.set_machine(7);
   const Bytes block = "\x11\x22\x33\x44\x07";
   EXPECT_EQ(WriteJh(kPort, U(block), 0, nullptr), 0);
-  EXPECT_FALSE(terminal::Link().machine_check_exempt);
   // The same answer to an ordinary command to machine 255 is refused by the
   // older build's machine check.
   EXPECT_EQ(WriteId(kPort, U(kRegNo), 0, nullptr),
@@ -417,7 +425,6 @@ TEST_F(IdentityTest, BroadcastBlackReturnsOnceWritten) {
   EXPECT_EQ(device_.requests()[0].machine, 0);
   EXPECT_EQ(device_.requests()[0].command, 0xBE);
   EXPECT_EQ(Hex(device_.requests()[0].data), Hex(kCards.substr(0, 3) + kVersion));
-  EXPECT_FALSE(terminal::Link().machine_check_exempt);
 }
 
 // Argument checks answer before any byte is written.
@@ -489,12 +496,21 @@ TEST_F(IdentityTest, UpRecordOneCopiesNothingAfterALinkFailure) {
   EXPECT_EQ(Hex(Buffer(dst, 8)), "eeeeeeeeeeeeeeee");
 }
 
-TEST_F(IdentityTest, AnEmptyCountedReplyCountsNothing) {
-  device_.On(0xA0, [](const Request&) { return Answer(); });
+// A reply without the count byte is too short for what is read from it.
+TEST_F(IdentityTest, AnEmptyCountedReplyIsRefused) {
+  for (uint8_t command : {0xA0, 0xA2, 0xA4}) {
+    SCOPED_TRACE(command);
+    device_.On(command, [](const Request&) { return Answer(); });
+  }
   int count = 4;
   uint8_t buf[8] = {};
-  EXPECT_EQ(UploadRecord(kPort, 9, U(kRegNo), 0, &count, buf, 0, nullptr), 0);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(UploadRecord(kPort, 9, U(kRegNo), 0, &count, buf, 0, nullptr),
+            terminal::kBadReplyLength);
+  EXPECT_EQ(UpHistory(kPort, 9, U(kRegNo), 0, &count, U(kVersion), buf, 0, nullptr),
+            terminal::kBadReplyLength);
+  EXPECT_EQ(DownBlackCard(kPort, 9, U(kRegNo), &count, U(kCards), 0, nullptr),
+            terminal::kBadReplyLength);
+  EXPECT_EQ(count, 4);
 }
 
 TEST_F(IdentityTest, ConnectQueriesTheIdentityWithTheBuildsWait) {

@@ -129,7 +129,7 @@ TEST(PortOnTty, IniComProgramsAUartEmulatedOnATty) {
   sim.Start();
   ScopedEnv map("PLX_UART_MAP", "0x3F8=" + sim.slave_path());
   ASSERT_EQ(IniCom(0x3F8, 7), 0);
-  EXPECT_TRUE(terminal::Link().direct_uart_mode);
+  EXPECT_TRUE(terminal::DirectUartMode());
   int length = 0;
   EXPECT_EQ(ExchangeOnTty(0x3F8, &length), 0);
   EXPECT_EQ(length, 5);
@@ -216,7 +216,7 @@ TEST_F(PortTest, IniComProgramsAUartAndLeavesTheComSlotsAlone) {
   EXPECT_EQ(space_.At(kBase)->writes(), expected);
   EXPECT_EQ(uart_line_->baud(), 9600);
   EXPECT_EQ(uart_line_->parity(), platform::Parity::kMark);
-  EXPECT_TRUE(terminal::Link().direct_uart_mode);
+  EXPECT_TRUE(terminal::DirectUartMode());
   for (int port = 0; port < terminal::kComSlots; ++port) {
     if (port != kPort) {
       EXPECT_EQ(terminal::ComLine(port), nullptr) << port;

@@ -29,6 +29,14 @@ class FakeLine final : public platform::SerialLine {
   using Responder = std::function<std::vector<TerminalDevice::Timed>(std::string_view)>;
   void AttachResponder(Responder responder) { responder_ = std::move(responder); }
 
+  // Makes written bytes take their time on the wire: `bits` a character at
+  // `baud`. DrainTx then waits (on the clock) until they have left, and
+  // answers start once the request is out.
+  void SetWireRate(int baud, int bits) {
+    wire_baud_ = baud;
+    wire_bits_ = bits;
+  }
+
   void FailReads(bool fail) { fail_reads_ = fail; }
   void FailWrites(bool fail) { fail_writes_ = fail; }
 
@@ -71,6 +79,9 @@ class FakeLine final : public platform::SerialLine {
   std::vector<unsigned> purges_;
   std::vector<bool> dtr_;
   int64_t last_write_ms_ = -1;
+  int wire_baud_ = 0;
+  int wire_bits_ = 10;
+  int64_t on_wire_ms_ = 0;  // time the written bytes still need to leave
   bool fail_reads_ = false;
   bool fail_writes_ = false;
   bool closed_ = false;

@@ -44,6 +44,22 @@ struct Answer {
   bool silent = false;             // send nothing
 };
 
+// An answer that never comes.
+inline Answer Silent() {
+  Answer a;
+  a.silent = true;
+  return a;
+}
+
+// A status-`status` answer carrying `data`, after `delay_ms`.
+inline Answer Replying(std::string data, uint8_t status = 0, int64_t delay_ms = 0) {
+  Answer a;
+  a.status = status;
+  a.data = std::move(data);
+  a.delay_ms = delay_ms;
+  return a;
+}
+
 // One line of devices behind the PC, with relays that unwrap hop frames.
 // Feed it the bytes the PC writes; it answers each complete request frame.
 class TerminalDevice {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 
@@ -25,6 +26,7 @@ class PushProcessor {
   struct StaleEntry {
     int32_t push_date;
     int32_t push_number;
+    std::list<int32_t>::iterator recency;  // the appid's place in recency_
   };
 
   bool IsControlType(uint32_t request_type) const;
@@ -34,8 +36,10 @@ class PushProcessor {
 
   std::mutex mu_;
   int32_t batch_ = 0;
-  // Keyed by appid: the table holds one entry per appid, found by its first match.
+  // Keyed by appid: the table holds one entry per appid, found by its first
+  // match, and at most PROCPUSH_MAX_STALE_APPIDS of them.
   std::unordered_map<int32_t, StaleEntry> stale_;
+  std::list<int32_t> recency_;  // appids, the most recently seen first
   bool resources_ = false;
   std::array<int32_t, PROCPUSH_MAX_CONTROL_TYPES> control_types_{};
   int control_count_ = 0;

@@ -26,6 +26,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class Clock;
+}
+
 namespace zqbase {
 
 struct FormatSettings {
@@ -41,18 +45,24 @@ struct FormatSettings {
   std::string time_pm = "PM";
   std::array<std::string, 12> short_month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::array<std::string, 12> long_month_names = {
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
+  std::array<std::string, 12> long_month_names = {"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
   std::array<std::string, 7> short_day_names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::array<std::string, 7> long_day_names = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                "Thursday", "Friday", "Saturday"};
-  // Two-digit years below this pivot are 20xx, others 19xx.
-  int two_digit_year_pivot = 50;
+  // A two-digit year is read into the hundred years that end this many
+  // years after the current one (with 50 in 2026: 1976 to 2075); 0 puts it
+  // into the current century.
+  int two_digit_year_century_window = 50;
 };
 
 // The process-wide settings (the values above until a program changes them).
 FormatSettings& DefaultFormatSettings();
+
+// The clock that tells the date parsers the current year (a date without a
+// year, the two-digit year window). Null restores the system clock.
+void SetDateClock(platform::Clock* clock);
 
 // Dates.
 bool IsLeapYear(int year);
@@ -99,7 +109,9 @@ double StrToFloat(std::string_view text, const FormatSettings& fs = DefaultForma
 std::optional<int32_t> TryStrToInt(std::string_view text);
 int32_t StrToInt(std::string_view text);
 // Dates follow the order of the short date format; a missing year is the
-// current one; times are h[:n[:s[.z]]] with an optional AM/PM mark.
+// current one; times are h[:n[:s[.z]]] with an optional AM/PM mark (the
+// settings' strings or AM/PM, before or after the time; a lone A or P is no
+// mark). StrToDateTime takes a date, a date and a time, or a time alone.
 std::optional<double> TryStrToDate(std::string_view text,
                                    const FormatSettings& fs = DefaultFormatSettings());
 std::optional<double> TryStrToTime(std::string_view text,

@@ -142,7 +142,8 @@ struct FontDesc {
   void SetSizeInPoints(int32_t points);
 };
 
-// a * b / c rounded half away from zero in 64-bit arithmetic; -1 when c is 0.
+// a * b / c rounded half away from zero in 64-bit arithmetic; -1 when c is 0
+// or the result does not fit in 32 bits.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 
 }  // namespace zqbase

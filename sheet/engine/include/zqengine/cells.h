@@ -1,185 +1,19 @@
-// Cell values: the typed value layer every cell answers (TZQValue), the cell
-// base classes, the eleven value classes with their display texts, record
-// tails and drawing, the picture a picture cell owns, and the registration of
-// the classes and their display-format lists with the manager.
+// The eleven value classes (text, lines, links, numbers, dates, Booleans,
+// groups, pictures, formulas) with their display texts, record tails and
+// drawing, the picture a picture cell owns, and the registration of the
+// classes and their display-format lists with the manager.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "zqbase/canvas.h"
-#include "zqbase/stream.h"
 #include "zqbase/text.h"
-#include "zqbase/variant.h"
-#include "zqengine/props.h"
+#include "zqengine/cell.h"
 
 namespace zq {
-
-using zqbase::Currency;
-using zqbase::Rect;
-using zqbase::Size;
-
-// What a cell is drawn with: the canvas, the cell's layout unpacked and the
-// scale in percent.
-struct CellDrawRequest {
-  zqbase::Canvas* canvas = nullptr;
-  TZQHorzAlign horz_align = haLeft;
-  TZQVertAlign vert_align = vaTop;
-  uint16_t indent = 0;
-  TZQWrapMode wrap_mode = wmClip;
-  int16_t scale = 100;
-};
-
-class TZQCell;
-class TZQRow;
-class TZQSection;
-
-// What a cell needs of the sheet it lives in: formula evaluation (which
-// detects circular references and raises EZQCircular, EZQUnknown, ...), the
-// default row height and the change report.
-class ZQCellSheet {
- public:
-  virtual ~ZQCellSheet() = default;
-  virtual Variant EvaluateFormula(TZQCell& cell, const std::string& formula) = 0;
-  virtual int32_t RowDefHeight() const = 0;
-  virtual void CellChanged(TZQCell& /*cell*/, TZQProp /*group*/, uint32_t /*detail*/) {}
-};
-
-class TZQValue : public TZQPersistent {
-  ZQ_CLASS(TZQValue, TZQPersistent)
-
- public:
-  explicit TZQValue(zqbase::Persistent* owner) : TZQPersistent(owner) {
-    SetState(kTextStale, true);
-  }
-
-  // Draws the display text into `rect` by the layout of `request`.
-  virtual void Draw(const CellDrawRequest& request, const Rect& rect);
-
-  // Getters: each reads AsVariant and converts it (conversion errors raise).
-  virtual double AsFloat() const { return AsVariant().AsDouble(); }
-  virtual double AsDateTime() const { return AsVariant().AsDouble(); }
-  virtual int32_t AsInteger() const { return AsVariant().AsInteger(); }
-  virtual std::string AsString() const { return AsVariant().AsString(); }
-  virtual bool AsBoolean() const { return AsVariant().AsBoolean(); }
-  virtual zqbase::Persistent* AsObject() const { return nullptr; }
-  virtual Currency AsCurrency() const { return AsVariant().AsCurrency(); }
-  virtual Variant AsVariant() const { return Variant(); }
-  // Setters: each builds a variant of its type and sets AsVariant.
-  virtual void SetAsFloat(double value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsDateTime(double value) { SetAsVariant(Variant::Date(value)); }
-  virtual void SetAsInteger(int32_t value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsString(const std::string& value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsBoolean(bool value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsObject(const zqbase::Persistent* /*value*/) {}
-  virtual void SetAsCurrency(Currency value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsVariant(const Variant& /*value*/) { ValueChanged(); }
-
-  // Marks the display text stale and reports a value change.
-  virtual void ValueChanged();
-  // The display text, recomputed when stale.
-  const std::string& GetText() const;
-
-  void ApplyGroup(TZQPersistent* source, TZQProp group, uint32_t mask) override;
-
- protected:
-  // Whether a setter must store and report: the value differs, or the cell
-  // asks to be told of every write.
-  bool MustWrite(bool differs) const;
-  void DrawText(zqbase::Canvas& canvas, const CellDrawRequest& request, const Rect& rect) const;
-
- private:
-  mutable std::string text_;
-};
-
-class TZQProCell : public TZQValue {
-  ZQ_CLASS(TZQProCell, TZQValue)
-
- public:
-  using TZQValue::TZQValue;
-  // The cells the cell covers, in sector coordinates (a merged area covers
-  // more than one).
-  virtual Rect GetRect() const { return rect_; }
-  virtual void SetRect(const Rect& rect) { rect_ = rect; }
-
- private:
-  Rect rect_{0, 0, 1, 1};
-};
-
-// The base of the value classes. A cell placed in a sector keeps its
-// property words in the sector's attribute tables; a cell on its own holds
-// them itself.
-class TZQCell : public TZQProCell {
-  ZQ_CLASS(TZQCell, TZQProCell)
-
- public:
-  explicit TZQCell(zqbase::Persistent* owner);
-
-  // ---- Place in a sector ----
-  TZQRow* Row() const { return row_; }
-  int32_t Col() const { return col_; }
-  void SetCol(int32_t col) { col_ = col; }
-  void Place(TZQRow* row, int32_t col) {
-    row_ = row;
-    col_ = col;
-  }
-  TZQSection* GetSection() const;
-  // The merged area the cell anchors, else the cell's own position.
-  Rect GetRect() const override;
-  // Moved to the cell's position and clipped to the sector: more than one
-  // cell makes (or resizes) the cell's merged area, one cell removes it.
-  void SetRect(const Rect& rect) override;
-  // In sheet coordinates: "Cell [x, y]" or "Cells [l, t : r, b]".
-  std::string GetNamePath() const;
-  void RequestRepaint();
-  // Runs the sheet's cell-changed handler for a notifying cell.
-  void NotifyCellChange();
-  void SetHint(const std::string& text);
-  // A loaded style index, kept apart from Style until the sector resolves it.
-  std::optional<int32_t> PendingStyleIndex() const { return pending_style_index_; }
-  void SetPendingStyleIndex(std::optional<int32_t> index) { pending_style_index_ = index; }
-  TZQPersistent* OwnerOf(TZQProp group) override;
-  void ApplyGroup(TZQPersistent* source, TZQProp group, uint32_t mask) override;
-  // After the formatting: the hint (when owned) and the style's index in the
-  // sheet's style list (when prBasedOn is owned).
-  void ReadData(zqbase::Stream& stream) override;
-  void WriteData(zqbase::Stream& stream) override;
-
-  ZQCellSheet* Sheet() const { return sheet_; }
-  void SetSheet(ZQCellSheet* sheet) { sheet_ = sheet; }
-
-  // (0, 0) without a display text; otherwise the text's size in the cell's
-  // font plus the indent on both sides and a pixel of margin all round.
-  virtual Size GetExtent(zqbase::Canvas& canvas);
-  virtual std::string GetHint() const;
-  virtual void CreateContent() {}
-  virtual void FreeContent() {}
-  // Hooks the grid calls on the current cell.
-  virtual void CellClick() {}
-  virtual void CellDblClick() {}
-  virtual void CellKeyPress(char& /*key*/) {}
-
-  TZQPersistent* GetBasedOn() const override { return based_on_; }
-  // Stores the style and reports prBasedOn when it changes or is cleared.
-  void SetBasedOn(TZQPersistent* based_on) override;
-  TZQClass GetCellClass() const override { return &ClassType(); }
-  // A cell's class changes by replacing the cell, which its row does.
-  void SetCellClass(TZQClass) override {}
-  int32_t ReadProp(int index, bool& uniform) const override;
-  void WriteProp(int index, int32_t word) override;
-  void Changed(TZQProp group, uint32_t detail) override;
-
- private:
-  ZQCellSheet* sheet_ = nullptr;
-  TZQPersistent* based_on_ = nullptr;
-  TZQRow* row_ = nullptr;
-  int32_t col_ = 0;
-  std::optional<int32_t> pending_style_index_;
-  std::array<int32_t, kWordCount> words_{};
-};
 
 class TZQCString : public TZQCell {
   ZQ_CREATABLE_CLASS(TZQCString, TZQCell)
@@ -268,52 +102,70 @@ class TZQCNumber : public TZQCell {
 // The number format: "%" in the format multiplies by 100 and shows one "%".
 std::string FormatNumber(const std::string& format, double value);
 
-class TZQCInteger : public TZQCNumber {
+// The stored value of the integer, double and currency cells: one field of
+// type T, its setter (which reports only a change, or every write of a
+// csWriteNotify cell) and its place at the end of the record.
+template <typename T>
+class TZQCNumberOf : public TZQCNumber {
+ public:
+  using TZQCNumber::TZQCNumber;
+  void ReadData(zqbase::Stream& stream) override {
+    TZQCNumber::ReadData(stream);
+    ReadNumber(stream, value_);
+    SetState(kTextStale, true);
+  }
+  void WriteData(zqbase::Stream& stream) override {
+    TZQCNumber::WriteData(stream);
+    WriteNumber(stream, value_);
+  }
+
+ protected:
+  void StoreValue(const T& value) {
+    if (!MustWrite(!(value == value_))) return;
+    value_ = value;
+    ValueChanged();
+  }
+  static void ReadNumber(zqbase::Stream& stream, int32_t& value) { value = stream.ReadI32(); }
+  static void ReadNumber(zqbase::Stream& stream, double& value) { value = stream.ReadDouble(); }
+  static void ReadNumber(zqbase::Stream& stream, Currency& value) { value.scaled = stream.ReadI64(); }
+  static void WriteNumber(zqbase::Stream& stream, int32_t value) { stream.WriteI32(value); }
+  static void WriteNumber(zqbase::Stream& stream, double value) { stream.WriteDouble(value); }
+  static void WriteNumber(zqbase::Stream& stream, Currency value) { stream.WriteI64(value.scaled); }
+
+  T value_{};
+};
+
+class TZQCInteger : public TZQCNumberOf<int32_t> {
   ZQ_CREATABLE_CLASS(TZQCInteger, TZQCNumber)
 
  public:
-  using TZQCNumber::TZQCNumber;
+  using TZQCNumberOf::TZQCNumberOf;
   int32_t AsInteger() const override { return value_; }
-  void SetAsInteger(int32_t value) override;
+  void SetAsInteger(int32_t value) override { StoreValue(value); }
   Variant AsVariant() const override { return Variant(value_); }
   void SetAsVariant(const Variant& value) override { SetAsInteger(value.AsInteger()); }
-  void ReadData(zqbase::Stream& stream) override;
-  void WriteData(zqbase::Stream& stream) override;
-
- private:
-  int32_t value_ = 0;
 };
 
-class TZQCDouble : public TZQCNumber {
+class TZQCDouble : public TZQCNumberOf<double> {
   ZQ_CREATABLE_CLASS(TZQCDouble, TZQCNumber)
 
  public:
-  using TZQCNumber::TZQCNumber;
+  using TZQCNumberOf::TZQCNumberOf;
   double AsFloat() const override { return value_; }
-  void SetAsFloat(double value) override;
+  void SetAsFloat(double value) override { StoreValue(value); }
   Variant AsVariant() const override { return Variant(value_); }
   void SetAsVariant(const Variant& value) override { SetAsFloat(value.AsDouble()); }
-  void ReadData(zqbase::Stream& stream) override;
-  void WriteData(zqbase::Stream& stream) override;
-
- protected:
-  double value_ = 0;
 };
 
-class TZQCCurrency : public TZQCNumber {
+class TZQCCurrency : public TZQCNumberOf<Currency> {
   ZQ_CREATABLE_CLASS(TZQCCurrency, TZQCNumber)
 
  public:
-  using TZQCNumber::TZQCNumber;
+  using TZQCNumberOf::TZQCNumberOf;
   Currency AsCurrency() const override { return value_; }
-  void SetAsCurrency(Currency value) override;
+  void SetAsCurrency(Currency value) override { StoreValue(value); }
   Variant AsVariant() const override { return Variant(value_); }
   void SetAsVariant(const Variant& value) override { SetAsCurrency(value.AsCurrency()); }
-  void ReadData(zqbase::Stream& stream) override;
-  void WriteData(zqbase::Stream& stream) override;
-
- private:
-  Currency value_;
 };
 
 class TZQCDateTime : public TZQCell {
@@ -484,13 +336,6 @@ class TZQCFormula : public TZQCDouble {
   std::string formula_;
   uint8_t error_ = kNoError;
 };
-
-// Where the box of a check box or picture of natural size `natural` goes in
-// `r`: mode 0 keeps the size, 1 fits it keeping its proportions, 2 stretches
-// it over r; then (except for 2) it is aligned. Nothing for an empty natural
-// size.
-std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQVertAlign vert,
-                             int mode);
 
 // Registers the value classes and fills their display-format lists (once).
 void RegisterCellClasses(TZQManager& manager);

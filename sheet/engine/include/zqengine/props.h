@@ -173,6 +173,10 @@ class TZQPersistent : public zqbase::Persistent {
 
  protected:
   bool AlwaysApply() const { return HasState(kGroup); }
+  // Direct stores, without the setters' checks and reports.
+  void StoreEditor(int32_t editor) { editor_ = editor; }
+  void StoreFormat(const std::string& format) { format_ = format; }
+  void StoreProps(TZQProps props) { props_ = props; }
   // While ReadRecord reads the body: where the record ends, so a tail whose
   // length only the frame tells can be kept whole; -1 otherwise.
   int64_t RecordEnd() const { return record_end_; }

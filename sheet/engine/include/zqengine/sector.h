@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace zq {
 
 class TZQSection;
 class TZQSheet;
+class TZQStyler;
 
 // A row of cells indexed by column.
 class TZQRow : public TObjectSList {
@@ -40,10 +43,38 @@ class TZQRow : public TObjectSList {
   int32_t index_ = -1;
 };
 
-// A merged area: a rectangle of more than one cell, drawn and edited as its
-// top-left cell.
-struct TZQUnion {
+// A merged area: a rectangle of more than one cell of one sector, drawn and
+// edited as its top-left cell (its anchor).
+class TZQUnion {
+ public:
+  // The empty rectangle at `p`, anchored by `cell` (which gets state flag 6).
+  TZQUnion(TZQSection* section, TZQCell* cell, Point p);
+  // The anchor loses flag 6 (and its editor hears of it).
+  ~TZQUnion();
+  TZQUnion(const TZQUnion&) = delete;
+  TZQUnion& operator=(const TZQUnion&) = delete;
+
+  // Nothing when equal; otherwise repaints the old rectangle, stores the new
+  // one and normalises.
+  void SetRect(const Rect& rect);
+  // Removes the other areas it overlaps, unifies its attributes, frees every
+  // cell inside but the anchor, and repaints.
+  void Normalize();
+  // Makes the area's lines and attributes those of one cell: non-uniform
+  // outer edges and all inner lines cleared; colour, frame, cell styles and
+  // layout of the top-left everywhere; diagonals kept only when uniform.
+  // Stored entries are copied as stored, so the default stays the default.
+  void UnifyArea();
+  // True when the area starts at or beyond n on the axis (the caller frees
+  // it); otherwise it ends at most at n.
+  bool CutToLimit(int axis, int32_t n);
+
+  TZQSection* section;
   Rect rect;
+  // Where the painter's caller placed the area on the device.
+  Rect pixel_rect;
+  // The anchor cell, or null while there is no cell at the top-left.
+  TZQCell* cell;
 };
 
 // The attribute tables: 0 vertical lines (outer x, inner y), 1 horizontal
@@ -65,15 +96,43 @@ class TZQSection : public TListSList {
   TZQPersistent* BaseStyle() const { return base_style_; }
   void SetBaseStyle(TZQPersistent* style) { base_style_ = style; }
   TListSList& Attr(int table) { return *attr_.at(table); }
-  const std::vector<TZQUnion>& Unions() const { return unions_; }
-  // Adds a merged area (clipped to the sector); one of a single cell or
-  // less is not kept.
-  void AddUnion(const Rect& rect);
+  const std::vector<std::unique_ptr<TZQUnion>>& Unions() const { return unions_; }
   TZQRow* Row(int32_t y) const { return static_cast<TZQRow*>(Object(y)); }
 
+  // ---- Merged areas ----
+  bool IsUnion(const Rect& rect) const;
+  // Clipped to the sector; when more than one cell is left, the areas it
+  // overlaps go and one area over it is added; the sheet hears of it.
+  void Merge(const Rect& rect);
+  void RemoveUnions(const Rect& rect);
+  // An area over `rect` (clipped; nothing for a single cell) anchored by
+  // `cell`, or by the cell at its top-left; normalised.
+  TZQUnion* AddUnion(const Rect& rect, TZQCell* cell = nullptr);
+  void RemoveUnion(TZQUnion* area);
+  TZQUnion* UnionOf(const TZQCell* cell) const;
+  // The area containing p; one whose top-left is p only with `include_anchor`.
+  TZQUnion* UnionAt(Point p, bool include_anchor = true) const;
+  // The top-left of the area p lies inside, or p.
+  Point AnchorOf(Point p) const;
+  TZQUnion* FirstUnionIn(const Rect& rect, const TZQUnion* except = nullptr) const;
+  // `rect` grown until it cuts no area.
+  Rect ExpandToUnions(const Rect& rect) const;
+  void NormalizeUnionsIn(const Rect& rect);
+  // Visits the anchor positions of `rect` (positions outside every area and
+  // the top-lefts of areas) row by row; `stop` ends the walk. Returns the
+  // number of calls.
+  int32_t ForEachPosition(const Rect& rect, const std::function<void(Point, bool& stop)>& callback);
+  // The same over the cells there, created when `create`, else skipping
+  // empty positions.
+  int32_t ForEachCellIn(const Rect& rect, bool create,
+                        const std::function<void(TZQCell&, bool& stop)>& callback);
+  // Moves the areas' spans for lines inserted or deleted; frees areas left
+  // with a single cell or none.
+  void AdjustUnions(int axis, int32_t index, int32_t count);
+  // Frees areas starting at or beyond n and cuts the others to end there.
+  void CutUnions(int axis, int32_t n);
+
   // ---- Cells (a position inside a merged area stands for its top-left) ----
-  Point Anchor(Point p) const;
-  const TZQUnion* UnionAt(Point p) const;
   TZQCell* GetCell(Point p) const;
   TZQCell* GetOrCreateCell(Point p);
   TZQClass CellClassAt(Point p) const;
@@ -89,6 +148,9 @@ class TZQSection : public TListSList {
   // ---- Attributes ----
   // The base style's word for the table's property (0 without a base style).
   int32_t BaseWord(int table) const;
+  // An entry as stored: for tables 2 to 7, 0 follows the row list's default.
+  SListSlot RawAttr(int table, int32_t x, int32_t y) const;
+  void PutRawAttr(int table, int32_t x, int32_t y, SListSlot raw);
   int32_t GetAttr(int table, int32_t x, int32_t y) const;
   void SetAttr(int table, const Rect& rect, int32_t word);
   // A property word over `rect` (sides read line runs; the other words the
@@ -116,11 +178,21 @@ class TZQSection : public TListSList {
   void SetLimit(int axis, int32_t n);
 
   // ---- Styles ----
+  // Cells based on `style` lose it (SetBasedOn(nullptr), which resets their
+  // formatting to the base style). With no style, every cell's named style
+  // goes but each cell keeps the formatting it owns.
   void DropStyle(TZQPersistent* style);
   void ReapplyStyle(TZQPersistent* style, TZQProp group, uint32_t mask);
+  // Around a change of styler: per existing row, the number of its cells
+  // with a named style, then each one's column and alias; the cells let go
+  // of their styles. Restoring reads the same rows and binds each listed
+  // cell to the style of that alias in the sheet's (new) styler, or to none.
+  void SaveStyleNames(zqbase::Stream& stream);
+  void RestoreStyleNames(zqbase::Stream& stream);
   // Gives each cell that owns prBasedOn the style at its loaded index, or
-  // none (and drops prBasedOn) when the index does not name a style.
-  void ResolveStyles(const std::vector<TZQPersistent*>* styles);
+  // none (and drops prBasedOn) when the index does not name a style of
+  // `styler` or there is no styler.
+  void ResolveStyles(TZQStyler* styler);
 
   // ---- Stream ----
   void WriteSection(zqbase::Stream& stream);
@@ -141,12 +213,11 @@ class TZQSection : public TListSList {
  private:
   TZQCell* CreateCell(TZQClass cell_class, Point p);
   void ForEachCell(const std::function<void(TZQCell&)>& action);
-  void AdjustUnions(int axis, int32_t index, int32_t count);
 
   TZQSheet* sheet_;
   TZQSector kind_;
   TZQPersistent* base_style_ = nullptr;
-  std::vector<TZQUnion> unions_;
+  std::vector<std::unique_ptr<TZQUnion>> unions_;
   std::map<const TZQCell*, std::string> hints_;
   std::array<std::unique_ptr<TListSList>, kAttrTableCount> attr_;
 };

@@ -57,7 +57,9 @@ class TSList : public zqbase::Persistent {
   // down. A negative n counts as 0.
   void SetCount(int32_t n);
   // count > 0: inserts count zero items at index; count < 0: frees and
-  // deletes -count items at index.
+  // deletes -count items at index. One move of the stored sections, whatever
+  // count is; reports Moved(index + count, Last) after an insertion and
+  // Moved(index, old Last) after a deletion.
   void Shift(int32_t index, int32_t count);
 
   virtual void FreeItem(SListSlot item) { (void)item; }
@@ -84,6 +86,8 @@ class TSList : public zqbase::Persistent {
   const Section* SectionAt(int32_t section) const;
   Section& EnsureSection(int32_t section);
   void ResetFields();
+  // Moves the slots at index and above by count (see Shift); frees nothing.
+  void MoveTail(int32_t index, int32_t count);
   void SetLast(int32_t last) { last_ = last; }
   void ForgetCache() const { cache_index_ = -1; }
 
@@ -149,6 +153,10 @@ class TObjectSList : public TSList {
   }
   void FreeItem(SListSlot item) override;
   void Clear() override;
+  // Slots hold object addresses, which have no stream form: both raise
+  // EZQGridError (a list of lists has a layout of its own).
+  void LoadFromStream(zqbase::Stream& stream) override;
+  void SaveToStream(zqbase::Stream& stream) const override;
 };
 
 // Creates an empty sub-list of one class.

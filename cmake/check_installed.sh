@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The kit as its users get it: installs the build into a scratch prefix, checks
+# the libraries (versioned SONAME, RUNPATH from $ORIGIN) and the headers (each
+# compiles alone, as C99 where its library has C exports, and as C++), builds
+# the programs of examples/ against the prefix through the CMake package and
+# through pkg-config, runs them without LD_LIBRARY_PATH, then copies the tree
+# elsewhere and loads every library from the copy.
+# Run as: check_installed.sh <build> <scratch> <examples> <generator> <cc> <c++> [flags]
+set -euo pipefail
+build=$1 scratch=$2 examples=$3 generator=$4 cc=$5 cxx=$6 flags=${7:-}
+unset LD_LIBRARY_PATH
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
+include=$prefix/include/clientkit
+manifest=$build/installed_headers.txt
+
+# Libraries.
+mapfile -d '' libraries < <(find "$prefix" -type f -name 'lib*.so.*' -print0 | sort -z)
+[ ${#libraries[@]} -gt 0 ] || fail "no library installed"
+for lib in "${libraries[@]}"; do
+  dynamic=$(readelf -d "$lib")
+  soname=$(sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dynamic")
+  [[ $soname =~ ^lib.+\.so\.[0-9]+$ ]] || fail "$lib: SONAME '$soname' has no major version"
+  dir=$(dirname "$lib")
+  [ -L "$dir/$soname" ] || fail "$lib: no $soname beside it"
+  [ -L "$dir/${soname%.so.*}.so" ] || fail "$lib: no ${soname%.so.*}.so beside it"
+  grep -q '(RUNPATH).*\$ORIGIN' <<<"$dynamic" || fail "$lib: no RUNPATH from \$ORIGIN"
+done
+echo "${#libraries[@]} libraries: versioned SONAME, RUNPATH from \$ORIGIN"
+
+# Headers: only those of the deliverables, each compiling alone.
+while IFS= read -r -d '' header; do
+  rel=${header#"$include"/}
+  grep -qE "^(c|cxx) $rel\$" "$manifest" || fail "installed but no deliverable's header: $rel"
+done < <(find "$prefix/include" -type f -print0)
+[ "$(find "$prefix/include" -mindepth 1 -maxdepth 1)" = "$include" ] ||
+  fail "headers outside include/clientkit: $(ls "$prefix/include")"
+checked=0
+while read -r lang rel; do
+  [ -f "$include/$rel" ] || fail "not installed: $rel"
+  if [ "$lang" = c ]; then
+    printf '#include <%s>\ntypedef int header_compiles_alone;\n' "$rel" |
+      "$cc" -x c -std=c99 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only -I"$include" - ||
+      fail "$rel does not compile alone as C99"
+  fi
+  printf '#include <%s>\ntypedef int header_compiles_alone;\n' "$rel" |
+    "$cxx" -x c++ -Wall -Wextra -Werror -fsyntax-only -I"$include" - ||
+    fail "$rel does not compile alone as C++"
+  checked=$((checked + 1))
+done <"$manifest"
+echo "$checked headers compile alone"
+
+# The examples, through CMake and pkg-config.
+pcdir=$(dirname "$(find "$prefix" -name '*.pc' -print -quit)")
+consumer=$scratch/examples
+PKG_CONFIG_PATH=$pcdir cmake -S "$examples" -B "$consumer" -G "$generator" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$scratch/examples-configure.log" ||
+  { cat "$scratch/examples-configure.log"; fail "examples do not configure"; }
+cmake --build "$consumer" -j 2 >"$scratch/examples-build.log" ||
+  { cat "$scratch/examples-build.log"; fail "examples do not build"; }
+ran=0
+while read -r program; do
+  [ -n "$program" ] || continue
+  work=$scratch/run/$(basename "$program")
+  mkdir -p "$work"
+  (cd "$work" && "$program" "$work") || fail "$(basename "$program") failed"
+  ran=$((ran + 1))
+done <"$consumer/programs.txt"
+[ $ran -gt 0 ] || fail "no example built"
+echo "$ran example programs ran"
+
+# A copy of the tree elsewhere still loads every library.
+moved=$scratch/moved
+mv "$prefix" "$moved"
+mapfile -d '' copies < <(find "$moved" -name 'lib*.so' -print0)
+"$consumer/load_libraries" "${copies[@]}" || fail "a library of the moved tree does not load"
+echo "${#copies[@]} libraries load from a moved tree"

@@ -1,0 +1,10 @@
+// dllprobe: the operator chooses the card-reader library that card
+// applications load. It takes no arguments.
+#include <QApplication>
+
+#include "probe_dialog.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  return dllprobe::CProbeApp().Run();
+}

@@ -1,0 +1,25 @@
+// Writing one key of an ini ("profile") file the way Windows programs expect
+// to find it: "[section]" lines, "key=value" lines, names compared without
+// regard to case, everything else in the file kept as it was.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dllprobe {
+
+// The text with key = value set in section: an existing key line is
+// replaced, a missing key is added at the end of its section, a missing
+// section is added at the end. Lines keep the file's own ending ("\r\n" when
+// the file uses it).
+std::string WithProfileString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value);
+
+// Sets key = value in the file through a temporary file renamed over it, so
+// a failure leaves the old file whole. False when it cannot be read or
+// written.
+bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value);
+
+}  // namespace dllprobe

@@ -1,0 +1,35 @@
+// The reader maker's library: loaded by file name at the first connect, every
+// call it must have resolved at once, and kept loaded for the life of the
+// process. The call shapes are the ones the adapter uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "reader_model.h"
+
+namespace reader_vendor {
+
+struct VendorCalls {
+  long (*init)(int port, long baud);  // device handle, negative on failure
+  int (*exit)(long handle);
+  int (*request)(long handle, int mode, unsigned int* card_type);
+  int (*anticoll)(long handle, int bits, uint32_t* serial);
+  int (*select)(long handle, uint32_t serial, unsigned char* size);
+  int (*load_key)(long handle, int mode, int sector, const unsigned char* key);
+  int (*authentication)(long handle, int mode, int sector);
+  int (*authentication_2)(long handle, int mode, int key_number, int block);
+  int (*read)(long handle, int block, unsigned char* data);
+  int (*write)(long handle, int block, const unsigned char* data);
+  int (*halt)(long handle);
+  int (*beep)(long handle, int time);
+};
+
+enum class BindResult { kBound, kNotLoaded, kCallMissing };
+
+// Loads and resolves the library of `model` unless that is done already.
+BindResult BindVendor(const ReaderModel& model);
+// The resolved calls; null until BindVendor succeeded.
+const VendorCalls* Vendor();
+
+}  // namespace reader_vendor

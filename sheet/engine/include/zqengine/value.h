@@ -1,0 +1,135 @@
+// The value layer every cell and range answers: TZQValue (typed getters and
+// setters over a variant, the cached display text, drawing), TZQProCell (the
+// rectangle a cell or range covers), what a cell asks of its sheet, and the
+// box placement shared by check boxes and pictures.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "zqbase/canvas.h"
+#include "zqbase/stream.h"
+#include "zqbase/variant.h"
+#include "zqengine/props.h"
+
+namespace zq {
+
+using zqbase::Currency;
+using zqbase::Rect;
+using zqbase::Size;
+
+// What a cell is drawn with: the canvas, the cell's layout unpacked and the
+// scale in percent.
+struct CellDrawRequest {
+  zqbase::Canvas* canvas = nullptr;
+  TZQHorzAlign horz_align = haLeft;
+  TZQVertAlign vert_align = vaTop;
+  uint16_t indent = 0;
+  TZQWrapMode wrap_mode = wmClip;
+  int16_t scale = 100;
+};
+
+class TZQCell;
+class TZQRow;
+class TZQSection;
+
+// What a cell needs of the sheet it lives in: formula evaluation (which
+// detects circular references and raises EZQCircular, EZQUnknown, ...), the
+// default row height and the change report.
+class ZQCellSheet {
+ public:
+  virtual ~ZQCellSheet() = default;
+  virtual Variant EvaluateFormula(TZQCell& cell, const std::string& formula) = 0;
+  virtual int32_t RowDefHeight() const = 0;
+  virtual void CellChanged(TZQCell& /*cell*/, TZQProp /*group*/, uint32_t /*detail*/) {}
+};
+
+class TZQValue : public TZQPersistent {
+  ZQ_CLASS(TZQValue, TZQPersistent)
+
+ public:
+  explicit TZQValue(zqbase::Persistent* owner) : TZQPersistent(owner) {
+    SetState(kTextStale, true);
+  }
+
+  // Draws the display text into `rect` by the layout of `request`.
+  virtual void Draw(const CellDrawRequest& request, const Rect& rect);
+
+  // Getters: each reads AsVariant and converts it (conversion errors raise).
+  virtual double AsFloat() const { return AsVariant().AsDouble(); }
+  virtual double AsDateTime() const { return AsVariant().AsDouble(); }
+  virtual int32_t AsInteger() const { return AsVariant().AsInteger(); }
+  virtual std::string AsString() const { return AsVariant().AsString(); }
+  virtual bool AsBoolean() const { return AsVariant().AsBoolean(); }
+  virtual zqbase::Persistent* AsObject() const { return nullptr; }
+  virtual Currency AsCurrency() const { return AsVariant().AsCurrency(); }
+  virtual Variant AsVariant() const { return Variant(); }
+  // Setters: each builds a variant of its type and sets AsVariant.
+  virtual void SetAsFloat(double value) { SetAsVariant(Variant(value)); }
+  virtual void SetAsDateTime(double value) { SetAsVariant(Variant::Date(value)); }
+  virtual void SetAsInteger(int32_t value) { SetAsVariant(Variant(value)); }
+  virtual void SetAsString(const std::string& value) { SetAsVariant(Variant(value)); }
+  virtual void SetAsBoolean(bool value) { SetAsVariant(Variant(value)); }
+  virtual void SetAsObject(const zqbase::Persistent* /*value*/) {}
+  virtual void SetAsCurrency(Currency value) { SetAsVariant(Variant(value)); }
+  virtual void SetAsVariant(const Variant& /*value*/) { ValueChanged(); }
+
+  // Marks the display text stale and reports a value change.
+  virtual void ValueChanged();
+  // The display text, recomputed when stale.
+  const std::string& GetText() const;
+
+  void ApplyGroup(TZQPersistent* source, TZQProp group, uint32_t mask) override;
+
+ protected:
+  // Whether a setter must store and report: the value differs, or the cell
+  // asks to be told of every write.
+  bool MustWrite(bool differs) const;
+  void DrawText(zqbase::Canvas& canvas, const CellDrawRequest& request, const Rect& rect) const;
+
+ private:
+  mutable std::string text_;
+};
+
+class TZQProCell : public TZQValue {
+  ZQ_CLASS(TZQProCell, TZQValue)
+
+ public:
+  using TZQValue::TZQValue;
+  // The sector the cell or range lies in; null for one on its own.
+  virtual TZQSection* GetSection() const { return nullptr; }
+  // The cells the cell covers, in sector coordinates (a merged area covers
+  // more than one).
+  virtual Rect GetRect() const { return rect_; }
+  virtual void SetRect(const Rect& rect) { rect_ = rect; }
+  // Width and height in cells; setting keeps the top-left.
+  int32_t Width() const { return GetRect().Width(); }
+  int32_t Height() const { return GetRect().Height(); }
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+
+  // ---- Merged areas under the rectangle ----
+  // 1 x 1, or exactly one merged area.
+  bool IsSingle() const;
+  // Some merged area overlaps the rectangle.
+  bool HasMerged() const;
+  // Removes every merged area overlapping the rectangle.
+  void Unmerge();
+  Point GetOrigin() const {
+    const Rect r = GetRect();
+    return {r.left, r.top};
+  }
+
+ private:
+  Rect rect_{0, 0, 1, 1};
+};
+
+// Where the box of a check box or picture of natural size `natural` goes in
+// `r`: mode 0 keeps the size, 1 fits it keeping its proportions, 2 stretches
+// it over r; then (except for 2) it is aligned. Nothing for an empty natural
+// size.
+std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQVertAlign vert,
+                             int mode);
+
+}  // namespace zq

@@ -1,0 +1,98 @@
+#include "widget_testing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTest>
+#include <QWindow>
+
+#include "zqbase/format.h"
+
+#ifndef UIKIT_TEST_OUTPUT_DIR
+#define UIKIT_TEST_OUTPUT_DIR "test-output"
+#endif
+
+namespace widgettest {
+namespace {
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF local(pos);
+  const QPointF global(widget->mapToGlobal(pos));
+  QMouseEvent event(type, local, local, global, button, buttons, modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+double FixedNow() { return zqbase::EncodeDate(2004, 6, 15) + zqbase::EncodeTime(10, 30, 0, 0); }
+
+void Press(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  SendMouse(widget, QEvent::MouseButtonPress, pos, button, button, modifiers);
+}
+
+void Move(QWidget* widget, QPoint pos, Qt::MouseButtons buttons) {
+  SendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, buttons);
+}
+
+void Release(QWidget* widget, QPoint pos, Qt::MouseButton button) {
+  SendMouse(widget, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+}
+
+void DoubleClick(QWidget* widget, QPoint pos, Qt::MouseButton button) {
+  Press(widget, pos, button);
+  Release(widget, pos, button);
+  SendMouse(widget, QEvent::MouseButtonDblClick, pos, button, button);
+  Release(widget, pos, button);
+}
+
+void WindowPress(QWidget* widget, QPoint pos, Qt::MouseButton button) {
+  QWindow* window = widget->window()->windowHandle();
+  QTest::mousePress(window, button, Qt::NoModifier, widget->mapTo(widget->window(), pos));
+}
+
+void WindowRelease(QWidget* widget, QPoint pos, Qt::MouseButton button) {
+  QWindow* window = widget->window()->windowHandle();
+  QTest::mouseRelease(window, button, Qt::NoModifier, widget->mapTo(widget->window(), pos));
+}
+
+void WindowClick(QWidget* widget, QPoint pos, Qt::MouseButton button) {
+  WindowPress(widget, pos, button);
+  WindowRelease(widget, pos, button);
+}
+
+void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(widget, &event);
+}
+
+void KeyUp(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent event(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+
+void Type(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    int key = c.toUpper().unicode();
+    if (c == u'.') key = Qt::Key_Period;
+    Key(widget, key, Qt::NoModifier, QString(c));
+  }
+}
+
+QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+std::string OutputDir() {
+  const QString dir = QString::fromUtf8(UIKIT_TEST_OUTPUT_DIR);
+  QDir().mkpath(dir);
+  return dir.toStdString();
+}
+
+std::string SavePng(const QImage& image, const std::string& name) {
+  const std::string path = OutputDir() + "/" + name + ".png";
+  image.save(QString::fromStdString(path), "PNG");
+  return path;
+}
+
+}  // namespace widgettest
