@@ -1,10 +1,11 @@
-# Runs HOST with the packages of PACKAGE (';'-separated) and ARGS (default
+# Runs HOST with the packages of PACKAGE ('|'-separated) and ARGS (default
 # --list-functions) and compares its output lines, joined with '|', with EXPECT.
 if(NOT ARGS)
   set(ARGS --list-functions)
 endif()
+string(REPLACE "|" ";" package_list "${PACKAGE}")
 set(packages)
-foreach(p IN LISTS PACKAGE)
+foreach(p IN LISTS package_list)
   list(APPEND packages --package ${p})
 endforeach()
 execute_process(COMMAND ${HOST} ${packages} ${ARGS}

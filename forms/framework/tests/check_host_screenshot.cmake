@@ -1,8 +1,9 @@
-# Runs HOST with PACKAGE(S) and SCENARIO, opens OPEN and writes the window to OUT.
-# EXTRA holds further options (for example --debug-workview).
+# Runs HOST with PACKAGE ('|'-separated when several) and SCENARIO, opens OPEN
+# and writes the window to OUT. EXTRA holds further options (--debug-workview).
 file(REMOVE ${OUT})
+string(REPLACE "|" ";" package_list "${PACKAGE}")
 set(packages)
-foreach(p IN LISTS PACKAGE)
+foreach(p IN LISTS package_list)
   list(APPEND packages --package ${p})
 endforeach()
 execute_process(COMMAND ${HOST} ${packages} --backend ${SCENARIO} --open ${OPEN} ${EXTRA}

@@ -88,7 +88,7 @@ void TWVComboBox::SetItems(const std::vector<std::string>& texts, const std::str
     std::string id = t;
     if (!separator.empty()) {
       auto pos = t.find(separator);
-      if (pos != std::string::npos && pos > 0) id = t.substr(0, pos);
+      if (pos != std::string::npos) id = t.substr(0, pos);
     }
     addItem(Q(t), Q(id));
   }
@@ -132,15 +132,20 @@ QWidget* TFieldPanel::Add(const std::string& name, const std::string& caption) {
     control = new TWVEdit(field, this);
   }
   std::string text = caption.empty() ? (field.Def().caption.empty() ? name : field.Def().caption) : caption;
+  AddControl(name, text, control);
+  return control;
+}
+
+void TFieldPanel::AddControl(const std::string& field, const std::string& caption, QWidget* control) {
+  control->setParent(this);
   int index = static_cast<int>(controls_.size());
   int row = index / columns_;
   int col = (index % columns_) * 2;
-  auto* label = new QLabel(Q(text), this);
+  auto* label = new QLabel(Q(caption), this);
   label->setBuddy(control);
   grid_->addWidget(label, row, col, Qt::AlignRight);
   grid_->addWidget(control, row, col + 1);
-  controls_.emplace_back(name, control);
-  return control;
+  controls_.emplace_back(field, control);
 }
 
 QWidget* TFieldPanel::Control(const std::string& field) const {

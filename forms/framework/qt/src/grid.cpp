@@ -79,6 +79,17 @@ TDatasetGrid::TDatasetGrid(QWidget* parent) : QTableView(parent) {
 }
 
 void TDatasetGrid::SetDataset(std::shared_ptr<TJQDataset> dataset) {
+  // Dictionary columns show their texts through the dataset's display
+  // handlers, as the stored values would otherwise be IDs.
+  if (dataset) {
+    for (const auto& c : model_.Columns()) {
+      if (c.dictionary.empty() || dataset->HasDisplayText(c.field)) continue;
+      std::string entry = c.dictionary;
+      dataset->SetDisplayText(c.field, [entry](const std::string& stored) {
+        return Context() ? Context()->Dictionary().TextOf(entry, stored) : stored;
+      });
+    }
+  }
   model_.SetDataset(std::move(dataset));
   if (model_.rowCount() > 0) SelectRow(0);
   resizeColumnsToContents();

@@ -59,7 +59,7 @@ class TWVComboBox : public QComboBox {
   void Reload();
   void SetEntry(const std::string& entry);
   // Items the form supplies: the value stored is the text before `separator`
-  // (the whole text when empty).
+  // (the whole text when there is none; "" for an item starting with it).
   void SetItems(const std::vector<std::string>& texts, const std::string& separator);
   void ShowField();
 
@@ -88,6 +88,8 @@ class TFieldPanel : public QWidget {
  public:
   explicit TFieldPanel(TWorkView& view, QWidget* parent = nullptr, int columns = 2);
   QWidget* Add(const std::string& field, const std::string& caption = {});
+  // Places a control the form made itself (bound to `field`) with a caption.
+  void AddControl(const std::string& field, const std::string& caption, QWidget* control);
   QWidget* Control(const std::string& field) const;
   const std::vector<std::pair<std::string, QWidget*>>& Controls() const { return controls_; }
   void SetReadOnly(bool read_only);
