@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "zqbase/canvas.h"
+#include "zqbase/stream.h"
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
 
@@ -359,6 +360,17 @@ TEST_F(SheetTest, GroupsHideAndShowTheirLinesAndKeepNestedGroupsCollapsed) {
   EXPECT_EQ(shown(sRows, 0, 4), "+---+");
   rows->CellDblClick();
   EXPECT_EQ(shown(sRows, 0, 4), "+++++");
+  // A collapsed group hides its lines again when its sector is read.
+  outer->SetAsBoolean(true);
+  zqbase::MemoryStream stream;
+  body.WriteSection(stream);
+  TZQSheet loaded;
+  loaded.SetColCount(8);
+  stream.SetPosition(0);
+  loaded.Section(sClient).ReadSection(stream);
+  std::string cols;
+  for (int32_t x = 0; x <= 4; ++x) cols += loaded.IsLineVisible(x, sCols) ? '+' : '-';
+  EXPECT_EQ(cols, "+---+");
 }
 
 TEST_F(SheetTest, PrintModeAndScaleAgreeInEveryOrder) {

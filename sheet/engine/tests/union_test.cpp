@@ -36,8 +36,15 @@ class UnionTest : public ::testing::Test {
 };
 
 TEST_F(UnionTest, MergingKeepsOnlyTheAnchorCell) {
+  struct Selections : IZQSheetUser {
+    int changed = 0;
+    void SelectionsChanged(int flag) override { changed += flag == 0 ? 1 : 100; }
+  } user;
+  sheet_->AddUser(&user);
   sheet_->SetText(1, 1, "inside");
   Body().Merge({0, 0, 3, 2});
+  EXPECT_EQ(user.changed, 1);  // views hear that the areas changed
+  sheet_->RemoveUser(&user);
   ASSERT_EQ(Areas(), std::vector<Rect>{(Rect{0, 0, 3, 2})});
   EXPECT_EQ(Body().Unions()[0]->cell, nullptr);  // no cell at the top-left
   EXPECT_EQ(Body().Row(1)->Cell(1), nullptr);     // the value inside is gone
