@@ -260,9 +260,16 @@ function(kit_needed_deliverables target property out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-function(kit_write_pkg_config target)
+# Completes a deliverable once every folder is configured: its link
+# dependencies and its pkg-config file.
+function(kit_complete_deliverable target)
   kit_needed_deliverables(${target} LINK_LIBRARIES needed)
   kit_needed_deliverables(${target} INTERFACE_LINK_LIBRARIES public)
+  # Name the libraries its core brought in on the target itself, so the
+  # exported CMake target records them as what it links.
+  if(needed)
+    target_link_libraries(${target} PRIVATE ${needed})
+  endif()
   set(private ${needed})
   if(public)
     list(REMOVE_ITEM private ${public})
@@ -272,6 +279,18 @@ function(kit_write_pkg_config target)
     set(out ${target})
   endif()
   get_target_property(libdir ${target} KIT_PC_LIBDIR)
+  # A library without the "lib" prefix (one hosts load by its file name)
+  # cannot be named with -l: the linker is given its file.
+  get_target_property(prefix ${target} PREFIX)
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT suffix)
+    set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
+  endif()
+  if(prefix MATCHES "NOTFOUND$" OR prefix STREQUAL "lib")
+    set(KIT_PC_LIBS "-L\${libdir} -l${out}")
+  else()
+    set(KIT_PC_LIBS "\${libdir}/${prefix}${out}${suffix}")
+  endif()
   set(cflags "-I\${includedir}")
   get_target_property(defs ${target} INTERFACE_COMPILE_DEFINITIONS)
   if(defs)
@@ -287,7 +306,6 @@ function(kit_write_pkg_config target)
   file(RELATIVE_PATH KIT_PC_UP /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
   string(REGEX REPLACE "/$" "" KIT_PC_UP "${KIT_PC_UP}")
   set(KIT_PC_NAME ${target})
-  set(KIT_PC_LIB ${out})
   set(KIT_PC_LIBDIR ${libdir})
   set(KIT_PC_INCLUDEDIR ${KIT_INSTALL_INCLUDEDIR})
   set(KIT_PC_CFLAGS "${cflags}")
@@ -295,8 +313,6 @@ function(kit_write_pkg_config target)
   set(KIT_PC_REQUIRES_PRIVATE "${requires_private}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/kit.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc
                  @ONLY)
-  # Lets the install test and a reader see which deliverable needs which.
-  set_property(GLOBAL APPEND PROPERTY KIT_PC_SUMMARY "${target}: ${needed}")
 endfunction()
 
 # The headers each deliverable installs, one line each: "c <path>" for headers
@@ -328,7 +344,7 @@ endfunction()
 function(kit_finish_install)
   get_property(deliverables GLOBAL PROPERTY KIT_DELIVERABLES)
   foreach(target IN LISTS deliverables)
-    kit_write_pkg_config(${target})
+    kit_complete_deliverable(${target})
   endforeach()
 
   configure_file(${PROJECT_SOURCE_DIR}/cmake/clientkit_version.h.in

@@ -19,12 +19,12 @@ include=$prefix/include/clientkit
 manifest=$build/installed_headers.txt
 
 # Libraries.
-mapfile -d '' libraries < <(find "$prefix" -type f -name 'lib*.so.*' -print0 | sort -z)
+mapfile -d '' libraries < <(find "$prefix" -type f -name '*.so.*' -print0 | sort -z)
 [ ${#libraries[@]} -gt 0 ] || fail "no library installed"
 for lib in "${libraries[@]}"; do
   dynamic=$(readelf -d "$lib")
   soname=$(sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dynamic")
-  [[ $soname =~ ^lib.+\.so\.[0-9]+$ ]] || fail "$lib: SONAME '$soname' has no major version"
+  [[ $soname =~ ^.+\.so\.[0-9]+$ ]] || fail "$lib: SONAME '$soname' has no major version"
   dir=$(dirname "$lib")
   [ -L "$dir/$soname" ] || fail "$lib: no $soname beside it"
   [ -L "$dir/${soname%.so.*}.so" ] || fail "$lib: no ${soname%.so.*}.so beside it"
@@ -79,6 +79,6 @@ echo "$ran example programs ran"
 # A copy of the tree elsewhere still loads every library.
 moved=$scratch/moved
 mv "$prefix" "$moved"
-mapfile -d '' copies < <(find "$moved" -name 'lib*.so' -print0)
+mapfile -d '' copies < <(find "$moved" -name '*.so' -print0)
 "$consumer/load_libraries" "${copies[@]}" || fail "a library of the moved tree does not load"
 echo "${#copies[@]} libraries load from a moved tree"

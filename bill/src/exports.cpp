@@ -19,18 +19,20 @@ int Finish(int code, const std::string& text, char* error_text) {
 
 extern "C" int CopyFileToDest(int mode, const char* extension, const char* subDirectory,
                               const char* sourceDirectory, const char* targetRoot,
-                              char* errorText) {
+                              char* errorText) try {
   if (!extension || !subDirectory || !sourceDirectory || !targetRoot || !errorText) return -1;
   std::string text;
   const bill::CopyRequest request{mode, extension, subDirectory, sourceDirectory, targetRoot};
   return Finish(bill::CopyBillFiles(bill::RealFileSystem(), request, &text), text, errorText);
+} catch (...) {
+  return -1;
 }
 
 extern "C" int ReadOneLineFromFile(const char* extension, const char* baseName,
                                    const char* subDirectory, const char* rootDirectory,
                                    int* lineNumber, int* stampLow, int* stampHigh, int* atEnd,
                                    char* part1, int* count1, char* part2, int* count2, char* part3,
-                                   int* count3, char* part4, int* count4, char* errorText) {
+                                   int* count3, char* part4, int* count4, char* errorText) try {
   const void* pointers[] = {extension, baseName, subDirectory, rootDirectory, lineNumber, stampLow,
                             stampHigh, atEnd,    part1,        count1,        part2,      count2,
                             part3,     count3,   part4,        count4,        errorText};
@@ -47,4 +49,6 @@ extern "C" int ReadOneLineFromFile(const char* extension, const char* baseName,
   std::string text;
   return Finish(bill::ReadBillLine(bill::RealFileSystem(), request, cursor, &text), text,
                 errorText);
+} catch (...) {
+  return -1;
 }

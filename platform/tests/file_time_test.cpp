@@ -9,8 +9,12 @@ TEST(FileTime, ConvertsBothWaysAndSplitsIntoHalves) {
   timespec ts{1234567890, 123456700};
   const uint64_t ft = platform::FileTimeFromTimespec(ts);
   EXPECT_EQ(ft, 128790414901234567ULL);
-  EXPECT_EQ(platform::FileTimeLow(ft), static_cast<int32_t>(ft & 0xFFFFFFFFu));
-  EXPECT_EQ(platform::FileTimeHigh(ft), static_cast<int32_t>(ft >> 32));
+  // 128790414901234567 = 0x01C98E33'32A9CB87.
+  EXPECT_EQ(platform::FileTimeLow(ft), 0x32A9CB87);
+  EXPECT_EQ(platform::FileTimeHigh(ft), 0x01C98E33);
+  // A low half with its top bit set is negative as a 32-bit int.
+  EXPECT_EQ(platform::FileTimeLow(0x00000001FFFFFFFEULL), -2);
+  EXPECT_EQ(platform::FileTimeHigh(0xFFFFFFFF00000000ULL), -1);
   const timespec back = platform::TimespecFromFileTime(ft);
   EXPECT_EQ(back.tv_sec, ts.tv_sec);
   EXPECT_EQ(back.tv_nsec, ts.tv_nsec);
@@ -26,9 +30,10 @@ TEST(FileTime, ConvertsBothWaysAndSplitsIntoHalves) {
 // file times past the signed 64-bit range still give a time after 1970, and
 // POSIX times beyond the file-time range clamp to the largest file time.
 TEST(FileTime, ExtremeValuesDoNotOverflow) {
+  // 18446744073709551615 = 1844674407370 s and 9551615 ticks after 1601.
   const timespec top = platform::TimespecFromFileTime(UINT64_MAX);
-  EXPECT_EQ(top.tv_sec, static_cast<time_t>(UINT64_MAX / 10000000 - 11644473600LL));
-  EXPECT_EQ(top.tv_nsec, static_cast<long>(UINT64_MAX % 10000000 * 100));
+  EXPECT_EQ(top.tv_sec, 1833029933770);
+  EXPECT_EQ(top.tv_nsec, 955161500);
   const timespec half = platform::TimespecFromFileTime(1ULL << 63);
   EXPECT_GT(half.tv_sec, 0);
   EXPECT_EQ(platform::FileTimeFromTimespec(timespec{INT64_MAX, 999999999}), UINT64_MAX);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <thread>
@@ -24,17 +25,34 @@ TEST(Semaphore, CountsAndRefusesPastItsMaximum) {
   EXPECT_EQ(sem.Wait(10), platform::WaitResult::kTimeout);
 }
 
+// Whether `n` threads are blocked in `object`'s Wait within a few seconds.
+template <typename Object>
+bool AwaitBlockedWaiters(const Object& object, int n) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (object.Waiters() < n) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 TEST(Semaphore, WakesABlockedWaiter) {
   platform::Semaphore sem(0, 10);
-  std::thread t([&] { sem.Release(); });
-  EXPECT_EQ(sem.Wait(platform::kInfinite), platform::WaitResult::kSignaled);
+  platform::WaitResult result = platform::WaitResult::kTimeout;
+  std::thread t([&] { result = sem.Wait(platform::kInfinite); });
+  EXPECT_TRUE(AwaitBlockedWaiters(sem, 1));
+  EXPECT_TRUE(sem.Release());
   t.join();
+  EXPECT_EQ(result, platform::WaitResult::kSignaled);
+  EXPECT_EQ(sem.Count(), 0);
+  EXPECT_EQ(sem.Waiters(), 0);
 }
 
 TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
   platform::Event ev(true, false);
   std::thread a([&] { EXPECT_EQ(ev.Wait(), platform::WaitResult::kSignaled); });
   std::thread b([&] { EXPECT_EQ(ev.Wait(), platform::WaitResult::kSignaled); });
+  EXPECT_TRUE(AwaitBlockedWaiters(ev, 2));
   ev.Set();
   a.join();
   b.join();
@@ -47,9 +65,10 @@ TEST(Sync, AnyLongTimeOutWaitsForTheSignal) {
   for (int64_t timeout : {int64_t{INT32_MAX}, INT64_MAX / 1000, INT64_MAX}) {
     platform::Semaphore sem(0, 1);
     platform::Event ev(true, false);
+    // Signalled only once the wait blocks: a long time-out must not end it.
     std::thread t([&] {
-      sem.Release();
-      ev.Set();
+      if (AwaitBlockedWaiters(sem, 1)) sem.Release();
+      if (AwaitBlockedWaiters(ev, 1)) ev.Set();
     });
     EXPECT_EQ(sem.Wait(timeout), platform::WaitResult::kSignaled) << timeout;
     EXPECT_EQ(ev.Wait(timeout), platform::WaitResult::kSignaled) << timeout;

@@ -236,7 +236,7 @@ int ReopenConnection(ConnectionRecord* record, int* code, char* text) {
 
 using namespace vexa;
 
-VEXA_API int VexaConnect(const char* host, int port, int* code, char* text, int handle) {
+VEXA_API int VexaConnect(const char* host, int port, int* code, char* text, int handle) try {
   VexaInit(code, text);
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
@@ -256,10 +256,13 @@ VEXA_API int VexaConnect(const char* host, int port, int* code, char* text, int 
   SendVersion(record, &ignored_code, ignored_text);
   if (record.keepalive_required) StartThreads();
   return record.id;
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
 VEXA_API int VexaSetProxy(int type, const char* proxy_host, int proxy_port, const char* user,
-                          const char* password, int* code, char* text) {
+                          const char* password, int* code, char* text) try {
   if (type != kProxyTypeSocks5) return Fail(code, text, Message::kUnsupportedProxyType);
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   ProxySettings& proxy = State().proxy;
@@ -269,14 +272,17 @@ VEXA_API int VexaSetProxy(int type, const char* proxy_host, int proxy_port, cons
   proxy.user = user != nullptr ? user : "";
   proxy.password = password != nullptr ? password : "";
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API void VexaClose(int handle, int exit_after) {
+VEXA_API void VexaClose(int handle, int exit_after) try {
   if (!IsInitialised()) return;
   CloseConnections(handle, exit_after);
+} catch (...) {
 }
 
-VEXA_API int VexaReConnect(int handle, int* code, char* text) {
+VEXA_API int VexaReConnect(int handle, int* code, char* text) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   ConnectionRecord record;
   {
@@ -318,4 +324,6 @@ VEXA_API int VexaReConnect(int handle, int* code, char* text) {
     }
   }
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }

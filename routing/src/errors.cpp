@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "frame.h"
@@ -51,6 +52,24 @@ int FailWithText(int* code, char* text, int error_code, const char* gbk_text) {
   if (code != nullptr) *code = error_code;
   if (text != nullptr) platform::CopyGbkBounded(text, kTextSize, gbk_text ? gbk_text : "");
   return 0;
+}
+
+int FailOnException(int* code, char* text) noexcept {
+  int error = 0;
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    error = kNotEnoughMemory;
+  } catch (...) {
+  }
+  try {
+    return Fail(code, text, Message::kCommunicationError, error);
+  } catch (...) {
+    // The text itself could not be made: the code still tells.
+    if (code != nullptr) *code = MessageCode(Message::kCommunicationError);
+    if (text != nullptr) text[0] = '\0';
+    return 0;
+  }
 }
 
 }  // namespace vexa

@@ -25,4 +25,10 @@ int FailWithServerText(int* code, char* text, const uint8_t* body, int length, i
 // Stores a code and a text given in GBK (cut to 299 bytes). Returns 0.
 int FailWithText(int* code, char* text, int error_code, const char* gbk_text);
 
+// For the handler of an export's catch-all, the barrier that keeps C++
+// exceptions out of the host: stores -103 "通讯错误:%d" with 8 (not enough
+// memory) for std::bad_alloc, else with 0. Never throws; returns 0.
+inline constexpr int kNotEnoughMemory = 8;
+int FailOnException(int* code, char* text) noexcept;
+
 }  // namespace vexa

@@ -167,7 +167,7 @@ int SendOneFile(int handle, const std::string& name, int word, int32_t transacti
 
 using namespace vexa;
 
-VEXA_API int VexaFileListInit(int handle, int* code, char* text) {
+VEXA_API int VexaFileListInit(int handle, int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   ConnectionRecord record;
@@ -176,9 +176,11 @@ VEXA_API int VexaFileListInit(int handle, int* code, char* text) {
   }
   if (record.files) record.files->clear();
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaFileListAdd(int handle, const char* name, int* code, char* text) {
+VEXA_API int VexaFileListAdd(int handle, const char* name, int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   // The name travels in a 300-byte field: a longer one would reach the
   // server as another name.
@@ -192,11 +194,13 @@ VEXA_API int VexaFileListAdd(int handle, const char* name, int* code, char* text
   }
   if (record.files) record.files->push_back(name);
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaFileListSend(int handle, int word, int priority, const void* message,
                               int message_length, int kind, const char* target, int* code,
-                              char* text) {
+                              char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   if ((kind != 1 && kind != 2) || priority < 0 || priority > 5) {
     return Fail(code, text, Message::kParameterError);
@@ -242,10 +246,12 @@ VEXA_API int VexaFileListSend(int handle, int word, int priority, const void* me
   PutWord(body, 104, message_length);
   if (message_length > 0) std::memcpy(body + 108, message, static_cast<size_t>(message_length));
   return ExchangeExpectingNoError(handle, body, 108 + message_length, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaGetFileName(int handle, int word1, int word2, char* out_name, int* code,
-                             char* text) {
+                             char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   uint8_t body[12];
   PutWord(body, 0, kFileName);
@@ -260,10 +266,12 @@ VEXA_API int VexaGetFileName(int handle, int word1, int word2, char* out_name, i
     out_name[name.size()] = '\0';
   }
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaGetFile(int handle, int word1, int word2, const char* local_path, int* code,
-                         char* text) {
+                         char* text) try {
   ConnectionRecord record;
   if (!LoggedInRecord(handle, &record, code, text)) return 0;
   if (record.location_word1 == 0) return Fail(code, text, Message::kNotLoggedIn);
@@ -302,4 +310,6 @@ VEXA_API int VexaGetFile(int handle, int word1, int word2, const char* local_pat
     if (reply.Word(4) == 1) return 1;
     ask_due = reply.Word(8) == 1;
   }
+} catch (...) {
+  return FailOnException(code, text);
 }

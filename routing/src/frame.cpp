@@ -87,4 +87,5 @@ void ShortHeaderByteOrder(ShortFrame* header) {
 
 }  // namespace vexa
 
-VEXA_API void VexaReverse(void* data, int n) { vexa::ReverseField(data, n); }
+VEXA_API void VexaReverse(void* data, int n) try { vexa::ReverseField(data, n); } catch (...) {
+}

@@ -245,7 +245,7 @@ int SendVersion(ConnectionRecord& record, int* code, char* text) {
 
 using namespace vexa;
 
-VEXA_API int VexaCheckSSL(int id, int cipher_type, int* code, char* text) {
+VEXA_API int VexaCheckSSL(int id, int cipher_type, int* code, char* text) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   ConnectionRecord record;
   if (!CopyRecord(id, &record)) return Fail(code, text, Message::kInvalidId, id);
@@ -260,17 +260,21 @@ VEXA_API int VexaCheckSSL(int id, int cipher_type, int* code, char* text) {
   current.encryption_on = 1;
   State().connections.StoreRecord(current);
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaSetCertifyHandle(int which, VexaCertifyHandler handler) {
+VEXA_API int VexaSetCertifyHandle(int which, VexaCertifyHandler handler) try {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   if (which == 1) State().certify_data_handler = handler;
   if (which == 2) State().certify_check_handler = handler;
   return which;
+} catch (...) {
+  return 0;
 }
 
 VEXA_API int VexaCertifyOk(const void* body, int length, int* code, char* text, ::RouteAddress* to,
-                           int handle) {
+                           int handle) try {
   if (!CheckInitAndLength(length, code, text)) return 0;
   ConnectionRecord record;
   const int32_t* address = to != nullptr ? to->words : nullptr;
@@ -286,10 +290,12 @@ VEXA_API int VexaCertifyOk(const void* body, int length, int* code, char* text, 
   if (length > 0) std::memcpy(frame.body, body, static_cast<size_t>(length));
   CompressFrameBody(&frame, kCompressByDefault, record);
   return SendFrame(record, &frame, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaCertifyFail(int failure_code, const char* failure_text, int* code, char* text,
-                             ::RouteAddress* to, int handle) {
+                             ::RouteAddress* to, int handle) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   ConnectionRecord record;
   const int32_t* address = to != nullptr ? to->words : nullptr;
@@ -307,8 +313,11 @@ VEXA_API int VexaCertifyFail(int failure_code, const char* failure_text, int* co
     std::memcpy(frame.body + 4, failure_text, strnlen(failure_text, kTextSize - 1));
   }
   return SendFrame(record, &frame, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API void VexaGetVersion(char* out) {
+VEXA_API void VexaGetVersion(char* out) try {
   if (out != nullptr) std::memcpy(out, kVersionText, sizeof kVersionText);
+} catch (...) {
 }

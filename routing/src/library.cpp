@@ -29,7 +29,7 @@ void CloseConnections(int32_t id, int exit_after) {
 
 using namespace vexa;
 
-VEXA_API int VexaInit(int* code, char* text) {
+VEXA_API int VexaInit(int* code, char* text) try {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   LibraryState& s = State();
   if (s.initialised) return 1;
@@ -46,9 +46,11 @@ VEXA_API int VexaInit(int* code, char* text) {
   s.initialised = true;
   ++s.generation;
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API void VexaExit(void) {
+VEXA_API void VexaExit(void) try {
   if (!IsInitialised()) return;
   RequestThreadsExit();
   // The keepalive thread sleeps on the semaphore: one unit wakes it to see the
@@ -65,9 +67,10 @@ VEXA_API void VexaExit(void) {
   s.key_pair = nullptr;
   s.public_key_length = 0;
   cipher::Shutdown();
+} catch (...) {
 }
 
-VEXA_API int VexaNewHandle(void) {
+VEXA_API int VexaNewHandle(void) try {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   LibraryState& s = State();
   ConnectionRecord record;
@@ -78,9 +81,11 @@ VEXA_API int VexaNewHandle(void) {
   s.connections.StoreRecord(record);
   ++s.connection_count;
   return record.id;
+} catch (...) {
+  return 0;
 }
 
-VEXA_API int VexaDelHandle(int id) {
+VEXA_API int VexaDelHandle(int id) try {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   LibraryState& s = State();
   ConnectionRecord record;
@@ -93,9 +98,11 @@ VEXA_API int VexaDelHandle(int id) {
   // Deleting a handle does not close its connection: the socket stays open.
   if (record.socket) s.detached_sockets.push_back(record.socket);
   return 1;
+} catch (...) {
+  return 0;
 }
 
-VEXA_API int VexaGetHandleInfo(int id, int* w1, int* w2, int* w3, int* w4, int* w5) {
+VEXA_API int VexaGetHandleInfo(int id, int* w1, int* w2, int* w3, int* w4, int* w5) try {
   ConnectionRecord record;
   if (!CopyRecord(id, &record)) return 0;
   int* outs[5] = {w1, w2, w3, w4, w5};
@@ -103,9 +110,11 @@ VEXA_API int VexaGetHandleInfo(int id, int* w1, int* w2, int* w3, int* w4, int* 
     if (outs[i] != nullptr) *outs[i] = static_cast<int>(record.address_words[i]);
   }
   return 1;
+} catch (...) {
+  return 0;
 }
 
-VEXA_API int VexaSetLocation(int id, int a, int b) {
+VEXA_API int VexaSetLocation(int id, int a, int b) try {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   ConnectionRecord record;
   if (!State().connections.FindRecord(id, &record)) return 0;
@@ -113,17 +122,21 @@ VEXA_API int VexaSetLocation(int id, int a, int b) {
   record.location_word2 = b;
   State().connections.StoreRecord(record);
   return 1;
+} catch (...) {
+  return 0;
 }
 
-VEXA_API int VexaGetLocation(int id, int* a, int* b) {
+VEXA_API int VexaGetLocation(int id, int* a, int* b) try {
   ConnectionRecord record;
   if (!CopyRecord(id, &record)) return 0;
   if (a != nullptr) *a = record.location_word1;
   if (b != nullptr) *b = record.location_word2;
   return 1;
+} catch (...) {
+  return 0;
 }
 
-VEXA_API void Vexaalltrim(char* text) {
+VEXA_API void Vexaalltrim(char* text) try {
   if (text == nullptr) return;
   size_t end = std::strlen(text);
   while (end > 0 && text[end - 1] == ' ') --end;
@@ -131,9 +144,10 @@ VEXA_API void Vexaalltrim(char* text) {
   size_t start = 0;
   while (text[start] == ' ') ++start;
   if (start > 0) std::memmove(text, text + start, end - start + 1);
+} catch (...) {
 }
 
-VEXA_API void Vexatime2str(time_t t, char* out) {
+VEXA_API void Vexatime2str(time_t t, char* out) try {
   if (out == nullptr) return;
   struct tm local {};
   bool converted;
@@ -152,4 +166,5 @@ VEXA_API void Vexatime2str(time_t t, char* out) {
   size_t length = std::min<size_t>(std::strlen(formatted), 19);
   std::memcpy(out, formatted, length);
   out[length] = '\0';
+} catch (...) {
 }

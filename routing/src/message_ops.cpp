@@ -283,7 +283,7 @@ using namespace vexa;
 
 VEXA_API int VexaSendMessage(const void* body, int length, int* code, char* text,
                              ::RouteAddress* to, int handle, int hook, int wait_reply, int priority,
-                             int compress) {
+                             int compress) try {
   if (!CheckInitAndLength(length, code, text)) return 0;
   if (priority != -1 && !CheckPriority(priority, code, text)) return 0;
   if (!CheckBody(body, length, code, text)) return 0;
@@ -299,25 +299,31 @@ VEXA_API int VexaSendMessage(const void* body, int length, int* code, char* text
   frame.header.hook = hook;
   frame.header.reply_wanted = wait_reply;
   return SendData(record, &frame, body, length, compress, wait_reply != 0, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaPostMessage(int priority, int dest_no, int func_no, const void* body, int length,
                              int* code, char* text, int handle, int hook, int wait_reply,
-                             int compress) {
+                             int compress) try {
   return Post(kPostedData, priority, dest_no, func_no, body, length, code, text, handle, hook,
               wait_reply, compress);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaPostAllMessage(int priority, int dest_no, int func_no, const void* body,
                                 int length, int* code, char* text, int handle, int hook,
-                                int compress) {
+                                int compress) try {
   return Post(kPostToAll, priority, dest_no, func_no, body, length, code, text, handle, hook, 0,
               compress);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaTransMessage(int dest_no, int func_no, const void* body, int length, int* code,
                               char* text, ::RouteAddress* from, int handle, int hook,
-                              int wait_reply, int priority, int compress) {
+                              int wait_reply, int priority, int compress) try {
   if (!CheckInitAndLength(length, code, text)) return 0;
   if (priority != -1 && !CheckPriority(priority, code, text)) return 0;
   if (!CheckBody(body, length, code, text)) return 0;
@@ -334,9 +340,12 @@ VEXA_API int VexaTransMessage(int dest_no, int func_no, const void* body, int le
   frame.header.hook = hook;
   frame.header.reply_wanted = wait_reply;
   return SendData(record, &frame, body, length, compress, wait_reply != 0, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaQueryRequest(int word2, int word3, int value, int* code, char* text, int handle) {
+VEXA_API int VexaQueryRequest(int word2, int word3, int value, int* code, char* text,
+                              int handle) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   ConnectionRecord record;
   if (!PostingRecord(handle, &record, code, text)) return 0;
@@ -352,10 +361,12 @@ VEXA_API int VexaQueryRequest(int word2, int word3, int value, int* code, char* 
   ReverseField(&value, 4);
   std::memcpy(frame.body, &value, 4);
   return SendFrame(record, &frame, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaQueryResult(void* buffer, int capacity, int* length, int* code, char* text,
-                             int handle, int timeout_ms) {
+                             int handle, int timeout_ms) try {
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
     return -1;
@@ -387,33 +398,51 @@ VEXA_API int VexaQueryResult(void* buffer, int capacity, int* length, int* code,
       Fail(code, text, Message::kUnexpectedMessage, header.type);
       return -1;
   }
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
 VEXA_API int VexaReadMessage(void* buffer, int capacity, int* length, int handle,
-                             ::RouteAddress* from, int* code, char* text, int timeout_ms) {
+                             ::RouteAddress* from, int* code, char* text, int timeout_ms) try {
   return ReadMessage(buffer, capacity, length, handle, from != nullptr ? from->words : nullptr, 7,
                      code, text, timeout_ms);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaReadMessageExt(void* buffer, int capacity, int* length, int handle,
-                                ::RouteAddressExt* from, int* code, char* text, int timeout_ms) {
+                                ::RouteAddressExt* from, int* code, char* text,
+                                int timeout_ms) try {
   return ReadMessage(buffer, capacity, length, handle, from != nullptr ? from->words : nullptr, 8,
                      code, text, timeout_ms);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaCheckMessage(int* code, char* text, int handle, int timeout_ms) {
+VEXA_API int VexaCheckMessage(int* code, char* text, int handle, int timeout_ms) try {
   return CheckMessages(kFramingLong, nullptr, code, text, handle, timeout_ms);
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
-VEXA_API int VexaCheckAllMessage(int* framing, int* code, char* text, int handle, int timeout_ms) {
+VEXA_API int VexaCheckAllMessage(int* framing, int* code, char* text, int handle,
+                                 int timeout_ms) try {
   return CheckMessages(kAnyFraming, framing, code, text, handle, timeout_ms);
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
-VEXA_API int VexaCheckSlotMessage(int* code, char* text, int handle, int timeout_ms) {
+VEXA_API int VexaCheckSlotMessage(int* code, char* text, int handle, int timeout_ms) try {
   return CheckMessages(kFramingShort, nullptr, code, text, handle, timeout_ms);
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
-VEXA_API int VexaPing(int handle, int* code, char* text) {
+VEXA_API int VexaPing(int handle, int* code, char* text) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   ConnectionRecord record;
   if (handle <= 0 || !CopyRecord(handle, &record)) {
@@ -421,9 +450,11 @@ VEXA_API int VexaPing(int handle, int* code, char* text) {
   }
   if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaGetHandle(int handle, ::RouteAddress* out, int* code, char* text) {
+VEXA_API int VexaGetHandle(int handle, ::RouteAddress* out, int* code, char* text) try {
   ConnectionRecord record;
   if (!CopyRecord(handle, &record)) return Fail(code, text, Message::kInvalidId, handle);
   if (out != nullptr) {
@@ -432,24 +463,31 @@ VEXA_API int VexaGetHandle(int handle, ::RouteAddress* out, int* code, char* tex
     out->words[6] = record.peer_priority;
   }
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaGetHook(int handle, int* hook, int* code, char* text) {
+VEXA_API int VexaGetHook(int handle, int* hook, int* code, char* text) try {
   ConnectionRecord record;
   if (!CopyRecord(handle, &record)) return Fail(code, text, Message::kInvalidId, handle);
   if (hook != nullptr) *hook = record.hook;
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API void VexaGetConnectInfo(const ::RouteAddress* address, int* w2, int* w3, int* w4,
-                                 int* w5) {
+                                 int* w5) try {
   if (address == nullptr) return;
   int* outs[4] = {w2, w3, w4, w5};
   for (int i = 0; i < 4; ++i) {
     if (outs[i] != nullptr) *outs[i] = address->words[i + 2];
   }
+} catch (...) {
 }
 
-VEXA_API int VexaPeerHandle(const ::RouteAddress* address) {
+VEXA_API int VexaPeerHandle(const ::RouteAddress* address) try {
   return address != nullptr ? address->words[4] : 0;
+} catch (...) {
+  return 0;
 }

@@ -265,13 +265,16 @@ void CopyOut(char* out, const char* field) {
 using namespace vexa;
 
 VEXA_API int VexaQueueConnect(const char* host, int port, int* code, char* text, int reserved,
-                              int queue_word) {
+                              int queue_word) try {
   (void)reserved;
   return VexaLinkSlot(host, port, queue_word, -3, code, text);
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
 VEXA_API int VexaQueueLogin(int handle, const char* user, const char* password, int* code,
-                            char* text) {
+                            char* text) try {
   if (VexaIsLogined(handle)) return Fail(code, text, Message::kAlreadyLoggedIn);
   WipedBody request;
   uint8_t* body = request.bytes;
@@ -289,10 +292,12 @@ VEXA_API int VexaQueueLogin(int handle, const char* user, const char* password, 
   VexaSetLogined(handle, user, password);
   VexaSetLocation(handle, location, reply.Word(12));
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaQueueAddUser(int handle, const char* user, const char* password, int* code,
-                              char* text) {
+                              char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   WipedBody request;
   uint8_t* body = request.bytes;
@@ -302,14 +307,18 @@ VEXA_API int VexaQueueAddUser(int handle, const char* user, const char* password
     return 0;
   }
   return Simple(handle, body, 164, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaQueueDelUser(int handle, const char* user, int* code, char* text) {
+VEXA_API int VexaQueueDelUser(int handle, const char* user, int* code, char* text) try {
   return NameRequest(handle, kDelUser, user, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaQueueChangePwd(int handle, const char* user, const char* old_password,
-                                const char* new_password, int* code, char* text) {
+                                const char* new_password, int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   WipedBody request;
   uint8_t* body = request.bytes;
@@ -320,10 +329,12 @@ VEXA_API int VexaQueueChangePwd(int handle, const char* user, const char* old_pa
     return 0;
   }
   return Simple(handle, body, 244, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaCreateQueue(int handle, const char* name, char* out_text, int word1, int word2,
-                             int* code, char* text) {
+                             int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   uint8_t body[12 + kQueueTextField];
   PutWord(body, 0, kCreateQueue);
@@ -339,47 +350,63 @@ VEXA_API int VexaCreateQueue(int handle, const char* name, char* out_text, int w
     out_text[given.size()] = '\0';
   }
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaDeleteQueue(int handle, const char* name, int* code, char* text) {
+VEXA_API int VexaDeleteQueue(int handle, const char* name, int* code, char* text) try {
   return NameRequest(handle, kDeleteQueue, name, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaCreateTitle(int handle, const char* name, int word, int* code, char* text) {
+VEXA_API int VexaCreateTitle(int handle, const char* name, int word, int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
   uint8_t body[8 + kQueueTextField];
   PutWord(body, 0, kCreateTitle);
   if (!PutText(body, 4, name, kQueueTextField, code, text)) return 0;
   PutWord(body, 84, word < 0 ? -1 : word);
   return Simple(handle, body, sizeof body, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaDeleteTitle(int handle, const char* name, int* code, char* text) {
+VEXA_API int VexaDeleteTitle(int handle, const char* name, int* code, char* text) try {
   return NameRequest(handle, kDeleteTitle, name, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaMapQueue2Title(int handle, const char* first, const char* second, int* code,
-                                char* text) {
+                                char* text) try {
   return MapRequest(kMapQueue, handle, first, second, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaUnMapQueue2Title(int handle, const char* first, const char* second, int* code,
-                                  char* text) {
+                                  char* text) try {
   return MapRequest(kUnmapQueue, handle, first, second, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaSendToQueue(int handle, int word, const char* name, int priority, const void* data,
-                             int length, int* code, char* text) {
+                             int length, int* code, char* text) try {
   return SendToTarget(kSendToQueue, handle, word, name, priority, data, length, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaSendToTitle(int handle, int word, const char* name, int priority, const void* data,
-                             int length, int* code, char* text) {
+                             int length, int* code, char* text) try {
   return SendToTarget(kSendToTitle, handle, word, name, priority, data, length, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaReadQueue(int handle, const char* name, void* buffer, int capacity, int* a, int* b,
-                           int* c, int* code, char* text) {
+                           int* c, int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return -1;
   uint8_t body[4 + kQueueTextField];
   PutWord(body, 0, kReadQueue);
@@ -401,18 +428,25 @@ VEXA_API int VexaReadQueue(int handle, const char* name, void* buffer, int capac
   if (b != nullptr) *b = reply.Word(12);
   if (c != nullptr) *c = reply.Word(16);
   return count;
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
-VEXA_API int VexaCommit(int handle, int* code, char* text) {
+VEXA_API int VexaCommit(int handle, int* code, char* text) try {
   return CommandOnly(kCommit, handle, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaRollback(int handle, int* code, char* text) {
+VEXA_API int VexaRollback(int handle, int* code, char* text) try {
   return CommandOnly(kRollback, handle, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaQueueQueryRequest(int handle, int reserved, int value, const char* query,
-                                   int* code, char* text) {
+                                   int* code, char* text) try {
   (void)reserved;
   if (!RequireLogin(handle, code, text)) return 0;
   const size_t length = query != nullptr ? strnlen(query, kMaxQueryText + 1) : 0;
@@ -425,10 +459,12 @@ VEXA_API int VexaQueueQueryRequest(int handle, int reserved, int value, const ch
   if (length > 0) std::memcpy(body + 8, query, length);
   body[8 + length] = 0;
   return SendRequest(handle, body, static_cast<int>(9 + length), code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaQueueQueryResult(int handle, char* out_text, int capacity, int* length, int* code,
-                                  char* text) {
+                                  char* text) try {
   if (!RequireLogin(handle, code, text)) return -1;
   QueueReply reply;
   if (!ReadReply(handle, &reply, code, text)) return -1;
@@ -446,14 +482,19 @@ VEXA_API int VexaQueueQueryResult(int handle, char* out_text, int capacity, int*
   if (!row.empty()) std::memcpy(out_text, row.data(), row.size());
   out_text[row.size()] = '\0';
   return static_cast<int>(row.size()) + 1;
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
-VEXA_API int VexaIsLogined(int handle) {
+VEXA_API int VexaIsLogined(int handle) try {
   ConnectionRecord record;
   return CopyRecord(handle, &record) && record.logged_in != 0 ? 1 : 0;
+} catch (...) {
+  return 0;
 }
 
-VEXA_API void VexaSetLogined(int handle, const char* user, const char* password) {
+VEXA_API void VexaSetLogined(int handle, const char* user, const char* password) try {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
   ConnectionRecord record;
   if (!State().connections.FindRecord(handle, &record)) return;
@@ -462,12 +503,15 @@ VEXA_API void VexaSetLogined(int handle, const char* user, const char* password)
   if (user != nullptr) std::strncpy(record.user, user, kQueueTextSize - 1);
   if (password != nullptr) std::strncpy(record.password, password, kQueueTextSize - 1);
   State().connections.StoreRecord(record);
+} catch (...) {
 }
 
-VEXA_API int VexaGetUserPwd(int handle, char* user, char* password) {
+VEXA_API int VexaGetUserPwd(int handle, char* user, char* password) try {
   ConnectionRecord record;
   if (!CopyRecord(handle, &record) || record.logged_in == 0) return 0;
   CopyOut(user, record.user);
   CopyOut(password, record.password);
   return 1;
+} catch (...) {
+  return 0;
 }

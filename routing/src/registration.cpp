@@ -126,24 +126,34 @@ int RegisterSlot(int32_t number, int handle, int* code, char* text) {
 
 using namespace vexa;
 
-VEXA_API int VexaAddFunction(int number, int* code, char* text, int handle) {
+VEXA_API int VexaAddFunction(int number, int* code, char* text, int handle) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   return RegisterFunction(number, handle, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaDelFunction(int number, int* code, char* text, int handle) {
+VEXA_API int VexaDelFunction(int number, int* code, char* text, int handle) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   return UnregisterFunction(number, handle, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaAddSlot(int number, int* code, char* text, int handle) {
+VEXA_API int VexaAddSlot(int number, int* code, char* text, int handle) try {
   return RegisterSlot(number, handle, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaBlind(int* code, char* text, int handle) {
+VEXA_API int VexaBlind(int* code, char* text, int handle) try {
   return ForEachFunction(handle, UnregisterFunction, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaLight(int* code, char* text, int handle) {
+VEXA_API int VexaLight(int* code, char* text, int handle) try {
   return ForEachFunction(handle, RegisterFunction, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }

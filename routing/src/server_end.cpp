@@ -76,7 +76,7 @@ int ControlRequest(uint16_t type, int handle, const int32_t words[4], const int3
 
 using namespace vexa;
 
-VEXA_API int VexaListen(int port, int* code, char* text) {
+VEXA_API int VexaListen(int port, int* code, char* text) try {
   VexaInit(code, text);
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
@@ -95,9 +95,12 @@ VEXA_API int VexaListen(int port, int* code, char* text) {
   s.listeners.Insert(entry);
   ++s.connection_count;
   return entry.id;
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
-VEXA_API int VexaAccept(int listen_id, int* code, char* text) {
+VEXA_API int VexaAccept(int listen_id, int* code, char* text) try {
   VexaInit(code, text);
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
@@ -127,10 +130,13 @@ VEXA_API int VexaAccept(int listen_id, int* code, char* text) {
   s.connections.StoreRecord(record);
   ++s.connection_count;
   return record.id;
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
 VEXA_API int VexaAttachServer(int dest_no, int func_no, int handle, ::RouteAddress* out, int* code,
-                              char* text) {
+                              char* text) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   ConnectionRecord record;
   if (!CopyRecord(handle, &record)) return Fail(code, text, Message::kInvalidId, handle);
@@ -157,9 +163,11 @@ VEXA_API int VexaAttachServer(int dest_no, int func_no, int handle, ::RouteAddre
     out->words[6] = reply.priority;
   }
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaSetBusy(int handle, int busy, int count, int* code, char* text) {
+VEXA_API int VexaSetBusy(int handle, int busy, int count, int* code, char* text) try {
   if (handle == 0 || handle < -1) return Fail(code, text, Message::kInvalidId, handle);
   if (handle > 0) {
     ConnectionRecord record;
@@ -175,21 +183,31 @@ VEXA_API int VexaSetBusy(int handle, int busy, int count, int* code, char* text)
     if (!SendBusy(record, busy != 0 ? 1 : 0, count, code, text)) return 0;
   }
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaSetBusyExt(int handle, int w2, int w3, int w4, int w5, int busy, int count,
-                            int* code, char* text) {
+                            int* code, char* text) try {
   const int32_t words[4] = {w2, w3, w4, w5};
   const int32_t body[2] = {busy > 0 ? busy : 0, count};
   return ControlRequest(kBusyExt, handle, words, body, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaCloseConnect(int handle, int w2, int w3, int w4, int w5, int* code, char* text) {
+VEXA_API int VexaCloseConnect(int handle, int w2, int w3, int w4, int w5, int* code,
+                              char* text) try {
   const int32_t words[4] = {w2, w3, w4, w5};
   return ControlRequest(kCloseConnect, handle, words, nullptr, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }
 
-VEXA_API int VexaCheckConnect(int handle, int w2, int w3, int w4, int w5, int* code, char* text) {
+VEXA_API int VexaCheckConnect(int handle, int w2, int w3, int w4, int w5, int* code,
+                              char* text) try {
   const int32_t words[4] = {w2, w3, w4, w5};
   return ControlRequest(kCheckConnect, handle, words, nullptr, code, text);
+} catch (...) {
+  return FailOnException(code, text);
 }

@@ -183,7 +183,8 @@ int ReceiveSlotRequest(ConnectionRecord& owner, uint32_t words[4], int64_t timeo
 
 using namespace vexa;
 
-VEXA_API int VexaLinkSlot(const char* host, int port, int word1, int word2, int* code, char* text) {
+VEXA_API int VexaLinkSlot(const char* host, int port, int word1, int word2, int* code,
+                          char* text) try {
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
     return -1;
@@ -245,9 +246,12 @@ VEXA_API int VexaLinkSlot(const char* host, int port, int word1, int word2, int*
   }
   SendVersion(record, &ignored_code, ignored_text);
   return record.id;
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
-VEXA_API int VexaGetSlotHandle(int handle, int* code, char* text, int timeout_ms) {
+VEXA_API int VexaGetSlotHandle(int handle, int* code, char* text, int timeout_ms) try {
   if (!IsInitialised()) {
     Fail(code, text, Message::kNotInitialised);
     return -1;
@@ -271,10 +275,13 @@ VEXA_API int VexaGetSlotHandle(int handle, int* code, char* text, int timeout_ms
         break;
     }
   }
+} catch (...) {
+  FailOnException(code, text);
+  return -1;
 }
 
 VEXA_API int VexaSlotSendMessage(const void* body, int length, int* code, char* text, int handle,
-                                 int compress) {
+                                 int compress) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   if (length < 0 || (body == nullptr && length > 0)) {
     return Fail(code, text, Message::kPacketTooSmall);
@@ -294,10 +301,12 @@ VEXA_API int VexaSlotSendMessage(const void* body, int length, int* code, char* 
   const int ok = SendShortFrame(record, &frame, code, text);
   explicit_bzero(frame.body, used);
   return ok;
+} catch (...) {
+  return FailOnException(code, text);
 }
 
 VEXA_API int VexaSlotReadMessage(void* buffer, int capacity, int* length, int handle, int* code,
-                                 char* text, int timeout_ms) {
+                                 char* text, int timeout_ms) try {
   if (!IsInitialised()) return Fail(code, text, Message::kNotInitialised);
   ConnectionRecord record;
   if (!CopyRecord(handle, &record)) return Fail(code, text, Message::kInvalidId, handle);
@@ -329,4 +338,6 @@ VEXA_API int VexaSlotReadMessage(void* buffer, int capacity, int* length, int ha
   }
   if (length != nullptr) *length = produced;
   return 1;
+} catch (...) {
+  return FailOnException(code, text);
 }

@@ -15,6 +15,7 @@
 #include "platform/socket_error.h"
 #include "settings.h"
 #include "testing/raw_frame_peer.h"
+#include "testing/refused_port.h"
 
 namespace vexa {
 namespace {
@@ -175,21 +176,18 @@ TEST(SocketConnectTest, ListenAcceptAndConnectByAddressOrName) {
 }
 
 TEST(SocketConnectTest, FailuresReturnZeroWithTheErrorNumber) {
-  int free_port;
-  {
-    Socket probe;
-    probe.Create();
-    probe.Listen(0);
-    free_port = probe.LocalPort();
-  }
+  // Held while the test runs: no other test's socket can take the port.
+  testing_support::RefusedPort port;
   Socket refused;
   refused.Create();
-  EXPECT_EQ(refused.Connect("127.0.0.1", free_port), 0);
+  EXPECT_EQ(refused.Connect("127.0.0.1", port.port()), 0);
   EXPECT_EQ(refused.last_error(), platform::wsa::kConnectionRefused);
 
+  // A name the resolver refuses without asking any name server.
   Socket unresolved;
   unresolved.Create();
-  EXPECT_EQ(unresolved.Connect("nosuchhost.invalid", 80), 0);
+  EXPECT_EQ(unresolved.Connect("", 80), 0);
+  EXPECT_EQ(unresolved.last_error(), platform::wsa::kHostNotFound);
 }
 
 }  // namespace

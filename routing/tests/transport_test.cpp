@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <boost/thread/locks.hpp>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -405,20 +407,48 @@ TEST_F(TransportTest, SendKeepsTheSendTimeAndReportsSocketErrors) {
   ExpectError(-103, "通讯错误:10058");
 }
 
+// Tells when a thread of the library has begun to wait; the wait then
+// happens for real.
+class WaitEntered : public WaitObserver {
+ public:
+  bool BeforeWait(int, int64_t) override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      ++entered_;
+    }
+    changed_.notify_all();
+    return false;
+  }
+  // Blocks until a wait has begun.
+  void Await() {
+    std::unique_lock<std::mutex> lock(mu_);
+    changed_.wait(lock, [this] { return entered_ > 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  int entered_ = 0;
+};
+
 // Real threads and real time: the waits end by events, not by time-outs.
 class ConcurrentTransportTest : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
-    SetWaitObserver(nullptr);
+    SetWaitObserver(&reader_waits_);
     SetClock(nullptr);
   }
+  // The reader thread is at its wait: what the test does next must wake it.
+  void AwaitReaderWaiting() { reader_waits_.Await(); }
+
+  WaitEntered reader_waits_;
 };
 
 TEST_F(ConcurrentTransportTest, ClosingAConnectionWakesAReaderBlockedOnIt) {
   int result = -1;
   std::thread reader([&] { result = Receive(kNoTimeLimit); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  AwaitReaderWaiting();
   CloseConnections(record_.id, 0);
   reader.join();
   EXPECT_EQ(result, 0);
@@ -436,7 +466,7 @@ TEST_F(ConcurrentTransportTest, OneThreadSendsWhileAnotherWaits) {
     char text[kTextSize];
     result = ReceiveFrame(copy, &frame, &code, text, 2000);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  AwaitReaderWaiting();
   ASSERT_EQ(Send(10, "request"), 1);  // not held up by the waiting reader
   auto request = peer_.ReceiveLong();
   ASSERT_TRUE(request);
@@ -454,7 +484,7 @@ TEST_F(ConcurrentTransportTest, WriteBackOfAReaderIsDroppedAfterAReconnect) {
   StoreRecord(record_);
   int result = -1;
   std::thread reader([&] { result = Receive(2000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  AwaitReaderWaiting();
   ConnectionRecord reopened = TableRecord();
   reopened.serial = 2;
   StoreRecord(reopened);

@@ -701,9 +701,12 @@ POLLEX411SFJ_API int PLX_RESET(int port, int unused, unsigned char* dst, int hop
                                const unsigned char* route);
 POLLEX411SFJ_API int PLX_DebugGetMainPar(int port, int machine, unsigned char* dst, int hops,
                                          const unsigned char* route);
-/* Requests whose answer is not waited for; each returns 0 once written.
- * PLX_ServerClearPortData clears the server's ports 1 to 4, waiting 10 s
- * after each (40 s in all). PLX_ClearData and PLX_V23Beep go to machine 255. */
+/* Requests whose result is not used: each returns 0, whatever the device
+ * answers or whether it answers at all (its answer is awaited within the
+ * command's limits, 200 ms for PLX_ClearData's and 1 s for PLX_V23Beep's
+ * start). PLX_ServerClearPortData clears the server's ports 1 to 4, waiting
+ * 10 s after each (40 s in all). PLX_ClearData and PLX_V23Beep go to machine
+ * 255. */
 POLLEX411SFJ_API int PLX_ServerClearPortData(int port, int machine, int hops,
                                              const unsigned char* route);
 POLLEX411SFJ_API int PLX_ClearData(int port, int value);
@@ -711,5 +714,153 @@ POLLEX411SFJ_API int PLX_V23Beep(int port, int value);
 /* The library's version, 6 bytes: 03 10 1F 11 19 00. */
 POLLEX411SFJ_API int PLX_GetDllVer(unsigned char* buf);
 /* ---- end of communication server and collector commands ---- */
+
+/* ---- Second fee terminal family ------------------------------------------
+ * (port, machine, ..., hops, route) unless no route is taken. regNo is 4
+ * bytes, cards 3; `dst` buffers hold 255 bytes and are written on status 0. */
+/* Long record confirmations: regNo, 20 D0 10 and block[9] / block[3]. */
+POLLEX411SFJ_API int EndUpRecordOne_V02(int port, int machine, const unsigned char* regNo,
+                                        const unsigned char* block, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int EndUpRecordOne_V03(int port, int machine, const unsigned char* regNo,
+                                        const unsigned char* block, int hops,
+                                        const unsigned char* route);
+POLLEX411SFJ_API int UserInputPassword(int port, int machine);
+POLLEX411SFJ_API int GetUserInputPassword(int port, int machine, unsigned char* dst);
+POLLEX411SFJ_API int FreezeCard(int port, int machine, const unsigned char* card);
+POLLEX411SFJ_API int ThawCard(int port, int machine, const unsigned char* card1,
+                              const unsigned char* card2, const unsigned char* card3);
+/* block[3]. */
+POLLEX411SFJ_API int Set_Shower_PacketAndPassword(int port, int machine,
+                                                  const unsigned char* regNo,
+                                                  const unsigned char* block, int hops,
+                                                  const unsigned char* route);
+POLLEX411SFJ_API int Get_Shower_PacketAndPassword(int port, int machine,
+                                                  const unsigned char* regNo, unsigned char* dst,
+                                                  int hops, const unsigned char* route);
+/* value[4]. */
+POLLEX411SFJ_API int SetCountUnitAndMoney(int port, int machine, const unsigned char* regNo,
+                                          const unsigned char* value);
+/* count[2]. */
+POLLEX411SFJ_API int Set_Virement_TotalListNo(int port, int machine, const unsigned char* regNo,
+                                              const unsigned char* count, int hops,
+                                              const unsigned char* route);
+POLLEX411SFJ_API int ControlDelay(int port, int machine, const unsigned char* regNo,
+                                  const unsigned char* delay, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int Get_Virement_TotalListNo(int port, int machine, const unsigned char* regNo,
+                                              unsigned char* dst, int hops,
+                                              const unsigned char* route);
+POLLEX411SFJ_API int SetWorkingMode(int port, int machine, const unsigned char* regNo,
+                                    const unsigned char* mode, int hops,
+                                    const unsigned char* route);
+/* Sends the card in io[3] and answers into it. */
+POLLEX411SFJ_API int Get_Virement_ListByDealCardNo(int port, int machine,
+                                                   const unsigned char* regNo, unsigned char* io,
+                                                   int hops, const unsigned char* route);
+POLLEX411SFJ_API int Clear_Virement_ListByDealCardNo(int port, int machine,
+                                                     const unsigned char* regNo,
+                                                     const unsigned char* card, int hops,
+                                                     const unsigned char* route);
+/* Sends regNo alone and answers into io[4]. */
+POLLEX411SFJ_API int GetCountUnitAndMoney(int port, int machine, const unsigned char* regNo,
+                                          unsigned char* io);
+/* ---- end of the second fee terminal family ---- */
+
+/* ---- Program download -----------------------------------------------------
+ * Loads the image file into terminal `machine` behind the route: the relays
+ * on the way are switched into pass-through (pair 0 first), the terminal's
+ * loader receives the image as 480 blocks of 128 bytes and their 16-bit sum,
+ * and the relays are switched back (the pair next to the device first). The
+ * file is read before anything is sent: -10, with nothing sent, when it is
+ * missing, no regular file, unreadable or larger than 61,440 bytes; a
+ * shorter image is filled up with a fixed pattern. Returns 0, the first
+ * device status other than 0 (the relays are still switched back, and their
+ * own failure is returned first), or a link code. Each reply may take 10 s
+ * (the start 10 s per relay and one more). */
+POLLEX411SFJ_API int Pollex411_LoadP(int port, int machine, const char* imageFile, int hops,
+                                     const unsigned char* route);
+/* ---- end of program download ---- */
+
+#ifndef POLLEX411SFJ_OLDER_BUILD
+/* ---- Device memory tables, fee terminal provisioning, device API ---------
+ * (Newer build only.) Every exchange goes to the one device on the line
+ * (machine 255) with no relays. Texts in are decimal, read as strtol reads
+ * them; decimal texts out are terminated (12 bytes hold any of them); hex
+ * texts out are upper case and carry no terminator. Entry numbers 0 are
+ * taken as 1; negative numbers, and numbers whose entry would reach into the
+ * next table (records above 10240, list entries above 10880, black-list
+ * entries above 16384), give -10, as do values that do not fit their bytes
+ * (24-bit list values and cards, 32-bit counts and versions). A memory read
+ * answered with other than the bytes asked for gives -8. 7 when the device
+ * id differs from the caller's (table heads) or a collector id text is
+ * shorter than 8 characters; 10 when a record beyond the record count is
+ * asked for. */
+/* Writes id[6] as the device id. */
+POLLEX411SFJ_API int InitialBox(int port, const unsigned char* id);
+/* List table head: the first 2 of the 4 bytes of headHex (8 characters) and
+ * the count, written when the device id is `id`. UpListTable reads id[6],
+ * head (4 characters) and the count. */
+POLLEX411SFJ_API int DownloadListTable(int port, const unsigned char* id, const char* headHex,
+                                       const char* countText);
+POLLEX411SFJ_API int UpListTable(int port, unsigned char* id, char* head, char* countText);
+/* List entry n: a (24 bits, high byte first) and b (24 bits, low byte first). */
+POLLEX411SFJ_API int DownloadOneList(int port, const char* nText, const char* aText,
+                                     const char* bText);
+POLLEX411SFJ_API int UpOneList(int port, const char* nText, char* aText, char* bText);
+/* Record table head: headText is its two header bytes as "%02ld%02ld" (7
+ * bytes hold it), countText the record count; id[6] the device id. */
+POLLEX411SFJ_API int UploadRecordTable(int port, unsigned char* id, char* headText,
+                                       char* countText);
+POLLEX411SFJ_API int DownRecordTable(int port, const unsigned char* id,
+                                     const unsigned char* head, const char* countText);
+/* Record n: idHex[8], id[6] (the device's), the decimal fields, timeText[12]
+ * (YYMMDDhhmmss, exactly 12 characters) and typeText[3] ("%02X"). */
+POLLEX411SFJ_API int UploadRecordList(int port, const char* nText, char* idHex, unsigned char* id,
+                                      char* serialText, char* cardText, char* beforeText,
+                                      char* afterText, char* valueText, char* timeText,
+                                      char* typeText);
+/* Black list head: version and count, 32 bits each. */
+POLLEX411SFJ_API int DownLoadBlackVersion(int port, const char* versionText,
+                                          const char* countText);
+POLLEX411SFJ_API int UpLoadBlackVersion(int port, char* versionText, char* countText);
+/* Black list entry n: the card (24 bits) and flag's low byte. */
+POLLEX411SFJ_API int DownOneBlack(int port, const char* nText, const char* cardText, int flag);
+POLLEX411SFJ_API int UpOneBlack(int port, const char* nText, char* cardText);
+/* The terminal id as idHex[8]. */
+POLLEX411SFJ_API int ReadMacId(int port, char* idHex);
+/* Collector id: 4 bytes from the first 8 characters of idHex. */
+POLLEX411SFJ_API int SetCJQ_ID(int port, const char* idHex);
+POLLEX411SFJ_API int ReadCJQ_ID(int port, char* idHex);
+
+/* Provisions a fee terminal: authorization block auth[9] (its check byte
+ * recomputed), the record flash emptied (records not yet uploaded are LOST),
+ * the clock set from the PC. Takes at least 16 s. The last argument is not
+ * used. */
+POLLEX411SFJ_API int InitialPos(int port, const unsigned char* auth, int unused);
+/* Sets the POS name (up to 6 characters), the 16-bit field (fieldHex, 4
+ * characters), the amount and limit (24 bits each) and the system password
+ * (passwordHex, 6 characters). Takes about 8 s. */
+POLLEX411SFJ_API int SetPosParam(int port, const char* name, const char* fieldHex,
+                                 const char* amountText, const char* limitText,
+                                 const char* passwordHex);
+/* Reads them back: regHex[8], the name block (255 bytes), fieldHex[4], amount
+ * and limit. The last argument is not used. */
+POLLEX411SFJ_API int ReadPosParam(int port, char* regHex, unsigned char* nameBlock,
+                                  char* fieldHex, char* amountText, char* limitText, int unused);
+
+/* Device API. Pollex_SetDeviceMac: machine 1..255, else -5. Pollex_LoadBlackNo
+ * adds (add != 0) or deletes one card (0..16,777,215, else -10) with the
+ * registration number FF FF FF FF. Pollex_UpDeviceRecord collects one record
+ * as 15 ints (card, amount, balance after, serial, 30, year, month, day,
+ * hour, minute, second, 0, 0, 0, machine) and confirms it; a reply without a
+ * whole 32-byte record is not confirmed (its status, or -8); a confirmation
+ * answered 5 gives 10. */
+POLLEX411SFJ_API int Pollex_GetDeviceMac(int port, int* machine, char* idHex);
+POLLEX411SFJ_API int Pollex_SetDeviceMac(int port, int machine);
+POLLEX411SFJ_API int Pollex_LoadBlackNo(int port, int machine, int add, int card);
+POLLEX411SFJ_API int Pollex_UpDeviceRecord(int port, int machine, int* record);
+/* ---- end of device memory tables ---- */
+#endif
 
 #endif /* POLLEX411SFJ_H_ */

@@ -20,7 +20,6 @@ using terminal::kOutOfRange;
 using terminal::kRegNoSize;
 using terminal::kSerialSize;
 using terminal::kStartTimeout;
-using terminal::kWriteOnly;
 using terminal::ReadInto;
 using terminal::SendRegNoBlock;
 using terminal::Target;
@@ -41,8 +40,8 @@ constexpr Command kIniFwq{0x01, 200, 4000}, kResetTerminal{0x01, 200, 1000},
     kIniPortPar{0x42, 200, 1000}, kReadPortPar{0x43, 200, 1000}, kSetServerTotalNo{0x44, 50, 1000},
     kReadServerTotalNo{0x45, 250, 1000}, kSetDialPhoneNo{0x46, 200, 1000},
     kGetDialPhoneNo{0x47, 200, 1000}, kClearBZList{0x79, 1000, 5000}, kReset{0x80, 200, 1000},
-    kDebugGetMainPar{0xF0, 200, 1000}, kClearData{0xF2, 200, 1000, kWriteOnly},
-    kServerClearPortData{0xF3, 500, 1000, kWriteOnly}, kV23Beep{0x63, 1000, 5000, kWriteOnly};
+    kDebugGetMainPar{0xF0, 200, 1000}, kClearData{0xF2, 200, 1000},
+    kServerClearPortData{0xF3, 500, 1000}, kV23Beep{0x63, 1000, 5000};
 
 // Device-style answers to arguments out of range, given without I/O.
 constexpr int kRefused = 7;
@@ -91,7 +90,9 @@ int SendRegNoByte(const Target& to, const Command& c, const unsigned char* regNo
   return SendRegNoBlock(to, c, regNo, byte, 1);
 }
 
-// An exchange whose answer is not waited for; its result is not used.
+// An exchange whose result is not used. Its answer is still awaited (within
+// the command's limits), so that a late one is not taken for the answer to
+// the next command.
 void FireAndForget(const Target& to, const Command& c, int value) {
   CommandExchange e;
   e.PutByte(value).Run(to, c);

@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
+#include "device_constants.h"
+
 namespace terminal {
 
 inline constexpr int kAuthBlockSize = 9;
 inline constexpr int kTerminalIdSize = 4;
 
-// Per-position addends of the authorization scrambler. PROVISIONAL: the
-// terminal firmware fixes these; until its values are supplied every addend
-// is 0, and a block scrambled here is only as right as this table.
-inline constexpr uint8_t kAuthAddends[kAuthBlockSize] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+// Per-position addends of the scrambler: provisional, see device_constants.h.
+inline constexpr const uint8_t (&kAuthAddends)[kAuthBlockSize] = provisional::kAuthAddends;
 
 // Scrambles the 9 bytes of `data` in place: byte i is XORed with the key
 // plus an id byte (in order for positions 0-3, complemented for 4-7, the sum

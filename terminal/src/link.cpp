@@ -143,10 +143,10 @@ int TermTransact(int port, int machine, int command, int t1, int t2, int* length
   int r;
   {
     std::lock_guard<std::mutex> serialised(PortLock(port));
-    r = ComSendRecv(port, buffer, frame_length, t1, t2, machine == 0 || flags.write_only);
+    r = ComSendRecv(port, buffer, frame_length, t1, t2, machine == 0);
   }
   if (r < 0) return r;
-  if (machine == 0 || flags.write_only) {
+  if (machine == 0) {
     // Nobody answers a broadcast; once it is written it has succeeded.
     *length = 0;
     return 0;

@@ -20,15 +20,12 @@ struct LinkFlags {
   bool machine_check_exempt = false;
   // Relay hop frames carry the wrapped frame's command byte.
   bool inner_command_flag = false;
-  // Done once the request is written: the reply is not waited for.
-  bool write_only = false;
 };
 
 inline constexpr LinkFlags kNoFlags{};
-inline constexpr LinkFlags kLoaderMode{true, false, false, false};
-inline constexpr LinkFlags kMachineCheckExempt{false, true, false, false};
-inline constexpr LinkFlags kInnerCommand{false, false, true, false};
-inline constexpr LinkFlags kWriteOnly{false, false, false, true};
+inline constexpr LinkFlags kLoaderMode{true, false, false};
+inline constexpr LinkFlags kMachineCheckExempt{false, true, false};
+inline constexpr LinkFlags kInnerCommand{false, false, true};
 
 // The CRC calc_crc16 computed last, high byte first (process-wide: callers
 // read it after their own call).

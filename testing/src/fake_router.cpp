@@ -22,6 +22,35 @@ namespace {
 
 constexpr int kPollStepMs = 20;
 
+// Wire numbers of the handshake, as this fake speaks them.
+constexpr uint16_t kKeyExchange = 2;
+constexpr uint16_t kErrorReply = 13;
+constexpr uint16_t kLinkRequest = 26;
+constexpr uint16_t kCertificationFailed = 42;
+constexpr uint16_t kCertificationOk = 43;
+constexpr int32_t kFlagCertification = 2;  // key-exchange flags bit 1
+// The hello's body: the public key's length word, the key (up to 256 bytes).
+constexpr size_t kHelloSize = 264;
+constexpr size_t kHelloKeyOffset = 4;
+constexpr int kPublicKeyArea = 256;
+// The key-exchange body.
+constexpr size_t kKeyExchangeSize = 276;
+constexpr size_t kEncipheredLengthOffset = 0;
+constexpr size_t kCipherTypeOffset = 4;
+constexpr size_t kEncipheredKeyOffset = 8;
+constexpr size_t kFlagsOffset = 264;
+constexpr size_t kCompressionOffset = 268;
+constexpr size_t kPingIntervalOffset = 272;
+// The connection key: a 30-byte area; 12 key bytes for cipher type 0, 24 for
+// type 3, 16 for the others.
+constexpr size_t kKeyArea = 30;
+constexpr int kType0KeyLength = 12;
+constexpr int kType3KeyLength = 24;
+constexpr int kKeyLength = 16;
+// A certification refusal: code word and text.
+constexpr size_t kRefusalSize = 304;
+constexpr size_t kRefusalTextMax = 299;
+
 void PutWord(std::string& out, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -267,77 +296,99 @@ std::optional<RouterFrame> RouterConnection::ReadFrame(bool short_frame,
 bool RouterConnection::Handshake(const std::atomic<bool>& stop) {
   auto hello = ReadFrame(false, stop);
   if (!hello) return false;
-  if (script_.accept_links && hello->type() == 26) {
+  if (script_.accept_links && hello->type() == kLinkRequest) {
     first_frame_ = *hello;
     return true;
   }
   Record(*hello);
+  switch (AnswerHello()) {
+    case HelloStep::kFailed:
+      return false;
+    case HelloStep::kDone:
+      return true;
+    case HelloStep::kKeyExchange:
+      break;
+  }
+  if (!SendKeyExchange(*hello)) return false;
+  if ((script_.flags & kFlagCertification) == 0) return true;
+  return AnswerCertification(stop);
+}
+
+RouterConnection::HelloStep RouterConnection::AnswerHello() {
   RawHeader header;
   header.priority = 1;
   switch (script_.hello_answer) {
     case HelloAnswer::kClose:
       Close();
-      return false;
+      return HelloStep::kFailed;
     case HelloAnswer::kSilence:
-      return true;
+      return HelloStep::kDone;
     case HelloAnswer::kOtherType:
       header.type = script_.other_type;
       Send(header, std::string(4, '\0'));
-      return true;
+      return HelloStep::kDone;
     case HelloAnswer::kErrorReply: {
       std::string body(4, '\0');
       PutWord(body, 0, static_cast<uint32_t>(script_.error_code));
-      header.type = 13;
+      header.type = kErrorReply;
       Send(header, body + script_.error_text + std::string(1, '\0'));
-      return true;
+      return HelloStep::kDone;
     }
     case HelloAnswer::kKeyExchange:
       break;
   }
+  return HelloStep::kKeyExchange;
+}
 
+bool RouterConnection::SendKeyExchange(const RouterFrame& hello) {
   const int32_t type = script_.cipher_type;
-  std::string area(30, '\0');
-  int key_length = type == 0 ? 12 : (type == 3 ? 24 : 16);
+  std::string area(kKeyArea, '\0');
+  const int key_length = type == 0 ? kType0KeyLength : (type == 3 ? kType3KeyLength : kKeyLength);
   if (type == 0) {
-    area.replace(0, 12, script_.type0_key.substr(0, 12));
+    area.replace(0, kType0KeyLength, script_.type0_key.substr(0, kType0KeyLength));
   } else {
     cipher::_cs_gen_key(reinterpret_cast<unsigned char*>(area.data()), key_length);
   }
-  const std::string& hello_body = hello->body;
-  int public_length = static_cast<int>(GetWord(hello_body, 0));
+  // The hello: the public key's length word, then the key.
+  const std::string& hello_body = hello.body;
+  const int public_length = static_cast<int>(GetWord(hello_body, 0));
   cipher::KeyHandle* client_key =
-      hello_body.size() >= 264 && public_length > 0 && public_length <= 256
-          ? cipher::_cs_get_pubkey(reinterpret_cast<const unsigned char*>(hello_body.data()) + 4,
-                                   public_length)
+      hello_body.size() >= kHelloSize && public_length > 0 && public_length <= kPublicKeyArea
+          ? cipher::_cs_get_pubkey(
+                reinterpret_cast<const unsigned char*>(hello_body.data()) + kHelloKeyOffset,
+                public_length)
           : nullptr;
-  unsigned char enciphered[256] = {};
-  int m = client_key == nullptr
-              ? -1
-              : cipher::_cs_public_encrypt(key_length,
-                                           reinterpret_cast<const unsigned char*>(area.data()),
-                                           enciphered, client_key);
+  unsigned char enciphered[kPublicKeyArea] = {};
+  const int m = client_key == nullptr
+                    ? -1
+                    : cipher::_cs_public_encrypt(
+                          key_length, reinterpret_cast<const unsigned char*>(area.data()),
+                          enciphered, client_key);
   cipher::_cs_close_keyhandle(client_key);
   if (m <= 0) return false;
   if (script_.garble_key) enciphered[m - 1] ^= 0xFF;
 
-  std::string body(276, '\0');
-  PutWord(body, 0, static_cast<uint32_t>(script_.key_length_field.value_or(m)));
-  PutWord(body, 4, static_cast<uint32_t>(type));
-  std::memcpy(body.data() + 8, enciphered, 256);
-  PutWord(body, 264, static_cast<uint32_t>(script_.flags));
-  PutWord(body, 268, static_cast<uint32_t>(script_.compression_default));
-  PutWord(body, 272, static_cast<uint32_t>(script_.ping_interval));
+  std::string body(kKeyExchangeSize, '\0');
+  PutWord(body, kEncipheredLengthOffset,
+          static_cast<uint32_t>(script_.key_length_field.value_or(m)));
+  PutWord(body, kCipherTypeOffset, static_cast<uint32_t>(type));
+  std::memcpy(body.data() + kEncipheredKeyOffset, enciphered, kPublicKeyArea);
+  PutWord(body, kFlagsOffset, static_cast<uint32_t>(script_.flags));
+  PutWord(body, kCompressionOffset, static_cast<uint32_t>(script_.compression_default));
+  PutWord(body, kPingIntervalOffset, static_cast<uint32_t>(script_.ping_interval));
   if (script_.body_length) body.resize(static_cast<size_t>(*script_.body_length));
-  header.type = 2;
+  RawHeader header;
+  header.priority = 1;
+  header.type = kKeyExchange;
   std::memcpy(header.source, script_.address, sizeof header.source);
   Send(header, body);
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    key_ = area;
-    encrypting_ = true;
-  }
-  if ((script_.flags & 2) == 0) return true;
+  std::lock_guard<std::mutex> lock(mu_);
+  key_ = area;
+  encrypting_ = true;
+  return true;
+}
 
+bool RouterConnection::AnswerCertification(const std::atomic<bool>& stop) {
   auto data = ReadFrame(false, stop);
   if (!data) return false;
   Record(*data);
@@ -347,16 +398,17 @@ bool RouterConnection::Handshake(const std::atomic<bool>& stop) {
     case Verdict::kSilence:
       break;
     case Verdict::kOk:
-      verdict.type = 43;
+      verdict.type = kCertificationOk;
       Send(verdict, script_.verdict_body);
       break;
     case Verdict::kFail:
     case Verdict::kErrorReply: {
-      std::string reply(304, '\0');
+      // The refusal: its code word, then its text (at most 299 bytes).
+      std::string reply(kRefusalSize, '\0');
       PutWord(reply, 0, static_cast<uint32_t>(script_.verdict_code));
-      reply.replace(4, std::min<size_t>(script_.verdict_body.size(), 299), script_.verdict_body, 0,
-                    299);
-      verdict.type = script_.verdict == Verdict::kFail ? 42 : 13;
+      reply.replace(4, std::min<size_t>(script_.verdict_body.size(), kRefusalTextMax),
+                    script_.verdict_body, 0, kRefusalTextMax);
+      verdict.type = script_.verdict == Verdict::kFail ? kCertificationFailed : kErrorReply;
       Send(verdict, reply);
       break;
     }
@@ -455,17 +507,6 @@ void RouterConnection::Splice(const std::atomic<bool>& stop) {
 }
 
 FakeRouter::FakeRouter(SessionScript script) : script_(std::move(script)) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listen_fd_, 16) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("fake router: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -478,7 +519,6 @@ FakeRouter::~FakeRouter() {
     threads.swap(threads_);
   }
   for (std::thread& t : threads) t.join();
-  ::close(listen_fd_);
 }
 
 void FakeRouter::SetScript(const SessionScript& script) {
@@ -508,11 +548,36 @@ size_t FakeRouter::connection_count() const {
   return connections_.size();
 }
 
+size_t FakeRouter::DropEndedConnections() {
+  std::vector<std::thread> ended;
+  size_t left;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    // threads_[i] runs connections_[i].
+    size_t kept = 0;
+    for (size_t i = 0; i < connections_.size(); ++i) {
+      if (connections_[i]->WaitClosed(0)) {
+        ended.push_back(std::move(threads_[i]));
+      } else {
+        if (kept != i) {
+          connections_[kept] = std::move(connections_[i]);
+          threads_[kept] = std::move(threads_[i]);
+        }
+        ++kept;
+      }
+    }
+    connections_.resize(kept);
+    threads_.resize(kept);
+    left = kept;
+  }
+  // Their threads end without the router's mutex: join them outside it.
+  for (std::thread& t : ended) t.join();
+  return left;
+}
+
 void FakeRouter::AcceptLoop() {
   while (!stop_.load()) {
-    pollfd entry{listen_fd_, POLLIN, 0};
-    if (::poll(&entry, 1, kPollStepMs) <= 0) continue;
-    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = listener_.Accept(kPollStepMs);
     if (fd < 0) continue;
     std::lock_guard<std::mutex> lock(mu_);
     SessionScript script = script_;

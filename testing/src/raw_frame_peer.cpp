@@ -93,31 +93,16 @@ bool UnpackHeader(std::string_view wire, RawHeader* out) {
   return ok;
 }
 
-RawFramePeer::RawFramePeer() {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listen_fd_, 8) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("raw frame peer: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
-}
+RawFramePeer::RawFramePeer() = default;
 
-RawFramePeer::~RawFramePeer() {
-  CloseConnection();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
-}
+RawFramePeer::~RawFramePeer() { CloseConnection(); }
 
 int RawFramePeer::ConnectClient() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port_));
+  address.sin_port = htons(static_cast<uint16_t>(port()));
   if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     throw std::runtime_error("raw frame peer: cannot connect");
   }
@@ -126,10 +111,11 @@ int RawFramePeer::ConnectClient() {
 }
 
 bool RawFramePeer::Accept(int timeout_ms) {
-  if (!WaitFor(listen_fd_, POLLIN, timeout_ms)) return false;
+  const int fd = listener_.Accept(timeout_ms);
+  if (fd < 0) return false;
   CloseConnection();
-  conn_fd_ = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  return conn_fd_ >= 0;
+  conn_fd_ = fd;
+  return true;
 }
 
 void RawFramePeer::SendRaw(std::string_view bytes) {

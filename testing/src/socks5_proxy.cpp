@@ -65,17 +65,6 @@ int ConnectLoopback(int port) {
 }  // namespace
 
 Socks5Proxy::Socks5Proxy(int target_port) : target_port_(target_port) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listen_fd_, 16) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("socks5 proxy: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -83,7 +72,6 @@ Socks5Proxy::~Socks5Proxy() {
   stop_ = true;
   acceptor_.join();
   for (std::thread& t : threads_) t.join();
-  ::close(listen_fd_);
 }
 
 std::optional<std::string> Socks5Proxy::WaitGreeting(size_t index, int timeout_ms) {
@@ -104,9 +92,7 @@ std::optional<Socks5Request> Socks5Proxy::WaitRequest(size_t index, int timeout_
 
 void Socks5Proxy::AcceptLoop() {
   while (!stop_.load()) {
-    pollfd entry{listen_fd_, POLLIN, 0};
-    if (::poll(&entry, 1, kStepMs) <= 0) continue;
-    int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int client = listener_.Accept(kStepMs);
     if (client < 0) continue;
     threads_.emplace_back([this, client] {
       Serve(client);

@@ -90,14 +90,17 @@ std::optional<TerminalDevice::Timed> TerminalDevice::Handle(std::string_view fra
   }
   requests_.push_back(*request);
   if (request->machine == 0) return std::nullopt;  // broadcast: nobody answers
-  if (request->machine != 255 && request->machine != machine_) return std::nullopt;
+  // A relay answers the commands sent to itself (switching pass-through).
+  const bool to_relay = relays_.count(request->machine) > 0;
+  if (request->machine != 255 && request->machine != machine_ && !to_relay) return std::nullopt;
   Answer answer;
   auto it = handlers_.find(request->command);
   if (it != handlers_.end()) answer = it->second(*request);
   if (answer.silent) return std::nullopt;
+  const uint8_t from = to_relay ? request->machine : machine_;
   std::string bytes =
       answer.raw ? *answer.raw
-                 : ReplyFrame(answer.machine.value_or(machine_), answer.status, answer.data);
+                 : ReplyFrame(answer.machine.value_or(from), answer.status, answer.data);
   return Timed{answer.delay_ms, std::move(bytes)};
 }
 

@@ -19,12 +19,14 @@ int64_t PopTimeout(unsigned long timeout_ms) {
 
 extern "C" {
 
-int App_Init(int connect_timeout_s, int, void*) {
+int App_Init(int connect_timeout_s, int, void*) try {
   return appclient::TheClient().Init(connect_timeout_s);
+} catch (...) {
+  return -1;
 }
 
 bool App_Connect(int index, char* host, short port, unsigned short count, void* function_numbers,
-                 int) {
+                 int) try {
   if (count > 0 && function_numbers == nullptr) {
     appclient::SetLastError("no function numbers given");
     return false;
@@ -33,53 +35,80 @@ bool App_Connect(int index, char* host, short port, unsigned short count, void* 
   if (count > 0) std::memcpy(functions.data(), function_numbers, count * sizeof(int32_t));
   return appclient::TheClient().Connect(index, host, static_cast<uint16_t>(port),
                                         std::move(functions));
+} catch (...) {
+  return false;
 }
 
-int iApp_Recv(int index) { return appclient::TheClient().Receive(index); }
+int iApp_Recv(int index) try { return appclient::TheClient().Receive(index); } catch (...) {
+  return -1;
+}
 
-int App_Pop(APPHANDLE* handle, char* buffer, int size, unsigned long timeout_ms) {
+int App_Pop(APPHANDLE* handle, char* buffer, int size, unsigned long timeout_ms) try {
   return appclient::TheClient().Pop(handle, buffer, size, PopTimeout(timeout_ms));
+} catch (...) {
+  return -1;
 }
 
-bool App_Send(APPHANDLE* handle, char* data, int length) {
+bool App_Send(APPHANDLE* handle, char* data, int length) try {
   return appclient::TheClient().Send(handle, data, length);
+} catch (...) {
+  return false;
 }
 
-void App_Close(int index, APPHANDLE* handle) {
+void App_Close(int index, APPHANDLE* handle) try {
   appclient::TheClient().Close(index);
   if (handle != nullptr) std::memset(handle, 0, sizeof *handle);
+} catch (...) {
 }
 
-void App_GetLastError(char* text) { appclient::CopyLastError(text); }
+void App_GetLastError(char* text) try { appclient::CopyLastError(text); } catch (...) {
+}
 
-unsigned short App_GetVer(void) { return kVersion; }
+unsigned short App_GetVer(void) try { return kVersion; } catch (...) {
+  return -1;
+}
 
-bool App_Recv(int index) { return iApp_Recv(index) >= 0; }
+bool App_Recv(int index) try { return iApp_Recv(index) >= 0; } catch (...) {
+  return false;
+}
 
-bool App_ReConnect(int index, int) { return appclient::TheClient().Reconnect(index); }
+bool App_ReConnect(int index, int) try {
+  return appclient::TheClient().Reconnect(index);
+} catch (...) {
+  return false;
+}
 
-bool App_RecvDone(char*, short, unsigned short, unsigned short* pending) {
+bool App_RecvDone(char*, short, unsigned short, unsigned short* pending) try {
   if (pending == nullptr) return false;
   size_t waiting = appclient::TheClient().Pending();
   *pending = static_cast<unsigned short>(waiting > 0xFFFF ? 0xFFFF : waiting);
   return true;
+} catch (...) {
+  return false;
 }
 
-int App_Pop2(APPHANDLE* handle, char* buffer, int size, unsigned long timeout_ms) {
+int App_Pop2(APPHANDLE* handle, char* buffer, int size, unsigned long timeout_ms) try {
   return App_Pop(handle, buffer, size, timeout_ms);
+} catch (...) {
+  return -1;
 }
 
-bool App_Send2(APPHANDLE* handle, char* data, int length, int, int) {
+bool App_Send2(APPHANDLE* handle, char* data, int length, int, int) try {
   return App_Send(handle, data, length);
+} catch (...) {
+  return false;
 }
 
-bool App_Transmit(APPHANDLE* handle, char* data, int length, int, unsigned short) {
+bool App_Transmit(APPHANDLE* handle, char* data, int length, int, unsigned short) try {
   return App_Send(handle, data, length);
+} catch (...) {
+  return false;
 }
 
-void App_SetLogFileName(char* file_name) { appclient::SetLogFile(file_name); }
+void App_SetLogFileName(char* file_name) try { appclient::SetLogFile(file_name); } catch (...) {
+}
 
-void App_GetUserHandle(APPHANDLE* handle, char* text) {
+void App_GetUserHandle(APPHANDLE* handle, char* text) try {
   if (text == nullptr) return;
   appclient::PeerHandle peer;
   if (!appclient::ReadHandle(handle, &peer)) {
@@ -87,11 +116,14 @@ void App_GetUserHandle(APPHANDLE* handle, char* text) {
     return;
   }
   std::snprintf(text, APP_USER_TEXT_SIZE, "%d:%u", peer.index, peer.tag);
+} catch (...) {
 }
 
-int App_GetConnectIndex(APPHANDLE* handle) {
+int App_GetConnectIndex(APPHANDLE* handle) try {
   appclient::PeerHandle peer;
   return appclient::ReadHandle(handle, &peer) ? peer.index : -1;
+} catch (...) {
+  return -1;
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "appclient/settings.h"
 #include "testing/push_server.h"
 #include "testing/temp_dir.h"
+#include "testing/thread_state.h"
 #include "vexaappdll.h"
 
 namespace {
@@ -179,14 +180,20 @@ TEST_F(AppClient, CloseWakesBlockedReceiveAndPop) {
   ASSERT_TRUE(server_.WaitForHello(nullptr));
   std::atomic<int> received{1};
   std::atomic<int> popped{1};
-  std::thread receiver([&] { received = iApp_Recv(index); });
+  std::atomic<pid_t> receiver_id{0};
+  std::thread receiver([&] {
+    receiver_id = testing_support::CurrentThreadId();
+    received = iApp_Recv(index);
+  });
   std::thread popper([&] {
     char buffer[16];
     popped = App_Pop(nullptr, buffer, sizeof buffer, 0xFFFFFFFFul);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  // A pop that began after the close would wait for ever: close only once it waits.
+  // A pop that began after the close would wait for ever: close only once it
+  // waits, and once the receive is blocked too, so that the close must wake it.
   while (appclient::TheClient().PopWaiters() == 0) std::this_thread::yield();
+  while (receiver_id == 0) std::this_thread::yield();
+  EXPECT_TRUE(testing_support::WaitUntilAsleep(receiver_id));
   auto start = Clock::now();
   App_Close(index, nullptr);
   receiver.join();

@@ -134,23 +134,29 @@ bool Parse(const unsigned char* packet, size_t length, int row_capacity,
 
 extern "C" {
 
-int EncodeBuf(const void* record, char* out, int* length, char* error) {
+int EncodeBuf(const void* record, char* out, int* length, char* error) try {
   return Encode(record, nullptr, 1, out, length, error);
+} catch (...) {
+  return 0;
 }
 
 int EncodeBufWithArray(const void* record, const char* rows, int row_count, char* out, int* length,
-                       char* error) {
+                       char* error) try {
   return Encode(record, rows, row_count, out, length, error);
+} catch (...) {
+  return 0;
 }
 
 int DecodeBufWithArray(const char* packet, int length, void* record, char* rows, int* row_count,
-                       char* error) {
+                       char* error) try {
   return DecodeBufWithArrayEx(packet, length, record, rows, PLEXO_DEFAULT_ROW_CAPACITY, row_count,
                               error);
+} catch (...) {
+  return 0;
 }
 
 int DecodeBufWithArrayEx(const char* packet, int length, void* record, char* rows, int row_capacity,
-                         int* row_count, char* error) {
+                         int* row_count, char* error) try {
   if (packet == nullptr || length < 0 || record == nullptr || row_count == nullptr ||
       row_capacity < 0) {
     SetError(error, "decode: bad argument");
@@ -175,6 +181,8 @@ int DecodeBufWithArrayEx(const char* packet, int length, void* record, char* row
   }
   *row_count = static_cast<int>(spans.size());
   return 1;
+} catch (...) {
+  return 0;
 }
 
 }  // extern "C"

@@ -24,10 +24,13 @@ class Semaphore {
   bool Release(int64_t count = 1);
   WaitResult Wait(int64_t timeout_ms = kInfinite);
   int64_t Count() const;
+  // Threads blocked in Wait now (a test signals once its waiter blocks).
+  int Waiters() const;
 
  private:
   mutable std::mutex mu_;
   std::condition_variable cv_;
+  int waiters_ = 0;
   int64_t count_;
   const int64_t maximum_;
 };
@@ -43,10 +46,13 @@ class Event {
   // An auto-reset event is cleared by the one wait it releases.
   WaitResult Wait(int64_t timeout_ms = kInfinite);
   bool IsSet() const;
+  // Threads blocked in Wait now (a test signals once its waiters block).
+  int Waiters() const;
 
  private:
   mutable std::mutex mu_;
   std::condition_variable cv_;
+  int waiters_ = 0;
   const bool manual_reset_;
   bool set_;
 };

@@ -36,7 +36,11 @@ bool Semaphore::Release(int64_t count) {
 
 WaitResult Semaphore::Wait(int64_t timeout_ms) {
   std::unique_lock<std::mutex> lock(mu_);
-  if (!WaitFor(cv_, lock, timeout_ms, [this] { return count_ > 0; })) return WaitResult::kTimeout;
+  // Counted while the lock is let go, that is while blocked.
+  ++waiters_;
+  const bool signaled = WaitFor(cv_, lock, timeout_ms, [this] { return count_ > 0; });
+  --waiters_;
+  if (!signaled) return WaitResult::kTimeout;
   --count_;
   return WaitResult::kSignaled;
 }
@@ -44,6 +48,11 @@ WaitResult Semaphore::Wait(int64_t timeout_ms) {
 int64_t Semaphore::Count() const {
   std::lock_guard<std::mutex> lock(mu_);
   return count_;
+}
+
+int Semaphore::Waiters() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return waiters_;
 }
 
 Event::Event(bool manual_reset, bool initially_set)
@@ -68,9 +77,17 @@ void Event::Reset() {
 
 WaitResult Event::Wait(int64_t timeout_ms) {
   std::unique_lock<std::mutex> lock(mu_);
-  if (!WaitFor(cv_, lock, timeout_ms, [this] { return set_; })) return WaitResult::kTimeout;
+  ++waiters_;
+  const bool signaled = WaitFor(cv_, lock, timeout_ms, [this] { return set_; });
+  --waiters_;
+  if (!signaled) return WaitResult::kTimeout;
   if (!manual_reset_) set_ = false;
   return WaitResult::kSignaled;
+}
+
+int Event::Waiters() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return waiters_;
 }
 
 bool Event::IsSet() const {

@@ -1,7 +1,12 @@
 #include "platform/serial_port.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <thread>
 
@@ -77,8 +82,17 @@ TEST(TtySerialLine, PurgeDropsInputThatHasArrived) {
   auto opened = TtySerialLine::Open(pty.slave_path(), 19200);
   ASSERT_TRUE(opened.line);
   pty.Write("stale");
-  opened.line->WaitReadable(500);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The purge comes once all five bytes wait in the line's input queue.
+  const int queue = ::open(pty.slave_path().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(queue, 0);
+  int waiting = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((::ioctl(queue, FIONREAD, &waiting) != 0 || waiting < 5) &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::yield();
+  }
+  ::close(queue);
+  ASSERT_EQ(waiting, 5);
   opened.line->Purge(platform::kPurgeRxClear);
   uint8_t buf[8];
   EXPECT_EQ(opened.line->ReadAvailable(buf, sizeof buf), 0);

@@ -62,9 +62,13 @@ Registry& Windows() {
 
 }  // namespace
 
-HWND CreateMessageWindow(size_t queue_limit) { return Windows().Create(queue_limit); }
+HWND CreateMessageWindow(size_t queue_limit) try {
+  return Windows().Create(queue_limit);
+} catch (...) {
+  return nullptr;
+}
 
-bool DestroyMessageWindow(HWND window) {
+bool DestroyMessageWindow(HWND window) try {
   std::shared_ptr<Window> removed = Windows().Remove(window);
   if (!removed) return false;
   {
@@ -74,9 +78,11 @@ bool DestroyMessageWindow(HWND window) {
   }
   removed->arrived.notify_all();
   return true;
+} catch (...) {
+  return false;
 }
 
-bool PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+bool PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
   std::shared_ptr<Window> target = Windows().Find(window);
   if (!target) return false;
   {
@@ -86,9 +92,11 @@ bool PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   }
   target->arrived.notify_one();
   return true;
+} catch (...) {
+  return false;
 }
 
-MessageWait GetMessage(HWND window, WindowMessage* out, int64_t timeout_ms) {
+MessageWait GetMessage(HWND window, WindowMessage* out, int64_t timeout_ms) try {
   std::shared_ptr<Window> source = Windows().Find(window);
   if (!source) return MessageWait::kNoWindow;
   std::unique_lock<std::mutex> lock(source->mu);
@@ -102,9 +110,11 @@ MessageWait GetMessage(HWND window, WindowMessage* out, int64_t timeout_ms) {
   if (out != nullptr) *out = source->queue.front();
   source->queue.pop_front();
   return MessageWait::kMessage;
+} catch (...) {
+  return MessageWait::kNoWindow;
 }
 
-bool PeekMessage(HWND window, WindowMessage* out) {
+bool PeekMessage(HWND window, WindowMessage* out) try {
   std::shared_ptr<Window> source = Windows().Find(window);
   if (!source) return false;
   std::lock_guard<std::mutex> lock(source->mu);
@@ -112,6 +122,8 @@ bool PeekMessage(HWND window, WindowMessage* out) {
   if (out != nullptr) *out = source->queue.front();
   source->queue.pop_front();
   return true;
+} catch (...) {
+  return false;
 }
 
 }  // namespace platform

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
+
+#include "testing/thread_state.h"
 
 namespace {
 
@@ -71,10 +74,15 @@ TEST(WinMsg, AnyLongTimeOutWaitsForTheMessage) {
   for (int64_t timeout : {int64_t{INT32_MAX}, INT64_MAX / 1000, INT64_MAX}) {
     SCOPED_TRACE(timeout);
     MessageWait result = MessageWait::kTimeout;
+    std::atomic<pid_t> reader_id{0};
     std::thread reader([&] {
+      reader_id = testing_support::CurrentThreadId();
       WindowMessage got{};
       result = platform::GetMessage(window, &got, timeout);
     });
+    // Posted only once the reader waits: a long time-out must not end the wait.
+    while (reader_id == 0) std::this_thread::yield();
+    EXPECT_TRUE(testing_support::WaitUntilAsleep(reader_id));
     EXPECT_TRUE(platform::PostMessage(window, 1, 0, 0));
     reader.join();
     EXPECT_EQ(result, MessageWait::kMessage);
@@ -85,11 +93,15 @@ TEST(WinMsg, AnyLongTimeOutWaitsForTheMessage) {
 TEST(WinMsg, DestroyWakesABlockedReader) {
   platform::HWND window = platform::CreateMessageWindow();
   MessageWait result = MessageWait::kMessage;
+  std::atomic<pid_t> reader_id{0};
   std::thread reader([&] {
+    reader_id = testing_support::CurrentThreadId();
     WindowMessage got{};
     result = platform::GetMessage(window, &got, platform::kInfinite);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (reader_id == 0) std::this_thread::yield();
+  // Destroyed only once the reader waits, so that the destroy must wake it.
+  EXPECT_TRUE(testing_support::WaitUntilAsleep(reader_id));
   EXPECT_TRUE(platform::DestroyMessageWindow(window));
   reader.join();
   EXPECT_EQ(result, MessageWait::kNoWindow);

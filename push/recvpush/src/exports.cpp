@@ -70,53 +70,77 @@ extern "C" {
 
 int RecvPush_Initialize(int batch, void* window, unsigned int push_message,
                         unsigned int notice_message, int push_mode, int notice_mode, int push_max,
-                        int notice_max) {
+                        int notice_max) try {
   recvpush::Notification notify{window, push_message, notice_message, push_mode, notice_mode};
   return Result(TheReceiver().Initialize(batch, notify, push_max, notice_max));
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_Start(const char* host, int port, int func_no) {
+int RecvPush_Start(const char* host, int port, int func_no) try {
   return Result(TheReceiver().Start(host, port, func_no));
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_Stop(void) { return Result(TheReceiver().Stop()); }
+int RecvPush_Stop(void) try { return Result(TheReceiver().Stop()); } catch (...) {
+  return -1;
+}
 
-int RecvPush_Uninitialize(void) { return Result(TheReceiver().Uninitialize()); }
+int RecvPush_Uninitialize(void) try { return Result(TheReceiver().Uninitialize()); } catch (...) {
+  return -1;
+}
 
-int RecvPush_GetLastError(int* code, char* text) {
+int RecvPush_GetLastError(int* code, char* text) try {
   int last = recvpush::LastError();
   if (code != nullptr) *code = last;
   if (text != nullptr) std::strcpy(text, recvpush::ErrorText(last));
   return 0;
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_RecvPushPack(PushPack* buffer, unsigned int size, int timeout_ms) {
+int RecvPush_RecvPushPack(PushPack* buffer, unsigned int size, int timeout_ms) try {
   return BlockingRead(TheReceiver().pushes(), buffer, size, PUSHPACK_SIZE, timeout_ms);
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_RecvMsgPack(MsgPack* buffer, unsigned int size, int timeout_ms) {
+int RecvPush_RecvMsgPack(MsgPack* buffer, unsigned int size, int timeout_ms) try {
   return BlockingRead(TheReceiver().messages(), buffer, size, MSGPACK_SIZE, timeout_ms);
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_GetMultiPushPack(char* buffer, unsigned int size, int max_count) {
+int RecvPush_GetMultiPushPack(char* buffer, unsigned int size, int max_count) try {
   return BatchRead(TheReceiver().pushes(), buffer, size, PUSHPACK_SIZE, max_count);
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_GetMultiMsgPack(char* buffer, unsigned int size, int max_count) {
+int RecvPush_GetMultiMsgPack(char* buffer, unsigned int size, int max_count) try {
   return BatchRead(TheReceiver().messages(), buffer, size, MSGPACK_SIZE, max_count);
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_GetPushQueLen(void) {
+int RecvPush_GetPushQueLen(void) try {
   return QueueLength(TheReceiver().pushes(), recvpush::kPushLockFailed);
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_GetMsgQueLen(void) {
+int RecvPush_GetMsgQueLen(void) try {
   return QueueLength(TheReceiver().messages(), recvpush::kMsgLockFailed);
+} catch (...) {
+  return -1;
 }
 
-int RecvPush_GetThrowPackCount(void) { return TheReceiver().RejectedCount(); }
+int RecvPush_GetThrowPackCount(void) try { return TheReceiver().RejectedCount(); } catch (...) {
+  return -1;
+}
 
-int RecvPush_SetControlReqTypes(int count, const int* types) {
+int RecvPush_SetControlReqTypes(int count, const int* types) try {
   int code = TheReceiver().SetControlTypes(count, types);
   switch (code) {
     case recvpush::kNotInitialized:
@@ -126,6 +150,8 @@ int RecvPush_SetControlReqTypes(int count, const int* types) {
     default:
       return Result(code, -3);
   }
+} catch (...) {
+  return -1;
 }
 
 }  // extern "C"

@@ -30,8 +30,8 @@ int Receiver::Initialize(int batch, const Notification& notify, int push_max, in
   if (initialized_) return kAlreadyInitialized;
   if (!ValidMode(notify.push_mode)) return kBadPushMode;
   if (!ValidMode(notify.notice_mode)) return kBadNoticeMode;
-  // The original learned these from creating the item semaphores, message
-  // queue first; checking them keeps its codes without its overflow.
+  // A queue's maximum is checked before anything is made, message queue
+  // first: each bad maximum has its own code, and none can overflow a count.
   if (!ValidMax(notice_max)) return kBadNoticeMax;
   if (!ValidMax(push_max)) return kBadPushMax;
   if (ProcPush_InitRes() != 0) return kControlLockCreateFailed;

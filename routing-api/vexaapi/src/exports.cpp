@@ -30,19 +30,23 @@ constexpr int kWaitWithoutLimit = -1;
 
 }  // namespace
 
-VEXAAPI_EXTERN_C int VEXAInitialize(void) {
+VEXAAPI_EXTERN_C int VEXAInitialize(void) try {
   CallError error;
   int result = VexaInit(&error.code, error.text);
   if (result == 0) error.Record();
   return result;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXAUninitialize(void) {
+VEXAAPI_EXTERN_C int VEXAUninitialize(void) try {
   VexaExit();
   return 1;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXAConnect(const char* host, int port, int /*reserved*/) {
+VEXAAPI_EXTERN_C int VEXAConnect(const char* host, int port, int /*reserved*/) try {
   CallError error;
   int handle = VexaConnect(host, port & 0xFFFF, &error.code, error.text, kNewConnection);
   if (handle == -1) {
@@ -50,21 +54,27 @@ VEXAAPI_EXTERN_C int VEXAConnect(const char* host, int port, int /*reserved*/) {
     return 0;
   }
   return handle;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXAClose(int handle) {
+VEXAAPI_EXTERN_C int VEXAClose(int handle) try {
   VexaClose(handle, kCloseOnly);
   return 1;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXACloseSocket(int handle) {
+VEXAAPI_EXTERN_C int VEXACloseSocket(int handle) try {
   VexaClose(handle, kCloseOnly);
   return 1;
+} catch (...) {
+  return 0;
 }
 
 VEXAAPI_EXTERN_C int VEXASend(int handle, unsigned short dest_no, unsigned short func_no,
                               const char* body, int length, unsigned char priority,
-                              unsigned char reply) {
+                              unsigned char reply) try {
   CallError error;
   int result;
   if (reply != 0) {
@@ -81,9 +91,11 @@ VEXAAPI_EXTERN_C int VEXASend(int handle, unsigned short dest_no, unsigned short
   }
   if (result == 0) error.Record();
   return result;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXAReceive(int handle, char* buffer, int capacity, int timeout_ms) {
+VEXAAPI_EXTERN_C int VEXAReceive(int handle, char* buffer, int capacity, int timeout_ms) try {
   CallError error;
   RouteAddress from{};
   int length = 0;
@@ -94,26 +106,38 @@ VEXAAPI_EXTERN_C int VEXAReceive(int handle, char* buffer, int capacity, int tim
     return -1;
   }
   return length;
+} catch (...) {
+  return -1;
 }
 
-VEXAAPI_EXTERN_C int VEXACheckDataArrived(int handle, int /*reserved*/) {
+VEXAAPI_EXTERN_C int VEXACheckDataArrived(int handle, int /*reserved*/) try {
   CallError error;
   int id = VexaCheckMessage(&error.code, error.text, handle, vexaapi::kCheckDataArrivedTimeoutMs);
   if (id > 0) return 1;
   error.Record();
   return 0;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXACheckNetState(int handle, int /*reserved*/) {
+VEXAAPI_EXTERN_C int VEXACheckNetState(int handle, int /*reserved*/) try {
   CallError error;
   int result = VexaPing(handle, &error.code, error.text);
   if (result == 0) error.Record();
   return result;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXAGetLastError(int /*reserved*/, char* text, int /*reserved2*/) {
+VEXAAPI_EXTERN_C int VEXAGetLastError(int /*reserved*/, char* text, int /*reserved2*/) try {
   vexaapi::CopyLastErrorText(text);
   return 1;
+} catch (...) {
+  return 0;
 }
 
-VEXAAPI_EXTERN_C int VEXAGetHost(int, int, int port, int, int) { return port & 0xFFFF; }
+VEXAAPI_EXTERN_C int VEXAGetHost(int, int, int port, int, int) try {
+  return port & 0xFFFF;
+} catch (...) {
+  return 0;
+}

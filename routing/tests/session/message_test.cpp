@@ -1,6 +1,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <new>
 #include <boost/thread/locks.hpp>
 
 #include "message_ops.h"
@@ -401,6 +402,27 @@ TEST_F(MessageTest, ACheckSeesAConnectionClosedDuringItsWaitAsBroken) {
   SetWaitObserver(&close);
   EXPECT_EQ(VexaCheckMessage(&code_, text_, -1, 5000), id_);
   SetWaitObserver(nullptr);
+}
+
+// Throws from inside the library, where an allocation or a lock could.
+class ThrowingWait : public WaitObserver {
+ public:
+  bool BeforeWait(int, int64_t) override { throw std::bad_alloc(); }
+};
+
+TEST_F(MessageTest, AnExceptionInsideAnExportBecomesItsFailure) {
+  ThrowingWait throwing;
+  SetWaitObserver(&throwing);
+  char buffer[16];
+  int length = 0;
+  ResetError();
+  EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 1000), 0);
+  ExpectError(-103, "通讯错误:8");
+  ResetError();
+  EXPECT_EQ(VexaCheckMessage(&code_, text_, id_, 1000), -1);
+  ExpectError(-103, "通讯错误:8");
+  SetWaitObserver(nullptr);
+  EXPECT_EQ(VexaPing(id_, &code_, text_), 1);
 }
 
 }  // namespace

@@ -55,41 +55,69 @@ TEST(Component, OwnerDestroysOwnedComponentsAndTellsTheOwner) {
   EXPECT_EQ(log, (std::vector<std::string>{"destroy Owner", "destroy B"}));
 }
 
+using Log = std::vector<std::string>;
+
 TEST(Component, FreeNotificationDropsReferencesBothWays) {
-  Probe holder(nullptr);
-  auto* target = new Probe(nullptr);
+  Log log;
+  Probe holder(nullptr, &log);
+  holder.SetName("Holder");
+  auto* target = new Probe(nullptr, &log);
+  target->SetName("Target");
   holder.watched = target;
   holder.FreeNotification(target);
+  log.clear();
   delete target;
   EXPECT_EQ(holder.watched, nullptr);
+  EXPECT_EQ(log, (Log{"destroy Target", "Holder remove Target"}));
 
-  // The link goes away when the holder is destroyed first: no dangling call.
-  auto* holder2 = new Probe(nullptr);
-  Probe target2(nullptr);
-  holder2->FreeNotification(&target2);
-  delete holder2;
-  SUCCEED();
+  // The link goes away when the holder is destroyed first: the target hears
+  // of it once, and its own end later calls no one.
+  {
+    Probe target2(nullptr, &log);
+    target2.SetName("Target2");
+    auto* holder2 = new Probe(nullptr, &log);
+    holder2->SetName("Holder2");
+    holder2->FreeNotification(&target2);
+    log.clear();
+    delete holder2;
+    EXPECT_EQ(log, (Log{"destroy Holder2", "Target2 remove Holder2"}));
+    log.clear();
+  }
+  EXPECT_EQ(log, (Log{"destroy Target2"}));
 }
 
 TEST(Component, ALinkDroppedOnRemovalIsDroppedOnBothSides) {
   // The owner watches its child; the child then leaves the owner (the owner is
   // told and forgets it). The child must forget the owner too, or destroying
   // the child later would call the owner after it is gone.
-  auto* owner = new Probe(nullptr);
-  auto* child = new Probe(owner);
+  Log log;
+  auto* owner = new Probe(nullptr, &log);
+  owner->SetName("Owner");
+  auto* child = new Probe(owner, &log);
+  child->SetName("Child");
   owner->FreeNotification(child);
+  log.clear();
   owner->RemoveComponent(child);
+  EXPECT_EQ(log, (Log{"Owner remove Child"}));
+  log.clear();
   delete owner;
   delete child;
+  EXPECT_EQ(log, (Log{"destroy Owner", "destroy Child"}));
 
   // The same through a sibling that hears of the removal.
   Component parent;
-  auto* watcher = new Probe(&parent);
-  auto* watched = new Probe(&parent);
+  auto* watcher = new Probe(&parent, &log);
+  watcher->SetName("Watcher");
+  auto* watched = new Probe(&parent, &log);
+  watched->SetName("Watched");
   watcher->FreeNotification(watched);
+  log.clear();
   parent.RemoveComponent(watched);
+  EXPECT_EQ(log, (Log{"Watcher remove Watched"}));
+  log.clear();
   delete watcher;
   delete watched;
+  EXPECT_EQ(log, (Log{"destroy Watcher", "destroy Watched"}));
 }
 
 TEST(Component, NamesMustBeIdentifiersAndUniqueInTheirOwner) {

@@ -9,6 +9,7 @@
 #include "zqbase/exceptions.h"
 #include "zqbase/format.h"
 #include "zqbase/ports.h"
+#include "zqengine/sector.h"
 
 namespace zq {
 
@@ -285,9 +286,36 @@ void TZQCBoolean::WriteData(zqbase::Stream& stream) {
 // ---- Groups ----
 
 void TZQCGroup::SetAsBoolean(bool value) {
-  if (!MustWrite(value != collapsed_)) return;
+  const bool differs = value != collapsed_;
+  if (!MustWrite(differs)) return;
   collapsed_ = value;
   ValueChanged();
+  if (differs) Apply();
+}
+
+void TZQCGroup::Apply() {
+  TZQSection* section = GetSection();
+  if (section == nullptr || section->Sheet() == nullptr) return;
+  const Rect r = GetRect();
+  const bool horizontal = IsHorizontal();
+  // The lines the group governs start after the cell (or merged area)
+  // below its left column, or right of its top row.
+  const Point start = horizontal ? Point{r.left, r.bottom} : Point{r.right, r.top};
+  const TZQUnion* area = section->UnionAt(start);
+  const Rect first = area != nullptr ? area->rect : Rect{start.x, start.y, start.x + 1, start.y + 1};
+  Rect strip;
+  if (horizontal) {
+    for (int32_t x = first.right; x < r.right; ++x) section->SetColumnShown(x, !collapsed_);
+    strip = {first.right, r.bottom, r.right, r.bottom + 1};
+  } else {
+    for (int32_t y = first.bottom; y < r.bottom; ++y) section->SetRowShown(y, !collapsed_);
+    strip = {r.right, first.bottom, r.right + 1, r.bottom};
+  }
+  if (collapsed_) return;
+  // Groups nested in the strip keep their own state.
+  section->ForEachPosition(strip, [&](Point p, bool&) {
+    if (auto* nested = dynamic_cast<TZQCGroup*>(section->GetCell(p))) nested->Apply();
+  });
 }
 
 bool TZQCGroup::IsHorizontal() const {

@@ -83,6 +83,7 @@ void TZQSection::ClearAll() {
   Clear();
   for (auto& table : attr_) table->Clear();
   hints_.clear();
+  bands_.clear();
   unions_.clear();
 }
 

@@ -375,5 +375,16 @@ TEST_F(SectorTest, CorruptSectorBlocksAreRefused) {
   EXPECT_EQ(in.Position(), in.Size());
 }
 
+TEST_F(SectorTest, AMergedAreaAsLargeAsTheSectorReadsWithoutVisitingEveryPosition) {
+  // 10^12 positions: unifying it must cost what is stored, not its size.
+  sheet_->SetColCount(1'000'000);
+  sheet_->SetRowCount(1'000'000);
+  zqbase::MemoryStream in(FromHex("0100000001000000000000000000000040420F0040420F00"));
+  Client().ReadSection(in);
+  ASSERT_EQ(Client().Unions().size(), 1u);
+  EXPECT_EQ(Client().Unions()[0]->rect, (Rect{0, 0, 1'000'000, 1'000'000}));
+  EXPECT_EQ(Client().GetOrCreateCell({999'999, 999'999})->Col(), 0);
+}
+
 }  // namespace
 }  // namespace zq

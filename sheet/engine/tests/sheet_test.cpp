@@ -324,6 +324,36 @@ TEST_F(SheetTest, RecalculationRunsInSectorOrderAndKeepsErrorsInCells) {
   EXPECT_FALSE(b1.HasState(TZQPersistent::kCalcPending));
 }
 
+TEST_F(SheetTest, GroupsHideAndShowTheirLinesAndKeepNestedGroupsCollapsed) {
+  sheet_->SetColCount(8);
+  TZQSection& body = sheet_->Section(sClient);
+  auto group = [&](const Rect& area) {
+    body.Merge(area);
+    return static_cast<TZQCGroup*>(
+        body.CellWithClass({area.left, area.top}, &TZQCGroup::StaticClass()));
+  };
+  TZQCGroup* outer = group({0, 0, 4, 1});  // governs columns 1..3
+  TZQCGroup* inner = group({1, 1, 4, 2});  // governs columns 2..3
+  TZQCGroup* rows = group({5, 0, 6, 4});   // vertical: rows 1..3 (right of it: (6, 0))
+  auto shown = [&](TZQAxis axis, int32_t from, int32_t to) {
+    std::string s;
+    for (int32_t i = from; i <= to; ++i) s += sheet_->IsLineVisible(i, axis) ? '+' : '-';
+    return s;
+  };
+  inner->SetAsBoolean(true);
+  EXPECT_EQ(shown(sCols, 0, 4), "++--+");
+  outer->SetAsBoolean(true);
+  EXPECT_EQ(shown(sCols, 0, 4), "+---+");
+  outer->SetAsBoolean(false);
+  EXPECT_EQ(shown(sCols, 0, 4), "++--+");  // the inner group stays collapsed
+  inner->SetAsBoolean(false);
+  EXPECT_EQ(shown(sCols, 0, 4), "+++++");
+  rows->SetAsBoolean(true);
+  EXPECT_EQ(shown(sRows, 0, 4), "+---+");
+  rows->CellDblClick();
+  EXPECT_EQ(shown(sRows, 0, 4), "+++++");
+}
+
 TEST_F(SheetTest, PrintModeAndScaleAgreeInEveryOrder) {
   struct Pair {
     TZQPrintMode mode;

@@ -4,6 +4,8 @@
 // the anchor positions a walk visits.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "zqengine/helpers.h"
 #include "zqengine/range.h"
 
@@ -141,6 +143,56 @@ TEST_F(UnionTest, WalksVisitAnchorPositionsRowByRow) {
   EXPECT_EQ(body.ExpandToUnions({0, 1, 2, 2}), (Rect{0, 0, 3, 2}));
   EXPECT_EQ(body.AnchorOf({2, 1}), (Point{1, 0}));
   EXPECT_EQ(body.UnionAt({1, 0}, false), nullptr);
+}
+
+TEST_F(UnionTest, FindingAreasAgreesWithTheListThroughMergesAndShifts) {
+  // Areas are found through an index of row bands: after random merges,
+  // unmerges, line insertions and deletions and limits, every position must
+  // find exactly the area the list says covers it, and no two overlap.
+  sheet_->SetColCount(40);
+  sheet_->SetRowCount(120);
+  std::mt19937 rng(5);
+  auto pick = [&](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+  for (int step = 0; step < 150; ++step) {
+    switch (pick(6)) {
+      case 0:
+      case 1:
+      case 2: {
+        const int32_t x = pick(40);
+        const int32_t y = pick(120);
+        Body().Merge({x, y, x + 1 + pick(4), y + 1 + pick(40)});
+        break;
+      }
+      case 3:
+        Body().RemoveUnions({pick(40), pick(120), pick(40) + 2, pick(120) + 2});
+        break;
+      case 4:
+        sheet_->InsertLines(pick(2) == 0 ? sCols : sRows, pick(30), pick(9) - 4);
+        break;
+      default:
+        sheet_->SetRowCount(100 + pick(40));
+        break;
+    }
+    const auto& areas = Body().Unions();
+    for (size_t i = 0; i < areas.size(); ++i) {
+      for (size_t j = i + 1; j < areas.size(); ++j) {
+        const Rect a = areas[i]->rect;
+        const Rect b = areas[j]->rect;
+        ASSERT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                    b.bottom <= a.top)
+            << "step " << step;
+      }
+    }
+    for (int32_t y = step % 5; y < sheet_->RowCount(); y += 5) {
+      for (int32_t x = 0; x < sheet_->ColCount(); ++x) {
+        const TZQUnion* expected = nullptr;
+        for (const auto& u : areas) {
+          if (u->rect.Contains({x, y})) expected = u.get();
+        }
+        ASSERT_EQ(Body().UnionAt({x, y}), expected) << "step " << step << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace

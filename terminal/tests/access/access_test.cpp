@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link_fixture.h"
+#include "command_table.h"
 #include "pollex411sfj.h"
 #include "terminal_frame/frame.h"
 #include "testing/gbk.h"
@@ -33,14 +33,9 @@ const Bytes kReply =
 
 // One export: `call` runs it through `hops` relays and puts what it handed
 // back to the caller in *out.
-struct Command {
-  const char* name;
-  std::function<int(int hops, const uint8_t* route, Bytes* out)> call;
-  uint8_t command;
-  Bytes request;
-  int t1, t2;
-  Bytes expected_out;  // after a status-0 answer carrying kReply
-};
+// One export: the device answers it with kReply, or as much of kReply as an
+// io output holds.
+using Command = command_table::Row;
 
 // What an export answering into io[n] hands back: the n reply bytes its io
 // holds (the rest of the caller's buffer untouched, here zeros).
@@ -63,10 +58,16 @@ int IoSize(uint8_t command) {
   }
 }
 
+// What the device answers `command` with.
+Bytes ReplyFor(uint8_t command) {
+  const int io = IoSize(command);
+  return io > 0 ? kReply.substr(0, static_cast<size_t>(io)) : kReply;
+}
+
 // Calls an export that copies its reply to a 255-byte buffer that starts as
 // `io`.
 template <typename F>
-int ToBuffer(Bytes* out, const Bytes& io, F f) {
+int IoBuffer(Bytes* out, const Bytes& io, F f) {
   uint8_t dst[255] = {};
   std::copy(io.begin(), io.end(), dst);
   const int r = f(dst);
@@ -79,17 +80,24 @@ using BlockExport = int (*)(int, int, const unsigned char*, const unsigned char*
                             const unsigned char*);
 Command Block(const char* name, BlockExport f, uint8_t command, const Bytes& block, int t1,
               int t2) {
-  return {
-      name,    [=](int h, const uint8_t* r, Bytes*) { return f(1, 9, U(kRegNo), U(block), h, r); },
-      command, kRegNo + block,
-      t1,      t2,
-      ""};
+  return {name,
+          [=](int h, const uint8_t* r, Bytes*) { return f(1, 9, U(kRegNo), U(block), h, r); },
+          command,
+          kRegNo + block,
+          t1,
+          t2,
+          ReplyFor(command),
+          ""};
 }
 using RegNoExport = int (*)(int, int, const unsigned char*, int, const unsigned char*);
 Command RegNoOnly(const char* name, RegNoExport f, uint8_t command, int t1, int t2) {
-  return {name,    [=](int h, const uint8_t* r, Bytes*) { return f(1, 9, U(kRegNo), h, r); },
-          command, kRegNo,
-          t1,      t2,
+  return {name,
+          [=](int h, const uint8_t* r, Bytes*) { return f(1, 9, U(kRegNo), h, r); },
+          command,
+          kRegNo,
+          t1,
+          t2,
+          ReplyFor(command),
           ""};
 }
 // An export that sends `io`'s first bytes (after regNo when `with_regno`) and
@@ -98,12 +106,13 @@ using IoExport = int (*)(int, int, unsigned char*, int, const unsigned char*);
 Command Io(const char* name, IoExport f, uint8_t command, const Bytes& io, int t1, int t2) {
   return {name,
           [=](int h, const uint8_t* r, Bytes* o) {
-            return ToBuffer(o, io, [&](uint8_t* d) { return f(1, 9, d, h, r); });
+            return IoBuffer(o, io, [&](uint8_t* d) { return f(1, 9, d, h, r); });
           },
           command,
           io,
           t1,
           t2,
+          ReplyFor(command),
           IoSize(command) > 0 ? IoReply(io.size()) : kReply};
 }
 using RegNoIoExport = int (*)(int, int, const unsigned char*, unsigned char*, int,
@@ -112,12 +121,13 @@ Command RegNoIo(const char* name, RegNoIoExport f, uint8_t command, const Bytes&
                 int t2) {
   return {name,
           [=](int h, const uint8_t* r, Bytes* o) {
-            return ToBuffer(o, io, [&](uint8_t* d) { return f(1, 9, U(kRegNo), d, h, r); });
+            return IoBuffer(o, io, [&](uint8_t* d) { return f(1, 9, U(kRegNo), d, h, r); });
           },
           command,
           kRegNo + io,
           t1,
           t2,
+          ReplyFor(command),
           IoSize(command) > 0 ? IoReply(io.size()) : kReply};
 }
 
@@ -136,7 +146,7 @@ std::vector<Command> Commands() {
          *o = std::to_string(count);
          return res;
        },
-       0xAB, kRegNo + "\x02" + kCards, 200, 1500, "3"},
+       0xAB, kRegNo + "\x02" + kCards, 200, 1500, kReply, "3"},
       {"DownDelWhite",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 1;
@@ -144,32 +154,32 @@ std::vector<Command> Commands() {
          *o = std::to_string(count);
          return res;
        },
-       0xAC, kRegNo + "\x01" + kCards.substr(0, 3), 200, 1500, "3"},
+       0xAC, kRegNo + "\x01" + kCards.substr(0, 3), 200, 1500, kReply, "3"},
       RegNoOnly("DownDelWAll", DownDelWAll, 0xAD, 200, 1000),
       Block("DownWhiteVersion", DownWhiteVersion, 0xAE, kVersion, 200, 1000),
       {"IsWhite", [=](int h, const uint8_t* r, Bytes*) { return IsWhite(1, 9, U(kCards), h, r); },
-       0xB0, kCards.substr(0, 3), 200, 1000, ""},
+       0xB0, kCards.substr(0, 3), 200, 1000, kReply, ""},
       {"DownJSBSJD",
        [=](int h, const uint8_t* r, Bytes*) {
          return DownJSBSJD(1, 9, reg, 0x35, 2, U(segments), h, r);
        },
-       0xB3, kRegNo + "\x35\x02" + segments, 200, 1500, ""},
+       0xB3, kRegNo + "\x35\x02" + segments, 200, 1500, kReply, ""},
       {"UpJSBSJD",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, "", [&](uint8_t* d) { return UpJSBSJD(1, 9, 0x135, d, h, r); });
+         return IoBuffer(o, "", [&](uint8_t* d) { return UpJSBSJD(1, 9, 0x135, d, h, r); });
        },
-       0xB5, "\x35", 200, 1500, kReply},
+       0xB5, "\x35", 200, 1500, kReply, kReply},
       {"DownHoliday",
        [=](int h, const uint8_t* r, Bytes*) {
          return DownHoliday(1, 9, reg, 3, U(Bytes("\x01\x01\x05\x01\x10\x01")), h, r);
        },
-       0xB2, kRegNo + "\x03\x01\x01\x05\x01\x10\x01", 200, 1500, ""},
+       0xB2, kRegNo + "\x03\x01\x01\x05\x01\x10\x01", 200, 1500, kReply, ""},
       Io("UpHoliday", UpHoliday, 0xB4, "", 200, 1500),
       {"DownMode4Ver",
        [=](int h, const uint8_t* r, Bytes*) {
          return DownMode4Ver(1, 9, reg, U(mode4_version), h, r);
        },
-       0xC7, kRegNo + mode4_version + crc_bytes, 200, 1500, ""},
+       0xC7, kRegNo + mode4_version + crc_bytes, 200, 1500, kReply, ""},
       Io("UpMode4Ver", UpMode4Ver, 0xC8, "", 200, 1500),
       Block("DownMode4OneWhiteList", DownMode4OneWhiteList, 0xC9, Bytes(18, '\x4D'), 200, 1500),
       Io("UpMode4OneWhiteList", UpMode4OneWhiteList, 0xCA, "\x07\x08", 200, 1500),
@@ -206,96 +216,24 @@ std::vector<Command> Commands() {
          *o = std::to_string(amount);
          return res;
        },
-       0x89, kRegNo, 2000, 3000, "812"},
+       0x89, kRegNo, 2000, 3000, kReply, "812"},
       Block("EndUpRecordOne_Pass", EndUpRecordOne_Pass, 0x04, Bytes("\x00\x00\x01\x02", 4), 500,
             1000),
   };
 }
 
-// Answers with kReply, or as much of it as an io output holds.
-Answer Replying(const Request& r) {
-  Answer a;
-  const int io = IoSize(r.command);
-  a.data = io > 0 ? kReply.substr(0, static_cast<size_t>(io)) : kReply;
-  a.machine = r.machine;
-  return a;
-}
-
-class AccessTest : public LinkTest {
- protected:
-  void AnswerAll(std::function<Answer(const Request&)> answer) {
-    for (const Command& c : Commands()) device_.On(c.command, answer);
-  }
-};
+class AccessTest : public command_table::CommandTableTest {};
 
 TEST_F(AccessTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  AnswerAll(Replying);
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    const size_t seen = device_.requests().size();
-    Bytes out;
-    ASSERT_EQ(c.call(0, nullptr, &out), 0);
-    ASSERT_EQ(device_.requests().size(), seen + 1);
-    const Request& sent = device_.requests().back();
-    EXPECT_EQ(sent.machine, 9);
-    EXPECT_EQ(sent.command, c.command);
-    EXPECT_EQ(Hex(sent.data), Hex(c.request));
-    EXPECT_EQ(Hex(out), Hex(c.expected_out));
-  }
+  ExpectRequestsAndReplies(Commands());
 }
 
-TEST_F(AccessTest, EachCommandWaitsItsOwnTimeLimits) {
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    Bytes out;
-    device_.On(c.command, [](const Request&) { return testing_support::Silent(); });
-    int64_t start = clock_.MonotonicMs();
-    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kStartTimeout);
-    EXPECT_EQ(clock_.MonotonicMs() - start, c.t1 + 1);
+TEST_F(AccessTest, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Commands()); }
 
-    AnswerRaw(c.command, "\xC2");  // the start byte, then nothing
-    start = clock_.MonotonicMs();
-    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kBodyTimeout);
-    EXPECT_EQ(clock_.MonotonicMs() - start, c.t2 + 1);
-  }
-}
+TEST_F(AccessTest, RelayedCommandsGoThroughTheRoute) { ExpectRelays(Commands()); }
 
-TEST_F(AccessTest, RelayedCommandsGoThroughTheRoute) {
-  device_.AddRelay(3);
-  AnswerAll(Replying);
-  const uint8_t route[] = {3, 1};
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    const size_t frames = device_.frames().size();
-    Bytes out;
-    ASSERT_EQ(c.call(1, route, &out), 0);
-    ASSERT_GT(device_.frames().size(), frames);
-    EXPECT_EQ(static_cast<uint8_t>(device_.frames()[frames][1]), 3);
-    EXPECT_EQ(Hex(out), Hex(c.expected_out));
-  }
-}
-
-// A device status other than 0 comes back unchanged and leaves outputs alone.
 TEST_F(AccessTest, AFailingStatusLeavesOutputsAlone) {
-  AnswerAll([](const Request& r) {
-    Answer a = Replying(r);
-    a.status = 5;
-    return a;
-  });
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    // What the outputs hold when no reply came at all.
-    line_->FailWrites(true);
-    Bytes untouched;
-    c.call(0, nullptr, &untouched);
-    line_->FailWrites(false);
-    Bytes out;
-    ASSERT_EQ(c.call(0, nullptr, &out), 5);
-    EXPECT_EQ(Hex(out), Hex(untouched));
-    if (!c.expected_out.empty()) {
-      EXPECT_NE(Hex(out), Hex(c.expected_out));
-    }
-  }
+  ExpectFailingStatusLeavesOutputsAlone(Commands());
 }
 
 TEST_F(AccessTest, CountsOutOfRangeAreRefusedBeforeAnyIo) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "build_traits.h"
-#include "link_fixture.h"
+#include "command_table.h"
 #include "pollex411sfj.h"
 #include "testing/gbk.h"
 
@@ -22,47 +22,14 @@ using testing_support::FromHex;
 using testing_support::Hex;
 using testing_support::Request;
 
-using Bytes = std::string;
-const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
-Bytes Buffer(const void* buf, size_t n) { return Bytes(static_cast<const char*>(buf), n); }
+using namespace command_table;
 
 const Bytes kRegNo = "\x11\x22\x33\x44";
 const Bytes kSerial = "\x05\x06";
 const Bytes kCard = "\xA1\xA2\xA3";
 const Bytes kVersion = "\x20\x26\x12\x17\x06\x30";
 
-// One export: `call` runs it through `hops` relays and puts what it handed
-// back in *out; the device answers `reply` with status 0.
-struct Command {
-  const char* name;
-  std::function<int(int hops, const uint8_t* route, Bytes* out)> call;
-  uint8_t command;
-  Bytes request;
-  int t1, t2;
-  Bytes reply;
-  Bytes expected_out;
-  int expected_result = 0;
-};
-
-// Calls an export that copies its reply into a 255-byte buffer; *out keeps
-// the first `n` bytes.
-template <typename F>
-int ToBuffer(Bytes* out, size_t n, F f) {
-  uint8_t dst[255] = {};
-  const int r = f(dst);
-  *out = Buffer(dst, n);
-  return r;
-}
-
-template <typename T, typename F>
-int ToValue(Bytes* out, T initial, F f) {
-  T value = initial;
-  const int r = f(&value);
-  *out = Buffer(&value, sizeof value);
-  return r;
-}
-
-Bytes IntBytes(int v) { return Buffer(&v, sizeof v); }
+using Command = Row;
 
 std::vector<Command> Commands() {
   const uint8_t* reg = U(kRegNo);
@@ -76,7 +43,7 @@ std::vector<Command> Commands() {
   const Bytes any = "\x03xyz", flash(128, '\x7F'), total(28, '\x1C');
   return {
       {"SCJSwitch", [=](int, const uint8_t*, Bytes*) { return SCJSwitch(1, 9, reg, 1, 0, 0, 5); },
-       0x40, kRegNo + FromHex("00FFFF00"), 200, 4000, "", ""},
+       0x40, kRegNo + FromHex("00FFFF00"), 200, 4000, "", "", 0, 9, false},
       {"DownSJD",
        [=](int h, const uint8_t* r, Bytes*) { return DownSJD(1, 9, reg, 2, 7, U(segments), h, r); },
        0xAB, kRegNo + "\x02\x07" + segments, 200, 1500, "", ""},
@@ -322,101 +289,24 @@ std::vector<Command> Commands() {
   };
 }
 
-class FeeTest : public LinkTest {
+class FeeTest : public CommandTableTest {
  protected:
   void AnswerEach(uint8_t status, bool with_data = true) {
-    for (const Command& c : Commands()) {
-      const Bytes data = with_data ? c.reply : "";
-      device_.On(c.command, [status, data](const Request&) {
-        Answer a;
-        a.status = status;
-        a.data = data;
-        return a;
-      });
-    }
-  }
-  // What a row's outputs hold when no reply came at all.
-  Bytes Untouched(const Command& c) {
-    line_->FailWrites(true);
-    Bytes out;
-    c.call(0, nullptr, &out);
-    line_->FailWrites(false);
-    return out;
-  }
-  void AnswerWith(uint8_t command, Bytes data, uint8_t status = 0) {
-    device_.On(command, [data, status](const Request&) {
-      Answer a;
-      a.data = data;
-      a.status = status;
-      return a;
-    });
+    for (const Command& c : Commands()) AnswerWith(c.command, with_data ? c.reply : "", status);
   }
 };
 
 TEST_F(FeeTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    AnswerWith(c.command, c.reply);
-    const size_t seen = device_.requests().size();
-    Bytes out;
-    ASSERT_EQ(c.call(0, nullptr, &out), c.expected_result);
-    ASSERT_EQ(device_.requests().size(), seen + 1);
-    const Request& sent = device_.requests().back();
-    EXPECT_EQ(sent.machine, 9);
-    EXPECT_EQ(sent.command, c.command);
-    EXPECT_EQ(Hex(sent.data), Hex(c.request));
-    EXPECT_EQ(Hex(out), Hex(c.expected_out));
-  }
+  ExpectRequestsAndReplies(Commands());
 }
 
-TEST_F(FeeTest, EachCommandWaitsItsOwnTimeLimits) {
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    Bytes out;
-    device_.On(c.command, [](const Request&) {
-      Answer a;
-      a.silent = true;
-      return a;
-    });
-    int64_t start = clock_.MonotonicMs();
-    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kStartTimeout);
-    EXPECT_EQ(clock_.MonotonicMs() - start, c.t1 + 1);
-
-    AnswerRaw(c.command, "\xC2");  // the start byte, then nothing
-    start = clock_.MonotonicMs();
-    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kBodyTimeout);
-    EXPECT_EQ(clock_.MonotonicMs() - start, c.t2 + 1);
-  }
-}
+TEST_F(FeeTest, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Commands()); }
 
 // Every command but the never-relayed switch goes through the route.
-TEST_F(FeeTest, CommandsTravelThroughRelays) {
-  device_.AddRelay(3);
-  const uint8_t route[] = {3, 1};
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    AnswerWith(c.command, c.reply);
-    const size_t frames = device_.frames().size();
-    Bytes out;
-    ASSERT_EQ(c.call(1, route, &out), c.expected_result);
-    const bool relayed = c.command != 0x40;
-    EXPECT_EQ(static_cast<uint8_t>(device_.frames()[frames][1]), relayed ? 3 : 9);
-  }
-}
+TEST_F(FeeTest, CommandsTravelThroughRelays) { ExpectRelays(Commands()); }
 
-// A device status other than 0 comes back as it is and nothing is written.
 TEST_F(FeeTest, AFailingStatusLeavesOutputsAlone) {
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    AnswerWith(c.command, c.reply, 5);
-    const Bytes untouched = Untouched(c);
-    Bytes out;
-    ASSERT_EQ(c.call(0, nullptr, &out), 5);
-    EXPECT_EQ(Hex(out), Hex(untouched));
-    if (!c.expected_out.empty()) {
-      EXPECT_NE(Hex(out), Hex(c.expected_out));
-    }
-  }
+  ExpectFailingStatusLeavesOutputsAlone(Commands());
 }
 
 // Replies shorter (or, where the length is fixed, other) than the command
@@ -445,18 +335,16 @@ TEST_F(FeeTest, RepliesOfTheWrongLengthAreRefused) {
       {0xB4, ""},                      // DownDelXFBH
       {0xB0, ""},                      // DownDelBZB
       {0x81, "\x01\x02\x03"},          // UpBZB: io holds 2 bytes
-      {0x99, Bytes(16, 'x')},          // ReadCZJState: 15 bytes a machine
   };
+  const std::vector<Command> rows = Commands();
   for (const Case& k : cases) {
-    for (const Command& c : Commands()) {
+    int matched = 0;
+    for (const Command& c : rows) {
       if (c.command != k.command) continue;
-      SCOPED_TRACE(std::string(c.name) + " " + Hex(k.reply));
-      AnswerWith(c.command, k.reply);
-      const Bytes untouched = Untouched(c);
-      Bytes out;
-      EXPECT_EQ(c.call(0, nullptr, &out), terminal::kBadReplyLength);
-      EXPECT_EQ(Hex(out), Hex(untouched));
+      ++matched;
+      ExpectRefusedReply(c, k.reply);
     }
+    EXPECT_GT(matched, 0) << "no row for command " << int{k.command};
   }
 }
 
@@ -640,6 +528,17 @@ TEST_F(StationTest, ReadCZJStateStopsAtTheFirstFailure) {
   EXPECT_EQ(ReadCZJState(kPort, &count, records), terminal::kBadReplyLength);
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(Hex(Buffer(records, 16)), Hex(Bytes(15, 'S') + Bytes(1, '\0')));
+
+  // More than a machine's 15 bytes is no state either.
+  calls = 0;
+  device_.On(0x99, [&calls](const Request&) {
+    Answer a;
+    a.data = Bytes(++calls == 2 ? 16 : 15, 'T');
+    return a;
+  });
+  std::fill(records, records + 45, 0);
+  EXPECT_EQ(ReadCZJState(kPort, &count, records), terminal::kBadReplyLength);
+  EXPECT_EQ(Hex(Buffer(records, 16)), Hex(Bytes(15, 'T') + Bytes(1, '\0')));
 
   AnswerWith(0x98, "", 6);
   EXPECT_EQ(ReadCZJState(kPort, &count, records), 6);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "build_traits.h"
-#include "link_fixture.h"
+#include "command_table.h"
 #include "pollex411sfj.h"
 #include "testing/gbk.h"
 #include "testing/scoped_env.h"
@@ -33,18 +33,9 @@ const Bytes kReply =
     "\x03"
     "abcdefgh";
 
-// One export: `call` runs it through `hops` relays and puts what it handed
-// back to the caller in *out.
-struct Command {
-  const char* name;
-  std::function<int(int hops, const uint8_t* route, Bytes* out)> call;
-  int machine;
-  uint8_t command;
-  Bytes request;
-  int t1, t2;
-  bool inner_command;  // relay hop frames carry the command byte
-  Bytes expected_out;  // after a status-0 answer carrying kReply
-};
+// One export, answered with kReply (its first byte alone to SearchId, whose
+// io holds one).
+using Command = command_table::Row;
 
 Bytes Buffer(const uint8_t* buf, size_t n) { return Bytes(reinterpret_cast<const char*>(buf), n); }
 
@@ -65,13 +56,14 @@ std::vector<Command> Commands() {
   // 2023-11-14 22:13:20 UTC, the manual clock's start: a Tuesday.
   const Bytes weekday = "\x02";
   return {
-      {"WriteId", [=](int h, const uint8_t* r, Bytes*) { return WriteId(1, reg, h, r); }, 255, 0xE0,
-       kRegNo, 200, 1000, false, ""},
+      {"WriteId", [=](int h, const uint8_t* r, Bytes*) { return WriteId(1, reg, h, r); }, 0xE0,
+       kRegNo, 200, 1000, kReply, "", 0, 255, true, false},
       {"ReadId",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) { return ReadId(1, d, h, r); });
        },
-       255, 0xE1, "", terminal::kBuild.identity_start_timeout, 1000, false, kReply},
+       0xE1, "", terminal::kBuild.identity_start_timeout, 1000, kReply, kReply, 0, 255, true,
+       false},
       {"SearchId",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) {
@@ -79,9 +71,10 @@ std::vector<Command> Commands() {
            return SearchId(1, d, h, r);
          });
        },
-       255, 0xE2, "\x42", 1000, 1000, false, kReply.substr(0, 1) + Bytes(kReply.size() - 1, '\0')},
-      {"WriteJh", [=](int h, const uint8_t* r, Bytes*) { return WriteJh(1, U(block), h, r); }, 255,
-       0xE3, block, 1000, 1000, false, ""},
+       0xE2, "\x42", 1000, 1000, kReply.substr(0, 1),
+       kReply.substr(0, 1) + Bytes(kReply.size() - 1, '\0'), 0, 255, true, false},
+      {"WriteJh", [=](int h, const uint8_t* r, Bytes*) { return WriteJh(1, U(block), h, r); }, 0xE3,
+       block, 1000, 1000, kReply, "", 0, 255, true, false},
       {"ReadType",
        [=](int h, const uint8_t* r, Bytes* o) {
          short type = 0;
@@ -89,9 +82,10 @@ std::vector<Command> Commands() {
          *o = Buffer(reinterpret_cast<uint8_t*>(&type), 2);
          return res;
        },
-       9, 0xE4, "", 200, 1000, false,
+       0xE4, "", 200, 1000, kReply,
        "\x03"
-       "a"},
+       "a",
+       0, 9, true, false},
       {"ReadDate",
        [=](int h, const uint8_t* r, Bytes* o) {
          int d = 0;
@@ -99,49 +93,50 @@ std::vector<Command> Commands() {
          *o = Buffer(reinterpret_cast<uint8_t*>(&d), 4);
          return res;
        },
-       9, 0xE5, "", 200, 1000, false,
+       0xE5, "", 200, 1000, kReply,
        "\x03"
-       "abc"},
+       "abc",
+       0, 9, true, false},
       {"ChangeBaudRate",
-       [=](int h, const uint8_t* r, Bytes*) { return ChangeBaudRate(1, 9, 8, h, r); }, 9, 0xE6,
-       "\x08", 200, 1000, false, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return ChangeBaudRate(1, 9, 8, h, r); }, 0xE6, "\x08",
+       200, 1000, kReply, "", 0, 9, true, false},
       {"DownParam",
-       [=](int h, const uint8_t* r, Bytes*) { return DownParam(1, 9, reg, U(params), h, r); }, 9,
-       0xB7, kRegNo + params, 400, 1000, false, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return DownParam(1, 9, reg, U(params), h, r); }, 0xB7,
+       kRegNo + params, 400, 1000, kReply, "", 0, 9, true, false},
       {"UpParam",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) { return UpParam(1, 9, d, h, r); });
        },
-       9, 0xB8, "", 1000, 1000, false, kReply},
+       0xB8, "", 1000, 1000, kReply, kReply, 0, 9, true, false},
       {"UserUpParam",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) { return UserUpParam(1, 9, reg, d, h, r); });
        },
-       9, 0xBF, kRegNo, 200, 1000, false, kReply},
+       0xBF, kRegNo, 200, 1000, kReply, kReply, 0, 9, true, false},
       {"DownClock",
-       [=](int h, const uint8_t* r, Bytes*) { return DownClock(1, 9, reg, U(clock), h, r); }, 9,
-       0xA9, kRegNo + clock + weekday, 1000, 1000, false, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return DownClock(1, 9, reg, U(clock), h, r); }, 0xA9,
+       kRegNo + clock + weekday, 1000, 1000, kReply, "", 0, 9, true, false},
       {"UpClock",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) { return UpClock(1, 9, d, h, r); });
        },
-       9, 0xAA, "", 200, 1000, false, kReply},
+       0xAA, "", 200, 1000, kReply, kReply, 0, 9, true, false},
       {"SetCommision",
-       [=](int h, const uint8_t* r, Bytes*) { return SetCommision(1, 9, reg, U(value), h, r); }, 9,
-       0xC4, kRegNo + value, 1000, 1000, true, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return SetCommision(1, 9, reg, U(value), h, r); },
+       0xC4, kRegNo + value, 1000, 1000, kReply, "", 0, 9, true, true},
       {"EmptyFlash", [=](int h, const uint8_t* r, Bytes*) { return EmptyFlash(1, 9, reg, h, r); },
-       9, 0xC5, kRegNo, 1000, 1500, false, ""},
+       0xC5, kRegNo, 1000, 1500, kReply, "", 0, 9, true, false},
       {"DownSysPWD",
-       [=](int h, const uint8_t* r, Bytes*) { return DownSysPWD(1, 9, reg, U(password), h, r); }, 9,
-       0xD6, kRegNo + password, 200, 1000, false, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return DownSysPWD(1, 9, reg, U(password), h, r); },
+       0xD6, kRegNo + password, 200, 1000, kReply, "", 0, 9, true, false},
       {"UpRecordOne",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) { return UpRecordOne(1, 9, reg, d, h, r); });
        },
-       9, 0x03, kRegNo, 150, 1000, false, kReply},
+       0x03, kRegNo, 150, 1000, kReply, kReply, 0, 9, true, false},
       {"EndUpRecordOne",
        [=](int h, const uint8_t* r, Bytes*) { return EndUpRecordOne(1, 9, reg, U(kSerial), h, r); },
-       9, 0x04, kRegNo + "\x20\xD0\x10" + kSerial, 150, 1000, false, ""},
+       0x04, kRegNo + "\x20\xD0\x10" + kSerial, 150, 1000, kReply, "", 0, 9, true, false},
       {"UploadRecord",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 8;
@@ -150,9 +145,9 @@ std::vector<Command> Commands() {
          *o = std::to_string(count) + ":" + Buffer(buf, 8);
          return res;
        },
-       9, 0xA0, kRegNo + "\x55\x08", 200, 1500, false, "3:abcdefgh"},
+       0xA0, kRegNo + "\x55\x08", 200, 1500, kReply, "3:abcdefgh", 0, 9, true, false},
       {"EndUpRecord", [=](int h, const uint8_t* r, Bytes*) { return EndUpRecord(1, 9, reg, h, r); },
-       9, 0xA1, kRegNo, 200, 1500, false, ""},
+       0xA1, kRegNo, 200, 1500, kReply, "", 0, 9, true, false},
       {"UpHistory",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 20;
@@ -161,16 +156,16 @@ std::vector<Command> Commands() {
          *o = std::to_string(count) + ":" + Buffer(buf, 8);
          return res;
        },
-       9, 0xA2, kRegNo + "\x66\x14" + date, 200, 1500, false, "3:abcdefgh"},
+       0xA2, kRegNo + "\x66\x14" + date, 200, 1500, kReply, "3:abcdefgh", 0, 9, true, false},
       {"EndUpHistory",
-       [=](int h, const uint8_t* r, Bytes*) { return EndUpHistory(1, 9, reg, h, r); }, 9, 0xA3,
-       kRegNo, 200, 1500, false, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return EndUpHistory(1, 9, reg, h, r); }, 0xA3, kRegNo,
+       200, 1500, kReply, "", 0, 9, true, false},
       {"UpHisBySerial",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o,
                          [&](uint8_t* d) { return UpHisBySerial(1, 9, reg, U(kSerial), d, h, r); });
        },
-       9, 0xBB, kRegNo + kSerial, 400, 2000, false, kReply},
+       0xBB, kRegNo + kSerial, 400, 2000, kReply, kReply, 0, 9, true, false},
       {"DownBlackCard",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 2;
@@ -178,7 +173,7 @@ std::vector<Command> Commands() {
          *o = std::to_string(count);
          return res;
        },
-       9, 0xA4, kRegNo + "\x02" + kCards, 3000, 5000, false, "3"},
+       0xA4, kRegNo + "\x02" + kCards, 3000, 5000, kReply, "3", 0, 9, true, false},
       {"DownDelBlack",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 2;
@@ -186,116 +181,66 @@ std::vector<Command> Commands() {
          *o = std::to_string(count);
          return res;
        },
-       9, 0xA5, kRegNo + "\x02" + kCards, 1500, 2000, false, "3"},
+       0xA5, kRegNo + "\x02" + kCards, 1500, 2000, kReply, "3", 0, 9, true, false},
       {"DownDelBAll", [=](int h, const uint8_t* r, Bytes*) { return DownDelBAll(1, 9, reg, h, r); },
-       9, 0xA6, kRegNo, 200, 1000, false, ""},
+       0xA6, kRegNo, 200, 1000, kReply, "", 0, 9, true, false},
       {"DownBlackVersion",
        [=](int h, const uint8_t* r, Bytes*) {
          return DownBlackVersion(1, 9, reg, U(kVersion), h, r);
        },
-       9, 0xA7, kRegNo + kVersion, 3000, 5000, false, ""},
+       0xA7, kRegNo + kVersion, 3000, 5000, kReply, "", 0, 9, true, false},
       {"UpBlackVersion",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) { return UpBlackVersion(1, 9, d, h, r); });
        },
-       9, 0xA8, "", 3000, 5000, false, kReply},
+       0xA8, "", 3000, 5000, kReply, kReply, 0, 9, true, false},
       {"IsBlack", [=](int h, const uint8_t* r, Bytes*) { return IsBlack(1, 9, U(kCards), h, r); },
-       9, 0xBC, kCards.substr(0, 3), 200, 1000, false, ""},
+       0xBC, kCards.substr(0, 3), 200, 1000, kReply, "", 0, 9, true, false},
       {"SetCardKind",
-       [=](int h, const uint8_t* r, Bytes*) { return SetCardKind(1, 9, reg, U(kind), h, r); }, 9,
-       0x67, kRegNo + kind, 5000, 5000, true, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return SetCardKind(1, 9, reg, U(kind), h, r); }, 0x67,
+       kRegNo + kind, 5000, 5000, kReply, "", 0, 9, true, true},
       {"GetCardKind",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(o, [&](uint8_t* d) { return GetCardKind(1, 9, reg, d, h, r); });
        },
-       9, 0x68, kRegNo, 1000, 1000, true, kReply},
+       0x68, kRegNo, 1000, 1000, kReply, kReply, 0, 9, true, true},
       {"SetWorkKey",
-       [=](int h, const uint8_t* r, Bytes*) { return SetWorkKey(1, 9, reg, U(key), h, r); }, 9,
-       0x8F, kRegNo + key, 1000, 1000, true, ""},
+       [=](int h, const uint8_t* r, Bytes*) { return SetWorkKey(1, 9, reg, U(key), h, r); }, 0x8F,
+       kRegNo + key, 1000, 1000, kReply, "", 0, 9, true, true},
   };
 }
 
-class IdentityTest : public LinkTest {
+class IdentityTest : public command_table::CommandTableTest {
  protected:
   void SetUp() override {
-    LinkTest::SetUp();
+    CommandTableTest::SetUp();
     tz_.emplace("TZ", "UTC0");
     tzset();
   }
   void TearDown() override {
     tz_.reset();
     tzset();
-    LinkTest::TearDown();
+    CommandTableTest::TearDown();
   }
 
-  // Every command answers from the machine it was sent to.
-  void AnswerAll(std::function<Answer(const Request&)> answer) {
-    for (const Command& c : Commands()) device_.On(c.command, answer);
+  // Every command answers as the runner's rows say.
+  void AnswerAll(uint8_t status = 0) {
+    for (const Command& row : Commands()) AnswerWith(row.command, row.reply, status);
   }
 
   std::optional<testing_support::ScopedEnv> tz_;
 };
 
-// Answers with kReply (its first byte alone to SearchId, whose io holds one).
-Answer Replying(const Request& r) {
-  Answer a;
-  a.data = r.command == 0xE2 ? kReply.substr(0, 1) : kReply;
-  a.machine = r.machine;
-  return a;
-}
-
 TEST_F(IdentityTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  AnswerAll(Replying);
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    const size_t seen = device_.requests().size();
-    Bytes out;
-    ASSERT_EQ(c.call(0, nullptr, &out), 0);
-    ASSERT_EQ(device_.requests().size(), seen + 1);
-    const Request& sent = device_.requests().back();
-    EXPECT_EQ(sent.machine, c.machine);
-    EXPECT_EQ(sent.command, c.command);
-    EXPECT_EQ(Hex(sent.data), Hex(c.request));
-    EXPECT_EQ(Hex(out), Hex(c.expected_out));
-  }
+  ExpectRequestsAndReplies(Commands());
 }
 
-TEST_F(IdentityTest, EachCommandWaitsItsOwnTimeLimits) {
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    Bytes out;
-    device_.On(c.command, [](const Request&) {
-      Answer a;
-      a.silent = true;
-      return a;
-    });
-    int64_t start = clock_.MonotonicMs();
-    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kStartTimeout);
-    EXPECT_EQ(clock_.MonotonicMs() - start, c.t1 + 1);
-
-    AnswerRaw(c.command, "\xC2");  // the start byte, then nothing
-    start = clock_.MonotonicMs();
-    EXPECT_EQ(c.call(0, nullptr, &out), terminal::kBodyTimeout);
-    EXPECT_EQ(clock_.MonotonicMs() - start, c.t2 + 1);
-  }
-}
+TEST_F(IdentityTest, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Commands()); }
 
 // Through a relay the hop frame's command byte shows whether the command
-// raised the inner-command flag; every flag is down again afterwards.
+// asked for the inner command.
 TEST_F(IdentityTest, RelayedCommandsCarryTheInnerCommandOnlyWhereAsked) {
-  device_.AddRelay(3);
-  AnswerAll(Replying);
-  const uint8_t route[] = {3, 1};
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    const size_t frames = device_.frames().size();
-    Bytes out;
-    ASSERT_EQ(c.call(1, route, &out), 0);
-    ASSERT_GT(device_.frames().size(), frames);
-    const Bytes& hop = device_.frames()[frames];
-    EXPECT_EQ(static_cast<uint8_t>(hop[1]), 3);
-    EXPECT_EQ(static_cast<uint8_t>(hop[2]), c.inner_command ? c.command : 0);
-  }
+  ExpectRelays(Commands());
 }
 
 // The flags belong to the exchange that raised them: a plain command sent
@@ -306,7 +251,7 @@ TEST_F(IdentityTest, FlagsDoNotOutliveTheirExchange) {
   line_->FailWrites(true);
   EXPECT_EQ(SetWorkKey(kPort, 9, U(kRegNo), U(Bytes(8, 'k')), 1, route), terminal::kWriteFailed);
   line_->FailWrites(false);
-  AnswerAll(Replying);
+  AnswerAll();
   const size_t frames = device_.frames().size();
   ASSERT_EQ(EmptyFlash(kPort, 9, U(kRegNo), 1, route), 0);
   EXPECT_EQ(static_cast<uint8_t>(device_.frames()[frames][2]), 0);
@@ -315,31 +260,18 @@ TEST_F(IdentityTest, FlagsDoNotOutliveTheirExchange) {
 // A device status other than 0 leaves the caller's outputs alone, except for
 // UpRecordOne, which hands back whatever the terminal sent.
 TEST_F(IdentityTest, AFailingStatusLeavesOutputsAloneSaveForUpRecordOne) {
-  AnswerAll([](const Request& r) {
-    Answer a = Replying(r);
-    a.status = 5;
-    return a;
-  });
-  for (const Command& c : Commands()) {
-    SCOPED_TRACE(c.name);
-    // What the outputs hold when no reply came at all.
-    line_->FailWrites(true);
-    Bytes untouched;
-    c.call(0, nullptr, &untouched);
-    line_->FailWrites(false);
-    Bytes out;
-    ASSERT_EQ(c.call(0, nullptr, &out), 5);
-    if (c.command == 0x03) {
-      EXPECT_EQ(out, kReply);
-    } else {
-      EXPECT_EQ(Hex(out), Hex(untouched));
-      if (!c.expected_out.empty()) {
-        EXPECT_NE(Hex(out), Hex(c.expected_out));
-      }
-    }
-  }
+  std::vector<Command> rows = Commands();
+  const Command record = command_table::Find(rows, "UpRecordOne");
+  std::erase_if(rows, [](const Command& row) { return row.command == 0x03; });
+  ExpectFailingStatusLeavesOutputsAlone(rows);
+
+  AnswerWith(0x03, kReply, 5);
+  Bytes out;
+  ASSERT_EQ(record.call(0, nullptr, &out), 5);
+  EXPECT_EQ(out, kReply);
   int count = 8;
   uint8_t buf[8] = {};
+  AnswerWith(0xA0, kReply, 5);
   EXPECT_EQ(UploadRecord(kPort, 9, U(kRegNo), 0, &count, buf, 0, nullptr), 5);
   EXPECT_EQ(count, 8);
 }
@@ -494,6 +426,17 @@ TEST_F(IdentityTest, UpRecordOneCopiesNothingAfterALinkFailure) {
   uint8_t dst[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
   EXPECT_EQ(UpRecordOne(kPort, 9, U(kRegNo), dst, 0, nullptr), terminal::kStartTimeout);
   EXPECT_EQ(Hex(Buffer(dst, 8)), "eeeeeeeeeeeeeeee");
+}
+
+// Outputs are read from the reply only as far as it reaches, and an io
+// output takes no more than it holds: the type's 2 bytes, the date's 4,
+// SearchId's 1.
+TEST_F(IdentityTest, RepliesOfTheWrongLengthAreRefused) {
+  const std::vector<Command> rows = Commands();
+  ExpectRefusedReply(command_table::Find(rows, "ReadType"), "\x01");
+  ExpectRefusedReply(command_table::Find(rows, "ReadType"), "");
+  ExpectRefusedReply(command_table::Find(rows, "ReadDate"), "\x01\x02\x03");
+  ExpectRefusedReply(command_table::Find(rows, "SearchId"), "\x01\x02");
 }
 
 // A reply without the count byte is too short for what is read from it.

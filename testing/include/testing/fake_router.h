@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/loopback_listener.h"
 #include "testing/raw_frame_peer.h"
 
 namespace testing_support {
@@ -131,7 +132,14 @@ class RouterConnection : public std::enable_shared_from_this<RouterConnection> {
   bool ReadExact(char* out, size_t n, const std::atomic<bool>& stop);
   std::optional<RouterFrame> ReadFrame(bool short_frame, const std::atomic<bool>& stop);
   void Record(const RouterFrame& frame);
+  // The handshake's three steps: the answer to the hello, the key exchange
+  // (when the script asks for one), the certification verdict (when its flags
+  // ask for certification).
   bool Handshake(const std::atomic<bool>& stop);
+  enum class HelloStep { kKeyExchange, kDone, kFailed };
+  HelloStep AnswerHello();
+  bool SendKeyExchange(const RouterFrame& hello);
+  bool AnswerCertification(const std::atomic<bool>& stop);
   std::string Cipher(std::string body, bool encrypt) const;
 
   int fd_;
@@ -163,7 +171,7 @@ class FakeRouter {
   FakeRouter(const FakeRouter&) = delete;
   FakeRouter& operator=(const FakeRouter&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   // The script of connections accepted from now on.
   void SetScript(const SessionScript& script);
   // A script for the next accepted connection only (queued in order).
@@ -174,6 +182,10 @@ class FakeRouter {
   // The index-th accepted connection (0 first), waiting up to timeout_ms.
   std::shared_ptr<RouterConnection> WaitConnection(size_t index, int timeout_ms = 2000);
   size_t connection_count() const;
+  // Lets go of every connection that has ended (its thread and, once no test
+  // holds it, its descriptor), so that a long run keeps neither; the indexes
+  // of the others move down. Returns how many are left.
+  size_t DropEndedConnections();
 
   // Ready-made responders: answer reply-wanted data (10, 11) with type 20;
   // send every data body back to its sender as type 10.
@@ -183,8 +195,7 @@ class FakeRouter {
  private:
   void AcceptLoop();
 
-  int listen_fd_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{"fake router"};
   std::atomic<bool> stop_{false};
   mutable std::mutex mu_;
   std::condition_variable changed_;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/loopback_listener.h"
+
 namespace testing_support {
 
 // The numbers of a long-frame header, in host order.
@@ -57,7 +59,7 @@ class RawFramePeer {
   RawFramePeer(const RawFramePeer&) = delete;
   RawFramePeer& operator=(const RawFramePeer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
 
   // Connects a client socket to the peer, accepts it, and hands the client end
   // to the caller (who closes it).
@@ -80,9 +82,8 @@ class RawFramePeer {
   void CloseConnection();
 
  private:
-  int listen_fd_ = -1;
+  LoopbackListener listener_{"raw frame peer", 8};
   int conn_fd_ = -1;
-  int port_ = 0;
 };
 
 }  // namespace testing_support

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/loopback_listener.h"
+
 namespace testing_support {
 
 struct Socks5Request {
@@ -30,7 +32,7 @@ class Socks5Proxy {
   Socks5Proxy(const Socks5Proxy&) = delete;
   Socks5Proxy& operator=(const Socks5Proxy&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
 
   // What the proxy answers: the method it picks (0 none, 2 user and
   // password), the request's reply code (0 success) and the address type of
@@ -47,8 +49,7 @@ class Socks5Proxy {
   void AcceptLoop();
   void Serve(int client);
 
-  int listen_fd_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{"socks5 proxy"};
   int target_port_;
   std::atomic<uint8_t> method_{0};
   std::atomic<uint8_t> reply_code_{0};

@@ -208,8 +208,8 @@ class TZQCBoolean : public TZQCell {
   bool value_ = false;
 };
 
-// A group button: true = collapsed. Hiding and showing the lines it covers
-// is the sheet's part.
+// A group button: true = collapsed. A change of value (also while loading)
+// hides or shows the lines it governs through the sheet.
 class TZQCGroup : public TZQCell {
   ZQ_CREATABLE_CLASS(TZQCGroup, TZQCell)
 
@@ -221,6 +221,12 @@ class TZQCGroup : public TZQCell {
   void SetAsVariant(const Variant& value) override { SetAsBoolean(value.AsBoolean()); }
   // Horizontal when the cell is at least as wide as it is high (in cells).
   bool IsHorizontal() const;
+  // A horizontal group governs the columns from the end of the cell (or
+  // merged area) below its left column to its own right end, a vertical one
+  // the rows from below the cell right of its top row to its own bottom:
+  // hidden when collapsed, shown when expanded (groups nested in those lines
+  // then apply their own state again).
+  void Apply();
   void Draw(const CellDrawRequest& request, const Rect& rect) override;
   void CellDblClick() override { SetAsBoolean(!collapsed_); }
   // A space toggles the value; the key goes on.

@@ -123,6 +123,9 @@ struct ZQLineMaps {
 void CopyStep(TZQSection& source, Point p, TZQSection& dest, Point offset, const ZQLineMaps* maps,
               TZQPasteIgnore ignore);
 
+// Whether the rectangle of a cell or range covers nothing.
+inline bool IsEmptyRange(const TZQProCell& range) { return range.GetRect().IsEmpty(); }
+
 // Copies every anchor position of `range` into the body of `target` so that
 // its top-left lands at (0, 0).
 void CopyRangeTo(TZQProCell& range, TZQSheet& target);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zqengine/cells.h"
@@ -87,6 +88,8 @@ inline constexpr std::array<int, kWordCount> kWordTable = {0, 1, 0, 1, 2, 3, 0, 
 
 class TZQSection : public TListSList {
   ZQ_CLASS(TZQSection, TListSList)
+  friend class TZQUnion;
+
  public:
   TZQSection(TZQSheet* sheet, TZQSector kind);
   ~TZQSection() override;
@@ -218,6 +221,14 @@ class TZQSection : public TListSList {
   TZQSector kind_;
   TZQPersistent* base_style_ = nullptr;
   std::vector<std::unique_ptr<TZQUnion>> unions_;
+  // The areas by bands of kBandRows rows (an area is in every band it
+  // touches), so finding the area at a position does not scan them all.
+  static constexpr int kBandShift = 4;
+  std::unordered_map<int32_t, std::vector<TZQUnion*>> bands_;
+  void IndexArea(TZQUnion* area, bool add);
+  void RebuildAreaIndex();
+  // The areas that may overlap `rect` (each once), in no particular order.
+  std::vector<TZQUnion*> AreasNear(const Rect& rect) const;
   std::map<const TZQCell*, std::string> hints_;
   std::array<std::unique_ptr<TListSList>, kAttrTableCount> attr_;
 };

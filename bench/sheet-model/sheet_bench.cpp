@@ -1,0 +1,114 @@
+// Sheet costs as the sheet grows from 10^3 to 10^6 cells (ten columns, one
+// tenth as many rows): filling cells with values and formulas,
+// recalculating, inserting and deleting 1,000 lines at the top, and merging
+// and unmerging areas. Items are cells (or areas), so the report's rate
+// shows how the cost of one grows with the sheet.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "zqengine/helpers.h"
+#include "zqengine/sheet.h"
+
+namespace {
+
+constexpr int32_t kColumns = 10;
+
+struct Registry {
+  Registry() {
+    zq::ResetManagerForTesting();
+    zq::RegisterCellClasses(zq::GetManager());
+  }
+};
+
+std::unique_ptr<zq::TZQSheet> MakeSheet(int32_t cells) {
+  static Registry registry;
+  auto sheet = std::make_unique<zq::TZQSheet>();
+  sheet->SetColCount(kColumns);
+  sheet->SetRowCount(std::max(cells / kColumns, 1));
+  return sheet;
+}
+
+// Even columns hold numbers; odd columns a formula reading the number on
+// their left.
+void Fill(zq::TZQSheet& sheet, int32_t cells) {
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  for (int32_t i = 0; i < cells; ++i) {
+    const int32_t x = i % kColumns;
+    const int32_t y = i / kColumns;
+    if (x % 2 == 0) {
+      sheet.SetValue(x, y, zq::Variant(static_cast<double>(i)));
+    } else {
+      auto* cell = body.CellWithClass({x, y}, &zq::TZQCFormula::StaticClass());
+      std::string formula = "=";
+      formula += zq::CellName({x - 1, y});
+      formula += "*2+1";
+      cell->SetAsString(formula);
+    }
+  }
+}
+
+void BM_Fill(benchmark::State& state) {
+  const auto cells = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    auto sheet = MakeSheet(cells);
+    Fill(*sheet, cells);
+    benchmark::DoNotOptimize(sheet->FindCell(0, 0));
+    state.PauseTiming();
+    sheet.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * cells);
+}
+
+void BM_Recalculate(benchmark::State& state) {
+  const auto cells = static_cast<int32_t>(state.range(0));
+  auto sheet = MakeSheet(cells);
+  Fill(*sheet, cells);
+  for (auto _ : state) benchmark::DoNotOptimize(sheet->Recalculate());
+  state.SetItemsProcessed(state.iterations() * cells);
+}
+
+// 1,000 rows in at the top, then out again.
+void BM_InsertDeleteRows(benchmark::State& state) {
+  const auto cells = static_cast<int32_t>(state.range(0));
+  auto sheet = MakeSheet(cells);
+  Fill(*sheet, cells);
+  for (auto _ : state) {
+    sheet->InsertRows(0, 1000);
+    sheet->InsertRows(0, -1000);
+  }
+  state.SetItemsProcessed(state.iterations() * cells);
+}
+
+// Areas of two cells side by side, as many as there are cell pairs up to
+// 10^4, merged and then unmerged.
+void BM_MergeUnmerge(benchmark::State& state) {
+  const auto cells = static_cast<int32_t>(state.range(0));
+  auto sheet = MakeSheet(cells);
+  Fill(*sheet, cells);
+  zq::TZQSection& body = sheet->Section(zq::sClient);
+  const int32_t areas = std::min(cells / 2, 10000);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < areas; ++i) {
+      const int32_t x = (i % (kColumns / 2)) * 2;
+      const int32_t y = i / (kColumns / 2);
+      body.Merge({x, y, x + 2, y + 1});
+    }
+    body.RemoveUnions(body.SectorBounds());
+  }
+  state.SetItemsProcessed(state.iterations() * areas);
+}
+
+BENCHMARK(BM_Fill)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recalculate)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertDeleteRows)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeUnmerge)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,166 @@
+#include "qnframework/request.h"
+
+#include <exception>
+#include <set>
+
+#include "qnframework/backend.h"
+#include "qnframework/context.h"
+#include "qnframework/dataset.h"
+#include "qnframework/text.h"
+#include "qnframework/workview.h"
+
+namespace qn {
+namespace {
+
+bool IsLoginName(const std::string& name) { return !name.empty() && name.front() == '#'; }
+
+bool LooksSecret(const std::string& name) {
+  return name.find("密码") != std::string::npos || name.find("pwd") != std::string::npos;
+}
+
+std::string ValueText(const TQNDataObject& value) {
+  if (value.IsObject()) return {};
+  return value.GetAsString();
+}
+
+std::string MapName(const std::map<std::string, std::string>* map, const std::string& param) {
+  if (map) {
+    auto it = map->find(param);
+    if (it != map->end()) return it->second;
+  }
+  return param;
+}
+
+}  // namespace
+
+TWVRequest& TWVRequest::Param(const std::string& name, TWVParamKind direction) {
+  if (IsLoginName(name)) {  // filled from the login values, not from a field
+    bindings_.push_back({name, {}, {}, false, TWVParamKind::Input});
+    return *this;
+  }
+  return ParamFrom(name, name, direction);
+}
+
+TWVRequest& TWVRequest::ParamFrom(const std::string& param, const std::string& field,
+                                  TWVParamKind direction) {
+  bindings_.push_back({param, field, {}, false, direction});
+  return *this;
+}
+
+TWVRequest& TWVRequest::Fixed(const std::string& param, std::string value) {
+  bindings_.push_back({param, {}, std::move(value), true, TWVParamKind::Input});
+  return *this;
+}
+
+void TWVRequest::SendCommand(TWorkView& view) {
+  auto& registry = TCommandRegistry::Instance();
+  const TWVCommandTypeInfo* def = registry.FindDefinition(id_);
+  const TJQWVBinding* bind = registry.FindBinding(id_);
+  TFrameworkContext* ctx = Context();
+
+  RequestEnvelope envelope;
+  envelope.command_id = ToGbk(id_);
+  if (bind) {
+    envelope.request_type = bind->request_type;
+    envelope.timeout_ms = bind->timeout_ms;
+  }
+  std::vector<THRPCParam> sent;
+  std::set<std::string> seen;
+  auto add_input = [&](const std::string& param, const TQNDataObject& value, TWVDataType type,
+                       bool secret) {
+    if (!seen.insert(param).second) return;
+    if (def) {
+      if (const TWVCommandParam* p = def->Param(param)) type = p->type;
+    }
+    std::string text = ValueText(value);
+    envelope.inputs.emplace_back(ToGbk(MapName(bind ? &bind->input_bindings : nullptr, param)),
+                                 ToGbk(text));
+    sent.push_back({param, type, text, secret || LooksSecret(param)});
+  };
+
+  for (const auto& b : bindings_) {
+    if (b.direction == TWVParamKind::Output) continue;
+    if (!b.field.empty()) {
+      TWVField& field = view.FieldByName(b.field);
+      if (field.Def().type == TWVDataType::Object) continue;
+      add_input(b.param, field.Data(), field.Def().type, field.Def().password);
+    } else if (b.has_fixed) {
+      add_input(b.param, TQNDataObject::String(b.fixed_value), TWVDataType::String, false);
+    } else if (IsLoginName(b.param)) {
+      add_input(b.param, ctx ? ctx->ParamData(b.param) : TQNDataObject(), TWVDataType::String, false);
+    }
+  }
+  if (def) {
+    for (const auto& p : def->params) {
+      if (p.kind != TWVParamKind::Output && IsLoginName(p.name)) {
+        add_input(p.name, ctx ? ctx->ParamData(p.name) : TQNDataObject(), p.type, false);
+      }
+    }
+  }
+
+  Reply reply;
+  IBackend* backend = ctx ? ctx->GetBackend() : nullptr;
+  if (!backend) {
+    reply.delivered = false;
+    reply.failure = ToGbk("没有连接后台服务");
+  } else {
+    try {
+      reply = backend->Execute(envelope);
+    } catch (const std::exception& e) {
+      reply = Reply{};
+      reply.delivered = false;
+      reply.failure = ToGbk(std::string("后台调用失败：") + e.what());
+    }
+  }
+
+  last_code_ = reply.delivered ? reply.return_code : -1;
+  last_message_ = FromGbk(reply.delivered ? reply.message : reply.failure);
+  last_dataset_.reset();
+  if (reply.delivered && reply.has_dataset) {
+    auto dataset = std::make_shared<TJQDataset>(reply.dataset_fields,
+                                                ctx ? ctx->Database() : nullptr);
+    for (const auto& row : reply.dataset_rows) {
+      std::vector<std::string> cells;
+      for (const auto& cell : row) cells.push_back(FromGbk(cell));
+      dataset->AddRow(std::move(cells));
+    }
+    dataset->request_type = envelope.request_type;
+    dataset->params = sent;
+    dataset->return_code = reply.return_code;
+    dataset->done = true;
+    dataset->owner_class = owner_class;
+    dataset->command_id = id_;
+    last_dataset_ = dataset;
+  }
+
+  for (const auto& b : bindings_) {
+    if (b.direction == TWVParamKind::Input || b.field.empty()) continue;
+    TWVField& field = view.FieldByName(b.field);
+    std::string packet = MapName(bind ? &bind->output_bindings : nullptr, b.param);
+    if (b.param == kReturnCode || packet == kPacketReturn) {
+      field.SetString(std::to_string(last_code_));
+    } else if (b.param == kReturnMessage || packet == kPacketMessage) {
+      field.SetString(last_message_);
+    } else if (!reply.delivered) {
+      continue;
+    } else if (packet == kPacketDataset || field.Def().type == TWVDataType::Object) {
+      field.SetObject(last_dataset_);
+    } else {
+      auto it = reply.outputs.find(ToGbk(packet));
+      if (it != reply.outputs.end()) field.SetString(FromGbk(it->second));
+    }
+  }
+
+  if (!reply.delivered) {
+    throw ERequestFailed(last_message_.empty() ? "后台没有应答" : last_message_, -1, false);
+  }
+  if (check_return && last_code_ != 0) {
+    throw ERequestFailed(last_message_.empty()
+                             ? "请求失败，返回码 " + std::to_string(last_code_)
+                             : last_message_,
+                         last_code_, true);
+  }
+  if (after_exec) after_exec(*this);
+}
+
+}  // namespace qn

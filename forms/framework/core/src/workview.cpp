@@ -1,0 +1,200 @@
+#include "qnframework/workview.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "qnframework/text.h"
+
+namespace qn {
+namespace {
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int Num(const std::string& s, size_t pos, size_t len) { return std::stoi(s.substr(pos, len)); }
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+bool RealDate(int year, int month, int day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+bool IsDate(const std::string& t) {
+  return t.size() == 8 && AllDigits(t) && Num(t, 0, 4) >= 1 && RealDate(Num(t, 0, 4), Num(t, 4, 2), Num(t, 6, 2));
+}
+
+bool IsPeriod(const std::string& t) {
+  if ((t.size() != 4 && t.size() != 6) || !AllDigits(t)) return false;
+  int year = Num(t, 0, 2);
+  int month = Num(t, 2, 2);
+  int day = t.size() == 6 ? Num(t, 4, 2) : 1;
+  // Two-digit years read as 2001-2099: the same leap years as 01-99.
+  return year >= 1 && RealDate(2000 + year, month, day);
+}
+
+bool IsTime(const std::string& t) {
+  return t.size() == 6 && AllDigits(t) && Num(t, 0, 2) < 24 && Num(t, 2, 2) < 60 && Num(t, 4, 2) < 60;
+}
+
+bool IsBlank(const std::string& t) {
+  return std::all_of(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Characters, not bytes: fields hold UTF-8.
+size_t CharCount(const std::string& t) {
+  return static_cast<size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+int DecimalsOf(const std::string& t) {
+  auto point = t.find('.');
+  if (point == std::string::npos) return 0;
+  auto exp = t.find_first_of("eE", point);
+  return static_cast<int>((exp == std::string::npos ? t.size() : exp) - point - 1);
+}
+
+}  // namespace
+
+bool DomainAccepts(const std::string& domain_name, const std::string& text) {
+  std::string domain = domain_name;
+  if (!domain.empty() && domain.back() == '*') domain.pop_back();
+  if (domain == "日期校验" || domain == "日期大小校验") return IsDate(text);
+  if (domain == "交割期") return IsPeriod(text);
+  if (domain == "价格") {
+    double v = 0;
+    return ParseFloat(text, v) && v > 0;
+  }
+  if (domain == "金额" || domain == "费率金额" || domain == "比例") {
+    double v = 0;
+    return ParseFloat(text, v);
+  }
+  if (domain == "非空") return !IsBlank(text);
+  if (domain == "时间校验") return IsTime(text);
+  return true;
+}
+
+TWVField::TWVField(TWorkView* owner, TWVFieldDef def, int index)
+    : owner_(owner), def_(std::move(def)), index_(index) {}
+
+void TWVField::Store(TQNDataObject data) {
+  if (data == data_) return;
+  data_ = std::move(data);
+  changed.Emit(this);
+  owner_->field_changed.Emit(this);
+}
+
+void TWVField::SetString(std::string text) { Store(TQNDataObject::String(std::move(text))); }
+void TWVField::SetInteger(int64_t value) { Store(TQNDataObject::Integer(value)); }
+void TWVField::SetFloat(double value) { Store(TQNDataObject::Float(value)); }
+void TWVField::SetObject(std::shared_ptr<TJQDataset> dataset) {
+  Store(TQNDataObject::Object(std::move(dataset)));
+}
+void TWVField::SetData(TQNDataObject data) { Store(std::move(data)); }
+
+void TWVField::Reset() {
+  if (def_.type == TWVDataType::Object) {
+    Store(TQNDataObject());
+  } else {
+    Store(TQNDataObject::String(def_.default_value));
+  }
+}
+
+bool TWVField::GetValid() const {
+  if (def_.type == TWVDataType::Object) {
+    return !def_.required || data_.GetAsObject() != nullptr;
+  }
+  const std::string text = data_.GetAsString();
+  if (text.empty()) return !def_.required;
+  if (def_.max_length > 0 && CharCount(text) > static_cast<size_t>(def_.max_length)) return false;
+  if (def_.type == TWVDataType::Integer) {
+    int64_t v = 0;
+    if (!ParseInteger(text, v)) return false;
+    if (!def_.allow_sign && v < 0) return false;
+    if (def_.max_value > 0 && static_cast<double>(v) > def_.max_value) return false;
+  } else if (def_.type == TWVDataType::Float) {
+    double v = 0;
+    if (!ParseFloat(text, v)) return false;
+    if (!def_.allow_sign && (v < 0 || text.find('-') != std::string::npos)) return false;
+    if (def_.decimals >= 0 && DecimalsOf(text) > def_.decimals) return false;
+    if (def_.max_value > 0 && v > def_.max_value) return false;
+  }
+  if (!def_.domain.empty() && !DomainAccepts(def_.domain, text)) return false;
+  if (!def_.watch_field.empty()) {
+    if (TWVField* other = owner_->FindField(def_.watch_field)) {
+      std::string lower = other->GetAsString();
+      if (!lower.empty() && text < lower) return false;
+    }
+  }
+  if (checker_ && !checker_(*this)) return false;
+  return true;
+}
+
+TWVFieldMonitor::TWVFieldMonitor(TWorkView& view, std::vector<std::string> fields,
+                                 std::function<void(bool)> on_value_changed)
+    : view_(view), handler_(std::move(on_value_changed)) {
+  for (const auto& name : fields) {
+    TWVField& field = view.FieldByName(name);
+    fields_.push_back(&field);
+    tokens_.push_back(field.changed.Connect([this](TWVField*) { Check(); }));
+  }
+  // A watched lower bound changes a 日期大小校验 field's validity too.
+  for (TWVField* f : std::vector<TWVField*>(fields_)) {
+    if (!f->Def().watch_field.empty()) {
+      if (TWVField* w = view.FindField(f->Def().watch_field)) {
+        if (std::find(fields_.begin(), fields_.end(), w) == fields_.end()) {
+          fields_.push_back(w);
+          tokens_.push_back(w->changed.Connect([this](TWVField*) { Check(); }));
+        }
+      }
+    }
+  }
+}
+
+TWVFieldMonitor::~TWVFieldMonitor() {
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->changed.Disconnect(tokens_[i]);
+}
+
+bool TWVFieldMonitor::Valid() const {
+  return std::all_of(fields_.begin(), fields_.end(), [](const TWVField* f) { return f->GetValid(); });
+}
+
+void TWVFieldMonitor::Check() {
+  if (handler_) handler_(Valid());
+}
+
+TWorkView::TWorkView(std::string name) : name_(std::move(name)) {}
+
+TWorkView::~TWorkView() { destroyed.Emit(this); }
+
+TWVField& TWorkView::AddField(TWVFieldDef def) {
+  if (by_name_.count(def.name)) throw std::invalid_argument("duplicate work-view field " + def.name);
+  auto field = std::make_unique<TWVField>(this, std::move(def), FieldCount());
+  TWVField& ref = *field;
+  by_name_[ref.Name()] = &ref;
+  fields_.push_back(std::move(field));
+  ref.Reset();
+  return ref;
+}
+
+TWVField& TWorkView::FieldByName(const std::string& name) {
+  TWVField* f = FindField(name);
+  if (!f) throw std::out_of_range("no work-view field " + name);
+  return *f;
+}
+
+TWVField* TWorkView::FindField(const std::string& name) {
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+void TWorkView::Reset() {
+  for (auto& f : fields_) f->Reset();
+  SynchronizeCtrlsToFields();
+}
+
+}  // namespace qn

@@ -1,0 +1,268 @@
+// qnhost: the host program of the form packages. It loads packages, shows the
+// business functions they registered and opens them as tabs of its main
+// window (page 0 is the home page listing the functions). With --backend the
+// forms talk to a scripted back end read from a scenario file.
+//
+//   qnhost [--package FILE]... [--backend SCENARIO.json] [--login k=v,...]
+//          [--today yyyymmdd] [--list-functions] [--list-commands]
+//          [--open CAPTION] [--debug-workview] [--show-about]
+//          [--screenshot FILE.png] [--transcript FILE]
+#include <QApplication>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qnframework/command.h"
+#include "qnframework/context.h"
+#include "qnframework/factory.h"
+#include "qnframework/package.h"
+#include "qnframeworkqt/frame.h"
+#include "qnframeworkqt/qt_services.h"
+#include "qntesting/scenario.h"
+
+namespace {
+
+using qn::Q;
+
+struct Options {
+  std::vector<std::string> packages;
+  std::string backend, login, today, open, screenshot, transcript;
+  bool list_functions = false, list_commands = false, debug_workview = false, show_about = false;
+};
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "qnhost: %s\n", why);
+  std::fprintf(stderr,
+               "usage: qnhost [--package FILE]... [--backend SCENARIO.json] [--login k=v,...]\n"
+               "              [--today yyyymmdd] [--list-functions] [--list-commands]\n"
+               "              [--open CAPTION] [--debug-workview] [--show-about]\n"
+               "              [--screenshot FILE.png] [--transcript FILE]\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--package") {
+      if (!value(v)) return false;
+      o.packages.push_back(v);
+    } else if (a == "--backend") {
+      if (!value(o.backend)) return false;
+    } else if (a == "--login") {
+      if (!value(o.login)) return false;
+    } else if (a == "--today") {
+      if (!value(o.today)) return false;
+    } else if (a == "--open") {
+      if (!value(o.open)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--transcript") {
+      if (!value(o.transcript)) return false;
+    } else if (a == "--list-functions") {
+      o.list_functions = true;
+    } else if (a == "--list-commands") {
+      o.list_commands = true;
+    } else if (a == "--debug-workview") {
+      o.debug_workview = true;
+    } else if (a == "--show-about") {
+      o.show_about = true;
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+class HostWindow : public QMainWindow {
+ public:
+  HostWindow() {
+    setWindowTitle(Q(qn::Context()->application_title));
+    tabs_ = new QTabWidget(this);
+    tabs_->setTabsClosable(true);
+    setCentralWidget(tabs_);
+    home_ = new QListWidget();
+    for (const auto& caption : qn::TUIStdClassFactory::Captions()) home_->addItem(Q(caption));
+    tabs_->addTab(home_, QString::fromUtf8("业务功能"));
+    connect(home_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { Open(qn::S(item->text())); });
+    connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
+      if (index > 0) delete tabs_->widget(index);
+    });
+
+    QMenu* functions = menuBar()->addMenu(QString::fromUtf8("功能(&F)"));
+    for (const auto& caption : qn::TUIStdClassFactory::Captions()) {
+      functions->addAction(Q(caption), this, [this, caption] { Open(caption); });
+    }
+    QMenu* debug = menuBar()->addMenu(QString::fromUtf8("调试(&D)"));
+    debug->addAction(QString::fromUtf8("工作视图"), this, [this] { DebugCurrentView(); });
+    debug->addAction(QString::fromUtf8("数据库连接"), this, [] {
+      if (auto* d = qn::Context()->GetDebugSystem()) d->DebugDatabase();
+    });
+    debug->addAction(QString::fromUtf8("程序日志"), this, [] {
+      if (auto* d = qn::Context()->GetDebugSystem()) d->ShowLog();
+    });
+    connect(debug, &QMenu::aboutToShow, this, [this, debug] { FillTools(debug); });
+    QMenu* help = menuBar()->addMenu(QString::fromUtf8("帮助(&H)"));
+    help->addAction(QString::fromUtf8("关于"), this, [] {
+      if (auto* a = qn::Context()->GetAboutSystem()) a->ShowAbout();
+    });
+    resize(1000, 680);
+  }
+
+  qn::TQNFrame* Open(const std::string& caption) {
+    qn::TQNFrame* form = qn::NewForm(caption, nullptr);
+    if (!form) return nullptr;
+    tabs_->addTab(form, Q(caption));
+    tabs_->setCurrentWidget(form);
+    qn::StartForm(form);  // placed first: Init may look at its holder
+    return form;
+  }
+
+  void DebugCurrentView() {
+    auto* form = dynamic_cast<qn::TQNFrame*>(tabs_->currentWidget());
+    auto* d = qn::Context()->GetDebugSystem();
+    if (form && d) d->DebugWorkView(form->MainWorkView(), qn::S(tabs_->tabText(tabs_->currentIndex())));
+  }
+
+ private:
+  void FillTools(QMenu* debug) {
+    for (QAction* a : tool_actions_) {
+      debug->removeAction(a);
+      delete a;
+    }
+    tool_actions_.clear();
+    auto* d = qn::Context()->GetDebugSystem();
+    if (!d) return;
+    std::vector<std::string> names;
+    d->GetDebugToolNames(names);
+    for (const auto& name : names) {
+      tool_actions_.push_back(debug->addAction(Q(name), this, [name] {
+        if (auto* ds = qn::Context()->GetDebugSystem()) {
+          qn::TDebugInstance instance{qn::Context()->application};
+          ds->ExecuteDebugTool(instance, name);
+        }
+      }));
+    }
+  }
+
+  QTabWidget* tabs_;
+  QListWidget* home_;
+  std::vector<QAction*> tool_actions_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!Parse(argc, argv, options, error)) return Usage(error.c_str());
+
+  QApplication app(argc, argv);
+  app.setApplicationName("qnhost");
+  qn::TFrameworkContext context;
+  context.application = &app;
+  context.SetDialogSystem(std::make_shared<qn::QtDialogSystem>());
+  context.SetMessageBoxes(std::make_shared<qn::QtMessageBoxes>());
+  context.SetFileDialogs(std::make_shared<qn::QtFileDialogs>());
+  qn::SetContext(&context);
+
+  std::unique_ptr<qntesting::Scenario> scenario;
+  if (!options.backend.empty()) {
+    scenario = qntesting::Scenario::LoadFile(options.backend, error);
+    if (!scenario) {
+      std::fprintf(stderr, "qnhost: %s\n", error.c_str());
+      return 1;
+    }
+    scenario->Install(context);
+  }
+  if (!options.login.empty()) {
+    for (const QString& pair : Q(options.login).split(',', Qt::SkipEmptyParts)) {
+      QString key = pair.section('=', 0, 0), value = pair.section('=', 1);
+      if (!key.startsWith('#')) key.prepend('#');
+      context.SetParamData(qn::S(key), qn::S(value));
+    }
+  }
+  if (!options.today.empty()) context.SetToday(options.today);
+
+  int rc = 0;
+  {
+    qn::TPackageLoader loader;
+    for (const auto& path : options.packages) {
+      if (!loader.Load(path, error)) {
+        std::fprintf(stderr, "qnhost: %s\n", error.c_str());
+        return 1;
+      }
+    }
+
+    if (options.list_functions || options.list_commands) {
+      if (options.list_functions) {
+        for (const auto& c : qn::TUIStdClassFactory::Captions()) std::printf("%s\n", c.c_str());
+      }
+      if (options.list_commands) {
+        auto& registry = qn::TCommandRegistry::Instance();
+        for (const auto& id : registry.CommandIds()) {
+          if (const auto* b = registry.FindBinding(id)) {
+            std::printf("%s\t%d\n", id.c_str(), b->request_type);
+          } else {
+            std::printf("%s\n", id.c_str());
+          }
+        }
+      }
+      qn::SetContext(nullptr);
+      return 0;
+    }
+
+    {
+      HostWindow window;
+      context.SetDialogSystem(std::make_shared<qn::QtDialogSystem>(&window));
+      window.show();
+      if (!options.open.empty()) {
+        if (!window.Open(options.open)) {
+          std::fprintf(stderr, "qnhost: no business function %s\n", options.open.c_str());
+          rc = 1;
+        } else if (options.debug_workview) {
+          window.DebugCurrentView();
+        }
+      }
+      if (rc == 0 && options.show_about) {
+        if (auto* about = context.GetAboutSystem()) {
+          if (options.screenshot.empty()) about->ShowAbout();
+        }
+      }
+      if (rc == 0 && !options.screenshot.empty()) {
+        app.processEvents();
+        // The topmost tool window (a debug view) when one is open, else the main window.
+        QWidget* shot = &window;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          if (w != &window && w->isVisible() && w->isWindow() && !w->inherits("QMenu")) shot = w;
+        }
+        if (!shot->grab().save(Q(options.screenshot), "PNG")) {
+          std::fprintf(stderr, "qnhost: cannot write %s\n", options.screenshot.c_str());
+          rc = 1;
+        }
+      } else if (rc == 0) {
+        rc = app.exec();
+      }
+      if (scenario && !options.transcript.empty()) scenario->backend->WriteTranscript(options.transcript);
+      context.SetDialogSystem(nullptr);
+    }
+  }
+  qn::SetContext(nullptr);
+  return rc;
+}

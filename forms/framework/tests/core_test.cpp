@@ -1,0 +1,147 @@
+// Values, domains, fields, monitors, the dictionary and command modules.
+#include <gtest/gtest.h>
+
+#include "qnframework/command.h"
+#include "qnframework/context.h"
+#include "qnframework/workview.h"
+#include "qntesting/recording_services.h"
+
+using namespace qn;
+
+TEST(NumberText, FixedTextRoundsToTenDigitsThenPrintsThreeDecimals) {
+  struct Case { double value; const char* text; } cases[] = {
+      {100.0 + 12.0 * 182.0 / 365.0, "105.984"},
+      {100.0, "100.000"},
+      {0.0005, "0.001"},
+      {-0.0004, "0.000"},
+      {-2.5, "-2.500"},
+      {12345678.98765, "12345678.990"},  // 10 significant digits survive
+      {123456789012.0, "1.234567890e+11"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FloatToFixed(c.value, 10, 3), c.text) << c.value;
+  }
+}
+
+TEST(NumberText, ParsingIsStrictAndLocaleFree) {
+  double d = -1;
+  EXPECT_TRUE(ParseFloat(" 105.5 ", d));
+  EXPECT_DOUBLE_EQ(d, 105.5);
+  EXPECT_TRUE(ParseFloat("+3", d));
+  EXPECT_DOUBLE_EQ(d, 3);
+  for (const char* bad : {"", "abc", "1,5", "inf", "nan", "0x10", "1.5x", "--1"}) {
+    EXPECT_FALSE(ParseFloat(bad, d)) << bad;
+  }
+  int64_t i = 0;
+  EXPECT_TRUE(ParseInteger("-42", i));
+  EXPECT_EQ(i, -42);
+  EXPECT_FALSE(ParseInteger("4.2", i));
+  EXPECT_EQ(FloatToText(105.5), "105.5");
+  EXPECT_EQ(FloatToText(0.1 + 0.2), "0.3");
+  EXPECT_THROW(TQNDataObject::String("1a").GetAsFloat(), EConvertError);
+}
+
+TEST(Domains, RulesOfEachDomain) {
+  struct Case { const char* domain; const char* text; bool ok; } cases[] = {
+      {"日期校验", "20070615", true},   {"日期校验", "20070230", false},
+      {"日期校验", "2007061", false},   {"日期校验*", "20080229", true},
+      {"日期校验*", "20070229", false}, {"交割期", "0706", true},
+      {"交割期", "070615", true},       {"交割期", "0713", false},
+      {"交割期", "0006", false},        {"交割期", "080229", true},
+      {"交割期", "070229", false},      {"交割期", "07A6", false},
+      {"交割期", "07061", false},       {"价格", "105.5", true},
+      {"价格", "0", false},             {"价格", "-1", false},
+      {"价格", "abc", false},           {"金额", "-12.5", true},
+      {"非空", "  ", false},            {"时间校验", "235959", true},
+      {"时间校验", "246000", false},    {"未知规则", "anything", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DomainAccepts(c.domain, c.text), c.ok) << c.domain << " " << c.text;
+}
+
+TEST(Fields, ValidityFromTypeRequiredDomainLengthAndWatchedField) {
+  TWorkView view;
+  auto& start = view.AddField({.name = "开始日期", .domain = "日期校验", .required = true});
+  auto& end = view.AddField({.name = "结束日期", .domain = "日期大小校验*", .required = true,
+                             .watch_field = "开始日期"});
+  auto& amount = view.AddField({.name = "金额", .type = TWVDataType::Float, .default_value = "0",
+                                .decimals = 2, .allow_sign = false});
+  auto& code = view.AddField({.name = "币种", .max_length = 1});
+  auto& count = view.AddField({.name = "次数", .type = TWVDataType::Integer});
+
+  EXPECT_FALSE(start.GetValid());  // required and empty
+  start.SetString("20070601");
+  end.SetString("20070531");
+  EXPECT_FALSE(end.GetValid());    // before the watched start
+  end.SetString("20070601");
+  EXPECT_TRUE(end.GetValid());
+  EXPECT_TRUE(amount.GetValid());
+  amount.SetString("1.234");
+  EXPECT_FALSE(amount.GetValid());
+  amount.SetString("-1");
+  EXPECT_FALSE(amount.GetValid());
+  code.SetString("人");
+  EXPECT_TRUE(code.GetValid());    // one character, three bytes
+  code.SetString("12");
+  EXPECT_FALSE(code.GetValid());
+  count.SetString("1.5");
+  EXPECT_FALSE(count.GetValid());
+  count.SetChecker([](const TWVField& f) { return f.GetAsString() != "13"; });
+  count.SetString("13");
+  EXPECT_FALSE(count.GetValid());
+  view.Reset();
+  EXPECT_EQ(amount.GetAsString(), "0");
+  EXPECT_EQ(start.GetAsString(), "");
+  EXPECT_THROW(view.FieldByName("无此字段"), std::out_of_range);
+}
+
+TEST(Monitors, ReportJointValidityOnEveryChangeOfTheirFields) {
+  TWorkView view;
+  view.AddField({.name = "日期", .domain = "日期校验", .required = true});
+  view.AddField({.name = "品种", .required = true});
+  view.AddField({.name = "备注"});
+  std::vector<bool> seen;
+  TWVFieldMonitor monitor(view, {"日期", "品种"}, [&](bool valid) { seen.push_back(valid); });
+  monitor.Check();
+  view.FieldByName("日期").SetString("20070615");
+  view.FieldByName("备注").SetString("x");  // not watched
+  view.FieldByName("品种").SetString("AU");
+  view.FieldByName("日期").SetString("2007");
+  EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false}));
+}
+
+TEST(Dictionary, CachesEntriesUntilFreedAndPrefixesEmptyItemForStarEntries) {
+  auto provider = std::make_shared<qntesting::MapDictionary>();
+  provider->Set(-21, {{"SHFE", "上期所"}, {"LME", "伦敦"}});
+  TDataDictionary dict;
+  dict.SetProvider(provider);
+  EXPECT_EQ(dict.GetFirstItemID(-21), "SHFE");
+  EXPECT_EQ(dict.Items("*-21").size(), 3u);
+  EXPECT_EQ(dict.Items("*-21").front().id, "");
+  EXPECT_EQ(dict.TextOf("-21", "LME"), "伦敦");
+  EXPECT_EQ(dict.TextOf("-21", "XX"), "XX");
+  EXPECT_EQ(dict.LoadCount(-21), 1);
+  provider->Set(-21, {{"CBOT", "芝加哥"}});
+  EXPECT_EQ(dict.GetFirstItemID(-21), "SHFE");  // still cached
+  dict.FreeIdObjects(-21, "");
+  EXPECT_EQ(dict.GetFirstItemID(-21), "CBOT");
+  EXPECT_EQ(dict.LoadCount(-21), 2);
+  EXPECT_EQ(dict.GetFirstItemID(99), "");
+}
+
+TEST(CommandModules, WithdrawWhatTheyAddedAndRefuseTakenIds) {
+  auto& registry = TCommandRegistry::Instance();
+  {
+    TCommandModule def("TdmDef");
+    TCommandModule imp("TdmImp");
+    EXPECT_TRUE(def.Define({"手动结账", WithReturnPair({In("操作员代码")})}));
+    EXPECT_TRUE(imp.Bind({.id = "手动结账", .request_type = 900088,
+                          .input_bindings = {{"操作员代码", "scust_no"}}}));
+    TCommandModule other("TdmOther");
+    EXPECT_FALSE(other.Define({"手动结账", {}}));
+    ASSERT_NE(registry.FindDefinition("手动结账"), nullptr);
+    EXPECT_EQ(registry.FindDefinition("手动结账")->params.size(), 3u);
+    EXPECT_EQ(registry.FindBinding("手动结账")->request_type, 900088);
+  }
+  EXPECT_EQ(registry.FindDefinition("手动结账"), nullptr);
+  EXPECT_EQ(registry.FindBinding("手动结账"), nullptr);
+}

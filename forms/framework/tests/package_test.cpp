@@ -1,0 +1,52 @@
+// The package loader: registrations live while the package is loaded and are
+// withdrawn (including what the package forgot) before the library is closed.
+#include <gtest/gtest.h>
+
+#include "qnframework/command.h"
+#include "qnframework/context.h"
+#include "qnframework/factory.h"
+#include "qnframework/package.h"
+
+using namespace qn;
+
+TEST(PackageLoader, LoadRegistersAndUnloadWithdrawsEverything) {
+  TFrameworkContext context;
+  SetContext(&context);
+  TPackageLoader loader;
+  std::string error;
+  int id = loader.Load(QN_CORE_PACKAGE, error);
+  ASSERT_GT(id, 0) << error;
+  ASSERT_NE(TUIStdClassFactory::Find("测试功能"), nullptr);
+  EXPECT_EQ(TUIStdClassFactory::Find("测试功能")->class_name, "TfaTestForm");
+  EXPECT_NE(TUIStdClassFactory::Find("测试功能")->create(nullptr), nullptr);
+  EXPECT_NE(TCommandRegistry::Instance().FindDefinition("测试命令"), nullptr);
+  EXPECT_NE(TCommandRegistry::Instance().FindDefinition("遗留命令"), nullptr);
+  // A second registration under a taken caption is refused.
+  EXPECT_FALSE(TUIStdClassFactory::Create("测试功能", "TfaOther", [](void*) -> void* { return nullptr; }));
+
+  EXPECT_TRUE(loader.Unload(id));
+  EXPECT_EQ(TUIStdClassFactory::Find("测试功能"), nullptr);
+  EXPECT_EQ(TCommandRegistry::Instance().FindDefinition("测试命令"), nullptr);
+  EXPECT_EQ(TCommandRegistry::Instance().FindDefinition("遗留命令"), nullptr);
+  EXPECT_FALSE(loader.Unload(id));
+  SetContext(nullptr);
+}
+
+TEST(PackageLoader, WithoutContextThePackageRegistersNothing) {
+  SetContext(nullptr);
+  TPackageLoader loader;
+  std::string error;
+  ASSERT_GT(loader.Load(QN_CORE_PACKAGE, error), 0) << error;
+  EXPECT_TRUE(TUIStdClassFactory::Captions().empty());
+}
+
+TEST(PackageLoader, RefusesFilesThatAreNotPackages) {
+  TPackageLoader loader;
+  std::string error;
+  EXPECT_EQ(loader.Load("/nonexistent/libnothing.so", error), 0);
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_EQ(loader.Load("libm.so.6", error), 0);  // a library without the entry points
+  EXPECT_NE(error.find("QNPackageInitialize"), std::string::npos) << error;
+  EXPECT_TRUE(loader.Loaded().empty());
+}

@@ -1,0 +1,158 @@
+// Requests: what goes out (fields, fixed values, login values, packet names)
+// and what comes back (outputs, 返回码/返回信息, datasets), with the failure policy.
+#include <gtest/gtest.h>
+
+#include "qnframework/context.h"
+#include "qnframework/dataset.h"
+#include "qnframework/request.h"
+#include "qnframework/workview.h"
+#include "qntesting/scripted_backend.h"
+
+using namespace qn;
+using qntesting::ScriptedBackend;
+using qntesting::ScriptedReply;
+
+class RequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context.SetBackend(backend);
+    context.SetParamData("#职工代码", "E007");
+    context.SetParamData("#营业部代码", "B01");
+    SetContext(&context);
+    view.AddField({.name = "操作员号"});
+    view.AddField({.name = "密码", .password = true});
+    view.AddField({.name = "金额", .type = TWVDataType::Float});
+    view.AddField({.name = "查询结果集", .type = TWVDataType::Object});
+    view.AddField({.name = "返回码", .type = TWVDataType::Integer, .default_value = "999"});
+    view.AddField({.name = "返回信息", .default_value = "未调用"});
+    view.AddField({.name = "账户余额"});
+  }
+  void TearDown() override { SetContext(nullptr); }
+
+  TFrameworkContext context;
+  std::shared_ptr<ScriptedBackend> backend = std::make_shared<ScriptedBackend>();
+  TWorkView view;
+};
+
+TEST_F(RequestTest, UnboundCommandSendsParameterNamesAndWritesOutputsBack) {
+  backend->On("结算价录入", {ScriptedReply::Ok({{"账户余额", "12.5"}})});
+  view.FieldByName("操作员号").SetString("op1");
+  view.FieldByName("金额").SetFloat(10.25);
+  TWVRequest request("结算价录入");
+  request.Param("操作员号").Param("金额").Fixed("操作类别", "1").Param("#职工代码")
+      .Param("返回码", TWVParamKind::Output).Param("返回信息", TWVParamKind::Output)
+      .Param("账户余额", TWVParamKind::Output);
+  request.SendCommand(view);
+
+  ASSERT_EQ(backend->Transcript().size(), 1u);
+  const auto& sent = backend->Transcript()[0];
+  EXPECT_EQ(sent.function, 0);
+  EXPECT_EQ(sent.inputs, (std::vector<std::pair<std::string, std::string>>{
+                             {"操作员号", "op1"}, {"金额", "10.25"}, {"操作类别", "1"}, {"#职工代码", "E007"}}));
+  EXPECT_EQ(view.FieldByName("返回码").GetAsInteger(), 0);
+  EXPECT_EQ(view.FieldByName("返回信息").GetAsString(), "");
+  EXPECT_EQ(view.FieldByName("账户余额").GetAsString(), "12.5");
+}
+
+TEST_F(RequestTest, BoundCommandUsesPacketNamesFunctionNumberTimeOutAndLoginParameters) {
+  TCommandModule def("TdmDef"), imp("TdmImp");
+  def.Define({"消费结算", WithReturnPair({In("#营业部代码"), In("#职工代码"), In("操作员号"),
+                                          In("密码"), In("金额", TWVDataType::Float),
+                                          Out("账户余额")})});
+  imp.Bind({.id = "消费结算", .request_type = 847222, .timeout_ms = 60000,
+            .input_bindings = {{"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"},
+                               {"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"金额", "damt1"}},
+            .output_bindings = {{"返回码", "@Return"}, {"返回信息", "vsmess"}, {"账户余额", "damt2"}}});
+  backend->AddRule({.function = 847222,
+                    .replies = {ScriptedReply::Ok({{"damt2", "88.5"}, {"账户余额", "wrong"}})}});
+  view.FieldByName("操作员号").SetString("op1");
+  view.FieldByName("密码").SetString("secret");
+  view.FieldByName("金额").SetString("3");
+  TWVRequest request("消费结算");
+  request.Param("操作员号").Param("密码").Param("金额").Param("返回码", TWVParamKind::Output)
+      .Param("返回信息", TWVParamKind::Output).Param("账户余额", TWVParamKind::Output);
+  request.SendCommand(view);
+
+  const auto& sent = backend->Transcript().at(0);
+  EXPECT_EQ(sent.function, 847222);
+  EXPECT_EQ(sent.timeout_ms, 60000);
+  EXPECT_EQ(sent.Input("scard0"), "op1");
+  EXPECT_EQ(sent.Input("semp_pwd"), "secret");
+  EXPECT_EQ(sent.Input("damt1"), "3");
+  EXPECT_EQ(sent.Input("semp"), "E007");
+  EXPECT_EQ(sent.Input("sbranch_code0"), "B01");
+  EXPECT_FALSE(sent.Has("操作员号"));
+  EXPECT_EQ(view.FieldByName("账户余额").GetAsString(), "88.5");
+}
+
+TEST_F(RequestTest, DatasetComesBackAsObjectWithTheRequestBehindIt) {
+  backend->On("查询", {ScriptedReply::Rows({"sdate2", "Price"}, {{"0706", "1"}, {"0712", "2"}})});
+  view.FieldByName("密码").SetString("pw");
+  TWVRequest request("查询");
+  request.owner_class = "TfaqhTest";
+  request.Param("密码").Param("查询结果集", TWVParamKind::Output);
+  request.SendCommand(view);
+  auto ds = view.FieldByName("查询结果集").GetAsObject();
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(ds->RecordCount(), 2);
+  EXPECT_EQ(ds->FieldAsString("sdate2"), "0706");
+  EXPECT_EQ(ds->owner_class, "TfaqhTest");
+  EXPECT_TRUE(ds->done);
+  ASSERT_EQ(ds->params.size(), 1u);
+  EXPECT_TRUE(ds->params[0].secret);
+  ASSERT_EQ(context.Database()->Datasets().size(), 1u);
+  bool told = false;
+  ds->destroyed.Connect([&](TJQDataset*) { told = true; });
+  view.FieldByName("查询结果集").Reset();
+  ds.reset();
+  request = TWVRequest();
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(context.Database()->Datasets().empty());
+}
+
+TEST_F(RequestTest, FailuresRaiseAfterWritingTheReturnPairBack) {
+  struct Case { ScriptedReply reply; bool check; bool raises; int code; const char* message; };
+  const Case cases[] = {
+      {ScriptedReply::Refused(7, "余额不足"), true, true, 7, "余额不足"},
+      {ScriptedReply::Refused(7, ""), true, true, 7, "请求失败，返回码 7"},
+      {ScriptedReply::Refused(7, "余额不足"), false, false, 7, "余额不足"},
+      {ScriptedReply::Lost("time-out"), true, true, -1, "time-out"},
+      {ScriptedReply::Lost("time-out"), false, true, -1, "time-out"},
+  };
+  for (const auto& c : cases) {
+    ScriptedBackend* b = backend.get();
+    *b = ScriptedBackend();
+    b->On("转帐", {c.reply});
+    view.Reset();
+    TWVRequest request("转帐");
+    request.check_return = c.check;
+    bool after = false;
+    request.after_exec = [&](TWVRequest&) { after = true; };
+    request.Param("返回码", TWVParamKind::Output).Param("返回信息", TWVParamKind::Output);
+    std::string raised;
+    try {
+      request.SendCommand(view);
+    } catch (const ERequestFailed& e) {
+      raised = e.what();
+      EXPECT_EQ(e.ReturnCode(), c.code);
+    }
+    EXPECT_EQ(!raised.empty(), c.raises) << c.message;
+    if (c.raises) {
+      EXPECT_EQ(raised, c.message);
+    }
+    EXPECT_EQ(after, !c.raises);
+    EXPECT_EQ(view.FieldByName("返回码").GetAsInteger(), c.code);
+    if (c.code != -1) {
+      std::string written = c.message == std::string("请求失败，返回码 7") ? "" : c.message;
+      EXPECT_EQ(view.FieldByName("返回信息").GetAsString(), written);
+    }
+  }
+}
+
+TEST_F(RequestTest, NoBackEndOrNoContextRaisesInsteadOfSucceeding) {
+  context.SetBackend(nullptr);
+  TWVRequest request("任何命令");
+  EXPECT_THROW(request.SendCommand(view), ERequestFailed);
+  SetContext(nullptr);
+  EXPECT_THROW(request.SendCommand(view), ERequestFailed);
+}

@@ -1,0 +1,6 @@
+// Registration of every form of the package, in unit order.
+#pragma once
+
+namespace xsettle {
+void RegisterForms();
+}

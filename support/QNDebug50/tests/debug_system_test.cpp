@@ -1,0 +1,214 @@
+// The debug service: routing to providers, the work-view, dataset, database
+// and long-text windows, what they do when what they show goes away, and
+// that passwords never appear.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "debug_system.h"
+#include "qnframework/context.h"
+#include "qnframework/dataset.h"
+#include "qnframework/package.h"
+#include "qnframework/request.h"
+#include "qntesting/scripted_backend.h"
+#include "testing/temp_dir.h"
+
+using namespace qn;
+using namespace qndebug;
+
+namespace {
+
+class Provider : public IDebugSubSystem {
+ public:
+  Provider(std::string name, std::vector<std::string> tools, std::vector<std::string>& log)
+      : name_(std::move(name)), tools_(std::move(tools)), log_(log) {}
+  void AddToolNames(std::vector<std::string>& names) override {
+    names.insert(names.end(), tools_.begin(), tools_.end());
+  }
+  bool AcceptsTool(const std::string& tool) override {
+    return std::find(tools_.begin(), tools_.end(), tool) != tools_.end();
+  }
+  void RunTool(const TDebugInstance&, const std::string& tool) override { log_.push_back(name_ + ":" + tool); }
+
+ private:
+  std::string name_;
+  std::vector<std::string> tools_;
+  std::vector<std::string>& log_;
+};
+
+class DebugTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetContext(&context); }
+  void TearDown() override {
+    CloseAllWindows();
+    SetContext(nullptr);
+  }
+  // A dataset as a request leaves it, with one secret parameter.
+  std::shared_ptr<TJQDataset> Query() {
+    auto backend = std::make_shared<qntesting::ScriptedBackend>();
+    backend->On("消费结算", {qntesting::ScriptedReply::Rows({"scust_no", "smarket_code"}, {{"C1", "LME"}, {"C2", "SHFE"}})});
+    context.SetBackend(backend);
+    TWorkView view;
+    view.AddField({.name = "操作员号"});
+    view.AddField({.name = "密码", .password = true});
+    view.AddField({.name = "金额", .type = TWVDataType::Float});
+    view.FieldByName("操作员号").SetString("op");
+    view.FieldByName("密码").SetString("secret");
+    view.FieldByName("金额").SetString("12.5");
+    TWVRequest request("消费结算");
+    request.owner_class = "TfaqhTest";
+    request.Param("操作员号").Param("密码").Param("金额");
+    request.SendCommand(view);
+    return request.LastDataset();
+  }
+  TFrameworkContext context;
+};
+
+}  // namespace
+
+TEST_F(DebugTest, ToolsRouteToTheFirstAcceptingProviderInInstallOrder) {
+  TQNDebugSystem debug;
+  std::vector<std::string> log;
+  Provider a("A", {"导出", "清理"}, log), b("B", {"清理", "统计"}, log);
+  debug.InstallSubSystem(&a);
+  debug.InstallSubSystem(&b);
+  std::vector<std::string> names = {"stale"};
+  debug.GetDebugToolNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"导出", "清理", "清理", "统计"}));
+  debug.ExecuteDebugTool({}, "清理");
+  debug.ExecuteDebugTool({}, "统计");
+  debug.ExecuteDebugTool({}, "无人认领");
+  EXPECT_EQ(log, (std::vector<std::string>{"A:清理", "B:统计"}));
+  debug.UnInstallSubSystem(&a);
+  debug.ExecuteDebugTool({}, "清理");
+  EXPECT_EQ(log.back(), "B:清理");
+  int before = static_cast<int>(QApplication::topLevelWidgets().size());
+  debug.DebugUI(&a, "x");
+  EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), before);
+}
+
+TEST_F(DebugTest, PackageInstallsAndUninstallsTheService) {
+  TPackageLoader loader;
+  std::string error;
+  int id = loader.Load(QN_DEBUG_PACKAGE, error);
+  ASSERT_GT(id, 0) << error;
+  ASSERT_NE(context.GetDebugSystem(), nullptr);
+  TWorkView view;
+  context.GetDebugSystem()->DebugWorkView(&view, "v");
+  loader.Unload(id);
+  EXPECT_EQ(context.GetDebugSystem(), nullptr);
+}
+
+TEST_F(DebugTest, WorkViewWindowLaysOutLiveLabelsMasksPasswordsAndClosesWithItsView) {
+  auto view = std::make_unique<TWorkView>();
+  view->AddField({.name = "客户号"});
+  view->AddField({.name = "密码", .password = true});
+  view->AddField({.name = "金额", .type = TWVDataType::Float, .default_value = "0"});
+  view->FieldByName("密码").SetString("secret");
+  QPointer<TfmDebugWorkView> window = new TfmDebugWorkView();
+  window->Execute(view.get(), "测试");
+  EXPECT_EQ(window->windowTitle().toStdString(), "浏览工作视图-测试");
+  const auto& labels = window->Labels();
+  ASSERT_EQ(labels.size(), 3u);
+  int h = labels[0].first->height();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i].first->pos(), QPoint(10, 6 + static_cast<int>(i) * (h + 6)));
+    EXPECT_EQ(labels[i].second->pos().x(), 200);
+  }
+  EXPECT_EQ(labels[0].first->text().toStdString(), "0 客户号");
+  EXPECT_EQ(labels[1].second->text().toStdString(), kMasked);
+  view->FieldByName("客户号").SetString("C9");
+  EXPECT_EQ(labels[0].second->text().toStdString(), "C9");
+  window->SetWorkView(view.get());  // the same view: nothing rebuilt
+  EXPECT_EQ(window->Labels()[0].first, labels[0].first);
+
+  view.reset();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+
+  TWorkView empty;
+  auto* second = new TfmDebugWorkView();
+  second->Execute(&empty, "");
+  EXPECT_TRUE(second->Labels().empty());
+}
+
+TEST_F(DebugTest, DatasetDialogListsTheRequestAndClosesWhenTheDatasetGoes) {
+  auto dataset = Query();
+  dataset->SetDisplayText("smarket_code", [](const std::string& id) { return id == "LME" ? "伦敦" : id; });
+  QPointer<TdlgDebugDataset> dialog = new TdlgDebugDataset();
+  dialog->Execute(dataset.get(), "结果");
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "浏览结果集-结果");
+  EXPECT_EQ(dialog->StatusBar->text().toStdString(),
+            "Request=0, ParamCount=3, Return=0, Done=True, CurrentRecordCount=2");
+  ASSERT_EQ(dialog->lvParams->topLevelItemCount(), 3);
+  EXPECT_EQ(dialog->lvParams->topLevelItem(1)->text(2).toStdString(), kMasked);
+  EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(1).toStdString(), "ftFloat");
+  EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(2).toStdString(), "12.5");
+  EXPECT_EQ(dialog->Grid->Model().CellText(0, 1), "伦敦");
+  QTest::mouseClick(dialog->btnShowStored, Qt::LeftButton);
+  EXPECT_EQ(dialog->Grid->Model().CellText(0, 1), "LME");
+
+  dataset.reset();  // the last owner lets go
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(DebugTest, DatabaseWindowIsSingleAndEmptiesWhenAnyDatasetGoes) {
+  TQNDebugSystem debug;
+  context.SetDebugSystem(nullptr);
+  TfmDebugDatabase* window = TfmDebugDatabase::Instance();
+  window->SetDatabase(nullptr);
+  window->RefreshData();
+  EXPECT_EQ(window->StatusBar->text().toStdString(), "None");
+
+  auto db = context.Database();
+  db->host = "10.1.2.3";
+  db->port = 4000;
+  db->dest_no = 7;
+  db->func_no = 9000;
+  db->pooled = 2;
+  auto first = Query();
+  auto second = std::make_shared<TJQDataset>(std::vector<std::string>{"a"}, db);
+  debug.DebugDatabase();
+  EXPECT_EQ(TfmDebugDatabase::Instance(), window);
+  EXPECT_EQ(window->StatusBar->text().toStdString(), "IP=10.1.2.3,Port=4000,DestNo=7,FuncNo=9000,Datasets=2,Pooled=2");
+  ASSERT_EQ(window->lvDatasets->topLevelItemCount(), 2);
+  EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(0).toStdString(), "TfaqhTest");
+  EXPECT_EQ(window->lvDatasets->topLevelItem(1)->text(0).toStdString(), "<无>");
+  EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(2).toStdString(), "True");
+
+  window->close();  // only hides
+  EXPECT_EQ(TfmDebugDatabase::Instance(), window);
+  second.reset();
+  EXPECT_EQ(window->lvDatasets->topLevelItemCount(), 0);
+  EXPECT_TRUE(window->StatusBar->text().isEmpty());
+}
+
+TEST_F(DebugTest, LongTextSelectsFromAZeroBasedStart) {
+  TdlgLongText dialog("sdate0", "0123456789");
+  dialog.seStart->setValue(3);
+  dialog.seLength->setValue(4);
+  QTest::mouseClick(dialog.btnSelect, Qt::LeftButton);
+  EXPECT_EQ(dialog.Memo->textCursor().selectedText().toStdString(), "3456");
+  dialog.Select(8, 50);  // clamped to the text
+  EXPECT_EQ(dialog.Memo->textCursor().selectedText().toStdString(), "89");
+  EXPECT_TRUE(dialog.Memo->isReadOnly());
+}
+
+TEST_F(DebugTest, LogOpensInAReadOnlyWindowOfOurOwn) {
+  testing_support::TempDir dir;
+  context.program_log_file = dir.WriteFile("app.log", "line one\n").string();
+  TQNDebugSystem debug;
+  debug.ShowLog();
+  TfmLogView* view = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* v = qobject_cast<TfmLogView*>(w)) view = v;
+  }
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->Text->isReadOnly());
+  EXPECT_EQ(view->Text->toPlainText().toStdString(), "line one\n");
+}
