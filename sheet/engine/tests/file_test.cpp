@@ -199,6 +199,29 @@ TEST_F(FileTest, SignatureVersionIsNotCheckedButTheLettersAre) {
   EXPECT_FALSE(back.Updating());
 }
 
+TEST_F(FileTest, DesignTimePropertiesEventsAndChildrenAreSkipped) {
+  TZQSheet sheet;
+  sheet.SetTitle("kept");
+  sheet.SetText(1, 1, "cell");
+  std::string bytes = Save(sheet);
+  const std::string extra = Bytes()
+                                .prop("Tag").u8(0x03).i16(500)
+                                .prop("Left").u8(0x02).u8(16)
+                                .prop("Top").u8(0x03).i16(300)
+                                .prop("OnCellChanged").u8(0x07).ss("FormCellChanged")
+                                .bytes();
+  bytes.insert(14, extra);  // after the header
+  // A child component before the final end marker.
+  bytes.insert(bytes.size() - 1,
+               Bytes().ss("TZQStyler").ss("Inner").prop("Tag").u8(0x02).u8(1).u8(0).u8(0).bytes());
+  TZQSheet back;
+  Load(back, bytes);
+  EXPECT_EQ(back.Title(), "kept");
+  EXPECT_EQ(back.FindCell(1, 1)->AsString(), "cell");
+  EXPECT_EQ(back.Tag(), 0);
+  EXPECT_EQ(back.ComponentCount(), 0);
+}
+
 TEST_F(FileTest, AStreamWithoutDataLeavesNoCellsOfTheDocumentBefore) {
   TZQSheet sheet;
   sheet.SetText(0, 0, "old");
