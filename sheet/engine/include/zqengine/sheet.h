@@ -145,6 +145,9 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   // The sum of the sizes of the first `count` lines of one part (hidden lines
   // count 0), in 64 bits.
   int64_t SizeSum(TZQAxis axis, int part, int32_t count) const;
+  // The size list of one axis part as stored: Count lines, Default the
+  // default size, hidden lines 0. What painting and printing scale from.
+  const TZeroSList& SizeListOf(TZQAxis axis, int part) const { return sizes_.at(axis).at(part); }
   int32_t AutoColWidth(int32_t column);
   int32_t AutoRowHeight(int32_t row);
   // The surface cells are measured on (a recording canvas when none is set).
