@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "zqengine/cell.h"
 #include "zqengine/helpers.h"
@@ -261,6 +262,27 @@ FrameOfProc SectorFrameOf(const TZQSection& sector) {
   return [&sector](int32_t x, int32_t y) {
     return static_cast<uint8_t>(sector.GetAttr(kFrames, x, y) & 0xFF);
   };
+}
+
+std::vector<TZQUnion*> AreasForBlock(const TZQSection& sector, const Rect& cells,
+                                     const TZeroSList& col_sizes, const TZeroSList& row_sizes,
+                                     int32_t x0, int32_t y0) {
+  std::vector<TZQUnion*> out;
+  if (cells.IsEmpty()) return out;
+  const int64_t col_base = col_sizes.Sum(cells.left);
+  const int64_t row_base = row_sizes.Sum(cells.top);
+  auto at = [](int32_t origin, int64_t sum, int64_t base) {
+    return static_cast<int32_t>(std::clamp<int64_t>(origin + sum - base, INT32_MIN, INT32_MAX));
+  };
+  for (const auto& area : sector.Unions()) {
+    const Rect& c = area->rect;
+    if (IntersectRect(c, cells).IsEmpty()) continue;
+    area->pixel_rect = {at(x0, col_sizes.Sum(c.left), col_base), at(y0, row_sizes.Sum(c.top), row_base),
+                        at(x0, col_sizes.Sum(c.right), col_base),
+                        at(y0, row_sizes.Sum(c.bottom), row_base)};
+    out.push_back(area.get());
+  }
+  return out;
 }
 
 void PaintSector(TZQSection& sector, PaintRequest& r) {

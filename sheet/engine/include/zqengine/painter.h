@@ -99,6 +99,14 @@ FrameStyle FrameStyleOf(uint8_t frame_kind);
 // The sector's frame attribute at (x, y).
 FrameOfProc SectorFrameOf(const TZQSection& sector);
 
+// The merged areas of `sector` that meet the cell block `cells`, each with
+// its pixel_rect set from the sizes: the block's first column and row begin
+// at pixel (x0, y0), so an area reaching in from outside starts before it.
+// What a caller puts into PaintRequest::areas.
+std::vector<TZQUnion*> AreasForBlock(const TZQSection& sector, const Rect& cells,
+                                     const TZeroSList& col_sizes, const TZeroSList& row_sizes,
+                                     int32_t x0, int32_t y0);
+
 // Paints the block of `request` (see PaintRequest). Raises what a cell's
 // drawing raises; the canvas is left unclipped and the size arrays emptied
 // in any case.
