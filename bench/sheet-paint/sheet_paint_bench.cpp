@@ -35,7 +35,7 @@ zq::TZQSheet& BigSheet() {
     zq::TZQSectionRange(body, {500, 500, 520, 510}).SetColor(zqbase::clYellow);
     zq::TZQSectionRange(body, {500, 500, 550, 530})
         .SetLines(0x3F, zq::MakeLine(zqbase::clBlack, 1));
-    for (int32_t r = 502; r < 530; r += 6) body.Merge({505, r, 508, r + 2});
+    if (std::getenv("NO_MERGE") == nullptr) for (int32_t r = 502; r < 530; r += 6) body.Merge({505, r, 508, r + 2});
     s->EndUpdate();
     return s;
   }();
@@ -72,6 +72,54 @@ void BM_PaintOneScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMillisecond);
+
+// The engine's share: the same screen onto a canvas that draws nothing.
+class NullCanvas : public zqbase::Canvas {
+ public:
+  void FillRect(const zqbase::Rect&) override {}
+  void FrameRect(const zqbase::Rect&) override {}
+  void Rectangle(const zqbase::Rect&) override {}
+  void MoveTo(zqbase::Point) override {}
+  void LineTo(zqbase::Point) override {}
+  void PolyPolyline(const std::vector<std::vector<zqbase::Point>>&) override {}
+  void Polygon(const std::vector<zqbase::Point>&) override {}
+  int32_t DrawText(std::string_view, zqbase::Rect& r, uint32_t) override { return r.Height(); }
+  zqbase::Size TextExtent(std::string_view) override { return {}; }
+  void DrawEdge(const zqbase::Rect&, uint32_t, uint32_t) override {}
+  void DrawFocusRect(const zqbase::Rect&) override {}
+  void InvertRect(const zqbase::Rect&) override {}
+  void DrawCheckBox(const zqbase::Rect&, bool) override {}
+  void Save() override {}
+  void Restore() override {}
+  void IntersectClip(const zqbase::Rect&) override {}
+  void ExcludeClip(const zqbase::Rect&) override {}
+  void ResetClip() override {}
+  void OffsetOrigin(int32_t, int32_t) override {}
+};
+
+void BM_PaintOneScreenEngineOnly(benchmark::State& state) {
+  zq::TZQSheet& sheet = BigSheet();
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
+  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  const zqbase::Rect block{500, 500, 550, 530};
+  NullCanvas canvas;
+  for (auto _ : state) {
+    zq::PaintRequest r;
+    r.canvas = &canvas;
+    r.col_sizes = &cols;
+    r.row_sizes = &rows;
+    r.first_col = block.left;
+    r.first_row = block.top;
+    r.last_col = block.right;
+    r.last_row = block.bottom;
+    r.x1 = 3000;
+    r.y1 = 450;
+    r.areas = zq::AreasForBlock(body, block, cols, rows, 0, 0);
+    zq::PaintSector(body, r);
+  }
+}
+BENCHMARK(BM_PaintOneScreenEngineOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

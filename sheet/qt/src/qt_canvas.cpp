@@ -74,7 +74,18 @@ QFont QtCanvas::ToQFont(const zqbase::FontDesc& font) const {
   return f;
 }
 
-void QtCanvas::ApplyFont() { painter_.setFont(ToQFont(font)); }
+void QtCanvas::ApplyFont() {
+  // Building a QFont resolves it against the font database: do it once per
+  // font description, not once per text.
+  if (!font_cached_ || !(cached_desc_ == font)) {
+    cached_font_ = ToQFont(font);
+    cached_desc_ = font;
+    font_cached_ = true;
+  }
+  // Setting the painter's font makes it look the font up again on the next
+  // text; most cells share one font.
+  if (!(painter_.font() == cached_font_)) painter_.setFont(cached_font_);
+}
 
 void QtCanvas::FillRect(const Rect& rect) {
   if (rect.IsEmpty() || brush.style == zqbase::BrushStyle::kClear) return;
@@ -193,6 +204,41 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   if (flags & zqbase::kTextExpandTabs) qflags |= Qt::TextExpandTabs;
   if (flags & zqbase::kTextNoClip) qflags |= Qt::TextDontClip;
   const QFontMetrics metrics = painter_.fontMetrics();
+  // Most cells hold one short line: place it by the font's metrics instead
+  // of laying it out as a paragraph (several times faster).
+  const bool plain = !qtext.contains(QLatin1Char('\n')) && !qtext.contains(QLatin1Char('\r')) &&
+                     !qtext.contains(QLatin1Char('\t'));
+  if (plain) {
+    const int advance = metrics.horizontalAdvance(qtext);
+    const bool one_line = !(flags & zqbase::kTextWordBreak) || advance <= rect.Width();
+    const bool elide = (flags & zqbase::kTextEndEllipsis) && advance > rect.Width();
+    if (one_line && !elide) {
+      const int height = metrics.height();
+      if (flags & zqbase::kTextCalcRect) {
+        if (!(flags & zqbase::kTextWordBreak)) rect.right = rect.left + advance;
+        rect.bottom = rect.top + height;
+        return height;
+      }
+      int x = rect.left;
+      if (qflags & Qt::AlignHCenter) x = rect.left + (rect.Width() - advance) / 2;
+      if (qflags & Qt::AlignRight) x = rect.right - advance;
+      int y = rect.top;
+      if (qflags & Qt::AlignVCenter) y = rect.top + (rect.Height() - height) / 2;
+      if (qflags & Qt::AlignBottom) y = rect.bottom - height;
+      const bool clip = !(flags & zqbase::kTextNoClip);
+      if (clip || !transparent_text) painter_.save();
+      if (clip) IntersectClip(rect);
+      if (!transparent_text) {
+        painter_.fillRect(QRect(x, y, advance, height), ToQColor(brush.color));
+      }
+      const QPen keep = painter_.pen();
+      painter_.setPen(ToQColor(font.color));
+      painter_.drawText(QPoint(x, y + metrics.ascent()), qtext);
+      painter_.setPen(keep);
+      if (clip || !transparent_text) painter_.restore();
+      return height;
+    }
+  }
   if ((flags & zqbase::kTextEndEllipsis) && !(flags & zqbase::kTextWordBreak)) {
     QStringList lines = qtext.split(QLatin1Char('\n'));
     for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, rect.Width());
@@ -207,13 +253,16 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
     rect.bottom = rect.top + need.height();
     return need.height();
   }
-  const QRect need = metrics.boundingRect(box, qflags, qtext);
-  if (!transparent_text) painter_.fillRect(need.intersected(box), ToQColor(brush.color));
-  painter_.save();
+  if (!transparent_text) {
+    const QRect need = metrics.boundingRect(box, qflags, qtext);
+    painter_.fillRect(need.intersected(box), ToQColor(brush.color));
+  }
+  const QPen keep = painter_.pen();
   painter_.setPen(ToQColor(font.color));
-  painter_.drawText(box, qflags, qtext);
-  painter_.restore();
-  return need.height();
+  QRect drawn;
+  painter_.drawText(box, qflags, qtext, &drawn);
+  painter_.setPen(keep);
+  return drawn.height();
 }
 
 zqbase::Size QtCanvas::TextExtent(std::string_view text) {
@@ -293,8 +342,10 @@ void QtCanvas::IntersectClip(const Rect& rect) {
 
 void QtCanvas::ExcludeClip(const Rect& rect) {
   if (rect.IsEmpty()) return;
-  const QRegion current = painter_.hasClipping() ? painter_.clipRegion() : QRegion(kEverywhere);
-  painter_.setClipRegion(current.subtracted(QRegion(ToQRect(rect))));
+  // Intersecting with "everywhere but rect" lets the paint engine combine
+  // it with the clip it holds, without reading that clip back.
+  painter_.setClipRegion(QRegion(kEverywhere).subtracted(QRegion(ToQRect(rect))),
+                         painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 void QtCanvas::ResetClip() { painter_.setClipping(false); }

@@ -67,6 +67,9 @@ class QtCanvas : public zqbase::Canvas {
   int32_t font_ppi_;
   bool raster_;
   zqbase::Point position_;  // where LineTo starts
+  bool font_cached_ = false;
+  zqbase::FontDesc cached_desc_;
+  QFont cached_font_;
   std::vector<SavedState> saved_;
 };
 
