@@ -35,7 +35,7 @@ zq::TZQSheet& BigSheet() {
     zq::TZQSectionRange(body, {500, 500, 520, 510}).SetColor(zqbase::clYellow);
     zq::TZQSectionRange(body, {500, 500, 550, 530})
         .SetLines(0x3F, zq::MakeLine(zqbase::clBlack, 1));
-    if (std::getenv("NO_MERGE") == nullptr) for (int32_t r = 502; r < 530; r += 6) body.Merge({505, r, 508, r + 2});
+    for (int32_t r = 502; r < 530; r += 6) body.Merge({505, r, 508, r + 2});
     s->EndUpdate();
     return s;
   }();

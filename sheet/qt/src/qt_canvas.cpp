@@ -183,7 +183,14 @@ void QtCanvas::Polygon(const std::vector<Point>& points) {
 
 int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   ApplyFont();
-  QString qtext = ToQString(text);
+  // Cells measure their text and then draw it: convert and measure once.
+  if (!(last_text_ == text) || !(last_text_font_ == font)) {
+    last_text_.assign(text);
+    last_text_font_ = font;
+    last_qtext_ = ToQString(text);
+    last_advance_ = -1;
+  }
+  QString qtext = last_qtext_;
   int qflags = 0;
   if (flags & zqbase::kTextCenter) {
     qflags |= Qt::AlignHCenter;
@@ -209,7 +216,8 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   const bool plain = !qtext.contains(QLatin1Char('\n')) && !qtext.contains(QLatin1Char('\r')) &&
                      !qtext.contains(QLatin1Char('\t'));
   if (plain) {
-    const int advance = metrics.horizontalAdvance(qtext);
+    if (last_advance_ < 0) last_advance_ = metrics.horizontalAdvance(qtext);
+    const int advance = last_advance_;
     const bool one_line = !(flags & zqbase::kTextWordBreak) || advance <= rect.Width();
     const bool elide = (flags & zqbase::kTextEndEllipsis) && advance > rect.Width();
     if (one_line && !elide) {

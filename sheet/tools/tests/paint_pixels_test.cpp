@@ -13,7 +13,9 @@
 #include "sample.h"
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
+#include "zqbase/exceptions.h"
 #include "zqqt/edges.h"
+#include "zqqt/qt_printer.h"
 
 namespace zq {
 namespace {
@@ -158,6 +160,29 @@ TEST_F(PaintPixelsTest, ALongSheetPrintsTwoPdfPages) {
   EXPECT_EQ(PdfPageCount(path), 2);
   // Back to the metrics without a printer afterwards.
   EXPECT_EQ(GetManager().PrinterPixelsPerInchX(), 600);
+}
+
+TEST_F(PaintPixelsTest, ThePdfPrinterReportsItsPageAndGuardsItsDocument) {
+  const QString path = OutputPath(QStringLiteral("printer-port.pdf"));
+  auto printer = zqqt::QtPrinter::ForPdf(path);
+  EXPECT_EQ(printer->PrinterCount(), 1);
+  // A4 (595 x 842 points) at 600 dpi, no margins.
+  EXPECT_EQ(printer->Metrics(), (zqbase::PrinterMetrics{600, 600, 4958, 7017}));
+  EXPECT_THROW(printer->PageCanvas(), zqbase::EPrinter);
+  printer->BeginDoc("twice");
+  EXPECT_TRUE(printer->Printing());
+  try {
+    printer->BeginDoc("again");
+    FAIL() << "a second document began";
+  } catch (const zqbase::EPrinter& e) {
+    EXPECT_STREQ(e.what(), "Printing in progress");
+  }
+  printer->PageCanvas().FillRect({0, 0, 100, 100});
+  printer->NewPage();
+  EXPECT_EQ(printer->PagesPrinted(), 2);
+  printer->Abort();  // an aborted PDF leaves no file behind
+  EXPECT_FALSE(printer->Printing());
+  EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace

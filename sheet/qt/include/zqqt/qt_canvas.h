@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <string>
 #include <vector>
 
 #include "zqbase/canvas.h"
@@ -70,6 +71,10 @@ class QtCanvas : public zqbase::Canvas {
   bool font_cached_ = false;
   zqbase::FontDesc cached_desc_;
   QFont cached_font_;
+  std::string last_text_;
+  zqbase::FontDesc last_text_font_;
+  QString last_qtext_;
+  int last_advance_ = -1;
   std::vector<SavedState> saved_;
 };
 
