@@ -271,6 +271,7 @@ TToolBar::~TToolBar() {
   // Children go with the widget; forget them first so childEvent does not
   // walk a list of half-destroyed controls.
   controls_.clear();
+  leading_.clear();
 }
 
 int TToolBar::ButtonCount() const {
@@ -294,10 +295,17 @@ void TToolBar::InsertControl(QWidget* control, int index) {
   if (index < 0 || index > ControlCount()) index = ControlCount();
   controls_.insert(controls_.begin() + index, control);
   if (control->parentWidget() != this) control->setParent(this);
-  row_->insertWidget(index, control, 0, Qt::AlignVCenter);
+  row_->insertWidget(static_cast<int>(leading_.size()) + index, control, 0, Qt::AlignVCenter);
   control->show();
   if (auto* button = dynamic_cast<TToolButton*>(control)) button->Refresh();
 }
+
+void TToolBar::InsertLeading(QWidget* widget) {
+  row_->insertWidget(static_cast<int>(leading_.size()), widget, 0, Qt::AlignVCenter);
+  leading_.push_back(widget);
+}
+
+void TToolBar::AddTrailing(QWidget* widget) { row_->addWidget(widget, 0, Qt::AlignVCenter); }
 
 void TToolBar::RemoveControl(QWidget* control) {
   const auto it = std::find(controls_.begin(), controls_.end(), control);
@@ -310,9 +318,9 @@ void TToolBar::childEvent(QChildEvent* event) {
   QWidget::childEvent(event);
   if (event->type() == QEvent::ChildRemoved) {
     QObject* child = event->child();
-    controls_.erase(std::remove_if(controls_.begin(), controls_.end(),
-                                   [child](QWidget* w) { return static_cast<QObject*>(w) == child; }),
-                    controls_.end());
+    auto is_child = [child](QWidget* w) { return static_cast<QObject*>(w) == child; };
+    controls_.erase(std::remove_if(controls_.begin(), controls_.end(), is_child), controls_.end());
+    leading_.erase(std::remove_if(leading_.begin(), leading_.end(), is_child), leading_.end());
   }
 }
 

@@ -165,12 +165,16 @@ class TToolBar : public QWidget {
   virtual int BorderInset() const { return border_width_; }
   void UpdateMargins();
   void childEvent(QChildEvent* event) override;
-  QHBoxLayout* Row() const { return row_; }
+  // Widgets the bar itself places before the first control or at the far
+  // right of the row; they are not among the bar's controls.
+  void InsertLeading(QWidget* widget);
+  void AddTrailing(QWidget* widget);
 
  private:
   int EdgeWidth(TEdgeBorders edge) const;
 
   QHBoxLayout* row_;
+  std::vector<QWidget*> leading_;
   std::vector<QWidget*> controls_;
   QPointer<TImageList> images_;
   bool show_captions_ = false;
