@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "commands/action.h"
@@ -250,6 +251,39 @@ TEST_F(MdiTest, IconClickOpensTheSystemMenuAndADoubleClickClosesTheChild) {
   QApplication::processEvents();
   EXPECT_TRUE(child == nullptr || !child->isVisible());
   TJXMDISystemIcon::SetMenuRunner(nullptr);
+}
+
+TEST_F(MdiTest, TheRealSystemMenuOpensBelowTheIconAndItsCommandsReachTheChild) {
+  Show();
+  QPointer<QMdiSubWindow> child = AddChild("Menu");
+  area->setActiveSubWindow(child);
+  child->showMaximized();
+  QApplication::processEvents();
+  TJXMDISystemIcon* icon = bar->SystemIcon();
+  ASSERT_TRUE(icon->isVisible());
+  QPoint shown_at;
+  bool was_system_menu = false;
+  // Inside the menu's own loop: note where it is, then pick "Restore".
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (popup == nullptr) return;
+    was_system_menu = child != nullptr && popup == child->systemMenu();
+    shown_at = popup->pos();
+    widgettest::SavePng(widgettest::Grab(popup), "menus_mdi_system_menu");
+    for (QAction* a : popup->actions()) {
+      if (a->text().contains("Restore")) {
+        popup->setActiveAction(a);
+        break;
+      }
+    }
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  QTest::mouseClick(icon, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(was_system_menu);
+  EXPECT_EQ(shown_at, icon->mapToGlobal(QPoint(0, icon->height())));
+  ASSERT_NE(child, nullptr);
+  EXPECT_FALSE(child->isMaximized());
 }
 
 TEST_F(MdiTest, NoScrollBarsEvenWithChildrenOutsideTheArea) {
