@@ -194,6 +194,26 @@ bool TCustomAction::ExecuteByTarget() {
   return false;
 }
 
+// ---- ControlActionLink ----
+
+ControlActionLink::ControlActionLink(QWidget* control, TBasicAction* action)
+    : QObject(control), control_(control), link_([this] { Refresh(); }) {
+  link_.SetAction(action);
+}
+
+bool ControlActionLink::Trigger() {
+  bool ran = false;
+  Guarded([&] { ran = link_.Execute(); });
+  return ran;
+}
+
+void ControlActionLink::Refresh() {
+  const TCustomAction* action = link_.Custom();
+  if (action == nullptr) return;
+  control_->setEnabled(action->Enabled());
+  if (control_->parentWidget() != nullptr) control_->setVisible(action->Visible());
+}
+
 // ---- target search ----
 
 namespace {

@@ -359,6 +359,29 @@ TEST_F(ActionTest, ExecuteSchedulesAnUpdateSoClientsCatchUp) {
   EXPECT_TRUE(ActionUpdater::Instance().Pending());
 }
 
+TEST_F(ActionTest, ALinkedControlFollowsEnabledAndRunsTheActionKeepingItsText) {
+  auto* action = new TAction();
+  action->SetActionList(list);
+  action->SetCaption("Font");
+  int runs = 0;
+  action->OnExecute = [&](QObject*) { ++runs; };
+  edit->setText("Tahoma");
+  auto* link = new ControlActionLink(edit, action);
+  QObject::connect(edit, &QLineEdit::returnPressed, link, [link] { link->Trigger(); });
+  emit edit->returnPressed();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(edit->text(), QString("Tahoma"));
+  action->SetEnabled(false);
+  EXPECT_FALSE(edit->isEnabled());
+  EXPECT_FALSE(link->Trigger());
+  EXPECT_EQ(runs, 1);
+  action->SetEnabled(true);
+  EXPECT_TRUE(edit->isEnabled());
+  delete action;
+  EXPECT_EQ(link->Action(), nullptr);
+  EXPECT_FALSE(link->Trigger());
+}
+
 TEST(Hints, ShortAndLongParts) {
   EXPECT_EQ(ShortHint("Bold|Makes the text bold"), QString("Bold"));
   EXPECT_EQ(LongHint("Bold|Makes the text bold"), QString("Makes the text bold"));
@@ -366,6 +389,11 @@ TEST(Hints, ShortAndLongParts) {
   EXPECT_EQ(LongHint("Bold"), QString("Bold"));
   EXPECT_EQ(MenuText("&Save", QKeySequence("Ctrl+S")), QString("&Save\tCtrl+S"));
   EXPECT_EQ(MenuText("&Save", QKeySequence()), QString("&Save"));
+  // The keys the designer shows.
+  EXPECT_EQ(MenuText("C", QKeySequence(Qt::Key_Delete)), QString("C\tDel"));
+  EXPECT_EQ(MenuText("C", QKeySequence(Qt::CTRL | Qt::Key_Delete)), QString("C\tCtrl+Del"));
+  EXPECT_EQ(MenuText("D", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)), QString("D\tCtrl+Alt+D"));
+  EXPECT_EQ(MenuText("R", QKeySequence(Qt::Key_F5)), QString("R\tF5"));
 }
 
 }  // namespace

@@ -196,6 +196,24 @@ class TActionList : public QObject {
   std::vector<TCustomAction*> actions_;
 };
 
+// Links an ordinary control (a font box, a zoom box) to an action: the
+// control is enabled and visible with the action, and its own "click"
+// (whatever signal the owner connects to Trigger) runs the action. The
+// control's text stays its own. Lives as a child of the control.
+class ControlActionLink : public QObject {
+ public:
+  explicit ControlActionLink(QWidget* control, TBasicAction* action = nullptr);
+  void SetAction(TBasicAction* action) { link_.SetAction(action); }
+  TBasicAction* Action() const { return link_.Action(); }
+  // Runs the action (behind the exception guard); false when nothing ran.
+  bool Trigger();
+
+ private:
+  void Refresh();
+  QWidget* control_;
+  ActionLink link_;
+};
+
 // The candidate targets of the target search, in order.
 std::vector<QObject*> CandidateTargets(const QWidget* own_form);
 
