@@ -344,6 +344,14 @@ void TZQSheet::SaveToFile(const std::string& path) {
     SetModified(was_modified);
     throw zqbase::EWriteError(std::string(zqbase::messages::kWriteError));
   }
+  // The rename itself reaches the disk with its folder.
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 void TZQSheet::LoadFromFile(const std::string& path) {
