@@ -146,6 +146,45 @@ TEST(MenuBar, OpeningAButtonsMenuUpdatesItsActionsFirst) {
   EXPECT_TRUE(item->isEnabled());
 }
 
+// "文件(&F)" and "格式(&F)" share Alt+F: the key opens the first of them.
+TEST(MenuBar, ASharedAcceleratorOpensTheFirstItsMenu) {
+  QWidget form;
+  form.resize(460, 80);
+  TMainMenu menu;
+  FillMenu(menu);
+  TJXMenuBar bar(&form);
+  bar.SetMainMenu(&menu);
+  bar.setGeometry(0, 0, 460, bar.sizeHint().height());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(bar.ButtonForAccel(QKeySequence(Qt::ALT | Qt::Key_F)), bar.MenuButtons()[0]);
+  EXPECT_EQ(bar.ButtonForAccel(QKeySequence(Qt::ALT | Qt::Key_V)), bar.MenuButtons()[2]);
+
+  std::vector<QMenu*> opened;
+  for (const int key : {Qt::Key_F, Qt::Key_F, Qt::Key_E}) {
+    bool seen = false;
+    auto close_popup = [&] {
+      if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        opened.push_back(popup);
+        popup->close();
+        seen = true;
+      }
+    };
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, close_popup);
+    watcher.start(0);
+    QTest::keyClick(form.windowHandle(), key, Qt::AltModifier);
+    // The menu opens from the event loop; wait until it was seen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 2000));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  EXPECT_EQ(opened, (std::vector<QMenu*>{menu.Items()->Items(0)->SubMenu(),
+                                         menu.Items()->Items(0)->SubMenu(),
+                                         menu.Items()->Items(1)->SubMenu()}));
+}
+
 class MdiTest : public testing::Test {
  protected:
   void SetUp() override {
