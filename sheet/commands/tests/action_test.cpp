@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -412,6 +413,13 @@ TEST_F(ActionTest, ALinkedControlFollowsEnabledAndRunsTheActionKeepingItsText) {
   delete action;
   EXPECT_EQ(link->Action(), nullptr);
   EXPECT_FALSE(link->Trigger());
+}
+
+TEST_F(ActionTest, AClipboardChangeSchedulesAnUpdate) {
+  ActionUpdater::Instance().UpdateNow();
+  ASSERT_FALSE(ActionUpdater::Instance().Pending());
+  QGuiApplication::clipboard()->setText("copied");
+  EXPECT_TRUE(ActionUpdater::Instance().Pending());
 }
 
 TEST(Hints, ShortAndLongParts) {
