@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -387,6 +388,37 @@ TEST(MenuBarPicture, TheDesignersMenuAsButtons) {
   for (size_t i = 1; i < buttons.size(); ++i) {
     EXPECT_EQ(buttons[i]->x(), buttons[i - 1]->geometry().right() + 1);
   }
+}
+
+// The designer's top: the menu bar over a standard bar, in a form's layout.
+TEST(MenuBarPicture, AMenuBarOverAToolBarInAForm) {
+  QWidget form;
+  form.resize(460, 120);
+  auto* layout = new QVBoxLayout(&form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  TMainMenu menu;
+  FillMenu(menu);
+  auto* bar = new TJXMenuBar(&form);
+  bar->SetMainMenu(&menu);
+  auto* tools = new TJXToolBar(&form);
+  tools->SetAutoSize(true);
+  tools->SetEdgeBorders(uikit::ebTop);
+  uikit::TImageList images;
+  const QStyle::StandardPixmap glyphs[] = {QStyle::SP_FileIcon, QStyle::SP_DialogOpenButton,
+                                           QStyle::SP_DialogSaveButton};
+  for (auto glyph : glyphs) images.Add(form.style()->standardIcon(glyph));
+  tools->SetImages(&images);
+  for (int i = 0; i < 3; ++i) (new uikit::TToolButton(tools))->SetImageIndex(i);
+  layout->addWidget(bar);
+  layout->addWidget(tools);
+  layout->addStretch(1);
+  form.show();
+  QApplication::processEvents();
+  widgettest::SavePng(widgettest::Grab(&form), "menus_menu_and_tool_bar");
+  EXPECT_EQ(bar->height(), bar->sizeHint().height());
+  EXPECT_EQ(tools->y(), bar->geometry().bottom() + 1);
+  EXPECT_EQ(tools->Buttons(0)->size(), QSize(tools->ButtonWidth(), tools->ButtonHeight()));
 }
 
 }  // namespace
