@@ -849,7 +849,8 @@ POLLEX411SFJ_API int SetPosParam(int port, const char* name, const char* fieldHe
 POLLEX411SFJ_API int ReadPosParam(int port, char* regHex, unsigned char* nameBlock,
                                   char* fieldHex, char* amountText, char* limitText, int unused);
 
-/* Device API. Pollex_SetDeviceMac: machine 1..255, else -5. Pollex_LoadBlackNo
+/* Device API. The machine given to Pollex_SetDeviceMac, Pollex_LoadBlackNo and
+ * Pollex_UpDeviceRecord must be 1..255, else -5 without I/O. Pollex_LoadBlackNo
  * adds (add != 0) or deletes one card (0..16,777,215, else -10) with the
  * registration number FF FF FF FF. Pollex_UpDeviceRecord collects one record
  * as 15 ints (card, amount, balance after, serial, 30, year, month, day,
