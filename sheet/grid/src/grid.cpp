@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "zqengine/cell.h"
+#include "zqengine/manager.h"
 #include "zqengine/sector.h"
 
 namespace zq {
@@ -23,6 +24,8 @@ TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
 
 TZQGrid::~TZQGrid() {
   destroying_ = true;
+  // The manager must not keep pointing at a grid that is gone.
+  if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
   editor_.reset();
   SetSheet(nullptr);
 }
@@ -246,7 +249,10 @@ void TZQGrid::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
-void TZQGrid::focusInEvent(QFocusEvent* event) { QFrame::focusInEvent(event); }
+void TZQGrid::focusInEvent(QFocusEvent* event) {
+  QFrame::focusInEvent(event);
+  GetManager().SetActiveGrid(this);
+}
 
 // ---- Sheet notifications ----
 

@@ -1,3 +1,5 @@
+#include <QWheelEvent>
+
 #include "grid_test_support.h"
 
 namespace {
@@ -137,6 +139,56 @@ TEST_F(GridFixture, ReadOnlyGridsNeverStartEditing) {
   EXPECT_TRUE(Body()->CanEdit({1, 3}));
   grid->SetOptions(grid->Options() | zq::OptionBit(zq::oReadOnly));
   EXPECT_FALSE(Body()->CanEdit({1, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+using gridtest::GridFixture;
+
+TEST_F(GridFixture, EscapeEndsASelectionDragWhereItStands) {
+  QRect a, b;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, a, 0));
+  ASSERT_TRUE(Body()->CellsToPixels({2, 4, 3, 5}, b, 0));
+  widgettest::Press(Body()->viewport(), a.center());
+  widgettest::Move(Body()->viewport(), b.center(), Qt::LeftButton);
+  widgettest::Key(grid.get(), Qt::Key_Escape);
+  EXPECT_EQ(grid->MouseMode(), 0);
+  widgettest::Move(Body()->viewport(), b.center() + QPoint(200, 60), Qt::LeftButton);
+  EXPECT_EQ(Body()->SelRect(), (zq::Rect{1, 3, 3, 5}));
+}
+
+TEST_F(GridFixture, WheelScrollsEvenWithRowHeightZeroAndCtrlWheelZooms) {
+  sheet.SetRowCount(400);
+  auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Body()->viewport(), &e);
+  };
+  wheel(-120, Qt::NoModifier);
+  EXPECT_GT(Body()->Offset().y, 0);
+  sheet.SetRowDefHeight(0);  // stored as at least one pixel by the sheet, or zero: no crash
+  wheel(-120, Qt::NoModifier);
+  wheel(120, Qt::ControlModifier);
+  EXPECT_EQ(grid->Scale(), 150);
+  wheel(-120, Qt::ControlModifier);
+  wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(grid->Scale(), 75);
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oFixScale));
+  wheel(120, Qt::ControlModifier);
+  EXPECT_EQ(grid->Scale(), 75);
+}
+
+TEST_F(GridFixture, FocusMakesTheGridTheActionsGrid) {
+  grid->activateWindow();
+  grid->setFocus();
+  QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(grid.get(), &in);
+  EXPECT_EQ(zq::GetGrid(), grid.get());
+  EXPECT_EQ(zq::GetGrid()->GridSheet(), &sheet);
+  grid.reset();
+  EXPECT_EQ(zq::GetGrid(), nullptr);
 }
 
 }  // namespace

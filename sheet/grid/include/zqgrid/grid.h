@@ -153,7 +153,11 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   int32_t drag_start_ = 0;
 };
 
-class TZQGrid : public QFrame, public IZQSheetUser, public ZQActionGrid {
+// Also a component, so the manager can hold it as the active grid (the grid
+// that last had the focus), which the grid actions work on.
+class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, public ZQActionGrid {
+  ZQ_CLASS(TZQGrid, zqbase::Component)
+
  public:
   explicit TZQGrid(QWidget* parent = nullptr);
   ~TZQGrid() override;
