@@ -38,7 +38,11 @@ void BM_PageDownRepaint(benchmark::State& state) {
   zq::TZQGrid grid;
   grid.resize(1280, 800);
   grid.SetSheet(&BigSheet());
+  grid.show();
+  QApplication::processEvents();
   zq::TZQView* body = grid.Body();
+  state.counters["pane_width"] = body->ClientSize().width();
+  state.counters["pane_height"] = body->ClientSize().height();
   QImage image(body->ClientSize(), QImage::Format_RGB32);
   for (auto _ : state) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);

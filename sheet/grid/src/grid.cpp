@@ -191,6 +191,7 @@ void TZQGrid::ResetSelections(bool reset) {
       view->SetCurrent({0, 0}, true, false);
       view->SetSelection({0, 0, 1, 1}, view->Current(), view);
     } else {
+      view->ClampCurrent();
       view->SetSelection(view->SelRect(), view->Current(), view);
     }
   }

@@ -327,6 +327,11 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
   }
 }
 
+void TZQView::ClampCurrent() {
+  current_ = CellOrigin(current_);
+  ClampCell(caret_);
+}
+
 void TZQView::HideSelection() {
   InvalidateCells(sel_rect_);
   sel_rect_ = {};

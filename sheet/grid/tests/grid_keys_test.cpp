@@ -192,3 +192,19 @@ TEST_F(GridFixture, FocusMakesTheGridTheActionsGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+using gridtest::GridFixture;
+
+TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
+  Body()->SetCurrent({5, 9}, true, false);
+  sheet.InsertRows(7, -3);  // rows 7..9 go; 7 rows are left
+  EXPECT_EQ(Body()->Extent().cy, sheet.SizeSum(zq::sRows, zq::kBodyPart, sheet.RowCount()));
+  EXPECT_LT(Body()->Current().y, sheet.RowCount());
+  widgettest::Key(grid.get(), Qt::Key_Up);
+  EXPECT_LT(Body()->Current().y, sheet.RowCount() - 1);
+  widgettest::Grab(grid.get());
+}
+
+}  // namespace

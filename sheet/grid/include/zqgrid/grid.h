@@ -94,6 +94,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   bool FindNext(zqbase::Point& cell, TZQDirection direction, bool confine) const;
   void ExtendByKey(int key);
   void HideSelection();
+  // Brings the current cell and caret back inside the section after lines
+  // went away.
+  void ClampCurrent();
   // Handles a navigation key; returns whether the key was one.
   bool NavigationKey(QKeyEvent* event);
 
