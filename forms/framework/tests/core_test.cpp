@@ -109,6 +109,22 @@ TEST(Monitors, ReportJointValidityOnEveryChangeOfTheirFields) {
   EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false}));
 }
 
+TEST(Monitors, OutliveTheirViewSafely) {
+  // A form's second work view may go before the frame's monitors.
+  auto view = std::make_unique<TWorkView>();
+  view->AddField({.name = "流水号", .required = true});
+  int calls = 0;
+  bool last = false;
+  TWVFieldMonitor monitor(*view, {"流水号"}, [&](bool valid) {
+    ++calls;
+    last = valid;
+  });
+  view.reset();
+  monitor.Check();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(last);  // nothing left to be invalid
+}
+
 TEST(Dictionary, CachesEntriesUntilFreedAndPrefixesEmptyItemForStarEntries) {
   auto provider = std::make_shared<qntesting::MapDictionary>();
   provider->Set(-21, {{"SHFE", "上期所"}, {"LME", "伦敦"}});
