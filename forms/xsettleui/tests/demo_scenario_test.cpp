@@ -3,6 +3,7 @@
 // added row shows after the re-query.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -78,6 +79,12 @@ TEST_F(DemoScenario, EveryFormOpensAndItsQueryIsAnswered) {
     if (grid) {
       EXPECT_GT(grid->model()->rowCount(), 0) << caption;
     }
+    // For a person to look at: every form with the demo's answers on it.
+    form->resize(1000, 640);
+    form->show();
+    QApplication::processEvents();
+    std::string shot = std::string(XSETTLE_TEST_OUTPUT) + "/xsettle_demo_" + S(form->objectName()) + ".png";
+    EXPECT_TRUE(form->grab().save(Q(shot), "PNG")) << shot;
   }
   EXPECT_EQ(scenario->backend->Unanswered(), 0);
   EXPECT_EQ(dialogs->Texts("error"), std::vector<std::string>{});
