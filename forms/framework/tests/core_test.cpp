@@ -5,6 +5,7 @@
 #include "qnframework/context.h"
 #include "qnframework/workview.h"
 #include "qntesting/recording_services.h"
+#include "testing/temp_dir.h"
 
 using namespace qn;
 
@@ -160,4 +161,20 @@ TEST(CommandModules, WithdrawWhatTheyAddedAndRefuseTakenIds) {
   }
   EXPECT_EQ(registry.FindDefinition("手动结账"), nullptr);
   EXPECT_EQ(registry.FindBinding("手动结账"), nullptr);
+}
+
+TEST(ProgramLog, AppendsStampedLinesToTheContextsLogFile) {
+  testing_support::TempDir dir;
+  TFrameworkContext context;
+  context.program_log_file = (dir / "program.log").string();
+  SetContext(&context);
+  ProgramLog("第一行");
+  ProgramLog("second");
+  SetContext(nullptr);
+  std::string log = testing_support::TempDir::ReadFile(dir / "program.log");
+  // "yyyy-mm-dd hh:mm:ss text" per line.
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_EQ(log.substr(19, 11), " 第一行\n") << log;
+  EXPECT_EQ(log[4], '-');
+  EXPECT_NE(log.find(" second\n"), std::string::npos) << log;
 }

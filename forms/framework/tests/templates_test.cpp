@@ -109,6 +109,23 @@ TEST_F(TemplateTest, EntryTemplateHidesPasswordsAndItsCancelShowsTheHoldersFirst
   EXPECT_EQ(tabs.currentIndex(), 0);
 }
 
+TEST_F(TemplateTest, AFormThatCannotBeBuiltIsReportedNotThrown) {
+  TUIStdClassFactory::Create("坏功能", "TfaBroken", [](void*) -> void* { throw std::runtime_error("缺少资源"); });
+  EXPECT_EQ(CreateForm("坏功能", nullptr), nullptr);
+  EXPECT_EQ(dialogs->Texts("error"), (std::vector<std::string>{"坏功能：缺少资源"}));
+  EXPECT_EQ(CreateForm("没有的功能", nullptr), nullptr);
+}
+
+TEST_F(TemplateTest, ControlsShowTheirFieldsAgainWhenTheViewAsks) {
+  auto form = Open<testforms::TfaTestInput>("测试输入");
+  auto* code = static_cast<QLineEdit*>(form->InputPanel->Control("客户号"));
+  form->WorkView.FieldByName("客户号").SetString("C1");
+  code->setText("typed over");  // not an edit the user made: the field keeps C1
+  EXPECT_EQ(form->WorkView.FieldByName("客户号").GetAsString(), "C1");
+  form->WorkView.SynchronizeCtrlsToFields();
+  EXPECT_EQ(code->text(), "C1");
+}
+
 class SetParamsTest : public TemplateTest {
  protected:
   void SetUp() override {
