@@ -10,6 +10,12 @@
 #include "qnframework/dataset.h"
 #include "qntesting/recording_services.h"
 #include "qntesting/scripted_backend.h"
+#include "qnframeworkqt/qt_services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
 
 using namespace qn;
 using qntesting::ScriptedReply;
@@ -200,4 +206,33 @@ TEST_F(SetParamsTest, RefusedOkStaysOnTheEditPageAndCancelReturns) {
   QTest::mouseClick(form->btnCancel, Qt::LeftButton);
   EXPECT_EQ(form->pcPages->currentWidget(), form->tsQuery);
   EXPECT_EQ(form->Status(), 0);
+}
+
+// The Qt dialog service as a person meets it: only an explicit Yes confirms.
+TEST(QtDialogService, ConfirmIsYesOnlyWhenYesIsChosen) {
+  QtDialogSystem dialogs;
+  struct Case {
+    const char* what;
+    std::function<void(QMessageBox*)> answer;
+    TDialogResult expected;
+  } cases[] = {
+      {"Yes clicked", [](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, TDialogResult::Yes},
+      {"No clicked", [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, TDialogResult::No},
+      {"closed", [](QMessageBox* b) { b->close(); }, TDialogResult::No},
+      {"Esc", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, TDialogResult::No},
+      {"Enter on the default button", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+       TDialogResult::No},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    // The box is modal: answer it once it is up.
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text = S(box->text());
+        c.answer(box);
+      }
+    });
+    EXPECT_EQ(dialogs.Confirm("确定删除吗？", 0, TDialogButtons::YesNo), c.expected) << c.what;
+    EXPECT_EQ(text, "确定删除吗？") << c.what;
+  }
 }

@@ -149,6 +149,7 @@ TEST_F(DebugTest, DatasetDialogListsTheRequestAndClosesWhenTheDatasetGoes) {
   EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(1).toStdString(), "ftFloat");
   EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(2).toStdString(), "12.5");
   EXPECT_EQ(dialog->Grid->Model().CellText(0, 1), "伦敦");
+  EXPECT_TRUE(dialog->grab().save(QNDEBUG_TEST_OUTPUT "/qndebug_dataset.png", "PNG"));
   QTest::mouseClick(dialog->btnShowStored, Qt::LeftButton);
   EXPECT_EQ(dialog->Grid->Model().CellText(0, 1), "LME");
 
@@ -260,6 +261,7 @@ TEST_F(DebugTest, DatabaseWindowIsSingleAndEmptiesWhenAnyDatasetGoes) {
   EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(0).toStdString(), "TfaqhTest");
   EXPECT_EQ(window->lvDatasets->topLevelItem(1)->text(0).toStdString(), "<无>");
   EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(2).toStdString(), "True");
+  EXPECT_TRUE(window->grab().save(QNDEBUG_TEST_OUTPUT "/qndebug_database.png", "PNG"));
 
   window->close();  // only hides
   EXPECT_EQ(TfmDebugDatabase::Instance(), window);
