@@ -781,6 +781,7 @@ void TZQView::mousePressEvent(QMouseEvent* event) {
 
 void TZQView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  if (grid_->MouseMode() == 0) drag_mode_ = 0;  // cancelled by Escape
   if (drag_mode_ == 0) {
     TZQAxis axis = sCols;
     const bool near = NearBorder(pos, axis) >= 0;
@@ -801,13 +802,26 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
+  if (grid_->MouseMode() == 0) drag_mode_ = 0;  // cancelled by Escape
   if (drag_mode_ == 2 && grid_->Sheet() != nullptr) {
     const QPoint pos = event->position().toPoint();
     const int32_t edge = drag_axis_ == sCols ? pos.x() : pos.y();
     const int32_t scaled = std::max(0, edge - drag_start_);
-    const int32_t size = static_cast<int32_t>(grid_->UnscaleValue(scaled));
-    // The line in sheet coordinates: a band's lines are body lines.
-    grid_->Sheet()->SetLineSize(drag_line_, drag_axis_, std::max(size, 1));
+    const int32_t size = std::max(static_cast<int32_t>(grid_->UnscaleValue(scaled)), 1);
+    // With Alt, every selected line gets the size when the dragged one is
+    // among them. A band's lines are body lines in sheet coordinates.
+    int32_t first = drag_line_;
+    int32_t last = drag_line_ + 1;
+    const Rect sel = grid_->Body()->SelRect();
+    const int32_t lo = drag_axis_ == sCols ? sel.left : sel.top;
+    const int32_t hi = drag_axis_ == sCols ? sel.right : sel.bottom;
+    if ((event->modifiers() & Qt::AltModifier) != 0 && drag_line_ >= lo && drag_line_ < hi) {
+      first = lo;
+      last = hi;
+    }
+    for (int32_t line = first; line < last; ++line) {
+      grid_->Sheet()->SetLineSize(line, drag_axis_, size);
+    }
   }
   drag_mode_ = 0;
   grid_->SetMouseMode(0);
