@@ -145,6 +145,7 @@ bool TZQView::SetOffset(zqbase::Point p) {
   UpdateScrollBars();
   if (follow_h_ != nullptr && old.x != p.x) follow_h_->SetOffset({p.x, follow_h_->offset_.y});
   if (follow_v_ != nullptr && old.y != p.y) follow_v_->SetOffset({follow_v_->offset_.x, p.y});
+  if (kind_ == sClient) grid_->PushLinkedOffset(old, p);
   if (grid_->EditorHost() != nullptr && grid_->EditView() == this &&
       grid_->EditorHost()->EditMode() != 0)
     grid_->EditorHost()->UpdateBounds();

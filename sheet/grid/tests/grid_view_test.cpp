@@ -135,3 +135,34 @@ TEST(GridNoSheet, PaintsAnEmptyGridAndSurvivesTheSheetGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
+  zq::TZQSheet sheet;
+  sheet.SetColCount(200);
+  sheet.SetRowCount(400);
+  zq::TZQGrid a;
+  auto b = std::make_unique<zq::TZQGrid>();
+  for (zq::TZQGrid* g : {&a, b.get()}) {
+    g->resize(300, 200);
+    g->SetSheet(&sheet);
+    g->show();
+  }
+  QApplication::processEvents();
+  b->SetScale(200);
+  // Linked both ways: no endless bouncing.
+  a.SetVertLink(b.get());
+  b->SetVertLink(&a);
+  a.SetHorzLink(b.get());
+  a.Body()->ScrollTo({50, 120});
+  EXPECT_EQ(b->Body()->Offset(), (zq::Point{100, 240}));
+  EXPECT_EQ(a.Body()->Offset(), (zq::Point{50, 120}));
+  b->Body()->ScrollTo({100, 300});
+  EXPECT_EQ(a.Body()->Offset(), (zq::Point{50, 150}));  // vertical link only
+  b.reset();
+  a.Body()->ScrollTo({0, 0});
+  EXPECT_EQ(a.HorzLink(), nullptr);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -179,6 +180,15 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   bool DesignMode() const { return design_mode_; }
   void SetDesignMode(bool on);
 
+  // Grids whose body scrolls with this one's, horizontally and vertically
+  // (at their own zoom). A linked grid that goes away is forgotten.
+  TZQGrid* HorzLink() const { return horz_link_; }
+  void SetHorzLink(TZQGrid* grid) { horz_link_ = grid; }
+  TZQGrid* VertLink() const { return vert_link_; }
+  void SetVertLink(TZQGrid* grid) { vert_link_ = grid; }
+  // The body moved from `old_offset`: the linked grids follow.
+  void PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset);
+
   TZQView* View(TZQSector kind) const { return views_.at(kind); }
   TZQView* Body() const { return views_[sClient]; }
   // The pane that holds the editor host (the body unless in design mode).
@@ -259,6 +269,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   std::array<TZQView*, 4> views_{};
   TZQView* edit_view_ = nullptr;
   std::unique_ptr<ZQEditorHost> editor_;
+  QPointer<TZQGrid> horz_link_;
+  QPointer<TZQGrid> vert_link_;
+  bool pushing_links_ = false;
 };
 
 }  // namespace zq
