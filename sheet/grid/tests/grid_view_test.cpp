@@ -166,3 +166,24 @@ TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridFixture, TitlesOfSelectedColumnsStandOut) {
+  zq::TZQView* band = grid->View(zq::sCols);
+  auto corner_pixels = [&](int32_t col) {
+    QRect px;
+    EXPECT_TRUE(band->CellsToPixels({col, 0, col + 1, 1}, px, 0));
+    const QImage image = widgettest::Grab(band);
+    return std::vector<QRgb>{image.pixel(px.right() - 1, px.bottom() - 1),
+                             image.pixel(px.left() + 1, px.top() + 1)};
+  };
+  Body()->SetCurrent({4, 3}, true, false);
+  QApplication::processEvents();
+  const auto plain = corner_pixels(1);
+  Body()->SetCurrent({1, 3}, true, false);
+  QApplication::processEvents();
+  EXPECT_NE(corner_pixels(1), plain);
+}
+
+}  // namespace
