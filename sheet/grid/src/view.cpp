@@ -37,6 +37,8 @@ TZQView::TZQView(TZQGrid* grid, TZQSector kind) : QAbstractScrollArea(grid), gri
   const bool body = kind == sClient;
   setHorizontalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  auto_scroll_.setInterval(40);
+  connect(&auto_scroll_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
 }
 
 TZQView::~TZQView() = default;
@@ -791,15 +793,42 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   if (drag_mode_ == 1 && grid_->HasOption(oRangeSelect)) {
-    zqbase::Point cell;
-    PointToCell(pos, true, cell);
-    ClampCell(cell);
-    const Rect a = ExpandMerged({drag_anchor_.x, drag_anchor_.y, drag_anchor_.x + 1, drag_anchor_.y + 1});
-    SetSelection({std::min(a.left, cell.x), std::min(a.top, cell.y), std::max(a.right, cell.x + 1),
-                  std::max(a.bottom, cell.y + 1)},
-                 current_, nullptr);
-    ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
+    last_drag_pos_ = pos;
+    if (viewport()->rect().contains(pos)) {
+      auto_scroll_.stop();
+    } else if (!auto_scroll_.isActive()) {
+      auto_scroll_.start();
+    }
+    DragSelectTo(pos);
   }
+}
+
+void TZQView::DragSelectTo(QPoint pos) {
+  zqbase::Point cell;
+  // Outside the pane the nearest visible cell counts.
+  const QPoint inside(std::clamp(pos.x(), 0, std::max(0, viewport()->width() - 1)),
+                      std::clamp(pos.y(), 0, std::max(0, viewport()->height() - 1)));
+  PointToCell(inside, true, cell);
+  ClampCell(cell);
+  const Rect a = ExpandMerged({drag_anchor_.x, drag_anchor_.y, drag_anchor_.x + 1, drag_anchor_.y + 1});
+  SetSelection({std::min(a.left, cell.x), std::min(a.top, cell.y), std::max(a.right, cell.x + 1),
+                std::max(a.bottom, cell.y + 1)},
+               current_, nullptr);
+}
+
+void TZQView::AutoScrollTick() {
+  if (drag_mode_ != 1 || grid_->MouseMode() != 1) {
+    auto_scroll_.stop();
+    return;
+  }
+  zqbase::Point o = offset_;
+  const QPoint pos = last_drag_pos_;
+  if (pos.x() < 0) o.x -= std::max(1, ColSizes().Get(std::max(0, LineAt(ColSizes(), offset_.x) - 1)));
+  if (pos.x() >= viewport()->width()) o.x += std::max(1, ColSizes().Get(LineAt(ColSizes(), offset_.x)));
+  if (pos.y() < 0) o.y -= std::max(1, RowSizes().Get(std::max(0, LineAt(RowSizes(), offset_.y) - 1)));
+  if (pos.y() >= viewport()->height()) o.y += std::max(1, RowSizes().Get(LineAt(RowSizes(), offset_.y)));
+  ScrollTo(o);
+  DragSelectTo(pos);
 }
 
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
@@ -825,6 +854,7 @@ void TZQView::mouseReleaseEvent(QMouseEvent* event) {
     }
   }
   drag_mode_ = 0;
+  auto_scroll_.stop();
   grid_->SetMouseMode(0);
   grid_->Realign();
 }

@@ -230,3 +230,27 @@ TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridFixture, DraggingPastTheBottomScrollsOnEachTick) {
+  sheet.SetRowCount(300);
+  QRect a;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, a, 0));
+  widgettest::Press(Body()->viewport(), a.center());
+  const QPoint below(a.center().x(), Body()->viewport()->height() + 30);
+  widgettest::Move(Body()->viewport(), below, Qt::LeftButton);
+  EXPECT_TRUE(Body()->AutoScrolling());
+  const int32_t bottom_before = Body()->SelRect().bottom;
+  Body()->AutoScrollTick();
+  Body()->AutoScrollTick();
+  EXPECT_GT(Body()->Offset().y, 0);
+  EXPECT_GT(Body()->SelRect().bottom, bottom_before);
+  widgettest::Release(Body()->viewport(), below);
+  EXPECT_FALSE(Body()->AutoScrolling());
+  const zq::Point offset = Body()->Offset();
+  Body()->AutoScrollTick();  // a late tick after the release does nothing
+  EXPECT_EQ(Body()->Offset(), offset);
+}
+
+}  // namespace

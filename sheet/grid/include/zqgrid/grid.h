@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,11 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   // Handles a navigation key; returns whether the key was one.
   bool NavigationKey(QKeyEvent* event);
 
+  // While a selection drag is outside the pane, a 40 ms timer scrolls one
+  // line towards the mouse and replays the last mouse move; one tick.
+  void AutoScrollTick();
+  bool AutoScrolling() const { return auto_scroll_.isActive(); }
+
   // ---- Painting (also used by screenshots) ----
   void PaintTo(QPainter& painter, const QRect& clip);
 
@@ -155,6 +161,10 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   TZQAxis drag_axis_ = sCols;
   int32_t drag_line_ = -1;
   int32_t drag_start_ = 0;
+  QPoint last_drag_pos_;
+  QTimer auto_scroll_;
+  // Extends the dragged selection to the cell under `pos`.
+  void DragSelectTo(QPoint pos);
 };
 
 // Also a component, so the manager can hold it as the active grid (the grid
