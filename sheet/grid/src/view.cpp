@@ -512,6 +512,22 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
     grid_->MoveCurrent(dAuto, shift);
     return true;
   }
+  if (key == Qt::Key_Escape) {
+    // Closes the editor without storing.
+    if (grid_->EditorHost() != nullptr && grid_->EditorHost()->EditMode() != 0) {
+      grid_->EditorHost()->Cancel();
+      SiteEditModeChanged(0);
+    }
+    return true;
+  }
+  if (!event->text().isEmpty() && event->text().at(0).isPrint() && (mods & Qt::ControlModifier) == 0) {
+    // A typed character starts editing the current cell, unless it is
+    // read-only (sheet, grid or cell): then nothing changes.
+    if (grid_->EditView() == this && grid_->EditorHost() != nullptr && CanEdit(current_)) {
+      return grid_->EditorHost()->StartWithKey(event);
+    }
+    return false;
+  }
   if (key == Qt::Key_F2 && mods == Qt::NoModifier) {
     grid_->SetEditMode(2);
     return true;
