@@ -10,6 +10,7 @@
 #include "jxctrls/colors.h"
 #include "jxctrls/flatlook.h"
 #include "uikit/locale.h"
+#include "uikit/release.h"
 #include "zqbase/format.h"
 #include "zqqt/edges.h"
 
@@ -71,9 +72,7 @@ TJXCalendar::TJXCalendar(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, ToQColor(zqbase::clWindow));
-  setPalette(pal);
+  SetColor(zqbase::clWindow);
   Measure();
   // Set internally to 1 first, so the first SetDate runs whole and shows today.
   date_ = 1.0;
@@ -392,21 +391,13 @@ void TJXCalendar::MouseUp(uikit::TMouseButton button, uikit::TShiftState shift, 
 }
 
 void TJXCalendar::FreeMonthList() {
-  if (month_list_) {
-    month_list_->hide();
-    month_list_->deleteLater();
-  }
+  uikit::ReleaseLater(month_list_);
   month_list_ = nullptr;
 }
 
-void TJXCalendar::changeEvent(QEvent* event) {
-  uikit::Guarded([&] {
-    if (event->type() == QEvent::FontChange) {
-      Measure();
-      ApplyAutoSize();
-    }
-    QFrame::changeEvent(event);
-  });
+void TJXCalendar::FontChanged() {
+  Measure();
+  ApplyAutoSize();
 }
 
 void TJXCalendar::paintEvent(QPaintEvent*) {

@@ -243,7 +243,7 @@ void TJXEditFramework::changeEvent(QEvent* event) {
   uikit::Guarded([&] {
     if (event->type() == QEvent::EnabledChange) update();
   });
-  QLineEdit::changeEvent(event);
+  TControlOf<QLineEdit>::changeEvent(event);
 }
 
 void TJXEditFramework::paintEvent(QPaintEvent* event) {

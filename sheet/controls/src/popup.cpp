@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "uikit/release.h"
 #include "zqqt/edges.h"
 
 namespace jx {
@@ -77,14 +78,6 @@ TJXPopupPanel::~TJXPopupPanel() {
   if (popup_) popup_->Close(true);
 }
 
-void TJXPopupPanel::SetColor(zqbase::TColor color) {
-  color_ = color;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, ToQColor(color));
-  setPalette(pal);
-  setAutoFillBackground(false);
-}
-
 QSize TJXPopupPanel::PopupSize() const {
   if (!auto_size_) return size();
   QRect bounds;
@@ -140,7 +133,12 @@ bool TJXPopupPanel::Popup(QWidget* anchor) {
   const QRect screen_rect = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
   QPointer<TJXPopupPanel> self = this;
   const bool accepted = popup->Run(PopupPosition(anchor_rect, size, Alignment(), screen_rect), size);
-  if (!self) return true;  // the panel was freed while popped up: that closes it accepted
+  if (!self) {
+    // The panel was freed while popped up: that closes it accepted, and the
+    // children it owned go with the window they were moved into.
+    uikit::ReleaseLater(popup);
+    return true;
+  }
 
   // Children back into the panel; the window goes.
   for (const Moved& m : moved) {
@@ -149,10 +147,7 @@ bool TJXPopupPanel::Popup(QWidget* anchor) {
     m.widget->setGeometry(m.geometry);
     if (!m.hidden) m.widget->show();
   }
-  if (popup) {
-    popup->hide();
-    popup->deleteLater();
-  }
+  uikit::ReleaseLater(popup);
   popup_ = nullptr;
   if (OnClose) OnClose(this);
   if (focus && QGuiApplication::applicationState() == Qt::ApplicationActive) {

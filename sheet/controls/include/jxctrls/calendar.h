@@ -98,7 +98,7 @@ class TJXCalendar : public uikit::TControlOf<QFrame> {
   void MouseMove(uikit::TShiftState shift, int x, int y) override;
   void MouseUp(uikit::TMouseButton button, uikit::TShiftState shift, int x, int y) override;
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void FontChanged() override;
 
  private:
   struct Zones {

@@ -14,19 +14,26 @@
 //                     handling (with the replaced character)
 //   key release    -> KeyUp; unless cleared, Qt's own handling
 //   focus in / out -> Qt's handling, then DoEnter / DoExit
+// It also carries the library's appearance properties (ControlProps: Color,
+// ParentColor, Font, ParentFont, Ctl3D, Hint, ShowHint, TabStop).
 // Qt's own handling of mouse events runs first, as the window's default
 // procedure does before the library's mouse methods. Every override runs
 // behind the exception guard.
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 #include "uikit/guard.h"
 #include "uikit/keys.h"
+#include "uikit/props.h"
 
 namespace uikit {
 
@@ -42,8 +49,19 @@ inline TShiftState ShiftOf(const QMouseEvent& e) {
   return static_cast<TShiftState>(ShiftFromModifiers(e.modifiers()) | ShiftFromButtons(e.buttons()));
 }
 
+// The palette role a control of this Qt class paints its Color with.
 template <class QtBase>
-class TControlOf : public QtBase {
+constexpr QPalette::ColorRole ColorRoleOf() {
+  if constexpr (std::is_base_of_v<QLineEdit, QtBase> || std::is_base_of_v<QAbstractScrollArea, QtBase> ||
+                std::is_base_of_v<QComboBox, QtBase>) {
+    return QPalette::Base;
+  } else {
+    return QPalette::Window;
+  }
+}
+
+template <class QtBase>
+class TControlOf : public QtBase, public ControlProps {
  public:
   using MouseEvent = std::function<void(QWidget* sender, TMouseButton, TShiftState, int x, int y)>;
   using MouseMoveEvent = std::function<void(QWidget* sender, TShiftState, int x, int y)>;
@@ -52,7 +70,8 @@ class TControlOf : public QtBase {
   using NotifyEvent = std::function<void(QWidget* sender)>;
 
   template <class... Args>
-  explicit TControlOf(Args&&... args) : QtBase(std::forward<Args>(args)...) {}
+  explicit TControlOf(Args&&... args)
+      : QtBase(std::forward<Args>(args)...), ControlProps(this, ColorRoleOf<QtBase>()) {}
 
   MouseEvent OnMouseDown;
   MouseEvent OnMouseUp;
@@ -193,6 +212,19 @@ class TControlOf : public QtBase {
       QtBase::focusOutEvent(e);
       DoExit();
     });
+  }
+  void changeEvent(QEvent* e) override {
+    Guarded([&] {
+      QtBase::changeEvent(e);
+      WidgetChanged(e->type());
+    });
+  }
+  bool event(QEvent* e) override {
+    // A new parent is not a change event in Qt; the library tells the
+    // control so it can follow its new parent's colour and 3-D look.
+    const bool handled = QtBase::event(e);
+    if (e->type() == QEvent::ParentChange) Guarded([&] { WidgetChanged(QEvent::ParentChange); });
+    return handled;
   }
 
  private:
