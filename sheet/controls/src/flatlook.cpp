@@ -232,6 +232,8 @@ bool SetFlatForcedHot(QWidget* w, bool forced) {
   return before;
 }
 
+bool FlatForcedHot(const QWidget* w) { return (FlatState(w) & kFlatForcedHot) != 0; }
+
 void FlatChildChanged(QWidget* parent) {
   if (!parent || !FlatLookInstalled() || !InitWord(parent)) return;
   if (!(FlatState(parent) & kFlatContainer)) return;
