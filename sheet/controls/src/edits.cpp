@@ -73,6 +73,43 @@ void TJXEditFramework::SetIndent(int indent) {
   ApplyMargins();
 }
 
+void TJXEditFramework::SetCharCase(TEditCharCase value) {
+  char_case_ = value;
+  if (value == TEditCharCase::ecUpperCase) setText(text().toUpper());
+  if (value == TEditCharCase::ecLowerCase) setText(text().toLower());
+}
+
+void TJXEditFramework::SetPasswordChar(QChar value) {
+  password_char_ = value;
+  setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TJXEditFramework::SetBorderStyle(TBorderStyle style) {
+  setFrame(style == TBorderStyle::bsSingle);
+  ApplyMargins();
+  update();
+}
+
+void TJXEditFramework::KeyPress(char16_t& key) {
+  if (char_case_ != TEditCharCase::ecNormal && key >= 32) {
+    const QChar c(key);
+    key = (char_case_ == TEditCharCase::ecUpperCase ? c.toUpper() : c.toLower()).unicode();
+  }
+  TControlOf<QLineEdit>::KeyPress(key);
+}
+
+void TJXEditFramework::focusInEvent(QFocusEvent* event) {
+  focus_reason_ = event->reason();
+  TControlOf<QLineEdit>::focusInEvent(event);
+}
+
+void TJXEditFramework::DoEnter() {
+  // Qt selects all only for Tab; the library for any entry but a click.
+  if (auto_select_ && focus_reason_ != Qt::MouseFocusReason) selectAll();
+  else if (!auto_select_ && focus_reason_ != Qt::MouseFocusReason) deselect();
+  TControlOf<QLineEdit>::DoEnter();
+}
+
 void TJXEditFramework::ApplyMargins() {
   int left = 0, right = 0;
   switch (alignment_) {

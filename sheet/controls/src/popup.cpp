@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "uikit/release.h"
@@ -18,15 +19,21 @@ using zqqt::DrawEdge;
 using zqqt::ToQColor;
 
 QPoint PopupPosition(const QRect& anchor, QSize size, TAlignment alignment, const QRect& screen) {
-  const int anchor_right = anchor.x() + anchor.width();
-  const int anchor_bottom = anchor.y() + anchor.height();
-  int left = anchor.x();
-  if (alignment == TAlignment::taRightJustify) left = anchor_right - size.width();
-  if (alignment == TAlignment::taCenter) left = (anchor.x() + anchor_right - size.width()) / 2;
-  int top = anchor_bottom;
-  if (left + size.width() > screen.x() + screen.width()) left = anchor_right - size.width();
-  if (top + size.height() > screen.y() + screen.height()) top = anchor.y() - size.height();
-  return QPoint(std::max(left, screen.x()), std::max(top, screen.y()));
+  // Sums of coordinates and extents in 64 bits: no overflow whatever the
+  // rectangles, and the result is clamped back into the screen.
+  const int64_t width = size.width(), height = size.height();
+  const int64_t anchor_left = anchor.x(), anchor_top = anchor.y();
+  const int64_t anchor_right = anchor_left + anchor.width();
+  const int64_t anchor_bottom = anchor_top + anchor.height();
+  int64_t left = anchor_left;
+  if (alignment == TAlignment::taRightJustify) left = anchor_right - width;
+  if (alignment == TAlignment::taCenter) left = (anchor_left + anchor_right - width) / 2;
+  int64_t top = anchor_bottom;
+  if (left + width > int64_t{screen.x()} + screen.width()) left = anchor_right - width;
+  if (top + height > int64_t{screen.y()} + screen.height()) top = anchor_top - height;
+  left = std::clamp<int64_t>(std::max<int64_t>(left, screen.x()), INT32_MIN, INT32_MAX);
+  top = std::clamp<int64_t>(std::max<int64_t>(top, screen.y()), INT32_MIN, INT32_MAX);
+  return QPoint(static_cast<int>(left), static_cast<int>(top));
 }
 
 // --- panel -------------------------------------------------------------------
