@@ -287,8 +287,21 @@ void TJXEditFramework::paintEvent(QPaintEvent* event) {
   uikit::Guarded([&] {
     QLineEdit::paintEvent(event);
     QPainter p(this);
+    PaintClientEdge(p);
     PaintButton(p);
   });
+}
+
+void TJXEditFramework::PaintClientEdge(QPainter& p) {
+  // The flat look draws its own frames; otherwise a framed edit has the
+  // classic 2-pixel sunken client edge (plain with Ctl3D off), painted over
+  // whatever the platform style drew there.
+  if (!hasFrame() || FlatLookInstalled()) return;
+  if (Ctl3D()) {
+    DrawEdge(p, rect(), zqbase::kEdgeSunken, kBorderRect);
+  } else {
+    DrawEdge(p, rect(), zqbase::kEdgeSunken, kBorderRect | kBorderMono);
+  }
 }
 
 void TJXEditFramework::PaintButton(QPainter& p) {
@@ -659,6 +672,7 @@ void TJXCustomColorEdit::paintEvent(QPaintEvent*) {
     QStyleOptionFrame option;
     initStyleOption(&option);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
+    PaintClientEdge(p);
     const QRect inner = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
     QRect client = inner.adjusted(1, 1, -DropButtonWidth() - 1, -1);
     const bool show_focus = hasFocus() || ActionRunning();

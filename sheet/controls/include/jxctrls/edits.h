@@ -73,12 +73,14 @@ class TJXEditFramework : public uikit::TControlOf<QLineEdit> {
   void SetPressedPart(int part);
   void ApplyMargins();
   void PaintButton(QPainter& painter);
+  void PaintClientEdge(QPainter& painter);
 
   void KeyDown(uikit::Word& key, uikit::TShiftState shift) override;
   void KeyUp(uikit::Word& key, uikit::TShiftState shift) override;
   void KeyPress(char16_t& key) override;
   void DoEnter() override;
   void focusInEvent(QFocusEvent* event) override;
+  void Ctl3DChanged() override { update(); }
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
