@@ -187,10 +187,14 @@ bool TJXPopup::Run(QPoint pos, QSize size) {
   QPointer<TJXPopup> self = this;
   const auto deactivate = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loop,
                                            [self](Qt::ApplicationState state) {
-                                             if (self && state != Qt::ApplicationActive) self->Close(false);
+                                             uikit::Guarded([&] {
+                                               if (self && state != Qt::ApplicationActive) self->Close(false);
+                                             });
                                            });
   const auto quit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, [self] {
-    if (self) self->Close(false);
+    uikit::Guarded([&] {
+      if (self) self->Close(false);
+    });
   });
   show();
   setFocus(Qt::PopupFocusReason);
