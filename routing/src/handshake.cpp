@@ -126,12 +126,12 @@ int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const ui
   int deciphered;
   {
     // The key pair lives only while the library does: it is used under the
-    // lock that VexaExit takes to free it.
+    // lock that VexaExit takes to free it. Without it the library has ended
+    // while this connection was being opened, which is what the caller hears.
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     cipher::KeyHandle* key_pair = State().key_pair;
-    deciphered = key_pair == nullptr
-                     ? 0
-                     : cipher::_cs_private_decrypt(enciphered_length, body + 8, area, key_pair);
+    if (key_pair == nullptr) return Fail(code, text, Message::kNotInitialised);
+    deciphered = cipher::_cs_private_decrypt(enciphered_length, body + 8, area, key_pair);
   }
   if (deciphered <= 0) return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
   std::memcpy(record.key_material, area, sizeof area);

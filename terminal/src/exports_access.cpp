@@ -180,8 +180,7 @@ int DownMode4Ver(int port, int machine, const unsigned char* regNo, const unsign
     CommandExchange e;
     e.Put(regNo, kRegNoSize).Put(version, kMode4VersionSize);
     // The terminal checks the block by its CRC, high byte first.
-    terminal::CrcOver(e.data(), static_cast<size_t>(e.length()));
-    const auto crc = terminal::LastCrc();
+    const auto crc = terminal::PayloadCrc(e.data(), static_cast<size_t>(e.length()));
     e.Put(crc.data(), 2);
     return e.Run({port, machine, hops, route}, kDownMode4Ver);
   });

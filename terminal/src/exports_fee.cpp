@@ -269,8 +269,7 @@ int DownHisRecord(int port, int machine, const unsigned char* regNo, const unsig
                   int hops, const unsigned char* route) {
   return terminal::Guarded([&]() -> int {
     if (!regNo || !record) return kOutOfRange;
-    terminal::CalcCrc16(kHisRecordSize, record);
-    const auto crc = terminal::LastCrc();
+    const auto crc = terminal::PayloadCrc(record, kHisRecordSize);
     FeeExchange e;
     e.Put(regNo, kRegNoSize).Put(record + 6, kSerialSize).Put(record, kHisRecordSize);
     e.PutByte(crc[0]).PutByte(crc[1]);

@@ -24,6 +24,12 @@ int CrcOver(const uint8_t* buffer, size_t count) {
   return crc != 0 ? 1 : 0;
 }
 
+std::array<uint8_t, 2> PayloadCrc(const uint8_t* buffer, size_t count) {
+  const uint16_t crc = frame::Crc16(buffer, count);
+  SetLastCrc(crc);
+  return {static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc & 0xFF)};
+}
+
 int ComWrite(int port, const uint8_t* bytes, size_t count) {
   SetDirectUartMode(IsUartBase(port));
   if (IsUartBase(port)) {

@@ -3,6 +3,7 @@
 // line or a UART's registers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,6 +66,10 @@ inline Timeouts LoaderTimeouts(int hops) { return {kLoaderTimeout * (hops + 1), 
 int CalcCrc16(int length, const uint8_t* buffer);
 // The same over `count` bytes in full width.
 int CrcOver(const uint8_t* buffer, size_t count);
+// The CRC of `count` bytes, high byte first, for a payload that carries it.
+// It is left in last_crc too, but taken from there by no one: another
+// thread's calc_crc16 may have replaced it by then.
+std::array<uint8_t, 2> PayloadCrc(const uint8_t* buffer, size_t count);
 
 // The time a write of `count` bytes gets: twice their time on the wire at
 // `baud` with `bits` bits a character (start, data, parity, stop), and 50 ms

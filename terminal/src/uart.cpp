@@ -24,14 +24,22 @@ void ProgramUart(platform::PortIo& io, int base, int baud) {
 int UartWrite(platform::PortIo& io, platform::Clock& clock, int base, const uint8_t* bytes,
               size_t count, int64_t budget_ms) {
   const int64_t start = clock.MonotonicMs();
-  for (size_t i = 0; i < count; ++i) {
-    while (!(io.In8(base + kLineStatus) & kLsrThrEmpty)) {
-      int64_t elapsed = clock.MonotonicMs() - start;
-      if (elapsed > budget_ms) return kWriteFailed;
+  // True once the line status shows `bit`; false when the budget ran out.
+  auto wait_for = [&](uint8_t bit) {
+    while (!(io.In8(base + kLineStatus) & bit)) {
+      const int64_t elapsed = clock.MonotonicMs() - start;
+      if (elapsed > budget_ms) return false;
       io.Pause(std::min<int64_t>(1, budget_ms - elapsed + 1));
     }
+    return true;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (!wait_for(kLsrThrEmpty)) return kWriteFailed;
     io.Out8(base + kData, bytes[i]);
   }
+  // The write ends when the last byte has left the transmitter, so that the
+  // reply's time limit does not run while the request still goes out.
+  if (!wait_for(kLsrTxEmpty)) return kWriteFailed;
   return 0;
 }
 

@@ -15,8 +15,9 @@ namespace terminal {
 // pending states.
 void ProgramUart(platform::PortIo& io, int base, int baud);
 
-// Writes each byte once the transmit holding register is empty. The whole
-// write gets `budget_ms`; a transmitter that stays full fails it (-3).
+// Writes each byte once the transmit holding register is empty, then waits
+// until the transmitter is idle: the bytes have left. The whole write gets
+// `budget_ms`; a transmitter that stays busy fails it (-3).
 int UartWrite(platform::PortIo& io, platform::Clock& clock, int base, const uint8_t* bytes,
               size_t count, int64_t budget_ms);
 

@@ -1,6 +1,11 @@
 // The exchange rules of the link layer on a fake line and a manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "build_traits.h"
 #include "link_fixture.h"
 #include "testing/gbk.h"
@@ -310,6 +315,61 @@ TEST_F(LinkTest, ExchangeOptionsStayWithTheirExchange) {
   });
   EXPECT_EQ(Transact(9, 0xC4, "", 200, 1000, 1, route, kPort, terminal::kInnerCommand), 0);
   EXPECT_EQ(nested, 0);
+  ASSERT_FALSE(other_device.frames().empty());
+  EXPECT_EQ(static_cast<uint8_t>(other_device.frames()[0][2]), 0);
+  EXPECT_EQ(static_cast<uint8_t>(device_.frames()[0][2]), 0xC4);
+  terminal::InstallComLine(2, nullptr);
+}
+
+// A host driving two ports from two threads: while a flagged exchange on one
+// port is under way, an exchange on the other runs (it does not wait for the
+// first) and wraps with its own options only.
+TEST_F(LinkTest, TwoPortsFromTwoThreadsKeepTheirOwnOptions) {
+  testing_support::TerminalDevice other_device{9};
+  other_device.AddRelay(3);
+  auto line = std::make_unique<testing_support::FakeLine>(clock_);
+  line->Attach(&other_device);
+  terminal::InstallComLine(2, std::move(line));
+  device_.AddRelay(3);
+  const uint8_t route[] = {3, 1};
+
+  std::mutex mu;
+  std::condition_variable changed;
+  bool first_under_way = false, second_done = false;
+  bool second_came_in_time = false;
+  device_.On(0xC4, [&](const Request&) {
+    std::unique_lock<std::mutex> lock(mu);
+    first_under_way = true;
+    changed.notify_all();
+    // Held open until the other port's exchange is over; a port lock shared
+    // by both would make this wait run out.
+    second_came_in_time =
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return second_done; });
+    return Reply(0, "");
+  });
+  auto exchange = [&](int port, int command, terminal::LinkFlags flags) {
+    uint8_t data[256] = {};
+    int length = 0;
+    return terminal::TermTransact(port, 9, command, 200, 1000, &length, data, 1, route, flags);
+  };
+
+  int first = -100;
+  std::thread flagged([&] { first = exchange(kPort, 0xC4, terminal::kInnerCommand); });
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    changed.wait(lock, [&] { return first_under_way; });
+  }
+  const int second = exchange(2, 0x50, terminal::kNoFlags);
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    second_done = true;
+  }
+  changed.notify_all();
+  flagged.join();
+
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(second_came_in_time);
   ASSERT_FALSE(other_device.frames().empty());
   EXPECT_EQ(static_cast<uint8_t>(other_device.frames()[0][2]), 0);
   EXPECT_EQ(static_cast<uint8_t>(device_.frames()[0][2]), 0xC4);

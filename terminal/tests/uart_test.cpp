@@ -133,6 +133,52 @@ TEST_F(UartTest, AFullTransmitterFailsTheWriteInsteadOfHanging) {
   EXPECT_EQ(io.writes, 0);
 }
 
+// A slow line behind the UART: the write lasts until the request has left
+// the transmitter, and only then does the reply's start time-out run.
+TEST_F(UartTest, TheWriteEndsWhenTheTransmitterIsIdle) {
+  terminal::SetUartRate(kBase, 1200);
+  uart_line_->SetWireRate(1200, terminal::kUartCharBits);
+  // 13 data bytes make a 20-byte frame: about 184 ms on the wire.
+  uart_device_.On(0x30, [](const Request&) {
+    Answer a;
+    a.data = "ok";
+    a.delay_ms = 190;
+    return a;
+  });
+  const int64_t start = clock_.MonotonicMs();
+  EXPECT_EQ(Transact(4, 0x30, std::string(13, '\x01'), 200, 1000, 0, nullptr, kBase), 0);
+  EXPECT_EQ(reply_, "ok");
+  EXPECT_GE(clock_.MonotonicMs() - start, 184 + 190);
+  terminal::SetUartRate(kBase, 19200);
+}
+
+// A transmitter that takes every byte but never goes idle.
+class BusyTransmitter final : public platform::PortIo {
+ public:
+  explicit BusyTransmitter(platform::ManualClock& clock) : clock_(clock) {}
+  uint8_t In8(int) override { return platform::uart16550::kLsrThrEmpty; }
+  void Out8(int, uint8_t) override { ++writes; }
+  void Pause(int64_t ms) override { clock_.AdvanceMs(ms); }
+  bool HasDevice(int) override { return true; }
+  int writes = 0;
+
+ private:
+  platform::ManualClock& clock_;
+};
+
+TEST_F(UartTest, ATransmitterThatStaysBusyFailsTheWrite) {
+  BusyTransmitter io(clock_);
+  terminal::SetPortSpace(&io);
+  const int64_t start = clock_.MonotonicMs();
+  EXPECT_EQ(Transact(4, 0x20, "\x01\x02\x03", 200, 1000, 0, nullptr, kBase),
+            terminal::kWriteFailed);
+  EXPECT_EQ(io.writes, 10);  // the whole frame went into the holding register
+  const int64_t budget =
+      terminal::WriteBudgetMs(10, terminal::LineRate(kBase), terminal::kUartCharBits);
+  EXPECT_GT(clock_.MonotonicMs() - start, budget);
+  EXPECT_LE(clock_.MonotonicMs() - start, budget + 1);
+}
+
 TEST_F(UartTest, ABaseWithoutAUartFailsTheWrite) {
   EXPECT_EQ(Transact(4, 0x20, "", 200, 1000, 0, nullptr, 0x2F8), terminal::kWriteFailed);
   EXPECT_EQ(terminal::ComReadFrame(0x2F8, 10, 10, nullptr), terminal::kReadFailed);

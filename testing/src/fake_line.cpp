@@ -22,16 +22,19 @@ bool FakeLine::Write(const uint8_t* data, size_t count, int64_t) {
   if (fail_writes_ || closed_) return false;
   std::string_view bytes(reinterpret_cast<const char*>(data), count);
   written_ += bytes;
-  last_write_ms_ = clock_.MonotonicMs();
+  const int64_t now = clock_.MonotonicMs();
+  last_write_ms_ = now;
   if (wire_baud_ > 0) {
     const int64_t bits = static_cast<int64_t>(count) * wire_bits_ * 1000;
-    on_wire_ms_ += (bits + wire_baud_ - 1) / wire_baud_;
+    wire_free_at_ms_ = std::max(wire_free_at_ms_, now) + (bits + wire_baud_ - 1) / wire_baud_;
   }
+  // Answers start once the bytes have reached the device.
+  const int64_t on_wire_ms = std::max<int64_t>(wire_free_at_ms_ - now, 0);
   if (device_) {
-    for (auto& answer : device_->Feed(bytes)) Schedule(on_wire_ms_ + answer.delay_ms, answer.bytes);
+    for (auto& answer : device_->Feed(bytes)) Schedule(on_wire_ms + answer.delay_ms, answer.bytes);
   }
   if (responder_) {
-    for (auto& answer : responder_(bytes)) Schedule(on_wire_ms_ + answer.delay_ms, answer.bytes);
+    for (auto& answer : responder_(bytes)) Schedule(on_wire_ms + answer.delay_ms, answer.bytes);
   }
   return true;
 }
@@ -61,13 +64,12 @@ void FakeLine::WaitReadable(int64_t max_ms) {
 
 bool FakeLine::DrainTx(int64_t budget_ms) {
   if (closed_) return false;
-  if (on_wire_ms_ > budget_ms) {
+  const int64_t left = wire_free_at_ms_ - clock_.MonotonicMs();
+  if (left > budget_ms) {
     clock_.AdvanceMs(budget_ms);
-    on_wire_ms_ -= budget_ms;
     return false;
   }
-  clock_.AdvanceMs(on_wire_ms_);
-  on_wire_ms_ = 0;
+  if (left > 0) clock_.AdvanceMs(left);
   return true;
 }
 

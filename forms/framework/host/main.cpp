@@ -6,7 +6,9 @@
 //   qnhost [--package FILE]... [--backend SCENARIO.json] [--login k=v,...]
 //          [--today yyyymmdd] [--list-functions] [--list-commands]
 //          [--open CAPTION] [--debug-workview] [--show-about]
-//          [--screenshot FILE.png] [--transcript FILE]
+//          [--menu FILE.mnt|FILE.mn] [--screenshot FILE.png] [--transcript FILE]
+// With --menu the function menus come from a menu file (text, or binary read
+// with the menu key setting) instead of the list of registered functions.
 #include <QApplication>
 #include <QListWidget>
 #include <QMainWindow>
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "qnfiles/filesystem.h"
+#include "qnfiles/menu_admin.h"
 #include "qnframework/command.h"
 #include "qnframework/context.h"
 #include "qnframework/factory.h"
@@ -32,7 +36,7 @@ using qn::Q;
 
 struct Options {
   std::vector<std::string> packages;
-  std::string backend, login, today, open, screenshot, transcript;
+  std::string backend, login, today, open, screenshot, transcript, menu;
   bool list_functions = false, list_commands = false, debug_workview = false, show_about = false;
 };
 
@@ -42,7 +46,7 @@ int Usage(const char* why) {
                "usage: qnhost [--package FILE]... [--backend SCENARIO.json] [--login k=v,...]\n"
                "              [--today yyyymmdd] [--list-functions] [--list-commands]\n"
                "              [--open CAPTION] [--debug-workview] [--show-about]\n"
-               "              [--screenshot FILE.png] [--transcript FILE]\n");
+               "              [--menu FILE.mnt|FILE.mn] [--screenshot FILE.png] [--transcript FILE]\n");
   return 2;
 }
 
@@ -71,6 +75,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.open)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--menu") {
+      if (!value(o.menu)) return false;
     } else if (a == "--transcript") {
       if (!value(o.transcript)) return false;
     } else if (a == "--list-functions") {
@@ -105,7 +111,8 @@ class HostWindow : public QMainWindow {
       if (index > 0) delete tabs_->widget(index);
     });
 
-    QMenu* functions = menuBar()->addMenu(QString::fromUtf8("功能(&F)"));
+    functions_ = menuBar()->addMenu(QString::fromUtf8("功能(&F)"));
+    QMenu* functions = functions_;
     for (const auto& caption : qn::TUIStdClassFactory::Captions()) {
       functions->addAction(Q(caption), this, [this, caption] { Open(caption); });
     }
@@ -132,6 +139,23 @@ class HostWindow : public QMainWindow {
     tabs_->setCurrentWidget(form);
     qn::StartForm(form);  // placed first: Init may look at its holder
     return form;
+  }
+
+  // The function menus of a menu file take the place of the 功能 menu. An
+  // item whose business function no package offers is shown disabled.
+  void UseMenu(const std::vector<qn::TMenuItem>& items) {
+    QAction* before = functions_->menuAction();
+    for (const auto& item : items) {
+      if (item.children.empty()) {
+        QAction* action = MenuAction(item, this);
+        menuBar()->insertAction(before, action);
+      } else {
+        auto* menu = new QMenu(Q(item.caption), this);
+        AddMenuItems(menu, item.children);
+        menuBar()->insertMenu(before, menu);
+      }
+    }
+    menuBar()->removeAction(before);
   }
 
   void DebugCurrentView() {
@@ -161,6 +185,27 @@ class HostWindow : public QMainWindow {
     }
   }
 
+  QAction* MenuAction(const qn::TMenuItem& item, QObject* parent) {
+    auto* action = new QAction(Q(item.caption), parent);
+    if (!item.hint.empty()) action->setStatusTip(Q(item.hint));
+    if (!item.shortcut.empty()) action->setShortcut(QKeySequence(Q(item.shortcut)));
+    std::string function = item.function;
+    action->setEnabled(!function.empty() && qn::TUIStdClassFactory::Find(function));
+    connect(action, &QAction::triggered, this, [this, function] { Open(function); });
+    return action;
+  }
+
+  void AddMenuItems(QMenu* menu, const std::vector<qn::TMenuItem>& items) {
+    for (const auto& item : items) {
+      if (item.children.empty()) {
+        menu->addAction(MenuAction(item, menu));
+      } else {
+        AddMenuItems(menu->addMenu(Q(item.caption)), item.children);
+      }
+    }
+  }
+
+  QMenu* functions_;
   QTabWidget* tabs_;
   QListWidget* home_;
   std::vector<QAction*> tool_actions_;
@@ -228,8 +273,21 @@ int main(int argc, char** argv) {
       return 0;
     }
 
+    std::vector<qn::TMenuItem> menu_items;
+    if (!options.menu.empty()) {
+      try {
+        std::string bytes = qn::ReadWholeFile(options.menu);
+        if (options.menu.ends_with(".mn")) bytes = qn::DecodeBinary(bytes, qn::MenuFileKey());
+        menu_items = qn::ParseMenuText(bytes);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "qnhost: %s: %s\n", options.menu.c_str(), e.what());
+        return 1;
+      }
+    }
+
     {
       HostWindow window;
+      if (!options.menu.empty()) window.UseMenu(menu_items);
       context.SetDialogSystem(std::make_shared<qn::QtDialogSystem>(&window));
       window.show();
       if (!options.open.empty()) {
@@ -240,12 +298,30 @@ int main(int argc, char** argv) {
           window.DebugCurrentView();
         }
       }
+      bool about_shot = false;
       if (rc == 0 && options.show_about) {
-        if (auto* about = context.GetAboutSystem()) {
-          if (options.screenshot.empty()) about->ShowAbout();
+        auto* about = context.GetAboutSystem();
+        if (!about) {
+          std::fprintf(stderr, "qnhost: no about box is installed\n");
+          rc = 1;
+        } else if (!options.screenshot.empty()) {
+          // The about box is modal: its picture is taken from inside its own
+          // loop, and closing it ends the call.
+          about_shot = true;
+          QTimer::singleShot(0, &app, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->grab().save(Q(options.screenshot), "PNG")) {
+              std::fprintf(stderr, "qnhost: cannot write %s\n", options.screenshot.c_str());
+              rc = 1;
+            }
+            if (box) box->close();
+          });
+          about->ShowAbout();
+        } else {
+          about->ShowAbout();
         }
       }
-      if (rc == 0 && !options.screenshot.empty()) {
+      if (rc == 0 && !about_shot && !options.screenshot.empty()) {
         app.processEvents();
         // The topmost tool window (a debug view) when one is open, else the main window.
         QWidget* shot = &window;
@@ -256,7 +332,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "qnhost: cannot write %s\n", options.screenshot.c_str());
           rc = 1;
         }
-      } else if (rc == 0) {
+      } else if (rc == 0 && !about_shot) {
         rc = app.exec();
       }
       if (scenario && !options.transcript.empty()) scenario->backend->WriteTranscript(options.transcript);

@@ -43,7 +43,10 @@ inline constexpr int kClockRate = 115200;  // divisor = kClockRate / baud
 
 // A 16550 whose serial side is a SerialLine: bytes written to the transmit
 // register go out on the line at once, received bytes show as data ready, and
-// the divisor and parity programmed become the line's speed and framing.
+// the divisor and parity programmed become the line's speed and framing. The
+// holding register is always free, but the transmitter shows empty (TEMT)
+// only once the line has sent every byte written, as a real one does once its
+// shift register has run dry.
 class EmulatedUart16550 {
  public:
   explicit EmulatedUart16550(std::unique_ptr<SerialLine> line);
@@ -66,12 +69,14 @@ class EmulatedUart16550 {
  private:
   void ApplyLineSettings();
   bool FillReceiver();
+  bool TransmitterIdle();
 
   mutable std::mutex mu_;
   std::unique_ptr<SerialLine> line_;
   std::vector<RegisterWrite> writes_;
   std::vector<uint8_t> rx_;
   size_t rx_pos_ = 0;
+  bool tx_pending_ = false;  // bytes written that the line may still be sending
   uint8_t dll_ = 0, dlm_ = 0, ier_ = 0, lcr_ = 0, mcr_ = 0, fcr_ = 0, scratch_ = 0;
 };
 

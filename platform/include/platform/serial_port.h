@@ -58,6 +58,8 @@ class TtySerialLine final : public SerialLine {
 
  private:
   explicit TtySerialLine(int fd) : fd_(fd) {}
+  // Whether every byte written has left the line, asked without waiting.
+  bool TransmitterIdle() const;
   int fd_;
 };
 

@@ -45,8 +45,9 @@ uint8_t EmulatedUart16550::Read(int offset) {
     case kModemControl:
       return mcr_;
     case kLineStatus:
-      // The transmitter never backs up: bytes go to the line as they are written.
-      return static_cast<uint8_t>(kLsrThrEmpty | kLsrTxEmpty |
+      // The holding register never backs up: bytes go to the line's driver as
+      // they are written; the transmitter is busy until the line has sent them.
+      return static_cast<uint8_t>(kLsrThrEmpty | (TransmitterIdle() ? kLsrTxEmpty : 0) |
                                   (FillReceiver() ? kLsrDataReady : 0));
     case kModemStatus:
       return 0;
@@ -67,6 +68,7 @@ void EmulatedUart16550::Write(int offset, uint8_t value) {
         dll_ = value;
       } else {
         line_->Write(&value, 1, 50);  // a UART cannot report a lost byte
+        tx_pending_ = true;
       }
       break;
     case kInterrupts:
@@ -97,6 +99,12 @@ void EmulatedUart16550::Write(int offset, uint8_t value) {
     default:
       break;
   }
+}
+
+bool EmulatedUart16550::TransmitterIdle() {
+  // Asked without waiting; a caller that needs the transmitter idle polls.
+  if (tx_pending_ && line_->DrainTx(0)) tx_pending_ = false;
+  return !tx_pending_;
 }
 
 void EmulatedUart16550::ApplyLineSettings() {

@@ -203,14 +203,25 @@ void TtySerialLine::WaitReadable(int64_t max_ms) {
 
 bool TtySerialLine::DrainTx(int64_t budget_ms) {
   if (fd_ < 0) return false;
+  // What tcdrain waits for, within a budget: the driver's queue empty and,
+  // where the driver can tell, the UART's own transmitter too.
   const int64_t deadline = NowMs() + budget_ms;
   for (;;) {
-    int queued = 0;
-    // Drivers that cannot tell have nothing we could wait for.
-    if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
-    if (NowMs() > deadline) return false;
+    if (TransmitterIdle()) return true;
+    if (NowMs() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+bool TtySerialLine::TransmitterIdle() const {
+  int queued = 0;
+  // Drivers that cannot tell have nothing we could wait for.
+  if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return false;
+  // Serial drivers report their transmitter's state; a pseudo-terminal has
+  // none and refuses the request.
+  int lsr = 0;
+  if (ioctl(fd_, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT)) return false;
+  return true;
 }
 
 void TtySerialLine::Purge(unsigned flags) {

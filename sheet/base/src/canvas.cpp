@@ -126,6 +126,9 @@ void RecordingCanvas::DrawEdge(const Rect& rect, uint32_t edge, uint32_t flags) 
 }
 void RecordingCanvas::DrawFocusRect(const Rect& rect) { Add("DrawFocusRect " + ToString(rect)); }
 void RecordingCanvas::InvertRect(const Rect& rect) { Add("InvertRect " + ToString(rect)); }
+void RecordingCanvas::HatchInvertRect(const Rect& rect, Point origin) {
+  Add("HatchInvertRect " + ToString(rect) + " origin=" + PointText(origin));
+}
 void RecordingCanvas::DrawCheckBox(const Rect& rect, bool checked) {
   Add("DrawCheckBox " + ToString(rect) + (checked ? " checked" : " unchecked"));
 }

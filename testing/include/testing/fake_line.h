@@ -30,8 +30,8 @@ class FakeLine final : public platform::SerialLine {
   void AttachResponder(Responder responder) { responder_ = std::move(responder); }
 
   // Makes written bytes take their time on the wire: `bits` a character at
-  // `baud`. DrainTx then waits (on the clock) until they have left, and
-  // answers start once the request is out.
+  // `baud`, one after the other. DrainTx then waits (on the clock) until they
+  // have left, and answers start once the request is out.
   void SetWireRate(int baud, int bits) {
     wire_baud_ = baud;
     wire_bits_ = bits;
@@ -81,7 +81,7 @@ class FakeLine final : public platform::SerialLine {
   int64_t last_write_ms_ = -1;
   int wire_baud_ = 0;
   int wire_bits_ = 10;
-  int64_t on_wire_ms_ = 0;  // time the written bytes still need to leave
+  int64_t wire_free_at_ms_ = 0;  // clock time the last written byte leaves
   bool fail_reads_ = false;
   bool fail_writes_ = false;
   bool closed_ = false;

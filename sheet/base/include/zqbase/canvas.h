@@ -93,6 +93,11 @@ class Canvas {
   virtual void DrawEdge(const Rect& rect, uint32_t edge, uint32_t flags) = 0;
   virtual void DrawFocusRect(const Rect& rect) = 0;
   virtual void InvertRect(const Rect& rect) = 0;
+  // Inverts the pixels of `rect` under the set bits of the 8x8 hatch pattern
+  // whose top-left cell lies at `origin` (the pattern-invert raster
+  // operation); marks cells hidden in edit mode. Targets without raster
+  // operations draw nothing.
+  virtual void HatchInvertRect(const Rect& /*rect*/, Point /*origin*/) {}
   // Draws a flat check box frame, ticked or not.
   virtual void DrawCheckBox(const Rect& rect, bool checked) = 0;
   // Stretches a stored graphic (its class name and data) into `rect`. A
@@ -140,6 +145,7 @@ class RecordingCanvas : public Canvas {
   void DrawEdge(const Rect& rect, uint32_t edge, uint32_t flags) override;
   void DrawFocusRect(const Rect& rect) override;
   void InvertRect(const Rect& rect) override;
+  void HatchInvertRect(const Rect& rect, Point origin) override;
   void DrawCheckBox(const Rect& rect, bool checked) override;
   void StretchDraw(const Rect& rect, std::string_view graphic_class,
                    std::string_view data) override;

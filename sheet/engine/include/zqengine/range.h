@@ -126,6 +126,14 @@ void CopyStep(TZQSection& source, Point p, TZQSection& dest, Point offset, const
 // Whether the rectangle of a cell or range covers nothing.
 inline bool IsEmptyRange(const TZQProCell& range) { return range.GetRect().IsEmpty(); }
 
+// Prints the cells of `range` on the printer with `title` as the document's
+// title and `print_titles` telling which title lines go with a body range:
+// at 100 % in normal mode, over the range's rectangle in sheet coordinates
+// (so a range of a title sector prints its own title lines). The sheet's
+// print area, titles, mode, scale and title are put back afterwards, also
+// when printing raises; the error propagates.
+void PrintRange(TZQProCell& range, const std::string& title, TZQAxes print_titles);
+
 // Copies every anchor position of `range` into the body of `target` so that
 // its top-left lands at (0, 0).
 void CopyRangeTo(TZQProCell& range, TZQSheet& target);

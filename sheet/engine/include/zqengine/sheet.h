@@ -145,6 +145,9 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   // The sum of the sizes of the first `count` lines of one part (hidden lines
   // count 0), in 64 bits.
   int64_t SizeSum(TZQAxis axis, int part, int32_t count) const;
+  // The size list of one axis part as stored: Count lines, Default the
+  // default size, hidden lines 0. What painting and printing scale from.
+  const TZeroSList& SizeListOf(TZQAxis axis, int part) const { return sizes_.at(axis).at(part); }
   int32_t AutoColWidth(int32_t column);
   int32_t AutoRowHeight(int32_t row);
   // The surface cells are measured on (a recording canvas when none is set).
@@ -229,6 +232,42 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   // From the margins and the manager's printer metrics; users get
   // PageBreaksChanged when `notify`.
   void UpdatePrintRect(bool notify);
+  // The part of the sheet to print, in sheet coordinates (titles negative;
+  // right and bottom exclusive); empty means the whole sheet. Set only for
+  // the length of one range's print (PrintRange), without notifications.
+  const Rect& PrintArea() const { return print_area_; }
+  void SetPrintArea(const Rect& area) { print_area_ = area; }
+
+  // ---- Pagination and printing (sizes scaled to printer pixels) ----
+  // The page breaks of the columns and of the rows: each entry but the last
+  // is the first body line of a new band, the last is the line count. A
+  // band starts only once the current one holds a line of some size, so no
+  // page is empty; a line wider than the page is a band of its own.
+  void PageBreaks(std::vector<int32_t>& column_breaks, std::vector<int32_t>& row_breaks) const;
+  // Column bands times row bands.
+  int32_t PageCount() const;
+  // Prints pages from_page..to_page (counted from 1; to_page -1: to the
+  // last), running down the row bands first. Onto `canvas`, or, when it is
+  // null, onto the printer port as one document titled Title, a new printer
+  // page before each page but the first; the document is ended also when
+  // printing raises. Printer errors propagate.
+  void Print(int32_t from_page, int32_t to_page, zqbase::Canvas* canvas);
+  // Raises EZQGridError "Invalid TCanvas reference!" without a canvas.
+  void PrintPage(int32_t page, zqbase::Canvas* canvas);
+  void PrintPages(int32_t from_page, int32_t to_page) { Print(from_page, to_page, nullptr); }
+  void PrintSheet() { PrintPages(0, -1); }
+
+  // What a range's print changes for its length and puts back afterwards.
+  struct PrintState {
+    Rect area;
+    TZQAxes titles = kBothAxes;
+    TZQPrintMode mode = pmNormal;
+    TZQScale scale = 100;
+    std::string title;
+  };
+  PrintState SavePrintState() const;
+  // Stores the five directly: no setter runs and no user is told.
+  void RestorePrintState(const PrintState& state);
 
   // ---- Events the grid fires (sheet coordinates for the grid events,
   // sector coordinates for the hint handlers) ----
@@ -282,6 +321,7 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   std::string title_;
   std::string author_;
   Rect print_rect_;
+  Rect print_area_;
   std::array<int32_t, 4> margins_{};
   bool print_grid_lines_ = false;
   bool print_hidden_ = false;

@@ -20,7 +20,9 @@ using zqbase::Rect;
 using zqbase::Size;
 
 // What a cell is drawn with: the canvas, the cell's layout unpacked and the
-// scale in percent.
+// scale in percent. The sector painter also hands over the cell's effective
+// font, the error colour of its sector, whether style marks show, and the
+// frame, cell styles and sector position of what it paints.
 struct CellDrawRequest {
   zqbase::Canvas* canvas = nullptr;
   TZQHorzAlign horz_align = haLeft;
@@ -28,6 +30,12 @@ struct CellDrawRequest {
   uint16_t indent = 0;
   TZQWrapMode wrap_mode = wmClip;
   int16_t scale = 100;
+  zqbase::FontDesc font;
+  TColor error_color = 0x0000FF;
+  bool show_style_marks = false;
+  TZQFrame frame_kind = frNone;
+  TZQCellStyles styles = 0;
+  Point pos;
 };
 
 class TZQCell;

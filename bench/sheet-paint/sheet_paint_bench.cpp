@@ -1,0 +1,133 @@
+// Painting one screen (50 x 30 cells) of a sheet of 10^6 filled cells into
+// a 96-dpi image, as a grid pane repaints after scrolling: it must stay well
+// under one 60 Hz frame (16 ms).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "zqengine/cells.h"
+#include "zqengine/painter.h"
+#include "zqengine/range.h"
+#include "zqengine/sheet.h"
+#include "zqqt/qt_canvas.h"
+
+namespace {
+
+constexpr int32_t kSide = 1000;  // 1000 x 1000 cells
+
+zq::TZQSheet& BigSheet() {
+  static std::unique_ptr<zq::TZQSheet> sheet = [] {
+    zq::RegisterCellClasses(zq::GetManager());
+    auto s = std::make_unique<zq::TZQSheet>();
+    s->BeginUpdate();
+    s->SetColCount(kSide);
+    s->SetRowCount(kSide);
+    for (int32_t r = 0; r < kSide; ++r) {
+      for (int32_t c = 0; c < kSide; ++c) s->SetText(c, r, std::to_string(r * kSide + c));
+    }
+    // Some colour, lines and merged areas on the painted screen.
+    zq::TZQSection& body = s->Section(zq::sClient);
+    zq::TZQSectionRange(body, {500, 500, 520, 510}).SetColor(zqbase::clYellow);
+    zq::TZQSectionRange(body, {500, 500, 550, 530})
+        .SetLines(0x3F, zq::MakeLine(zqbase::clBlack, 1));
+    for (int32_t r = 502; r < 530; r += 6) body.Merge({505, r, 508, r + 2});
+    s->EndUpdate();
+    return s;
+  }();
+  return *sheet;
+}
+
+void BM_PaintOneScreen(benchmark::State& state) {
+  zq::TZQSheet& sheet = BigSheet();
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
+  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  const zqbase::Rect block{500, 500, 550, 530};
+  const int32_t width = static_cast<int32_t>(cols.Sum(block.right) - cols.Sum(block.left));
+  const int32_t height = static_cast<int32_t>(rows.Sum(block.bottom) - rows.Sum(block.top));
+  QImage image(width, height, QImage::Format_RGB32);
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    zqqt::QtCanvas canvas(painter);
+    zq::PaintRequest r;
+    r.canvas = &canvas;
+    r.col_sizes = &cols;
+    r.row_sizes = &rows;
+    r.first_col = block.left;
+    r.first_row = block.top;
+    r.last_col = block.right;
+    r.last_row = block.bottom;
+    r.x1 = width;
+    r.y1 = height;
+    r.areas = zq::AreasForBlock(body, block, cols, rows, 0, 0);
+    zq::PaintSector(body, r);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMillisecond);
+
+// The engine's share: the same screen onto a canvas that draws nothing.
+class NullCanvas : public zqbase::Canvas {
+ public:
+  void FillRect(const zqbase::Rect&) override {}
+  void FrameRect(const zqbase::Rect&) override {}
+  void Rectangle(const zqbase::Rect&) override {}
+  void MoveTo(zqbase::Point) override {}
+  void LineTo(zqbase::Point) override {}
+  void PolyPolyline(const std::vector<std::vector<zqbase::Point>>&) override {}
+  void Polygon(const std::vector<zqbase::Point>&) override {}
+  int32_t DrawText(std::string_view, zqbase::Rect& r, uint32_t) override { return r.Height(); }
+  zqbase::Size TextExtent(std::string_view) override { return {}; }
+  void DrawEdge(const zqbase::Rect&, uint32_t, uint32_t) override {}
+  void DrawFocusRect(const zqbase::Rect&) override {}
+  void InvertRect(const zqbase::Rect&) override {}
+  void DrawCheckBox(const zqbase::Rect&, bool) override {}
+  void Save() override {}
+  void Restore() override {}
+  void IntersectClip(const zqbase::Rect&) override {}
+  void ExcludeClip(const zqbase::Rect&) override {}
+  void ResetClip() override {}
+  void OffsetOrigin(int32_t, int32_t) override {}
+};
+
+void BM_PaintOneScreenEngineOnly(benchmark::State& state) {
+  zq::TZQSheet& sheet = BigSheet();
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
+  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  const zqbase::Rect block{500, 500, 550, 530};
+  NullCanvas canvas;
+  for (auto _ : state) {
+    zq::PaintRequest r;
+    r.canvas = &canvas;
+    r.col_sizes = &cols;
+    r.row_sizes = &rows;
+    r.first_col = block.left;
+    r.first_row = block.top;
+    r.last_col = block.right;
+    r.last_row = block.bottom;
+    r.x1 = 3000;
+    r.y1 = 450;
+    r.areas = zq::AreasForBlock(body, block, cols, rows, 0, 0);
+    zq::PaintSector(body, r);
+  }
+}
+BENCHMARK(BM_PaintOneScreenEngineOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

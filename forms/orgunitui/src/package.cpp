@@ -1,0 +1,20 @@
+// orgunitui: registers the two organisation unit forms and creates the
+// command modules at load; the loader withdraws the forms at unload.
+#include "orgunit_forms.h"
+#include "qnframework/context.h"
+
+extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() {
+  try {
+    if (qn::Context()) orgunit::Load();
+    return 0;
+  } catch (...) {
+    return 1;
+  }
+}
+
+extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() {
+  try {
+    orgunit::Unload();
+  } catch (...) {
+  }
+}

@@ -1,0 +1,88 @@
+#include "zqactions/grid_action.h"
+
+#include "zqengine/manager.h"
+#include "zqengine/sheet.h"
+
+namespace zq {
+
+namespace {
+
+ComponentGridResolver& FromComponent() {
+  static ComponentGridResolver resolver;
+  return resolver;
+}
+
+WidgetGridResolver& FromWidget() {
+  static WidgetGridResolver resolver;
+  return resolver;
+}
+
+}  // namespace
+
+void SetActionGridResolver(ComponentGridResolver from_component, WidgetGridResolver from_widget) {
+  FromComponent() = std::move(from_component);
+  FromWidget() = std::move(from_widget);
+}
+
+ZQActionGrid* ActionGridOf(zqbase::Component* grid) {
+  if (grid == nullptr) return nullptr;
+  if (FromComponent()) return FromComponent()(grid);
+  return dynamic_cast<ZQActionGrid*>(grid);
+}
+
+ZQActionGrid* ActionGridOf(QObject* target) {
+  if (target == nullptr) return nullptr;
+  if (FromWidget()) return FromWidget()(target);
+  return dynamic_cast<ZQActionGrid*>(target);
+}
+
+ZQActionGrid* GetGrid() {
+  TZQManager* manager = ManagerIfAlive();
+  return manager != nullptr ? ActionGridOf(manager->ActiveGrid()) : nullptr;
+}
+
+TZQCustomAction::TZQCustomAction(QObject* owner) : uikit::TAction(owner) {}
+
+bool TZQCustomAction::HandlesTarget(QObject* target) {
+  ZQActionGrid* grid = GetGrid();
+  if (grid == nullptr || target == nullptr) return false;
+  QWidget* grid_widget = grid->GridWidget();
+  // A hidden grid takes no commands: its changes could not be seen.
+  if (grid_widget == nullptr || !grid_widget->isVisible()) return false;
+  if (ActionGridOf(target) != nullptr) return true;
+  if (!target->isWidgetType() || !static_cast<QWidget*>(target)->isWindow()) return false;
+  for (QWidget* w = grid_widget; w != nullptr; w = w->parentWidget()) {
+    if (w == target) return true;
+  }
+  return false;
+}
+
+void TZQCustomAction::UpdateTarget(QObject* /*target*/) {
+  ZQActionGrid* grid = GetGrid();
+  if (grid != nullptr) SetEnabled(IsGridEnabled(grid));
+}
+
+void TZQCustomAction::ExecuteTarget(QObject* /*target*/) { DoGridExecute(); }
+
+bool TZQCustomAction::IsGridEnabled(ZQActionGrid* grid) {
+  if (grid == nullptr) return false;
+  TZQSheet* sheet = grid->GridSheet();
+  if (sheet == nullptr) return false;
+  if (mode_ == amReadOnly) return true;
+  if (sheet->ReadOnly()) return false;
+  return mode_ == amFree || grid->GridDesignMode() || !grid->GridReadOnlyOption();
+}
+
+void TZQCustomAction::ExecuteGrid(ZQActionGrid* /*grid*/) {}
+
+bool TZQCustomAction::DoGridExecute() {
+  ZQActionGrid* grid = GetGrid();
+  const bool handler = static_cast<bool>(OnGridExecute);
+  if (grid == nullptr) return handler;
+  bool use_default = true;
+  if (handler) OnGridExecute(this, grid, use_default);
+  if (use_default) ExecuteGrid(grid);
+  return handler;
+}
+
+}  // namespace zq
