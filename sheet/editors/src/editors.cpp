@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 
+#include "jxctrls/dateparse.h"
 #include "zqbase/format.h"
 #include "uikit/editmask.h"
 #include "zqbase/text.h"
@@ -416,6 +417,73 @@ void TZQComboBox::StoreCell(zq::TZQCell& cell) {
   cell.SetAsInteger(index >= 0 ? index : FindExact(list_->currentText()));
 }
 
+// ---- TZQPopupEdit ----
+
+TZQPopupEdit::TZQPopupEdit(QWidget* parent) : TZQMaskEdit(parent), popup_(new jx::TJXPopupPanel(this)) {
+  popup_->hide();
+}
+
+void TZQPopupEdit::Layout(const TZQLayout& layout) {
+  popup_->CloseUp();
+  TZQMaskEdit::Layout(layout);
+}
+
+void TZQPopupEdit::ButtonClick(bool) {
+  BeforePopup();
+  popup_->Popup(parentWidget() ? parentWidget() : this);
+}
+
+// ---- TZQDateTimeEdit ----
+
+TZQDateTimeEdit::TZQDateTimeEdit(QWidget* parent)
+    : TZQPopupEdit(parent), calendar_(new jx::TJXCalendar(popup_)) {
+  calendar_->OnClick = [this](QWidget*) {
+    TextFromCalendar();
+    setModified(true);
+    popup_->CloseUp();
+  };
+}
+
+void TZQDateTimeEdit::TextFromCalendar() {
+  const double date = calendar_->Date();
+  setText(date != 0 ? Q(zqbase::FormatDateTime(date_format_, date)) : QString());
+}
+
+int TZQDateTimeEdit::LoadCell(zq::TZQCell& cell) {
+  date_format_ = zq::TextBefore(cell.DisplayFormat(), ';');
+  if (QWidget* window = this->window()) calendar_->setFont(window->font());
+  calendar_->SetDate(cell.AsDateTime());
+  TZQMaskEdit::LoadCell(cell);
+  SetEditMask({});
+  const std::string hint = cell.EditorHint();
+  kind_ = hint.find('t') != std::string::npos ? 2 : hint.find('d') != std::string::npos ? 1 : 0;
+  int answer = esNormal;
+  if (kind_ != 2 && hint.find('c') != std::string::npos) answer = esDropDown;
+  TextFromCalendar();
+  return answer;
+}
+
+double TZQDateTimeEdit::ParseValue(double old) const {
+  const std::string t = S(text());
+  try {
+    switch (kind_) {
+      case 1: {
+        // The reader answers 0 for a text that makes no date.
+        const double date = jx::ParseDate(t);
+        return date == 0 ? old : date + (old - std::trunc(old));
+      }
+      case 2: return std::trunc(old) + jx::ParseTime(t);
+      default: return zqbase::StrToDateTime(t);
+    }
+  } catch (const std::exception&) {
+    return old;  // a text that cannot be read leaves the old value
+  }
+}
+
+void TZQDateTimeEdit::BeforePopup() { calendar_->SetDate(ParseValue(calendar_->Date())); }
+
+void TZQDateTimeEdit::StoreCell(zq::TZQCell& cell) { cell.SetAsDateTime(ParseValue(cell.AsDateTime())); }
+
 // ---- Class tokens and bindings ----
 
 const zqbase::ClassInfo& MemoClass() {
@@ -439,12 +507,23 @@ const zqbase::ClassInfo& ComboBoxClass() {
   return info;
 }
 
+const zqbase::ClassInfo& PopupEditClass() {
+  static const zqbase::ClassInfo info{"TZQPopupEdit", &MaskEditClass()};
+  return info;
+}
+const zqbase::ClassInfo& DateTimeEditClass() {
+  static const zqbase::ClassInfo info{"TZQDateTimeEdit", &PopupEditClass()};
+  return info;
+}
+
 std::unique_ptr<TZQCellEditor> CreateCellEditor(zq::TZQClass editor_class, QWidget* parent) {
   if (editor_class == &MemoClass()) return std::make_unique<TZQMemo>(parent);
   if (editor_class == &MaskEditClass()) return std::make_unique<TZQMaskEdit>(parent);
   if (editor_class == &NumEditClass()) return std::make_unique<TZQNumEdit>(parent);
   if (editor_class == &PickEditClass()) return std::make_unique<TZQPickEdit>(parent);
   if (editor_class == &ComboBoxClass()) return std::make_unique<TZQComboBox>(parent);
+  if (editor_class == &PopupEditClass()) return std::make_unique<TZQPopupEdit>(parent);
+  if (editor_class == &DateTimeEditClass()) return std::make_unique<TZQDateTimeEdit>(parent);
   return nullptr;
 }
 
@@ -455,6 +534,7 @@ void RegisterZQEditors(zq::TZQManager& manager) {
   manager.RegisterEditors({&TZQCInteger::StaticClass(), &TZQCDouble::StaticClass(), &TZQCCurrency::StaticClass(),
                            &TZQCFormula::StaticClass()},
                           {&NumEditClass()});
+  manager.RegisterEditors({&TZQCDateTime::StaticClass()}, {&DateTimeEditClass()});
 }
 
 }  // namespace zqed

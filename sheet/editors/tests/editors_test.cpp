@@ -8,6 +8,7 @@
 
 #include "widget_testing.h"
 #include "zqeditors/editors.h"
+#include "zqbase/format.h"
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
 #include "zqengine/sector.h"
@@ -201,6 +202,38 @@ TEST_F(EditorsTest, LinesCellsInMemoComboAndPickEdit) {
   EXPECT_EQ(cell.AsString(), "red\r\ngreen\r\nblue\r\nblack\r\n");
 }
 
+TEST_F(EditorsTest, DatesWithCalendarKeepTheTimeOfDay) {
+  const double old = zqbase::EncodeDate(2026, 3, 14) + 0.75;
+  zq::TZQCell& cell = MakeCell(zq::TZQCDateTime::StaticClass(), 0, 0, "dd/mm/yyyy|dc", Variant::Date(old));
+  QWidget host;
+  TZQDateTimeEdit edit(&host);
+  EXPECT_EQ(edit.LoadCell(cell), esDropDown);
+  EXPECT_EQ(edit.Kind(), 1);
+  EXPECT_EQ(edit.text(), "14/03/2026");
+  edit.Calendar().SetDate(zqbase::EncodeDate(2026, 3, 20));
+  edit.Calendar().OnClick(&edit.Calendar());  // a day chosen
+  EXPECT_EQ(edit.text(), "20/03/2026");
+  edit.StoreCell(cell);
+  EXPECT_DOUBLE_EQ(cell.AsDateTime(), zqbase::EncodeDate(2026, 3, 20) + 0.75);
+  edit.setText("31/2/2026");
+  edit.StoreCell(cell);  // unreadable: the old value stays
+  EXPECT_DOUBLE_EQ(cell.AsDateTime(), zqbase::EncodeDate(2026, 3, 20) + 0.75);
+
+  // The time of day alone: no calendar even with "c"; the day stays.
+  cell.SetFormat("hh:nn|tc");
+  EXPECT_EQ(edit.LoadCell(cell), esNormal);
+  EXPECT_EQ(edit.Kind(), 2);
+  edit.setText("08:30");
+  edit.StoreCell(cell);
+  EXPECT_DOUBLE_EQ(cell.AsDateTime(), zqbase::EncodeDate(2026, 3, 20) + 8.5 / 24);
+
+  cell.SetAsDateTime(0);  // a zero date shows nothing
+  cell.SetFormat("dd/mm/yyyy");
+  EXPECT_EQ(edit.LoadCell(cell), esNormal);
+  EXPECT_EQ(edit.Kind(), 0);
+  EXPECT_EQ(edit.text(), "");
+}
+
 TEST_F(EditorsTest, EveryCellClassIsBoundToItsEditors) {
   auto& m = zq::GetManager();
   struct Binding {
@@ -214,6 +247,7 @@ TEST_F(EditorsTest, EveryCellClassIsBoundToItsEditors) {
       {&zq::TZQCDouble::StaticClass(), {&NumEditClass()}},
       {&zq::TZQCCurrency::StaticClass(), {&NumEditClass()}},
       {&zq::TZQCFormula::StaticClass(), {&NumEditClass()}},
+      {&zq::TZQCDateTime::StaticClass(), {&DateTimeEditClass()}},
       {&zq::TZQCBoolean::StaticClass(), {}},
   };
   for (const Binding& b : bindings) {
@@ -230,7 +264,7 @@ TEST_F(EditorsTest, EveryCellClassIsBoundToItsEditors) {
 
 TEST_F(EditorsTest, PictureOfEveryEditorOverItsCell) {
   QWidget host;
-  host.resize(260, 150);
+  host.resize(260, 180);
   host.setAutoFillBackground(true);
   struct Row {
     const zqbase::ClassInfo* editor;
@@ -242,6 +276,7 @@ TEST_F(EditorsTest, PictureOfEveryEditorOverItsCell) {
       {&MaskEditClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 1, "", Variant(std::string("plain text"))), {4, zq::haLeft}},
       {&PickEditClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 2, "", Variant(std::string("picked"))), {2, zq::haLeft}},
       {&ComboBoxClass(), &MakeCell(zq::TZQCStrings::StaticClass(), 0, 3, "", Variant(std::string("one\r\ntwo"))), {0, zq::haLeft}},
+      {&DateTimeEditClass(), &MakeCell(zq::TZQCDateTime::StaticClass(), 0, 5, "dd/mm/yyyy|dc", Variant::Date(46101.5)), {4, zq::haLeft}},
       {&MemoClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 4, "", Variant(std::string("first line\r\nsecond line"))), {4, zq::haCenter}},
   };
   std::vector<std::unique_ptr<TZQCellEditor>> editors;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include "jxctrls/calendar.h"
+#include "jxctrls/popup.h"
 #include "uikit/control.h"
 #include "zqengine/cell.h"
 #include "zqengine/manager.h"
@@ -172,12 +174,50 @@ class TZQComboBox : public TZQPickEdit {
   void StoreCell(zq::TZQCell& cell) override;
 };
 
+// A mask edit with a drop-down panel the host's button opens.
+class TZQPopupEdit : public TZQMaskEdit {
+ public:
+  explicit TZQPopupEdit(QWidget* parent = nullptr);
+  void Layout(const TZQLayout& layout) override;
+  void ButtonClick(bool upper_half) override;
+  jx::TJXPopupPanel& Popup() { return *popup_; }
+
+ protected:
+  virtual void BeforePopup() {}
+  jx::TJXPopupPanel* popup_;
+};
+
+// Date and time; with "c" in the editor hint a calendar drops down. "t"
+// edits only the time of day, "d" only the date.
+class TZQDateTimeEdit : public TZQPopupEdit {
+ public:
+  explicit TZQDateTimeEdit(QWidget* parent = nullptr);
+  int LoadCell(zq::TZQCell& cell) override;
+  void StoreCell(zq::TZQCell& cell) override;
+  jx::TJXCalendar& Calendar() { return *calendar_; }
+  int Kind() const { return kind_; }
+  // The text read as a date and time; `old` supplies the part the kind
+  // does not edit, and is the answer when the text cannot be read.
+  double ParseValue(double old) const;
+
+ protected:
+  void BeforePopup() override;
+
+ private:
+  void TextFromCalendar();
+  jx::TJXCalendar* calendar_;
+  std::string date_format_;
+  int kind_ = 0;
+};
+
 // Class tokens of the editors, as the manager keeps them.
 const zqbase::ClassInfo& MemoClass();
 const zqbase::ClassInfo& MaskEditClass();
 const zqbase::ClassInfo& NumEditClass();
 const zqbase::ClassInfo& PickEditClass();
 const zqbase::ClassInfo& ComboBoxClass();
+const zqbase::ClassInfo& PopupEditClass();
+const zqbase::ClassInfo& DateTimeEditClass();
 
 // The editor widget of `editor_class`, or null for a token not of this set.
 std::unique_ptr<TZQCellEditor> CreateCellEditor(zq::TZQClass editor_class, QWidget* parent);
