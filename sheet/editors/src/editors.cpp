@@ -328,6 +328,32 @@ TZQPickEdit::TZQPickEdit(QWidget* parent) : TControlOf(parent), list_(new QCombo
   setPalette(p);
 }
 
+void TZQPickEdit::HookKeys(HostKeyDown key_down, HostKeyPress key_press) {
+  host_key_down_ = std::move(key_down);
+  host_key_press_ = std::move(key_press);
+  if (QLineEdit* edit = list_->lineEdit())
+    edit->installEventFilter(this);
+  else
+    list_->installEventFilter(this);
+}
+
+bool TZQPickEdit::eventFilter(QObject* watched, QEvent* event) {
+  // The list is a plain widget: its keys reach the host through here.
+  if (event->type() != QEvent::KeyPress || !host_key_down_) return TControlOf::eventFilter(watched, event);
+  auto* e = static_cast<QKeyEvent*>(event);
+  uikit::Word key = uikit::KeyFromQt(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+  if (key != 0) {
+    host_key_down_(key, uikit::ShiftFromModifiers(e->modifiers()));
+    if (key == 0) return true;
+  }
+  if (!e->text().isEmpty() && host_key_press_) {
+    char16_t ch = e->text().at(0).unicode();
+    host_key_press_(ch);
+    if (ch == 0) return true;
+  }
+  return false;
+}
+
 int TZQPickEdit::GetItemHeight() const { return TextHeight(*this, 0, zq::haLeft, QStringLiteral("Aj")); }
 
 void TZQPickEdit::resizeEvent(QResizeEvent* event) {

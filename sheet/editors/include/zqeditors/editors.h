@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,11 @@ class TZQCellEditor {
   virtual void Layout(const TZQLayout& layout) = 0;
   virtual void ButtonClick(bool /*upper_half*/) {}
   virtual bool CellClick(zq::Point /*cell*/) { return false; }
+  // The host's key handlers, run from inside the key target's own key
+  // handling (after the editor's KeyDown, before the widget's default).
+  using HostKeyDown = std::function<void(uikit::Word& key, uikit::TShiftState shift)>;
+  using HostKeyPress = std::function<void(char16_t& key)>;
+  virtual void HookKeys(HostKeyDown key_down, HostKeyPress key_press) = 0;
 };
 
 // ---- Shared helpers ----
@@ -73,6 +79,10 @@ class TZQMemo : public uikit::TControlOf<QPlainTextEdit>, public TZQCellEditor {
  public:
   explicit TZQMemo(QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
+  void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override {
+    OnKeyDown = [key_down](QWidget*, uikit::Word& key, uikit::TShiftState shift) { key_down(key, shift); };
+    OnKeyPress = [key_press](QWidget*, char16_t& key) { key_press(key); };
+  }
   int LoadCell(zq::TZQCell& cell) override;
   void StoreCell(zq::TZQCell& cell) override;
   void Layout(const TZQLayout& layout) override;
@@ -89,6 +99,10 @@ class TZQMaskEdit : public uikit::TControlOf<QLineEdit>, public TZQCellEditor {
  public:
   explicit TZQMaskEdit(QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
+  void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override {
+    OnKeyDown = [key_down](QWidget*, uikit::Word& key, uikit::TShiftState shift) { key_down(key, shift); };
+    OnKeyPress = [key_press](QWidget*, char16_t& key) { key_press(key); };
+  }
   int LoadCell(zq::TZQCell& cell) override;
   void StoreCell(zq::TZQCell& cell) override;
   void Layout(const TZQLayout& layout) override;
@@ -152,6 +166,7 @@ class TZQPickEdit : public uikit::TControlOf<QWidget>, public TZQCellEditor {
   explicit TZQPickEdit(QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
   QWidget* KeyTarget() override { return list_; }
+  void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override;
   int LoadCell(zq::TZQCell& cell) override;
   void StoreCell(zq::TZQCell& cell) override;
   void Layout(const TZQLayout& layout) override;
@@ -160,10 +175,13 @@ class TZQPickEdit : public uikit::TControlOf<QWidget>, public TZQCellEditor {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The whole-string search from the second item round to the first,
   // case ignored; -1 when nothing matches.
   int FindExact(const QString& text) const;
   QComboBox* list_;
+  HostKeyDown host_key_down_;
+  HostKeyPress host_key_press_;
 };
 
 // A choice from a fixed list, stored as the item index.
