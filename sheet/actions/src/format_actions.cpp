@@ -1,6 +1,11 @@
 #include "zqactions/format_actions.h"
 
+#include <algorithm>
+
 #include "zqengine/range.h"
+#include "zqengine/sector.h"
+#include "zqengine/sheet.h"
+#include "zqengine/style.h"
 
 namespace zq {
 
@@ -132,6 +137,102 @@ void TZQCustomStyleAction::Apply(TZQProRange& selection) {
 
 bool TZQCustomStyleAction::IsChecked(TZQProRange& selection) {
   return (selection.Styles() & CellStyleBit(style_)) != 0;
+}
+
+// ---- Colours ----
+
+namespace {
+
+// The base style of the sector the selection lies in.
+TZQBaseStyle* BaseStyleOf(TZQProRange& selection) {
+  TZQSection* section = selection.GetSection();
+  if (section == nullptr || section->Sheet() == nullptr) return nullptr;
+  TZQSheet& sheet = *section->Sheet();
+  return section->Kind() == sClient ? &sheet.BaseClientStyle() : &sheet.BaseTitleStyle();
+}
+
+}  // namespace
+
+bool TZQCustomColorAction::IsGridEnabled(ZQActionGrid* grid) {
+  return TZQFormatAction::IsGridEnabled(grid) && button_ != nullptr;
+}
+
+zqbase::TColor TZQCustomColorAction::ButtonColor() const {
+  if (button_ == nullptr) return zqbase::clNone;
+  return button_->Colors().Index() == -1 ? button_->AutoColor() : button_->Colors().Color();
+}
+
+bool TZQFillColor::IsGridEnabled(ZQActionGrid* grid) {
+  if (!TZQCustomColorAction::IsGridEnabled(grid)) return false;
+  if (TZQBaseStyle* base = BaseStyleOf(*SelectionOf(grid)); base != nullptr) {
+    ColorButton()->SetAutoColor(base->Color());
+  }
+  return true;
+}
+
+void TZQFillColor::Apply(TZQProRange& selection) { selection.SetColor(ButtonColor()); }
+
+bool TZQFontColor::IsGridEnabled(ZQActionGrid* grid) {
+  if (!TZQCustomColorAction::IsGridEnabled(grid)) return false;
+  if (TZQBaseStyle* base = BaseStyleOf(*SelectionOf(grid)); base != nullptr) {
+    ColorButton()->SetAutoColor(base->Font().Color());
+  }
+  return true;
+}
+
+void TZQFontColor::Apply(TZQProRange& selection) {
+  const zqbase::TColor color = ButtonColor();
+  TZQFont& font = selection.Font();
+  // A range passes on only the font parts that change: going through
+  // another value first makes the final one reach every selected cell,
+  // also those whose colour differs from what the range reports.
+  if (font.Color() == color) font.SetColor(color - 1);
+  font.SetColor(color);
+}
+
+void TZQBorderColor::ExecuteGrid(ZQActionGrid* /*grid*/) {
+  if (ColorButton() != nullptr) CurrentBorderLine().color = ButtonColor();
+}
+
+// ---- Font face ----
+
+namespace {
+
+QFont ToQFont(const TZQFont& font) {
+  QFont result(QString::fromStdString(font.Name()));
+  result.setPointSize(std::max(1, font.Size()));
+  result.setBold((font.Style() & zqbase::fsBold) != 0);
+  result.setItalic((font.Style() & zqbase::fsItalic) != 0);
+  result.setUnderline((font.Style() & zqbase::fsUnderline) != 0);
+  result.setStrikeOut((font.Style() & zqbase::fsStrikeOut) != 0);
+  return result;
+}
+
+}  // namespace
+
+bool TZQFontFace::IsGridEnabled(ZQActionGrid* grid) {
+  if (!TZQFormatAction::IsGridEnabled(grid) || box_ == nullptr) return false;
+  QWidget* widget = grid->GridWidget();
+  if (widget != nullptr && widget->hasFocus()) box_->SetSelFont(ToQFont(SelectionOf(grid)->Font()));
+  return true;
+}
+
+void TZQFontFace::Apply(TZQProRange& selection) {
+  if (box_ == nullptr) return;
+  TZQSection* section = selection.GetSection();
+  const Rect rows = section != nullptr ? section->ToSheetRect(selection.GetRect()) : Rect{};
+  const QFont& picked = box_->SelFont();
+  zqbase::FontDesc desc = selection.Font().Desc();
+  desc.name = picked.family().toStdString();
+  if (picked.pointSize() > 0) desc.SetSizeInPoints(picked.pointSize());
+  desc.style = (picked.bold() ? zqbase::fsBold : 0) | (picked.italic() ? zqbase::fsItalic : 0) |
+               (picked.underline() ? zqbase::fsUnderline : 0) |
+               (picked.strikeOut() ? zqbase::fsStrikeOut : 0);
+  selection.Font().Assign(desc);
+  if (auto_height_ && section != nullptr && section->Sheet() != nullptr) {
+    for (int32_t row = rows.top; row < rows.bottom; ++row)
+      section->Sheet()->SetLineSize(row, sRows, -1);
+  }
 }
 
 // ---- Merging ----

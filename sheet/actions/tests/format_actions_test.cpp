@@ -194,4 +194,93 @@ TEST_F(FormatActionsTest, MergingEnablesByTheSelectionsShape) {
   EXPECT_FALSE(State(Add<TZQFontBold>()).first);
 }
 
+TEST_F(FormatActionsTest, ColoursComeFromTheLinkedButtonWhichFollowsTheBaseStyle) {
+  auto* fill = Add<TZQFillColor>();
+  auto* font_color = Add<TZQFontColor>();
+  auto* border_color = Add<TZQBorderColor>();
+  EXPECT_FALSE(State(fill).first) << "no button linked";
+  auto* button = new jx::TJXColorToolButton(form.get());
+  for (TZQCustomColorAction* a :
+       {static_cast<TZQCustomColorAction*>(fill), static_cast<TZQCustomColorAction*>(font_color),
+        static_cast<TZQCustomColorAction*>(border_color)}) {
+    a->SetColorButton(button);
+  }
+  sheet->BaseClientStyle().SetColor(0x00C0FFEE);
+  button->SetAutoColor(zqbase::clNone);
+  EXPECT_EQ(State(fill), std::make_pair(true, false));
+  EXPECT_EQ(button->AutoColor(), 0x00C0FFEE) << "the fill's automatic colour is the base style's";
+
+  // The first cell already has the colour; the others must take it too.
+  const zqbase::TColor red = 0x000000FF;
+  sheet->GetCell(0, 0)->Font().SetColor(red);
+  sheet->GetCell(1, 0)->Font().SetColor(0x00123456);
+  grid->selected = {0, 0, 3, 1};
+  font_color->Update();
+  button->Colors().SetColor(red);
+  ASSERT_TRUE(font_color->Execute());
+  for (int x = 0; x < 3; ++x) {
+    TZQCell* cell = sheet->Section(sClient).GetCell({x, 0});
+    ASSERT_NE(cell, nullptr) << x;
+    EXPECT_EQ(cell->Font().Color(), red) << x;
+  }
+  // Again with the range already reporting the colour.
+  sheet->GetCell(2, 0)->Font().SetColor(0x00654321);
+  ASSERT_TRUE(font_color->Execute());
+  EXPECT_EQ(sheet->Section(sClient).GetCell({2, 0})->Font().Color(), red);
+
+  button->Colors().SetColor(0x0000FF00);
+  ASSERT_TRUE(fill->Execute());
+  EXPECT_EQ(At(1, 0).Color(), 0x0000FF00);
+  ASSERT_TRUE(border_color->Execute());
+  EXPECT_EQ(CurrentBorderLine().color, 0x0000FF00);
+  EXPECT_EQ(At(1, 0).GetLine(sLeft).thickness, 0) << "the border colour touches no cell";
+
+  delete button;
+  EXPECT_EQ(fill->ColorButton(), nullptr);
+  EXPECT_FALSE(State(fill).first);
+}
+
+TEST_F(FormatActionsTest, FontFaceTakesTheBoxsFontAndFitsTheRows) {
+  auto* face = Add<TZQFontFace>();
+  EXPECT_FALSE(State(face).first) << "no font box linked";
+  auto* box = new jx::TJXFontBox(form.get());
+  face->SetFontBox(box);
+  face->SetAutoHeight(true);
+  for (int32_t y = 1; y < 4; ++y) sheet->SetText(0, y, "Text");
+  grid->selected = {0, 1, 2, 3};
+  EXPECT_TRUE(State(face).first);
+  QFont big("DejaVu Serif");
+  big.setPointSize(28);
+  big.setItalic(true);
+  // The user picks in the box: the grid has lost the focus then (and is
+  // still the active grid).
+  grid->clearFocus();
+  QApplication::processEvents();
+  box->SetSelFont(big);
+  // Rows set far off their fit, so fitting shows.
+  for (int32_t y = 0; y < 4; ++y) sheet->SetLineSize(y, sRows, 77);
+  ASSERT_TRUE(face->Execute());
+  for (int x = 0; x < 2; ++x) {
+    TZQCell* cell = sheet->Section(sClient).GetCell({x, 2});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Font().Name(), "DejaVu Serif");
+    EXPECT_EQ(cell->Font().Size(), 28);
+    EXPECT_EQ(cell->Font().Style(), zqbase::fsItalic);
+  }
+  EXPECT_EQ(sheet->GetLineSize(1, sRows), sheet->AutoRowHeight(1)) << "the rows are fitted";
+  EXPECT_EQ(sheet->GetLineSize(2, sRows), sheet->AutoRowHeight(2));
+  EXPECT_NE(sheet->GetLineSize(1, sRows), 77);
+  EXPECT_EQ(sheet->GetLineSize(0, sRows), 77) << "rows outside the selection stay";
+  EXPECT_EQ(sheet->GetLineSize(3, sRows), 77);
+
+  // While the grid has the focus the box follows the selection.
+  grid->setFocus();
+  QApplication::processEvents();
+  box->SetSelFont(QFont("DejaVu Sans", 9));
+  face->Update();
+  EXPECT_EQ(box->SelFont().family(), "DejaVu Serif");
+  delete box;
+  EXPECT_EQ(face->FontBox(), nullptr);
+}
+
 }  // namespace

@@ -5,6 +5,10 @@
 // cells; the check marks are read back from the selection at every update.
 #pragma once
 
+#include <QPointer>
+
+#include "jxctrls/pickbox.h"
+#include "jxctrls/popup.h"
 #include "zqactions/grid_action.h"
 #include "zqengine/range.h"
 
@@ -227,6 +231,77 @@ class TZQStyleHidden : public TZQCustomStyleAction {
 class TZQStyleProtect : public TZQCustomStyleAction {
  public:
   explicit TZQStyleProtect(QObject* owner = nullptr) : TZQCustomStyleAction(owner, csProtect) {}
+};
+
+// ---- Colours, from a linked colour button ----
+// Enabled only with a button linked; a button that goes away unlinks itself.
+class TZQCustomColorAction : public TZQFormatAction {
+ public:
+  using TZQFormatAction::TZQFormatAction;
+  jx::TJXColorToolButton* ColorButton() const { return button_; }
+  void SetColorButton(jx::TJXColorToolButton* button) { button_ = button; }
+  bool IsGridEnabled(ZQActionGrid* grid) override;
+
+ protected:
+  // The colour the button offers: its picked colour, or its automatic one.
+  zqbase::TColor ButtonColor() const;
+
+ private:
+  QPointer<jx::TJXColorToolButton> button_;
+};
+
+// The cells' fill; the button's automatic colour is the fill of the
+// selection's base style.
+class TZQFillColor : public TZQCustomColorAction {
+ public:
+  using TZQCustomColorAction::TZQCustomColorAction;
+  bool IsGridEnabled(ZQActionGrid* grid) override;
+
+ protected:
+  void Apply(TZQProRange& selection) override;
+};
+
+// The cells' font colour; the automatic colour is the base style's.
+class TZQFontColor : public TZQCustomColorAction {
+ public:
+  using TZQCustomColorAction::TZQCustomColorAction;
+  bool IsGridEnabled(ZQActionGrid* grid) override;
+
+ protected:
+  void Apply(TZQProRange& selection) override;
+};
+
+// The colour of new border lines (the cells are not touched).
+class TZQBorderColor : public TZQCustomColorAction {
+ public:
+  using TZQCustomColorAction::TZQCustomColorAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+
+ protected:
+  void Apply(TZQProRange& /*selection*/) override {}
+};
+
+// ---- Font face, from a linked font box ----
+class TZQFontFace : public TZQFormatAction {
+ public:
+  using TZQFormatAction::TZQFormatAction;
+  jx::TJXFontBox* FontBox() const { return box_; }
+  void SetFontBox(jx::TJXFontBox* box) { box_ = box; }
+  // Whether the selected rows are fitted to the new font.
+  bool AutoHeight() const { return auto_height_; }
+  void SetAutoHeight(bool value) { auto_height_ = value; }
+  // Needs a linked box; while the grid has the focus the box follows the
+  // selection's font.
+  bool IsGridEnabled(ZQActionGrid* grid) override;
+
+ protected:
+  // The box's name, size and style; the colour stays the selection's (the
+  // box offers none).
+  void Apply(TZQProRange& selection) override;
+
+ private:
+  QPointer<jx::TJXFontBox> box_;
+  bool auto_height_ = false;
 };
 
 // ---- Merging (the limited rule) ----
