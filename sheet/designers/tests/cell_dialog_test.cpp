@@ -1,0 +1,240 @@
+// The designer frame (pages, buttons, change set, apply) and the dialog
+// components that run it: page hiding by options, the first visible page,
+// the layout without Apply, forwarding of notifications, and freeing.
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scripted_prompter.h"
+#include "widget_testing.h"
+#include "zqdesigners/cell_dialog.h"
+#include "zqengine/errors.h"
+#include "zqengine/style.h"
+
+namespace {
+
+using namespace zqdesign;
+
+// A designer that records the groups it writes and can fail a write.
+class RecordingDesigner : public TZQCellDesigner {
+ public:
+  std::vector<int> written;
+  bool fail_writes = false;
+
+ protected:
+  void WriteProps(int group) override {
+    if (fail_writes) throw zq::EZQGridError("disk full");
+    written.push_back(group);
+  }
+};
+
+// A cell dialog that counts the designers it made and freed, and lets a
+// test reach the live designer.
+class CountingDialog : public TZQCellDialog {
+ public:
+  int created = 0;
+  int freed = 0;
+  RecordingDesigner* live = nullptr;
+  bool fail_writes = false;
+
+ protected:
+  std::unique_ptr<TZQCellDesigner> CreateDesigner() override {
+    auto* designer = uikit::TForm::Create<RecordingDesigner>();
+    designer->fail_writes = fail_writes;
+    ++created;
+    live = designer;
+    QObject::connect(designer, &QObject::destroyed, [this] {
+      ++freed;
+      live = nullptr;
+    });
+    return std::unique_ptr<TZQCellDesigner>(designer);
+  }
+};
+
+class CellDialogTest : public ::testing::Test {
+ protected:
+  CellDialogTest() : scope_(prompter_) { style_ = styler_.AddStyle("Money"); }
+
+  testkit::ScriptedPrompter prompter_;
+  uikit::PrompterScope scope_;
+  zq::TZQStyler styler_;
+  zq::TZQStyle* style_ = nullptr;
+};
+
+TEST_F(CellDialogTest, FrameWithoutAndWithAnObject) {
+  std::unique_ptr<RecordingDesigner> designer(uikit::TForm::Create<RecordingDesigner>());
+  EXPECT_EQ(designer->Caption(), "No Object Selected");
+  QTabWidget* pages = designer->Pages();
+  ASSERT_EQ(pages->count(), kDesignerPageCount);
+  EXPECT_EQ(pages->tabText(dpLayout), "Layout");
+  EXPECT_EQ(designer->Page(dpBasedOn)->objectName(), "PageBasedOn");
+  EXPECT_FALSE(pages->isTabVisible(dpBasedOn));
+  for (int i = 0; i < kDesignerPageCount; ++i) EXPECT_FALSE(pages->isTabEnabled(i)) << i;
+  EXPECT_FALSE(designer->ApplyButton()->isEnabled());
+
+  designer->SetObject(style_);
+  EXPECT_TRUE(designer->Caption().startsWith("Properties "));
+  for (int i = 0; i < kDesignerPageCount; ++i) EXPECT_TRUE(pages->isTabEnabled(i)) << i;
+  EXPECT_FALSE(designer->ApplyButton()->isEnabled());
+
+  int applied = 0;
+  designer->OnApply = [&](QObject* sender) {
+    EXPECT_EQ(sender, designer.get());
+    ++applied;
+  };
+  // Apply with nothing changed writes nothing and reports nothing.
+  designer->Apply();
+  EXPECT_EQ(applied, 0);
+  designer->MarkModified(dgBorder);
+  designer->MarkModified(dgControl);
+  designer->MarkModified(dgBaseColors);
+  EXPECT_TRUE(designer->ApplyButton()->isEnabled());
+  designer->ApplyButton()->click();
+  EXPECT_EQ(designer->written, (std::vector<int>{dgControl, dgBorder, dgBaseColors}));
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(designer->Modified(), 0);
+  EXPECT_FALSE(designer->ApplyButton()->isEnabled());
+
+  // Loading again (or unloading) clears the change set.
+  designer->MarkModified(dgFont);
+  designer->SetObject(nullptr);
+  EXPECT_EQ(designer->Modified(), 0);
+  EXPECT_FALSE(pages->isTabEnabled(dpControl));
+}
+
+struct OptionsCase {
+  const char* name;
+  TZQCellDesignerOptions options;
+  int current;
+  std::vector<bool> visible;  // tabs 0..5
+};
+
+TEST_F(CellDialogTest, OptionsHidePagesAndOpenOnTheFirstVisible) {
+  const std::vector<OptionsCase> cases = {
+      {"none", 0, dpControl, {true, true, true, true, true, false}},
+      {"no control", OptionBit(doNoControl), dpLayout, {false, true, true, true, true, false}},
+      {"only border",
+       OptionBit(doNoControl) | OptionBit(doNoLayout) | OptionBit(doNoColor) | OptionBit(doNoFont),
+       dpBorder, {false, false, false, false, true, false}},
+  };
+  for (const OptionsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingDialog dialog;
+    dialog.SetOptions(c.options);
+    prompter_.on_show_modal = [&](uikit::TForm& form) {
+      auto& designer = static_cast<TZQCellDesigner&>(form);
+      EXPECT_EQ(designer.Pages()->currentIndex(), c.current);
+      for (int i = 0; i < kDesignerPageCount; ++i)
+        EXPECT_EQ(designer.Pages()->isTabVisible(i), c.visible[i]) << i;
+      EXPECT_TRUE(designer.ApplyButton()->isVisibleTo(&designer));
+      return uikit::mrCancel;
+    };
+    EXPECT_FALSE(dialog.Execute(style_));
+    EXPECT_EQ(dialog.created, 1);
+    EXPECT_EQ(dialog.freed, 1);
+  }
+}
+
+TEST_F(CellDialogTest, WithoutApplyOkAndCancelTakeTheRightmostPlaces) {
+  CountingDialog dialog;
+  dialog.SetOptions(OptionBit(doNoApply));
+  std::unique_ptr<TZQCellDesigner> plain(uikit::TForm::Create<TZQCellDesigner>());
+  const QPoint cancel_place = plain->CancelButton()->pos();
+  const QPoint apply_place = plain->ApplyButton()->pos();
+  prompter_.on_show_modal = [&](uikit::TForm& form) {
+    auto& designer = static_cast<TZQCellDesigner&>(form);
+    designer.show();
+    EXPECT_FALSE(designer.ApplyButton()->isVisible());
+    EXPECT_EQ(designer.OKButton()->pos(), cancel_place);
+    EXPECT_EQ(designer.CancelButton()->pos(), apply_place);
+    widgettest::SavePng(widgettest::Grab(&designer), "cell-designer-no-apply");
+    designer.hide();
+    return uikit::mrCancel;
+  };
+  dialog.Execute(style_);
+  EXPECT_EQ(prompter_.show_modal_count, 1);
+}
+
+TEST_F(CellDialogTest, AllPagesHiddenRaisesBeforeShowingAndFrees) {
+  CountingDialog dialog;
+  dialog.SetOptions(OptionBit(doNoControl) | OptionBit(doNoLayout) | OptionBit(doNoColor) |
+                    OptionBit(doNoFont) | OptionBit(doNoBorder) | OptionBit(doNoBasedOn));
+  try {
+    dialog.Execute(style_);
+    FAIL() << "no error";
+  } catch (const zq::EZQGridError& e) {
+    EXPECT_STREQ(e.what(), "No Visible Pages Selected");
+  }
+  EXPECT_EQ(prompter_.show_modal_count, 0);
+  EXPECT_EQ(dialog.created, 1);
+  EXPECT_EQ(dialog.freed, 1);
+}
+
+TEST_F(CellDialogTest, ForwardsApplyShowAndCloseWithTheDialogAsSender) {
+  CountingDialog dialog;
+  std::vector<std::string> events;
+  dialog.OnApply = [&](QObject* sender) {
+    EXPECT_EQ(sender, &dialog);
+    events.push_back("apply");
+  };
+  dialog.OnShow = [&](QObject* sender) {
+    EXPECT_EQ(sender, &dialog);
+    events.push_back("show");
+  };
+  dialog.OnClose = [&](QObject* sender) {
+    EXPECT_EQ(sender, &dialog);
+    events.push_back("close");
+  };
+  prompter_.on_show_modal = [&](uikit::TForm& form) {
+    auto& designer = static_cast<TZQCellDesigner&>(form);
+    designer.show();
+    designer.ApplyButton()->click();  // disabled: nothing changed
+    designer.Apply();                 // nothing to write: no report
+    designer.MarkModified(dgColor);
+    designer.ApplyButton()->click();
+    designer.MarkModified(dgFont);
+    designer.OKButton()->click();
+    designer.Close();
+    return designer.ModalResult();
+  };
+  EXPECT_TRUE(dialog.Execute(style_));
+  EXPECT_EQ(events, (std::vector<std::string>{"show", "apply", "apply", "close"}));
+  EXPECT_EQ(dialog.freed, 1);
+}
+
+// A write that fails on OK is shown, keeps the designer open and is not
+// reported as a successful OK.
+TEST_F(CellDialogTest, FailedApplyOnOkIsNotSuccess) {
+  CountingDialog dialog;
+  dialog.fail_writes = true;
+  int applied = 0;
+  dialog.OnApply = [&](QObject*) { ++applied; };
+  prompter_.on_show_modal = [&](uikit::TForm& form) {
+    auto& designer = static_cast<TZQCellDesigner&>(form);
+    designer.MarkModified(dgLayout);
+    designer.OKButton()->click();
+    EXPECT_EQ(designer.ModalResult(), uikit::mrNone);
+    EXPECT_EQ(designer.Modified(), GroupBit(dgLayout));  // the edit is not lost
+    return designer.ModalResult();
+  };
+  EXPECT_FALSE(dialog.Execute(style_));
+  EXPECT_EQ(applied, 0);
+  EXPECT_FALSE(widgettest::TakeReportedExceptions().empty());
+  EXPECT_EQ(dialog.freed, 1);
+}
+
+TEST_F(CellDialogTest, FallbackRunsADesignerOnce) {
+  int shown = 0;
+  prompter_.on_show_modal = [&](uikit::TForm& form) {
+    ++shown;
+    EXPECT_TRUE(form.Caption().startsWith("Properties "));
+    return uikit::mrOk;
+  };
+  EXPECT_TRUE(ShowCellDesigner(style_));
+  EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
