@@ -1,6 +1,11 @@
 #include "zqdesigners/cell_designer.h"
 
+#include <algorithm>
+
+#include <QGroupBox>
+#include <QLabel>
 #include <QTabBar>
+#include <QToolButton>
 
 #include "zqdesigners/icons.h"
 
@@ -22,6 +27,25 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   button->setGeometry(x, 294, 75, 25);
   button->setAutoDefault(false);
   return button;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, QRect where) {
+  auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
+  group->setObjectName(QString::fromLatin1(name));
+  group->setGeometry(where);
+  return group;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, const char* label, QStringList items,
+                    int y) {
+  auto* caption = new QLabel(QString::fromLatin1(label), parent);
+  caption->setGeometry(10, y + 3, 130, 17);
+  auto* list = new QComboBox(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->addItems(items);
+  list->setGeometry(145, y, 170, 22);
+  caption->setBuddy(list);
+  return list;
 }
 
 }  // namespace
@@ -56,6 +80,156 @@ void TZQCellDesigner::Build() {
   BindModalButton(cancel_, uikit::mrCancel);
   SetCancelButton(cancel_);
   connect(apply_, &QPushButton::clicked, this, [this] { uikit::Guarded([this] { Apply(); }); });
+
+  BuildLayoutPage();
+  BuildFrameGroup();
+}
+
+void TZQCellDesigner::BuildLayoutPage() {
+  QWidget* page = Page(dpLayout);
+  QGroupBox* layout = MakeGroup(page, "GBLayout", " Layout ", QRect(6, 6, 334, 128));
+  h_align_ = MakeList(layout, "HAlign", "&Horizontal Alignment", {"Left", "Right", "Center"}, 18);
+  v_align_ = MakeList(layout, "VAlign", "&Vertical Alignment", {"Top", "Bottom", "Center"}, 44);
+  wrap_mode_ = MakeList(layout, "WrapMode", "&Wrap Mode",
+                        {"Clipped / Image as is", "Ellipsis / Image scale to fit",
+                         "Wrap words / Image stretch to fit"},
+                        70);
+  auto* indent_label = new QLabel("&Indent", layout);
+  indent_label->setGeometry(10, 99, 130, 17);
+  indent_ = new QSpinBox(layout);
+  indent_->setObjectName("Indent");
+  indent_->setRange(0, 50);
+  indent_->setGeometry(145, 96, 60, 22);
+  indent_label->setBuddy(indent_);
+  // Lists report only what the user picks; the indent reports every change,
+  // which is harmless while loading because loading clears the change set.
+  for (QComboBox* list : {h_align_, v_align_, wrap_mode_})
+    connect(list, &QComboBox::activated, this, [this] { LayoutChanged(); });
+  connect(indent_, &QSpinBox::valueChanged, this, [this] { LayoutChanged(); });
+
+  QGroupBox* styles = MakeGroup(page, "GBStyles", " Styles ", QRect(6, 140, 334, 108));
+  const struct {
+    const char* name;
+    const char* caption;
+    zq::TZQCellStyle style;
+  } kStyles[] = {
+      {"CBProtect", "&Protected", zq::csProtect},
+      {"CBHidden", "Hi&dden", zq::csHidden},
+      {"CBNotify", "OnCell&Change event", zq::csNotify},
+      {"CBExtHint", "OnCellHi&nt event", zq::csExtHint},
+      {"CBReadOnly", "&Read only", zq::csReadOnly},
+  };
+  int i = 0;
+  for (const auto& s : kStyles) {
+    auto* box = new QCheckBox(QString::fromLatin1(s.caption), styles);
+    box->setObjectName(QString::fromLatin1(s.name));
+    box->setGeometry(10 + (i % 2) * 160, 20 + (i / 2) * 26, 150, 20);
+    connect(box, &QCheckBox::toggled, this, [this] { StylesChanged(); });
+    styles_.emplace_back(box, s.style);
+    ++i;
+  }
+}
+
+void TZQCellDesigner::BuildFrameGroup() {
+  QGroupBox* group = MakeGroup(Page(dpBorder), "GBFrame", " Frame ", QRect(6, 200, 334, 50));
+  frames_ = new QButtonGroup(this);
+  frames_->setExclusive(true);
+  const struct {
+    const char* name;
+    const char* hint;
+    DesignerGlyph glyph;
+  } kFrames[] = {
+      {"SBFrameNone", "No Frame", DesignerGlyph::FrameNone},
+      {"SBFlatUp", "Flat Up", DesignerGlyph::FrameFlatUp},
+      {"SBFlatDown", "Flat Down", DesignerGlyph::FrameFlatDown},
+      {"SBDeepUp", "Deep Up", DesignerGlyph::FrameDeepUp},
+      {"SBDeepDown", "Deep Down", DesignerGlyph::FrameDeepDown},
+      {"SBBevelUp", "Bevel Up", DesignerGlyph::FrameBevelUp},
+      {"SBBevelDown", "Bevel Down", DesignerGlyph::FrameBevelDown},
+  };
+  int tag = 0;
+  for (const auto& f : kFrames) {
+    auto* button = new QToolButton(group);
+    button->setObjectName(QString::fromLatin1(f.name));
+    button->setToolTip(QString::fromLatin1(f.hint));
+    button->setIcon(DesignerGlyphIcon(f.glyph));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setGeometry(10 + tag * 26, 18, 24, 24);
+    frames_->addButton(button, tag);
+    ++tag;
+  }
+  frames_->button(zq::frNone)->setChecked(true);
+  // Only a click reports; pressing a button from code does not.
+  connect(frames_, &QButtonGroup::idClicked, this, [this](int id) { SelectFrame(id); });
+}
+
+void TZQCellDesigner::LayoutChanged() { MarkModified(dgLayout); }
+void TZQCellDesigner::StylesChanged() { MarkModified(dgStyles); }
+
+void TZQCellDesigner::SelectFrame(int tag) {
+  frame_tag_ = tag;
+  MarkModified(dgFrame);
+}
+
+void TZQCellDesigner::ReadProps(int group) {
+  if (object_ == nullptr) return;
+  switch (group) {
+    case dgLayout: {
+      const zq::TZQLayout layout = object_->Layout();
+      h_align_->setCurrentIndex(layout.horz_align);
+      v_align_->setCurrentIndex(layout.vert_align);
+      wrap_mode_->setCurrentIndex(layout.wrap_mode);
+      // Stored indents above the editable range show as the highest value.
+      indent_->setValue(std::min<int>(layout.indent, indent_->maximum()));
+      break;
+    }
+    case dgStyles: {
+      const zq::TZQCellStyles styles = object_->Styles();
+      for (auto& [box, style] : styles_) box->setChecked((styles & zq::CellStyleBit(style)) != 0);
+      break;
+    }
+    case dgFrame: {
+      const int frame = object_->Frame();
+      QAbstractButton* button = frames_->button(frame);
+      if (button == nullptr) button = frames_->button(zq::frNone);
+      button->setChecked(true);
+      frame_tag_ = frames_->id(button);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TZQCellDesigner::WriteProps(int group) {
+  if (object_ == nullptr) return;
+  switch (group) {
+    case dgLayout: {
+      zq::TZQLayout layout;
+      layout.horz_align = static_cast<zq::TZQHorzAlign>(std::max(0, h_align_->currentIndex()));
+      layout.vert_align = static_cast<zq::TZQVertAlign>(std::max(0, v_align_->currentIndex()));
+      layout.wrap_mode = static_cast<zq::TZQWrapMode>(std::max(0, wrap_mode_->currentIndex()));
+      layout.indent = static_cast<uint16_t>(indent_->value());
+      object_->SetLayout(layout);
+      break;
+    }
+    case dgStyles: {
+      // Only the five styles the form shows; the others stay as they are.
+      zq::TZQCellStyles styles = object_->Styles();
+      for (auto& [box, style] : styles_) {
+        if (box->isChecked()) styles |= zq::CellStyleBit(style);
+        else styles &= static_cast<zq::TZQCellStyles>(~zq::CellStyleBit(style));
+      }
+      object_->SetStyles(styles);
+      break;
+    }
+    case dgFrame:
+      object_->SetFrame(static_cast<zq::TZQFrame>(frame_tag_));
+      break;
+    default:
+      break;
+  }
 }
 
 void TZQCellDesigner::FormCreate() { SetObject(nullptr); }

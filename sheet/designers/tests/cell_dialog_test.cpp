@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <QToolButton>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -235,6 +236,88 @@ TEST_F(CellDialogTest, FallbackRunsADesignerOnce) {
   };
   EXPECT_TRUE(ShowCellDesigner(style_));
   EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zqdesign;
+
+// The groups the form edits itself: a group is written only when the user
+// changed it, and a change made by loading marks nothing.
+class CellDesignerGroupsTest : public ::testing::Test {
+ protected:
+  CellDesignerGroupsTest() : designer_(uikit::TForm::Create<TZQCellDesigner>()) {
+    style_ = styler_.AddStyle("Money");
+    style_->SetLayout({7, zq::haRight, zq::vaCenter, zq::wmEllipsis});
+    style_->SetStyles(zq::CellStyleBit(zq::csHidden) | zq::CellStyleBit(zq::csWriteNotify));
+    style_->SetFrame(zq::frDeepDown);
+    designer_->SetObject(style_);
+  }
+  template <class W>
+  W* Find(const char* name) {
+    W* widget = designer_->findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  zq::TZQStyler styler_;
+  zq::TZQStyle* style_ = nullptr;
+  std::unique_ptr<TZQCellDesigner> designer_;
+};
+
+TEST_F(CellDesignerGroupsTest, ReadsTheObjectWithoutMarkingAnything) {
+  EXPECT_EQ(Find<QComboBox>("HAlign")->currentIndex(), zq::haRight);
+  EXPECT_EQ(Find<QComboBox>("VAlign")->currentIndex(), zq::vaCenter);
+  EXPECT_EQ(Find<QComboBox>("WrapMode")->currentIndex(), zq::wmEllipsis);
+  EXPECT_EQ(Find<QSpinBox>("Indent")->value(), 7);
+  EXPECT_TRUE(Find<QCheckBox>("CBHidden")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>("CBProtect")->isChecked());
+  EXPECT_TRUE(Find<QToolButton>("SBDeepDown")->isChecked());
+  EXPECT_EQ(designer_->Modified(), 0);
+  // Setting a list from code is not a user's pick.
+  Find<QComboBox>("HAlign")->setCurrentIndex(zq::haLeft);
+  EXPECT_EQ(designer_->Modified(), 0);
+}
+
+TEST_F(CellDesignerGroupsTest, WritesOnlyTheGroupsTheUserChanged) {
+  QComboBox* v_align = Find<QComboBox>("VAlign");
+  v_align->setCurrentIndex(zq::vaBottom);
+  emit v_align->activated(zq::vaBottom);
+  EXPECT_EQ(designer_->Modified(), GroupBit(dgLayout));
+  // Unchanged controls of other groups differ from the object: they must
+  // not be written.
+  style_->SetFrame(zq::frBevelUp);
+  style_->SetStyles(zq::CellStyleBit(zq::csReadOnly));
+  designer_->ApplyButton()->click();
+  EXPECT_EQ(style_->VertAlign(), zq::vaBottom);
+  EXPECT_EQ(style_->HorzAlign(), zq::haRight);
+  EXPECT_EQ(style_->Indent(), 7);
+  EXPECT_EQ(style_->Frame(), zq::frBevelUp);
+  EXPECT_EQ(style_->Styles(), zq::CellStyleBit(zq::csReadOnly));
+
+  // Styles: the five shown are written, the others kept.
+  style_->SetStyles(zq::CellStyleBit(zq::csWriteNotify));
+  designer_->SetObject(style_);
+  Find<QCheckBox>("CBProtect")->click();
+  EXPECT_EQ(designer_->Modified(), GroupBit(dgStyles));
+  // A frame button clicked by the user marks the frame group.
+  Find<QToolButton>("SBFlatUp")->click();
+  designer_->ApplyButton()->click();
+  EXPECT_EQ(style_->Styles(),
+            zq::CellStyleBit(zq::csProtect) | zq::CellStyleBit(zq::csWriteNotify));
+  EXPECT_EQ(style_->Frame(), zq::frFlatUp);
+  EXPECT_EQ(designer_->Modified(), 0);
+}
+
+TEST_F(CellDesignerGroupsTest, PagesPicture) {
+  designer_->Pages()->setCurrentIndex(dpLayout);
+  designer_->show();
+  widgettest::SavePng(widgettest::Grab(designer_.get()), "cell-designer-layout");
+  designer_->Pages()->setCurrentIndex(dpBorder);
+  widgettest::SavePng(widgettest::Grab(designer_.get()), "cell-designer-border");
+  designer_->hide();
 }
 
 }  // namespace

@@ -2,16 +2,23 @@
 // (a range or selection, a base style, a named style). It records which
 // property groups the user changed and writes only those on OK or Apply.
 //
-// This form holds the frame every designer shares: the page control with
-// its six pages, the OK, Cancel and Apply buttons, the change set and the
-// apply protocol. The group readers and writers are the virtual ReadProps
-// and WriteProps.
+// The form holds the frame every designer shares (the page control with its
+// six pages, the OK, Cancel and Apply buttons, the change set and the apply
+// protocol) and the layout, styles and frame groups. A group is read and
+// written as one unit: writing it gives every cell of a range the values the
+// form shows, so a group the user did not touch is never written.
 #pragma once
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "commands/form.h"
 #include "zqengine/props.h"
@@ -66,10 +73,15 @@ class TZQCellDesigner : public uikit::TForm {
   void FormCreate() override;
   // Object -> form and form -> object for one group; the base reads and
   // writes nothing.
-  virtual void ReadProps(int group) { (void)group; }
-  virtual void WriteProps(int group) { (void)group; }
+  virtual void ReadProps(int group);
+  virtual void WriteProps(int group);
 
  private:
+  void BuildLayoutPage();
+  void BuildFrameGroup();
+  void LayoutChanged();
+  void StylesChanged();
+  void SelectFrame(int tag);
   // Pages are usable exactly while an object is loaded.
   void EnablePages();
 
@@ -79,6 +91,17 @@ class TZQCellDesigner : public uikit::TForm {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* apply_ = nullptr;
+
+  // Layout page.
+  QComboBox* h_align_ = nullptr;
+  QComboBox* v_align_ = nullptr;
+  QComboBox* wrap_mode_ = nullptr;
+  QSpinBox* indent_ = nullptr;
+  // The five cell styles the form edits, in TZQCellStyle terms.
+  std::vector<std::pair<QCheckBox*, zq::TZQCellStyle>> styles_;
+  // Border page, frame group: one button per frame kind, tag = TZQFrame.
+  QButtonGroup* frames_ = nullptr;
+  int frame_tag_ = zq::frNone;
 };
 
 }  // namespace zqdesign
