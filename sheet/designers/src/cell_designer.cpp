@@ -7,7 +7,9 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "borders_box.h"
 #include "zqdesigners/icons.h"
+#include "zqengine/range.h"
 
 namespace zqdesign {
 namespace {
@@ -82,6 +84,7 @@ void TZQCellDesigner::Build() {
   connect(apply_, &QPushButton::clicked, this, [this] { uikit::Guarded([this] { Apply(); }); });
 
   BuildLayoutPage();
+  BuildBorderGroup();
   BuildFrameGroup();
 }
 
@@ -130,8 +133,113 @@ void TZQCellDesigner::BuildLayoutPage() {
   }
 }
 
+static QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint,
+                            DesignerGlyph glyph, QRect where) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setToolTip(QString::fromLatin1(hint));
+  button->setIcon(DesignerGlyphIcon(glyph));
+  button->setAutoRaise(true);
+  button->setGeometry(where);
+  return button;
+}
+
+void TZQCellDesigner::BuildBorderGroup() {
+  QGroupBox* group = MakeGroup(Page(dpBorder), "GBBorder", " Border ", QRect(6, 6, 334, 188));
+  // Side buttons, by TZQSide: each toggles on its own and may be all up.
+  const struct {
+    const char* name;
+    const char* hint;
+    QRect where;
+  } kSides[zq::kSideCount] = {
+      {"SBLeft", "Left", QRect(100, 154, 24, 24)},
+      {"SBTop", "Top", QRect(60, 54, 24, 24)},
+      {"SBRight", "Right", QRect(206, 154, 24, 24)},
+      {"SBBottom", "Bottom", QRect(60, 114, 24, 24)},
+      {"SBBias1", "Diagonal Down", QRect(60, 154, 24, 24)},
+      {"SBBias2", "Diagonal Up", QRect(246, 154, 24, 24)},
+      {"SBHInternal", "Inside Horizontal", QRect(60, 84, 24, 24)},
+      {"SBVInternal", "Inside Vertical", QRect(153, 154, 24, 24)},
+  };
+  for (int side = 0; side < zq::kSideCount; ++side) {
+    QToolButton* button = GlyphButton(group, kSides[side].name, kSides[side].hint,
+                                         SideGlyph(static_cast<zq::TZQSide>(side)),
+                                         kSides[side].where);
+    button->setCheckable(true);
+    // clicked fires for the user only; the new state decides on or off.
+    connect(button, &QToolButton::clicked, this, [this, side](bool down) {
+      SetSides(zq::SideBit(static_cast<zq::TZQSide>(side)), down);
+    });
+    side_buttons_[side] = button;
+  }
+
+  constexpr zq::TZQSides kOuter = zq::SideBit(zq::sLeft) | zq::SideBit(zq::sTop) |
+                                  zq::SideBit(zq::sRight) | zq::SideBit(zq::sBottom);
+  constexpr zq::TZQSides kInside = zq::SideBit(zq::sHInside) | zq::SideBit(zq::sVInside);
+  const struct {
+    const char* name;
+    const char* hint;
+    DesignerGlyph glyph;
+    std::function<void()> click;
+  } kPresets[] = {
+      {"SBGrid", "No Border", DesignerGlyph::PresetNone, [this] { SetSides(0xFF, false); }},
+      {"SBBorder", "External", DesignerGlyph::PresetOutline, [this] { SetSides(kOuter, true); }},
+      {"SBInside", "Internal", DesignerGlyph::PresetInside, [this] { SetSides(kInside, true); }},
+      {"SBAll", "Internal", DesignerGlyph::PresetAll,
+       [this] { SetSides(kOuter | kInside, true); }},
+  };
+  int x = 60;
+  for (const auto& preset : kPresets) {
+    QToolButton* button =
+        GlyphButton(group, preset.name, preset.hint, preset.glyph, QRect(x, 20, 24, 24));
+    connect(button, &QToolButton::clicked, this, preset.click);
+    x += 30;
+  }
+
+  auto* widths = new QButtonGroup(this);
+  const struct {
+    const char* name;
+    const char* hint;
+    DesignerGlyph glyph;
+  } kWidths[] = {
+      {"SBSingle", "Single", DesignerGlyph::LineSingle},
+      {"SBMedium", "Medium", DesignerGlyph::LineMedium},
+      {"SBDouble", "Double", DesignerGlyph::LineDouble},
+  };
+  for (int tag = 1; tag <= 3; ++tag) {
+    const auto& w = kWidths[tag - 1];
+    QToolButton* button =
+        GlyphButton(group, w.name, w.hint, w.glyph, QRect(280, 54 + (tag - 1) * 30, 40, 24));
+    button->setCheckable(true);
+    widths->addButton(button, tag);
+  }
+  widths->button(1)->setChecked(true);
+  connect(widths, &QButtonGroup::idClicked, this, [this](int tag) { line_width_ = tag; });
+
+  borders_box_ = new BordersBox(sides_, group);
+  borders_box_->move(100, 54);
+  borders_box_->OnPick = [this](zq::TZQSide side, bool on) { SetSides(zq::SideBit(side), on); };
+}
+
+QWidget* TZQCellDesigner::BordersPreview() const { return borders_box_; }
+
+void TZQCellDesigner::SetSides(zq::TZQSides sides, bool on) {
+  for (int side = 0; side < zq::kSideCount; ++side) {
+    if ((sides & (1u << side)) == 0) continue;
+    sides_[side] = zq::TZQLine{on ? line_width_ : 0, line_color_};
+  }
+  UpdateSideButtons();
+  MarkModified(dgBorder);
+}
+
+void TZQCellDesigner::UpdateSideButtons() {
+  for (int side = 0; side < zq::kSideCount; ++side)
+    side_buttons_[side]->setChecked(sides_[side].thickness != 0);
+  borders_box_->update();
+}
+
 void TZQCellDesigner::BuildFrameGroup() {
-  QGroupBox* group = MakeGroup(Page(dpBorder), "GBFrame", " Frame ", QRect(6, 200, 334, 50));
+  QGroupBox* group = MakeGroup(Page(dpBorder), "GBFrame", " Frame ", QRect(6, 198, 334, 50));
   frames_ = new QButtonGroup(this);
   frames_->setExclusive(true);
   const struct {
@@ -189,6 +297,21 @@ void TZQCellDesigner::ReadProps(int group) {
       for (auto& [box, style] : styles_) box->setChecked((styles & zq::CellStyleBit(style)) != 0);
       break;
     }
+    case dgBorder: {
+      // Inside lines exist only for a range of more than one row (across)
+      // or column (down).
+      const auto* range = dynamic_cast<const zq::TZQProRange*>(object_);
+      const bool multi = range != nullptr && !range->IsSingle();
+      const bool across = multi && range->Height() > 1;
+      const bool down = multi && range->Width() > 1;
+      side_buttons_[zq::sHInside]->setEnabled(across);
+      side_buttons_[zq::sVInside]->setEnabled(down);
+      borders_box_->SetInside(across, down);
+      for (int side = 0; side < zq::kSideCount; ++side)
+        sides_[side] = object_->GetLine(static_cast<zq::TZQSide>(side));
+      UpdateSideButtons();
+      break;
+    }
     case dgFrame: {
       const int frame = object_->Frame();
       QAbstractButton* button = frames_->button(frame);
@@ -224,6 +347,11 @@ void TZQCellDesigner::WriteProps(int group) {
       object_->SetStyles(styles);
       break;
     }
+    case dgBorder:
+      // All eight sides as one unit: a mixed range takes what was read.
+      for (int side = 0; side < zq::kSideCount; ++side)
+        object_->SetLine(static_cast<zq::TZQSide>(side), sides_[side]);
+      break;
     case dgFrame:
       object_->SetFrame(static_cast<zq::TZQFrame>(frame_tag_));
       break;

@@ -13,6 +13,8 @@
 #include "widget_testing.h"
 #include "zqdesigners/cell_dialog.h"
 #include "zqengine/errors.h"
+#include "zqengine/range.h"
+#include "zqengine/sheet.h"
 #include "zqengine/style.h"
 
 namespace {
@@ -318,6 +320,87 @@ TEST_F(CellDesignerGroupsTest, PagesPicture) {
   designer_->Pages()->setCurrentIndex(dpBorder);
   widgettest::SavePng(widgettest::Grab(designer_.get()), "cell-designer-border");
   designer_->hide();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zqdesign;
+
+// Sides, presets and the preview's hit test, on a style and on ranges.
+class CellDesignerBorderTest : public ::testing::Test {
+ protected:
+  CellDesignerBorderTest()
+      : sheet_(std::make_unique<zq::TZQSheet>(nullptr)),
+        designer_(uikit::TForm::Create<TZQCellDesigner>()) {}
+  zq::TZQSection& Client() { return sheet_->Section(zq::sClient); }
+  QToolButton* Button(const char* name) { return designer_->findChild<QToolButton*>(name); }
+
+  std::unique_ptr<zq::TZQSheet> sheet_;
+  std::unique_ptr<TZQCellDesigner> designer_;
+};
+
+TEST_F(CellDesignerBorderTest, PreviewClicksPickSidesByWhereTheRangeHasThem) {
+  struct Case {
+    const char* name;
+    zq::Rect rect;
+    QPoint at;
+    int side;  // -1: nothing
+  } cases[] = {
+      {"3x3 middle", {1, 1, 4, 4}, {65, 45}, zq::sVInside},
+      {"1x1 middle", {1, 1, 2, 2}, {65, 45}, -1},
+      {"3x3 left edge", {1, 1, 4, 4}, {4, 45}, zq::sLeft},
+      {"3x3 bottom edge", {1, 1, 4, 4}, {65, 85}, zq::sBottom},
+      {"3 rows, 1 column: across", {1, 1, 2, 4}, {30, 45}, zq::sHInside},
+      {"3 rows, 1 column: down", {1, 1, 2, 4}, {65, 30}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zq::TZQSectionRange range(Client(), c.rect);
+    designer_->SetObject(&range);
+    QWidget* box = designer_->BordersPreview();
+    widgettest::Press(box, c.at);
+    widgettest::Release(box, c.at);
+    for (int side = 0; side < zq::kSideCount; ++side)
+      EXPECT_EQ(designer_->Sides()[side].thickness, side == c.side ? 1 : 0) << side;
+    EXPECT_EQ(designer_->Modified(), c.side < 0 ? 0 : GroupBit(dgBorder));
+    designer_->SetObject(nullptr);
+  }
+}
+
+TEST_F(CellDesignerBorderTest, PresetsWidthsAndButtonsWriteTheEightLines) {
+  zq::TZQSectionRange range(Client(), {1, 1, 4, 4});
+  range.SetLine(zq::sBias1, {2, zqbase::clRed});
+  designer_->SetObject(&range);
+  EXPECT_TRUE(Button("SBBias1")->isChecked());
+  EXPECT_TRUE(Button("SBVInternal")->isEnabled());
+  Button("SBDouble")->click();
+  Button("SBBorder")->click();
+  EXPECT_TRUE(Button("SBLeft")->isChecked());
+  EXPECT_FALSE(Button("SBHInternal")->isChecked());
+  Button("SBSingle")->click();
+  Button("SBVInternal")->click();
+  Button("SBBias1")->click();  // up: the diagonal goes
+  designer_->show();
+  widgettest::SavePng(widgettest::Grab(designer_->Pages()->widget(dpBorder)), "cell-designer-sides");
+  designer_->hide();
+  designer_->ApplyButton()->click();
+  zq::TZQSectionRange corner(Client(), {1, 1, 2, 2});
+  EXPECT_EQ(corner.GetLine(zq::sLeft).thickness, 3);
+  EXPECT_EQ(corner.GetLine(zq::sBias1).thickness, 0);
+  zq::TZQSectionRange middle(Client(), {2, 2, 3, 3});
+  EXPECT_EQ(middle.GetLine(zq::sLeft).thickness, 1);  // the inside vertical line
+
+  Button("SBGrid")->click();
+  EXPECT_FALSE(Button("SBLeft")->isChecked());
+  EXPECT_EQ(designer_->Modified(), GroupBit(dgBorder));
+
+  // A style has no inside lines.
+  zq::TZQStyler styler;
+  designer_->SetObject(styler.AddStyle("Boxed"));
+  EXPECT_FALSE(Button("SBHInternal")->isEnabled());
+  EXPECT_FALSE(Button("SBVInternal")->isEnabled());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -24,6 +26,8 @@
 #include "zqengine/props.h"
 
 namespace zqdesign {
+
+class BordersBox;
 
 // Property groups, as bits of the change set. Bits 0 to 8 follow the
 // property kinds; bit 9 marks the base-style colours.
@@ -61,6 +65,12 @@ class TZQCellDesigner : public uikit::TForm {
 
   QTabWidget* Pages() const { return pages_; }
   QWidget* Page(int index) const;
+
+  // The working copy of the eight lines, and what a side switched on gets.
+  const std::array<zq::TZQLine, zq::kSideCount>& Sides() const { return sides_; }
+  // Every side in `sides` gets the current width and colour (on) or no line.
+  void SetSides(zq::TZQSides sides, bool on);
+  QWidget* BordersPreview() const;
   QPushButton* OKButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
   QPushButton* ApplyButton() const { return apply_; }
@@ -79,6 +89,8 @@ class TZQCellDesigner : public uikit::TForm {
  private:
   void BuildLayoutPage();
   void BuildFrameGroup();
+  void BuildBorderGroup();
+  void UpdateSideButtons();
   void LayoutChanged();
   void StylesChanged();
   void SelectFrame(int tag);
@@ -99,6 +111,12 @@ class TZQCellDesigner : public uikit::TForm {
   QSpinBox* indent_ = nullptr;
   // The five cell styles the form edits, in TZQCellStyle terms.
   std::vector<std::pair<QCheckBox*, zq::TZQCellStyle>> styles_;
+  // Border page, border group.
+  std::array<zq::TZQLine, zq::kSideCount> sides_{};
+  int line_width_ = 1;
+  zq::TColor line_color_ = 0;  // black
+  std::array<QToolButton*, zq::kSideCount> side_buttons_{};
+  BordersBox* borders_box_ = nullptr;
   // Border page, frame group: one button per frame kind, tag = TZQFrame.
   QButtonGroup* frames_ = nullptr;
   int frame_tag_ = zq::frNone;
