@@ -33,6 +33,7 @@ class FakeGrid : public QWidget,
   QWidget* GridWidget() override { return this; }
   zq::TZQSheet* GridSheet() override { return sheet; }
   bool GridDesignMode() const override { return design_mode; }
+  void SetGridDesignMode(bool on) override { design_mode = on; }
   bool GridReadOnlyOption() const override { return read_only_option; }
   zq::TZQProRange* GridSelection() override { return &selection_; }
   void GridSelectAll() override {

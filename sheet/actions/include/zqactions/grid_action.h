@@ -42,6 +42,8 @@ class ZQActionGrid {
   // The sheet shown, or null.
   virtual TZQSheet* GridSheet() = 0;
   virtual bool GridDesignMode() const = 0;
+  // Switches the grid's design mode; a grid that cannot leaves it as it is.
+  virtual void SetGridDesignMode(bool /*on*/) {}
   // Whether the grid's Options hold oReadOnly.
   virtual bool GridReadOnlyOption() const = 0;
   // The grid's Selection (the range that follows its selected cells); null

@@ -1,0 +1,71 @@
+#include "zqactions/sheet_actions.h"
+
+#include <algorithm>
+
+#include "zqengine/range.h"
+#include "zqengine/sector.h"
+#include "zqengine/sheet.h"
+
+namespace zq {
+
+bool SelectedSheetRect(ZQActionGrid* grid, Rect& rect) {
+  TZQProRange* selection = grid != nullptr ? grid->GridSelection() : nullptr;
+  if (selection == nullptr || selection->GetSection() == nullptr) return false;
+  rect = selection->GetSection()->ToSheetRect(selection->GetRect());
+  return true;
+}
+
+void TZQInsertColumns::Apply(TZQSheet& sheet, const Rect& selected) {
+  sheet.InsertColumns(selected.left, std::max(1, selected.right - selected.left));
+}
+
+void TZQInsertRows::Apply(TZQSheet& sheet, const Rect& selected) {
+  sheet.InsertRows(selected.top, std::max(1, selected.bottom - selected.top));
+}
+
+void TZQDeleteColumns::Apply(TZQSheet& sheet, const Rect& selected) {
+  sheet.InsertColumns(selected.left, selected.left - selected.right);
+}
+
+void TZQDeleteRows::Apply(TZQSheet& sheet, const Rect& selected) {
+  sheet.InsertRows(selected.top, selected.top - selected.bottom);
+}
+
+void TZQLineVisibilityAction::Apply(TZQSheet& sheet, const Rect& selected) {
+  const bool columns = axis_ == sCols;
+  const int32_t first = columns ? selected.left : selected.top;
+  const int32_t last = columns ? selected.right : selected.bottom;
+  for (int32_t line = first; line < last; ++line) sheet.SetLineVisible(line, axis_, visible_);
+}
+
+void TZQAutofitAction::Apply(TZQSheet& sheet, const Rect& selected) {
+  const bool columns = axis_ == sCols;
+  const int32_t first = columns ? selected.left : selected.top;
+  const int32_t last = columns ? selected.right : selected.bottom;
+  for (int32_t line = first; line < last; ++line) sheet.SetLineSize(line, axis_, -1);
+}
+
+bool TZQCustomClearAction::IsGridEnabled(ZQActionGrid* grid) {
+  return TZQLimitedAction::IsGridEnabled(grid) && grid->GridSelection() != nullptr;
+}
+
+void TZQCustomClearAction::ExecuteGrid(ZQActionGrid* grid) {
+  if (TZQProRange* selection = grid->GridSelection(); selection != nullptr) selection->Clear(what_);
+}
+
+void TZQDesignMode::UpdateTarget(QObject* target) {
+  TZQFreeAction::UpdateTarget(target);
+  if (ZQActionGrid* grid = GetGrid(); grid != nullptr)
+    SetChecked(Enabled() && grid->GridDesignMode());
+}
+
+void TZQDesignMode::ExecuteGrid(ZQActionGrid* grid) {
+  // The toggle follows the check mark the user saw.
+  grid->SetGridDesignMode(!Checked());
+}
+
+void TZQSheetCalculate::ExecuteGrid(ZQActionGrid* grid) {
+  if (TZQSheet* sheet = grid->GridSheet(); sheet != nullptr) sheet->Recalculate();
+}
+
+}  // namespace zq
