@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "commands/prompt.h"
+#include "zqengine/cells.h"
 #include "zqengine/range.h"
 #include "zqengine/sector.h"
 #include "zqengine/sheet.h"
@@ -62,6 +64,27 @@ void TZQDesignMode::UpdateTarget(QObject* target) {
 void TZQDesignMode::ExecuteGrid(ZQActionGrid* grid) {
   // The toggle follows the check mark the user saw.
   grid->SetGridDesignMode(!Checked());
+}
+
+QString& LastUrl() {
+  static QString url = QStringLiteral("http://");
+  return url;
+}
+
+void TZQInsertHyperlink::ExecuteGrid(ZQActionGrid* grid) {
+  TZQSheet* sheet = grid->GridSheet();
+  int32_t col = 0;
+  int32_t row = 0;
+  if (sheet == nullptr || !grid->GridCurrentCell(col, row)) return;
+  QString url = LastUrl();
+  if (!uikit::GetPrompter().InputQuery(QStringLiteral("Insert Hyperlink"),
+                                       QStringLiteral("Enter URL:"), url)) {
+    return;
+  }
+  LastUrl() = url;
+  sheet->Section(sheet->SectorOf(col, row))
+      .SetCellClassAt(sheet->ToLocal(col, row), &TZQCUrl::StaticClass());
+  sheet->SetValue(col, row, Variant(url.toStdString()));
 }
 
 void TZQSheetCalculate::ExecuteGrid(ZQActionGrid* grid) {

@@ -36,6 +36,11 @@ class FakeGrid : public QWidget,
   void SetGridDesignMode(bool on) override { design_mode = on; }
   bool GridReadOnlyOption() const override { return read_only_option; }
   zq::TZQProRange* GridSelection() override { return &selection_; }
+  bool GridCurrentCell(int32_t& col, int32_t& row) override {
+    col = selected.left;
+    row = selected.top;
+    return true;
+  }
   void GridSelectAll() override {
     if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
   }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fake_grid.h"
+#include "scripted_prompter.h"
 #include "zqengine/cells.h"
 
 namespace {
@@ -175,6 +176,39 @@ TEST_F(SheetActionsTest, DesignModeTogglesWithItsCheckMark) {
   design->Update();
   EXPECT_FALSE(design->Enabled());
   EXPECT_FALSE(design->Checked());
+}
+
+// Records the address each input box offered.
+class OfferingPrompter : public testkit::ScriptedPrompter {
+ public:
+  std::vector<QString> offered;
+  bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
+    EXPECT_EQ(caption, "Insert Hyperlink");
+    EXPECT_EQ(prompt, "Enter URL:");
+    offered.push_back(value);
+    return ScriptedPrompter::InputQuery(caption, prompt, value);
+  }
+};
+
+TEST_F(SheetActionsTest, HyperlinkOffersTheLastAcceptedAddress) {
+  LastUrl() = "http://";
+  OfferingPrompter prompter;
+  uikit::PrompterScope scope(prompter);
+  auto* link = Add<TZQInsertHyperlink>();
+  grid->selected = {2, 3, 3, 4};
+  prompter.input_answers.push_back("http://example.org/a");
+  ASSERT_TRUE(link->Execute());
+  TZQCell* cell = sheet->FindCell(2, 3);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->ClassType().name, std::string("TZQCUrl"));
+  EXPECT_EQ(cell->AsString(), "http://example.org/a");
+
+  grid->selected = {0, 0, 1, 1};
+  ASSERT_TRUE(link->Execute());  // unscripted: Cancel
+  EXPECT_EQ(sheet->FindCell(0, 0), nullptr) << "Cancel changes nothing";
+  EXPECT_EQ(LastUrl(), "http://example.org/a");
+  EXPECT_EQ(prompter.offered, (std::vector<QString>{"http://", "http://example.org/a"}));
+  LastUrl() = "http://";
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class ZQActionGrid {
   virtual TZQProRange* GridSelection() { return nullptr; }
   // Selects every cell of the sheet's body (the grid's SelectAll with true).
   virtual void GridSelectAll() {}
+  // The current cell (the grid's Col and Row, in sheet coordinates); false
+  // when the grid has none.
+  virtual bool GridCurrentCell(int32_t& /*col*/, int32_t& /*row*/) { return false; }
 };
 
 // How a registered grid component and a target widget become action grids.

@@ -1,10 +1,10 @@
-// The sheet actions: switching design mode, inserting, deleting, hiding, showing and fitting the
-// selected rows and columns, clearing the selection, and recalculating the
-// sheet. The selected lines are those of the selection's rectangle in sheet
-// coordinates (title lines negative), left and top inclusive, right and
-// bottom exclusive.
+// The sheet actions: switching design mode, hyperlinks, inserting, deleting, hiding, showing and
+// fitting the selected rows and columns, clearing the selection, and recalculating the sheet. The
+// selected lines are those of the selection's rectangle in sheet coordinates (title lines
+// negative), left and top inclusive, right and bottom exclusive.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "zqactions/grid_action.h"
@@ -157,6 +157,20 @@ class TZQDesignMode : public TZQFreeAction {
  public:
   using TZQFreeAction::TZQFreeAction;
   void UpdateTarget(QObject* target) override;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+// ---- Hyperlinks ----
+
+// The address the hyperlink action offers next: "http://" at start, then
+// the last one accepted. Shared by every form for the whole run.
+QString& LastUrl();
+
+// Asks for an address and turns the current cell into a link to it;
+// Cancel changes nothing.
+class TZQInsertHyperlink : public TZQLimitedAction {
+ public:
+  using TZQLimitedAction::TZQLimitedAction;
   void ExecuteGrid(ZQActionGrid* grid) override;
 };
 
