@@ -87,6 +87,19 @@ void TZQInsertHyperlink::ExecuteGrid(ZQActionGrid* grid) {
   sheet->SetValue(col, row, Variant(url.toStdString()));
 }
 
+void TZQInsertFormula::ExecuteGrid(ZQActionGrid* grid) {
+  TZQSheet* sheet = grid->GridSheet();
+  int32_t col = 0;
+  int32_t row = 0;
+  if (sheet == nullptr || !grid->GridCurrentCell(col, row)) return;
+  sheet->Section(sheet->SectorOf(col, row))
+      .SetCellClassAt(sheet->ToLocal(col, row), &TZQCFormula::StaticClass());
+  // No display format; the edit format takes formula input.
+  sheet->GetCell(col, row)->SetFormat("|f");
+  sheet->SetText(col, row, "=");
+  grid->GridSetEditMode(1);
+}
+
 void TZQSheetCalculate::ExecuteGrid(ZQActionGrid* grid) {
   if (TZQSheet* sheet = grid->GridSheet(); sheet != nullptr) sheet->Recalculate();
 }

@@ -41,6 +41,7 @@ class FakeGrid : public QWidget,
     row = selected.top;
     return true;
   }
+  void GridSetEditMode(int mode) override { edit_mode = mode; }
   void GridSelectAll() override {
     if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
   }
@@ -50,6 +51,7 @@ class FakeGrid : public QWidget,
   zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
+  int edit_mode = 0;
 
  protected:
   zq::TZQSection* SelectedSection() const override {

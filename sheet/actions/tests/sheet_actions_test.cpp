@@ -178,6 +178,16 @@ TEST_F(SheetActionsTest, DesignModeTogglesWithItsCheckMark) {
   EXPECT_FALSE(design->Checked());
 }
 
+TEST_F(SheetActionsTest, FormulaLeavesTheCurrentCellEditingAnEqualsSign) {
+  grid->selected = {1, 2, 2, 3};
+  ASSERT_TRUE(Add<TZQInsertFormula>()->Execute());
+  TZQCell* cell = sheet->FindCell(1, 2);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->ClassType().name, std::string("TZQCFormula"));
+  EXPECT_EQ(cell->Format(), "|f");
+  EXPECT_EQ(grid->edit_mode, 1);
+}
+
 // Records the address each input box offered.
 class OfferingPrompter : public testkit::ScriptedPrompter {
  public:

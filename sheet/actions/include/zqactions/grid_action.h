@@ -54,6 +54,8 @@ class ZQActionGrid {
   // The current cell (the grid's Col and Row, in sheet coordinates); false
   // when the grid has none.
   virtual bool GridCurrentCell(int32_t& /*col*/, int32_t& /*row*/) { return false; }
+  // Opens the in-cell editor on the current cell in `mode` (1: Enter mode).
+  virtual void GridSetEditMode(int /*mode*/) {}
 };
 
 // How a registered grid component and a target widget become action grids.

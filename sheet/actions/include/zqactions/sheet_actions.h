@@ -1,4 +1,5 @@
-// The sheet actions: switching design mode, hyperlinks, inserting, deleting, hiding, showing and
+// The sheet actions: switching design mode, hyperlink and formula cells,
+// inserting, deleting, hiding, showing and
 // fitting the selected rows and columns, clearing the selection, and recalculating the sheet. The
 // selected lines are those of the selection's rectangle in sheet coordinates (title lines
 // negative), left and top inclusive, right and bottom exclusive.
@@ -169,6 +170,14 @@ QString& LastUrl();
 // Asks for an address and turns the current cell into a link to it;
 // Cancel changes nothing.
 class TZQInsertHyperlink : public TZQLimitedAction {
+ public:
+  using TZQLimitedAction::TZQLimitedAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+// Turns the current cell into a formula cell holding "=" and opens its
+// editor, so the user goes on typing the formula.
+class TZQInsertFormula : public TZQLimitedAction {
  public:
   using TZQLimitedAction::TZQLimitedAction;
   void ExecuteGrid(ZQActionGrid* grid) override;
