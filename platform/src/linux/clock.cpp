@@ -24,8 +24,10 @@ class RealClock final : public Clock {
 }  // namespace
 
 Clock& SystemClock() {
-  static RealClock clock;
-  return clock;
+  // Never destroyed: background threads a host did not end (a library left
+  // without its exit call) still read the clock while the process exits.
+  static auto* clock = new RealClock;
+  return *clock;
 }
 
 ManualClock::ManualClock(int64_t calendar_seconds, int64_t monotonic_ms)

@@ -4,14 +4,17 @@
 #include "vexaapi.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "error_registry.h"
 #include "settings.h"
+#include "state.h"
 #include "testing/fake_router.h"
 #include "testing/gbk.h"
 #include "testing/refused_port.h"
@@ -34,6 +37,26 @@ std::string LastErrorText() {
   EXPECT_EQ(VEXAGetLastError(0, text, 0), 1);
   return text;
 }
+
+// Runs `action` once, when the library first begins to wait for its socket,
+// and then lets the wait go on for real.
+class SendOnFirstWait : public vexa::WaitObserver {
+ public:
+  explicit SendOnFirstWait(std::function<void()> action) : action_(std::move(action)) {}
+  bool BeforeWait(int, int64_t timeout_ms) override {
+    if (!seen_.exchange(true)) {
+      first_timeout_ms_ = timeout_ms;
+      action_();
+    }
+    return false;
+  }
+  int64_t first_timeout_ms() const { return first_timeout_ms_; }
+
+ private:
+  std::function<void()> action_;
+  std::atomic<bool> seen_{false};
+  std::atomic<int64_t> first_timeout_ms_{0};
+};
 
 int LastErrorCode() {
   auto record = vexaapi::Registry().Find(vexaapi::CurrentThreadId());
@@ -165,12 +188,12 @@ TEST_F(VexaApiTest, ReceiveTimeOutZeroWaitsWhileNegativeGivesUpAtOnce) {
   EXPECT_EQ(LastErrorCode(), 100);
 
   // Passed on as it is, 0 would also time out at once; it must wait instead.
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    side->Send(DataFrom({1, 2, 3, 4, 5}, 2), "late");
-  });
+  // The data is sent only once the receive has begun to wait.
+  SendOnFirstWait late([&] { side->Send(DataFrom({1, 2, 3, 4, 5}, 2), "late"); });
+  vexa::SetWaitObserver(&late);
   EXPECT_EQ(VEXAReceive(handle, buffer, sizeof buffer, 0), 4) << LastErrorText();
-  late.join();
+  vexa::SetWaitObserver(nullptr);
+  EXPECT_NE(late.first_timeout_ms(), 0);
   EXPECT_EQ(std::string(buffer, 4), "late");
 }
 
@@ -198,12 +221,12 @@ TEST_F(VexaApiTest, CheckDataArrivedPollsAndCheckNetStateReflectsTheHandle) {
   EXPECT_EQ(VEXACheckNetState(handle, 0), 1);
 
   side->Send(DataFrom({1, 2, 3, 4, 5}, 1), "ping");
-  int arrived = 0;
-  for (int i = 0; i < 200 && arrived == 0; ++i) {
-    arrived = VEXACheckDataArrived(handle, 0);
-    if (arrived == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(arrived, 1);
+  // The check only polls: look once the frame is there to be read.
+  vexa::ConnectionRecord record;
+  ASSERT_TRUE(vexa::CopyRecord(handle, &record));
+  pollfd readable{record.fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&readable, 1, 5000), 1);
+  EXPECT_EQ(VEXACheckDataArrived(handle, 0), 1);
 
   EXPECT_EQ(VEXACheckDataArrived(0, 0), 0);
   EXPECT_EQ(LastErrorText(), Gbk("无效的ID:0"));

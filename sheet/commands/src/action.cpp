@@ -242,16 +242,6 @@ std::vector<QObject*> CandidateTargets(const QWidget* own_form) {
   return out;
 }
 
-QString ShortHint(const QString& hint) {
-  const qsizetype bar = hint.indexOf(u'|');
-  return bar < 0 ? hint : hint.left(bar);
-}
-
-QString LongHint(const QString& hint) {
-  const qsizetype bar = hint.indexOf(u'|');
-  return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
 QString MenuText(const QString& caption, const QKeySequence& shortcut) {
   if (shortcut.isEmpty()) return caption;
   return caption + u'\t' + shortcut.toString(QKeySequence::NativeText);
