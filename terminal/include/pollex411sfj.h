@@ -9,7 +9,10 @@
  * Results: 0 success, a positive device status byte, or a negative link code
  * -1 to -10. Exchanges on one port are serialised (a second thread waits for
  * the first one's exchange); exchanges on different ports may run at the
- * same time. No C++ exception leaves an export: an internal failure (out of
+ * same time, each with its own options. A request has left the line (the
+ * driver's queue and the UART's transmitter are empty) before the wait for
+ * its reply starts; a line that cannot send it within twice its time on the
+ * wire plus 50 ms fails the call with -3. No C++ exception leaves an export: an internal failure (out of
  * memory) ends the call with -3, or -7 for the port calls. Outputs named
  * io[n] or with a size hold exactly that many bytes: a longer reply is
  * refused with -8 and the output left alone. */
@@ -29,7 +32,8 @@
 
 /* The frame CRC-16 (polynomial 0x1021, initial value 0xC78C) over the first
  * `length` bytes of `buffer` (length taken modulo 256). The library keeps the
- * result as its last CRC. Returns 1 when the CRC is not 0, 0 when it is; a
+ * result as its last CRC (one for the process; the library's own commands do
+ * not depend on it). Returns 1 when the CRC is not 0, 0 when it is; a
  * whole intact frame, CRC included, gives 0. */
 POLLEX411SFJ_API int calc_crc16(int length, const unsigned char* buffer);
 
@@ -849,7 +853,8 @@ POLLEX411SFJ_API int SetPosParam(int port, const char* name, const char* fieldHe
 POLLEX411SFJ_API int ReadPosParam(int port, char* regHex, unsigned char* nameBlock,
                                   char* fieldHex, char* amountText, char* limitText, int unused);
 
-/* Device API. Pollex_SetDeviceMac: machine 1..255, else -5. Pollex_LoadBlackNo
+/* Device API. The machine given to Pollex_SetDeviceMac, Pollex_LoadBlackNo and
+ * Pollex_UpDeviceRecord must be 1..255, else -5 without I/O. Pollex_LoadBlackNo
  * adds (add != 0) or deletes one card (0..16,777,215, else -10) with the
  * registration number FF FF FF FF. Pollex_UpDeviceRecord collects one record
  * as 15 ints (card, amount, balance after, serial, 30, year, month, day,

@@ -82,7 +82,8 @@ int LoadImageFile(const char* path, ProgramImage& image) {
   std::unique_ptr<int, FileCloser> closer(&fd);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kOutOfRange;
-  if (st.st_size > kImageSize) return kOutOfRange;
+  // An empty file is no program: the terminal would get the fill pattern.
+  if (st.st_size <= 0 || st.st_size > kImageSize) return kOutOfRange;
   const size_t size = static_cast<size_t>(st.st_size);
   size_t got = 0;
   while (got < size) {

@@ -18,8 +18,8 @@ using ProgramImage = std::array<uint8_t, kImageSize>;
 void FillImagePattern(ProgramImage& image);
 
 // Reads the regular file `path` over the pattern. 0, or -10 when there is no
-// such regular file, it cannot be read whole, or it is larger than an image
-// (nothing is read past the image).
+// such regular file, it is empty, it cannot be read whole, or it is larger
+// than an image (nothing is read past the image).
 int LoadImageFile(const char* path, ProgramImage& image);
 
 // The low 16 bits of the sum of `count` bytes.

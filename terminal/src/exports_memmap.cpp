@@ -149,6 +149,10 @@ int ReadParams(int port, const uint8_t* regNo, int need, CommandExchange* e) {
   return e->ReplyAtLeast(e->Run({port, kAnyMachine}, kUserUpParam), need);
 }
 
+// The device API addresses one device by its machine number: neither the
+// broadcast 0 nor a number a byte cannot hold (-5 without I/O).
+bool IsOneDevice(int machine) { return machine >= 1 && machine <= 255; }
+
 bool Fits24(long v) { return v >= 0 && v <= kMax24; }
 bool Fits32(long v) { return v >= 0 && v <= 0xFFFFFFFFL; }
 
@@ -498,7 +502,7 @@ int Pollex_GetDeviceMac(int port, int* machine, char* idHex) {
 
 int Pollex_SetDeviceMac(int port, int machine) {
   return Guarded([&]() -> int {
-    if (machine < 1 || machine > 255) return terminal::kWrongMachine;
+    if (!IsOneDevice(machine)) return terminal::kWrongMachine;
     uint8_t identity[kIdentitySize];
     const int r = ReadIdentity(port, identity);
     if (r != 0) return r;
@@ -509,6 +513,7 @@ int Pollex_SetDeviceMac(int port, int machine) {
 
 int Pollex_LoadBlackNo(int port, int machine, int add, int card) {
   return Guarded([&]() -> int {
+    if (!IsOneDevice(machine)) return terminal::kWrongMachine;
     if (!Fits24(card)) return kOutOfRange;
     const uint8_t cards[3] = {static_cast<uint8_t>(card >> 16), static_cast<uint8_t>(card >> 8),
                               static_cast<uint8_t>(card)};
@@ -520,6 +525,7 @@ int Pollex_LoadBlackNo(int port, int machine, int add, int card) {
 
 int Pollex_UpDeviceRecord(int port, int machine, int* record) {
   return Guarded([&]() -> int {
+    if (!IsOneDevice(machine)) return terminal::kWrongMachine;
     if (!record) return kOutOfRange;
     CommandExchange e;
     e.Put(kUniversalRegNo, kRegNoSize);

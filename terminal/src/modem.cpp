@@ -22,9 +22,9 @@ constexpr std::string_view kHangUp = "ATH0\r";
 
 int WriteText(platform::SerialLine& line, int baud, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  return line.Write(bytes, text.size(), WriteBudgetMs(text.size(), baud, kComCharBits))
-             ? 0
-             : kWriteFailed;
+  // As every write of the library: done once the bytes have left the line.
+  const int64_t budget = WriteBudgetMs(text.size(), baud, kComCharBits);
+  return line.Write(bytes, text.size(), budget) && line.DrainTx(budget) ? 0 : kWriteFailed;
 }
 
 // Whether the time limit of a wait is checked after a byte is looked at (a

@@ -2,6 +2,8 @@
 // (what it sends, how long it waits, what it hands back), and the checks
 // every row must pass on a fake line: its request and reply, its two time
 // limits, its relay wrapping, and outputs left alone by a failing status.
+// A family hands its table to CommandTableRows (tests/table/command_rows.cpp),
+// which runs each check over every row.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -64,6 +66,9 @@ struct Row {
   bool relayed = true;  // whether the export takes a route
   bool inner = false;   // hop frames carry the command byte
   int after_ms = 0;     // the export's own wait after its exchange
+  // Whether a failing status leaves the outputs alone (some exports hand
+  // back their reply whatever the status).
+  bool failure_keeps_outputs = true;
 };
 
 class CommandTableTest : public LinkTest {
@@ -166,6 +171,30 @@ class CommandTableTest : public LinkTest {
     EXPECT_EQ(Hex(out), Hex(untouched));
   }
 };
+
+// A family's table as the shared checks take it.
+struct Table {
+  const char* family;
+  std::vector<Row> (*rows)();
+};
+inline void PrintTo(const Table& table, std::ostream* os) { *os << table.family; }
+
+// The shared checks, each one test that runs every row of a family's table
+// (a family instantiates them with its Table). Local time is UTC, so that
+// rows that send the time are fixed.
+class CommandTableRows : public CommandTableTest, public ::testing::WithParamInterface<Table> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// The test name of a table: its family's name.
+std::string FamilyName(const ::testing::TestParamInfo<Table>& info);
+
+// `rows` with the rows named in `names` marked as handing back their reply
+// whatever the status.
+std::vector<Row> HandingBackOnAnyStatus(std::vector<Row> rows,
+                                        std::initializer_list<const char*> names);
 
 // The row named `name`.
 inline const Row& Find(const std::vector<Row>& rows, const std::string& name) {

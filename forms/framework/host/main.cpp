@@ -7,12 +7,19 @@
 //          [--today yyyymmdd] [--list-functions] [--list-commands]
 //          [--open CAPTION] [--debug-workview] [--show-about]
 //          [--menu FILE.mnt|FILE.mn] [--screenshot FILE.png] [--transcript FILE]
+//          [--log FILE]
 // With --menu the function menus come from a menu file (text, or binary read
 // with the menu key setting) instead of the list of registered functions.
+// The program log (the framework's ProgramLogFileName, shown by the debug
+// service) is FILE of --log, else qnhost.log in the user's application data
+// folder.
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
@@ -36,7 +43,7 @@ using qn::Q;
 
 struct Options {
   std::vector<std::string> packages;
-  std::string backend, login, today, open, screenshot, transcript, menu;
+  std::string backend, login, today, open, screenshot, transcript, menu, log;
   bool list_functions = false, list_commands = false, debug_workview = false, show_about = false;
 };
 
@@ -46,7 +53,8 @@ int Usage(const char* why) {
                "usage: qnhost [--package FILE]... [--backend SCENARIO.json] [--login k=v,...]\n"
                "              [--today yyyymmdd] [--list-functions] [--list-commands]\n"
                "              [--open CAPTION] [--debug-workview] [--show-about]\n"
-               "              [--menu FILE.mnt|FILE.mn] [--screenshot FILE.png] [--transcript FILE]\n");
+               "              [--menu FILE.mnt|FILE.mn] [--screenshot FILE.png] [--transcript FILE]\n"
+               "              [--log FILE]\n");
   return 2;
 }
 
@@ -79,6 +87,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       if (!value(o.menu)) return false;
     } else if (a == "--transcript") {
       if (!value(o.transcript)) return false;
+    } else if (a == "--log") {
+      if (!value(o.log)) return false;
     } else if (a == "--list-functions") {
       o.list_functions = true;
     } else if (a == "--list-commands") {
@@ -95,6 +105,12 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
+std::string DefaultLogFile() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};  // ProgramLog then writes to stderr
+  return qn::S(QDir(folder).filePath("qnhost.log"));
+}
+
 class HostWindow : public QMainWindow {
  public:
   HostWindow() {
@@ -105,6 +121,7 @@ class HostWindow : public QMainWindow {
     home_ = new QListWidget();
     for (const auto& caption : qn::TUIStdClassFactory::Captions()) home_->addItem(Q(caption));
     tabs_->addTab(home_, QString::fromUtf8("业务功能"));
+    tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);  // the home page stays
     connect(home_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { Open(qn::S(item->text())); });
     connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
@@ -225,6 +242,7 @@ int main(int argc, char** argv) {
   context.SetDialogSystem(std::make_shared<qn::QtDialogSystem>());
   context.SetMessageBoxes(std::make_shared<qn::QtMessageBoxes>());
   context.SetFileDialogs(std::make_shared<qn::QtFileDialogs>());
+  context.program_log_file = options.log.empty() ? DefaultLogFile() : options.log;
   qn::SetContext(&context);
 
   std::unique_ptr<qntesting::Scenario> scenario;
@@ -250,9 +268,11 @@ int main(int argc, char** argv) {
     qn::TPackageLoader loader;
     for (const auto& path : options.packages) {
       if (!loader.Load(path, error)) {
+        qn::ProgramLog("qnhost: " + error);
         std::fprintf(stderr, "qnhost: %s\n", error.c_str());
         return 1;
       }
+      qn::ProgramLog("qnhost: loaded " + path);
     }
 
     if (options.list_functions || options.list_commands) {

@@ -8,7 +8,10 @@ set(packages)
 foreach(p IN LISTS package_list)
   list(APPEND packages --package ${p})
 endforeach()
-execute_process(COMMAND ${HOST} ${packages} ${ARGS}
+if(NOT LOG)
+  set(LOG qnhost-test.log)
+endif()
+execute_process(COMMAND ${HOST} ${packages} ${ARGS} --log ${LOG}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "qnhost failed (${rc}): ${err}")

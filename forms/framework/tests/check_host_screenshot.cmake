@@ -7,7 +7,7 @@ foreach(p IN LISTS package_list)
   list(APPEND packages --package ${p})
 endforeach()
 execute_process(COMMAND ${HOST} ${packages} --backend ${SCENARIO} --open ${OPEN} ${EXTRA}
-                        --screenshot ${OUT}
+                        --screenshot ${OUT} --log ${OUT}.log
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "qnhost failed (${rc}): ${err}")

@@ -5,6 +5,7 @@
 #include "qnframework/context.h"
 #include "qnframework/workview.h"
 #include "qntesting/recording_services.h"
+#include "testing/temp_dir.h"
 
 using namespace qn;
 
@@ -109,6 +110,22 @@ TEST(Monitors, ReportJointValidityOnEveryChangeOfTheirFields) {
   EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false}));
 }
 
+TEST(Monitors, OutliveTheirViewSafely) {
+  // A form's second work view may go before the frame's monitors.
+  auto view = std::make_unique<TWorkView>();
+  view->AddField({.name = "流水号", .required = true});
+  int calls = 0;
+  bool last = false;
+  TWVFieldMonitor monitor(*view, {"流水号"}, [&](bool valid) {
+    ++calls;
+    last = valid;
+  });
+  view.reset();
+  monitor.Check();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(last);  // nothing left to be invalid
+}
+
 TEST(Dictionary, CachesEntriesUntilFreedAndPrefixesEmptyItemForStarEntries) {
   auto provider = std::make_shared<qntesting::MapDictionary>();
   provider->Set(-21, {{"SHFE", "上期所"}, {"LME", "伦敦"}});
@@ -144,4 +161,20 @@ TEST(CommandModules, WithdrawWhatTheyAddedAndRefuseTakenIds) {
   }
   EXPECT_EQ(registry.FindDefinition("手动结账"), nullptr);
   EXPECT_EQ(registry.FindBinding("手动结账"), nullptr);
+}
+
+TEST(ProgramLog, AppendsStampedLinesToTheContextsLogFile) {
+  testing_support::TempDir dir;
+  TFrameworkContext context;
+  context.program_log_file = (dir / "program.log").string();
+  SetContext(&context);
+  ProgramLog("第一行");
+  ProgramLog("second");
+  SetContext(nullptr);
+  std::string log = testing_support::TempDir::ReadFile(dir / "program.log");
+  // "yyyy-mm-dd hh:mm:ss text" per line.
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_EQ(log.substr(19, 11), " 第一行\n") << log;
+  EXPECT_EQ(log[4], '-');
+  EXPECT_NE(log.find(" second\n"), std::string::npos) << log;
 }

@@ -21,6 +21,10 @@ TEST(PackageLoader, LoadRegistersAndUnloadWithdrawsEverything) {
   EXPECT_NE(TUIStdClassFactory::Find("测试功能")->create(nullptr), nullptr);
   EXPECT_NE(TCommandRegistry::Instance().FindDefinition("测试命令"), nullptr);
   EXPECT_NE(TCommandRegistry::Instance().FindDefinition("遗留命令"), nullptr);
+  ASSERT_NE(context.GetDebugSystem(), nullptr);
+  std::vector<std::string> tools;
+  context.GetDebugSystem()->GetDebugToolNames(tools);
+  EXPECT_EQ(tools, std::vector<std::string>{"遗留工具"});
   // A second registration under a taken caption is refused.
   EXPECT_FALSE(TUIStdClassFactory::Create("测试功能", "TfaOther", [](void*) -> void* { return nullptr; }));
 
@@ -28,7 +32,37 @@ TEST(PackageLoader, LoadRegistersAndUnloadWithdrawsEverything) {
   EXPECT_EQ(TUIStdClassFactory::Find("测试功能"), nullptr);
   EXPECT_EQ(TCommandRegistry::Instance().FindDefinition("测试命令"), nullptr);
   EXPECT_EQ(TCommandRegistry::Instance().FindDefinition("遗留命令"), nullptr);
+  EXPECT_EQ(context.GetDebugSystem(), nullptr);  // its code is gone with the library
   EXPECT_FALSE(loader.Unload(id));
+  SetContext(nullptr);
+}
+
+TEST(PackageLoader, ServicesTheHostInstalledStayWhenAPackageGoes) {
+  TFrameworkContext context;
+  SetContext(&context);
+  TPackageLoader loader;
+  std::string error;
+  int id = loader.Load(QN_CORE_PACKAGE, error);
+  ASSERT_GT(id, 0) << error;
+  // The host replaces the package's service with its own: unloading the
+  // package must not take the host's away.
+  class HostDebug : public IDebugSystem {
+   public:
+    void DebugDataSource(TDataSource*, const std::string&) override {}
+    void DebugDataset(TJQDataset*, const std::string&) override {}
+    void DebugWorkView(TWorkView*, const std::string&) override {}
+    void DebugUI(void*, const std::string&) override {}
+    void DebugDatabase() override {}
+    void ShowLog() override {}
+    void GetDebugToolNames(std::vector<std::string>&) override {}
+    void ExecuteDebugTool(const TDebugInstance&, const std::string&) override {}
+    void InstallSubSystem(IDebugSubSystem*) override {}
+    void UnInstallSubSystem(IDebugSubSystem*) override {}
+  };
+  auto host = std::make_shared<HostDebug>();
+  context.SetDebugSystem(host);
+  loader.Unload(id);
+  EXPECT_EQ(context.GetDebugSystem(), host.get());
   SetContext(nullptr);
 }
 

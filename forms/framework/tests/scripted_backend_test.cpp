@@ -65,6 +65,28 @@ TEST(ScriptedBackend, TableRuleAppliesAddChangeDeleteSoRequeriesShowThem) {
   EXPECT_NE(backend.Execute(Envelope("设置试算客户", {{"客户号", "C9"}, {"操作类别", "3"}})).return_code, 0);
 }
 
+TEST(ScriptedBackend, TableQueriesFilterOnTheirInputsAndChangesKeepWhatIsNotSent) {
+  ScriptedBackend backend;
+  backend.AddTable({.query = "跨市套利保证金率查询", .edit = "设置跨市套利保证金率",
+                    .columns = {{"交易所", "smarket_code"}, {"按手数收取", "drate0"}},
+                    .key = {"smarket_code", "套利类型"}, .fields = {"smarket_code", "套利类型", "drate0", "sdate0"},
+                    .rows = {{"LME", "1", "2", "甲"}, {"LME", "2", "3"}}, .filters = {"交易所", "套利类型"}});
+  auto query = [&](std::vector<std::pair<std::string, std::string>> in) {
+    std::vector<std::string> out;
+    for (const auto& row : backend.Execute(Envelope("跨市套利保证金率查询", in)).dataset_rows) {
+      out.push_back(qn::FromGbk(row[1] + ":" + row[2] + ":" + row[3]));
+    }
+    return out;
+  };
+  EXPECT_EQ(query({{"交易所", ""}, {"套利类型", "2"}}), std::vector<std::string>{"2:3:"});
+  EXPECT_EQ(query({{"交易所", "COMEX"}, {"套利类型", "1"}}), std::vector<std::string>{});
+  EXPECT_EQ(query({}).size(), 2u);
+  EXPECT_EQ(backend.Execute(Envelope("设置跨市套利保证金率",
+                                     {{"交易所", "LME"}, {"套利类型", "1"}, {"按手数收取", "9"}, {"操作类别", "2"}}))
+                .return_code, 0);
+  EXPECT_EQ(query({{"套利类型", "1"}}), std::vector<std::string>{"1:9:甲"});
+}
+
 TEST(Scenario, LoadsCommandsDictionaryLoginRulesAndWritesTranscript) {
   const char* text = R"({
     "title": "演示", "today": "20070615", "login": {"#职工代码": "E1"},
@@ -73,7 +95,7 @@ TEST(Scenario, LoadsCommandsDictionaryLoginRulesAndWritesTranscript) {
     "commands": [{"id": "手动结账", "params": [["#职工代码", "in"], ["返回码", "out", "integer"]],
                   "binding": {"function": 900088, "inputs": {"#职工代码": "scust_no"},
                               "outputs": {"返回码": "@Return"}}}],
-    "rules": [{"function": 900088, "reply": {"code": 0, "dataset": {"fields": ["a"], "rows": [["1"]]}}}]
+    "rules": [{"function": 900088, "reply": {"code": 0, "dataset": {"fields": ["名称"], "rows": [["壹"]]}}}]
   })";
   std::string error;
   auto scenario = Scenario::LoadText(text, error);
@@ -87,15 +109,24 @@ TEST(Scenario, LoadsCommandsDictionaryLoginRulesAndWritesTranscript) {
   EXPECT_EQ(context.Database()->port, 4000);
 
   qn::TWorkView view;
+  view.AddField({.name = "查询结果集", .type = qn::TWVDataType::Object});
+  scenario->backend->clock = [] { return int64_t{1181900000123}; };
   qn::TWVRequest request("手动结账");
+  request.Param("查询结果集", qn::TWVParamKind::Output);
   request.SendCommand(view);
   EXPECT_EQ(scenario->backend->Transcript().at(0).Input("scust_no"), "E1");
+  // Field names cross the boundary as GBK too and come back as written.
+  auto rows = view.FieldByName("查询结果集").GetAsObject();
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->FieldNames(), std::vector<std::string>{"名称"});
+  EXPECT_EQ(rows->FieldAsString("名称"), "壹");
 
   testing_support::TempDir dir;
   ASSERT_TRUE(scenario->backend->WriteTranscript((dir / "t.jsonl").string()));
   std::string written = testing_support::TempDir::ReadFile(dir / "t.jsonl");
   EXPECT_NE(written.find("\"function\":900088"), std::string::npos) << written;
   EXPECT_NE(written.find("\"scust_no\":\"E1\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"time\":1181900000123"), std::string::npos) << written;
   qn::SetContext(nullptr);
 
   for (const char* bad : {"{", "[]", R"({"commands": [{"params": []}]})", R"({"dictionary": {"x": []}})"}) {

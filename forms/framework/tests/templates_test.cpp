@@ -10,6 +10,12 @@
 #include "qnframework/dataset.h"
 #include "qntesting/recording_services.h"
 #include "qntesting/scripted_backend.h"
+#include "qnframeworkqt/qt_services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
 
 using namespace qn;
 using qntesting::ScriptedReply;
@@ -109,6 +115,23 @@ TEST_F(TemplateTest, EntryTemplateHidesPasswordsAndItsCancelShowsTheHoldersFirst
   EXPECT_EQ(tabs.currentIndex(), 0);
 }
 
+TEST_F(TemplateTest, AFormThatCannotBeBuiltIsReportedNotThrown) {
+  TUIStdClassFactory::Create("坏功能", "TfaBroken", [](void*) -> void* { throw std::runtime_error("缺少资源"); });
+  EXPECT_EQ(CreateForm("坏功能", nullptr), nullptr);
+  EXPECT_EQ(dialogs->Texts("error"), (std::vector<std::string>{"坏功能：缺少资源"}));
+  EXPECT_EQ(CreateForm("没有的功能", nullptr), nullptr);
+}
+
+TEST_F(TemplateTest, ControlsShowTheirFieldsAgainWhenTheViewAsks) {
+  auto form = Open<testforms::TfaTestInput>("测试输入");
+  auto* code = static_cast<QLineEdit*>(form->InputPanel->Control("客户号"));
+  form->WorkView.FieldByName("客户号").SetString("C1");
+  code->setText("typed over");  // not an edit the user made: the field keeps C1
+  EXPECT_EQ(form->WorkView.FieldByName("客户号").GetAsString(), "C1");
+  form->WorkView.SynchronizeCtrlsToFields();
+  EXPECT_EQ(code->text(), "C1");
+}
+
 class SetParamsTest : public TemplateTest {
  protected:
   void SetUp() override {
@@ -183,4 +206,33 @@ TEST_F(SetParamsTest, RefusedOkStaysOnTheEditPageAndCancelReturns) {
   QTest::mouseClick(form->btnCancel, Qt::LeftButton);
   EXPECT_EQ(form->pcPages->currentWidget(), form->tsQuery);
   EXPECT_EQ(form->Status(), 0);
+}
+
+// The Qt dialog service as a person meets it: only an explicit Yes confirms.
+TEST(QtDialogService, ConfirmIsYesOnlyWhenYesIsChosen) {
+  QtDialogSystem dialogs;
+  struct Case {
+    const char* what;
+    std::function<void(QMessageBox*)> answer;
+    TDialogResult expected;
+  } cases[] = {
+      {"Yes clicked", [](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, TDialogResult::Yes},
+      {"No clicked", [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, TDialogResult::No},
+      {"closed", [](QMessageBox* b) { b->close(); }, TDialogResult::No},
+      {"Esc", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, TDialogResult::No},
+      {"Enter on the default button", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+       TDialogResult::No},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    // The box is modal: answer it once it is up.
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text = S(box->text());
+        c.answer(box);
+      }
+    });
+    EXPECT_EQ(dialogs.Confirm("确定删除吗？", 0, TDialogButtons::YesNo), c.expected) << c.what;
+    EXPECT_EQ(text, "确定删除吗？") << c.what;
+  }
 }

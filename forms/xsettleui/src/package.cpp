@@ -3,6 +3,7 @@
 #include "qnframework/context.h"
 #include "qnframeworkqt/frame.h"
 #include "xsettle_forms.h"
+#include "xsettleui.h"
 
 extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() {
   try {

@@ -2,6 +2,7 @@
 // imported, compute and save, against the scripted back end.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 
@@ -100,6 +101,10 @@ TEST_F(SettlePriceForm, QueryTypeImportComputeAndSave) {
   form->SelectMethod(xsettle::Method::Linear);
   QTest::mouseClick(form->btnComput, Qt::LeftButton);
   EXPECT_EQ(Computed(), (std::vector<std::string>{"0706=105.984", "0801=", "0612=100.000"}));
+  form->resize(1000, 640);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(XSETTLE_TEST_OUTPUT "/xsettle_settle_price_computed.png", "PNG"));
 
   backend->ClearTranscript();
   QTest::mouseClick(form->btnSave, Qt::LeftButton);

@@ -539,8 +539,18 @@ Component* ResolveComponentReference(const Component* context, std::string_view 
   if (name.empty()) return nullptr;
   const size_t dot = name.find('.');
   if (dot != std::string_view::npos) {
-    Component* owner = FindGlobal(name.substr(0, dot));
-    return owner != nullptr ? owner->FindComponent(name.substr(dot + 1)) : nullptr;
+    const std::string_view owner_name = name.substr(0, dot);
+    const std::string_view own_name = name.substr(dot + 1);
+    if (Component* owner = FindGlobal(owner_name)) return owner->FindComponent(own_name);
+    // The owner did not register itself; a component that did may still be
+    // the one meant.
+    for (Component* component : GlobalComponents()) {
+      if (component->Owner() != nullptr && SameText(component->Name(), own_name) &&
+          SameText(component->Owner()->Name(), owner_name)) {
+        return component;
+      }
+    }
+    return nullptr;
   }
   if (context != nullptr && context->Owner() != nullptr) {
     if (Component* sibling = context->Owner()->FindComponent(name)) return sibling;

@@ -315,8 +315,9 @@ ActionUpdater& ActionUpdater::Instance() {
 
 ActionUpdater::ActionUpdater() : QObject(QCoreApplication::instance()) {
   QCoreApplication::instance()->installEventFilter(this);
-  if (auto* clipboard = QGuiApplication::clipboard()) {
-    connect(clipboard, &QClipboard::dataChanged, this, [this] { Schedule(); });
+  // A clipboard exists only in a GUI application.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { Schedule(); });
   }
   SetBackstopInterval(kBackstopMs);
 }

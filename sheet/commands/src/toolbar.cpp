@@ -135,6 +135,8 @@ void TToolButton::Refresh() {
   }
   const QString caption = Caption();
   setText(caption);
+  // Setting the text grabbed the mnemonic; an empty shortcut releases it.
+  if (!registers_mnemonic_) setShortcut(QKeySequence());
   TImageList* images = bar != nullptr ? bar->Images() : nullptr;
   const QIcon icon = images != nullptr ? images->Icon(ImageIndex()) : QIcon();
   setIcon(icon);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -279,6 +280,38 @@ TEST_F(ActionTest, ShortcutsFireOnceAndPassOnWhenTheActionIsDisabled) {
   }
 }
 
+// Del belongs to the action only where the focused control does not claim
+// it: a line edit keeps its own Del, an enabled action gets it elsewhere,
+// and a disabled one lets it through.
+TEST_F(ActionTest, DelGoesToALineEditOrToTheEnabledAction) {
+  ShowActive();
+  auto* remove = new TAction();
+  remove->SetShortCut(QKeySequence(Qt::Key_Delete));
+  remove->SetActionList(list);
+  int runs = 0;
+  bool enable = true;
+  remove->OnUpdate = [&](QObject*) { remove->SetEnabled(enable); };
+  remove->OnExecute = [&](QObject*) { ++runs; };
+
+  edit->setText("abc");
+  edit->setFocus();
+  edit->selectAll();
+  QApplication::processEvents();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(edit->text(), QString());
+  EXPECT_EQ(runs, 0);
+
+  first->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(first, Qt::Key_Delete);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(first->keys.empty());
+  enable = false;
+  QTest::keyClick(first, Qt::Key_Delete);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(first->keys, std::vector<int>{Qt::Key_Delete});
+}
+
 TEST_F(ActionTest, AnExceptionInAHandlerIsShownAndGoesNoFurther) {
   ShowActive();
   testkit::ScriptedPrompter prompter;
@@ -380,6 +413,13 @@ TEST_F(ActionTest, ALinkedControlFollowsEnabledAndRunsTheActionKeepingItsText) {
   delete action;
   EXPECT_EQ(link->Action(), nullptr);
   EXPECT_FALSE(link->Trigger());
+}
+
+TEST_F(ActionTest, AClipboardChangeSchedulesAnUpdate) {
+  ActionUpdater::Instance().UpdateNow();
+  ASSERT_FALSE(ActionUpdater::Instance().Pending());
+  QGuiApplication::clipboard()->setText("copied");
+  EXPECT_TRUE(ActionUpdater::Instance().Pending());
 }
 
 TEST(Hints, ShortAndLongParts) {

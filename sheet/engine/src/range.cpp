@@ -292,7 +292,23 @@ bool PasteSheetInto(TZQSheet& pasted, TZQProCell& range, TZQPasteIgnore ignore) 
         pasted.RowCount(), origin.y, bounds.bottom, [&](int32_t y) { return source.RowShown(y); },
         [&](int32_t y) { return dest->RowShown(y); });
   }
-  source.ForEachPosition(source.SectorBounds(), [&](Point p, bool&) {
+  // Only the part of the pasted sheet that can land in the sector is
+  // walked: pasted data may describe a sheet far larger than the sector.
+  Rect walk = source.SectorBounds();
+  if (mapped) {
+    auto used = [](const std::vector<int32_t>& map) {
+      int32_t n = static_cast<int32_t>(map.size());
+      while (n > 0 && map[n - 1] < 0) --n;
+      return n;
+    };
+    walk.right = std::min(walk.right, used(maps.columns));
+    walk.bottom = std::min(walk.bottom, used(maps.rows));
+  } else {
+    const Rect bounds = dest->SectorBounds();
+    walk.right = std::min(walk.right, bounds.right - origin.x);
+    walk.bottom = std::min(walk.bottom, bounds.bottom - origin.y);
+  }
+  source.ForEachPosition(walk, [&](Point p, bool&) {
     if (!mapped) {
       // Positions beyond the destination sector are not pasted.
       Rect target{p.x + origin.x, p.y + origin.y, p.x + origin.x + 1, p.y + origin.y + 1};

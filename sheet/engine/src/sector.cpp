@@ -450,6 +450,30 @@ void TZQSection::SetLimit(int axis, int32_t n) {
       return 0;
     });
   }
+  // The attribute tables lose what lies beyond as well: kept, it would come
+  // back with the lines, and a saved file would hold positions outside its
+  // sector, which reading refuses. Table 0 is indexed by column then row,
+  // the others by row then column; a line table keeps the far edge's line.
+  auto cut_from = [](TSList& list, int32_t from) {
+    for (int32_t i = list.Last(); i >= from; --i) {
+      const SListSlot item = list.Get(i);
+      if (item == 0) continue;
+      list.Put(i, 0);
+      list.FreeItem(item);
+    }
+  };
+  for (int t = 0; t < kAttrTableCount; ++t) {
+    TListSList& table = *attr_[t];
+    const int outer_axis = t == 0 ? 0 : 1;
+    if (axis == outer_axis) {
+      cut_from(table, t <= 1 ? n + 1 : n);
+    } else {
+      table.ForEach([&](int32_t, SListSlot slot) {
+        cut_from(*reinterpret_cast<TSList*>(slot), n);
+        return 0;
+      });
+    }
+  }
   CutUnions(axis, n);
 }
 
@@ -586,6 +610,7 @@ void TZQSection::WriteSection(zqbase::Stream& stream) {
 
 void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
   ClearAll();
+  skipped_records_ = 0;
   if (clear_only) return;
   const Rect bounds = SectorBounds();
   const int32_t flags = ReadChecked(stream);
@@ -621,19 +646,22 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
           const int32_t length = ReadChecked(stream);
           if (length < 4 || length > stream.Size() - start) BadStream();
           stream.SetPosition(start + length);
+          ++skipped_records_;
           continue;
         }
-        CellWithClass({x, y}, cell_class)->ReadRecord(stream);
+        if (!CellWithClass({x, y}, cell_class)->ReadRecord(stream)) ++skipped_records_;
       }
     }
   }
   for (int t = 0; t < kAttrTableCount; ++t) {
     if ((flags & (4 << t)) == 0) continue;
-    attr_[t]->LoadFromStream(stream);
     // Outer indexes: a vertical line may sit at the right edge (x = columns),
     // a horizontal one at the bottom edge (y = rows); other tables hold rows.
+    // Inner indexes run along the other axis. Both are checked before
+    // anything is allocated for them.
     const int32_t outer_end = t == 0 ? bounds.right + 1 : t == 1 ? bounds.bottom + 1 : bounds.bottom;
-    if (attr_[t]->Last() >= outer_end) BadStream();
+    const int32_t inner_end = t == 0 ? bounds.bottom + 1 : bounds.right + 1;
+    attr_[t]->LoadWithin(stream, outer_end, inner_end);
   }
 }
 

@@ -47,6 +47,7 @@ TZQSheet::TZQSheet(zqbase::Component* owner) : zqbase::Component(owner) {
     sections_[kind]->SetBaseStyle(kind == sClient ? base_client_.get() : base_title_.get());
   }
   GetManager().AddSheet(this);
+  zqbase::RegisterGlobalComponent(this);
   SetColDefWidth(60);
   SetRowDefHeight(15);
   SetColCount(5);
@@ -60,6 +61,7 @@ TZQSheet::TZQSheet(zqbase::Component* owner) : zqbase::Component(owner) {
 }
 
 TZQSheet::~TZQSheet() {
+  zqbase::UnregisterGlobalComponent(this);
   Destroying();
   for (auto it = users_.rbegin(); it != users_.rend(); ++it) (*it)->SheetDestroyed();
   users_.clear();

@@ -280,18 +280,21 @@ void TSList::SaveToStream(zqbase::Stream& stream) const {
   }
 }
 
-void TSList::LoadFromStream(zqbase::Stream& stream) {
+void TSList::LoadFromStream(zqbase::Stream& stream) { LoadWithin(stream, kSListCapacity); }
+
+void TSList::LoadWithin(zqbase::Stream& stream, int32_t limit) {
   Clear();
   if (stream.Remaining() < 9) StreamFormatError();
   stream.ReadU8();  // tag, always 0
   count_ = std::max<int32_t>(0, stream.ReadI32());
+  if (limit < 0) limit = count_;
   ResetFields();
   int32_t n = stream.ReadI32();
   constexpr int64_t kSectionBytes = 4 + kS * 4;
   if (n < 0 || n > stream.Remaining() / kSectionBytes) StreamFormatError();
   for (int32_t i = 0; i < n; ++i) {
     int32_t s = stream.ReadI32();
-    if (s < 0 || s >= kSListMaxSections) StreamFormatError();
+    if (s < 0 || s >= kSListMaxSections || int64_t{s} * kS >= limit) StreamFormatError();
     Section& section = EnsureSection(s);
     unsigned char bytes[kS * 4];
     stream.ReadBuffer(bytes, sizeof bytes);
@@ -431,6 +434,10 @@ void TListSList::SaveToStream(zqbase::Stream& stream) const {
 }
 
 void TListSList::LoadFromStream(zqbase::Stream& stream) {
+  LoadWithin(stream, kSListCapacity, kSListCapacity);
+}
+
+void TListSList::LoadWithin(zqbase::Stream& stream, int32_t outer_limit, int32_t inner_limit) {
   if (stream.Remaining() < 4) StreamFormatError();
   int32_t m = stream.ReadI32();
   // Each entry holds at least its index and a sub-list count.
@@ -438,8 +445,8 @@ void TListSList::LoadFromStream(zqbase::Stream& stream) {
   for (int32_t i = 0; i < m; ++i) {
     if (stream.Remaining() < 4) StreamFormatError();
     int32_t index = stream.ReadI32();
-    if (index < 0 || index >= kSListCapacity) StreamFormatError();
-    GetOrCreate(index)->LoadFromStream(stream);
+    if (index < 0 || index >= kSListCapacity || index >= outer_limit) StreamFormatError();
+    GetOrCreate(index)->LoadWithin(stream, inner_limit);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "zqengine/style.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
@@ -197,9 +198,13 @@ std::string TZQStyle::GetNamePath() const {
 
 // ---- TZQStyler ----
 
-TZQStyler::TZQStyler(zqbase::Component* owner) : zqbase::Component(owner) {}
+TZQStyler::TZQStyler(zqbase::Component* owner) : zqbase::Component(owner) {
+  // Sheet streams name their styler; this is where such names are found.
+  zqbase::RegisterGlobalComponent(this);
+}
 
 TZQStyler::~TZQStyler() {
+  zqbase::UnregisterGlobalComponent(this);
   destroying_ = true;
   while (!sheets_.empty()) sheets_.back()->SetStyler(nullptr);
   while (!styles_.empty()) delete styles_.back();
@@ -251,6 +256,47 @@ void TZQStyler::SetModified(bool modified) {
   if (modified == modified_) return;
   modified_ = modified;
   if (on_modified) on_modified(this);
+}
+
+}  // namespace zq
+
+namespace zq {
+
+// ---- Streaming ----
+
+void TZQStyler::DefineProperties(zqbase::Filer& filer) {
+  filer.DefineBinaryProperty(
+      "Styles", [this](zqbase::Stream& stream, int64_t) { ReadStyles(stream); },
+      [this](zqbase::Stream& stream) { WriteStyles(stream); }, StyleCount() > 0);
+}
+
+void TZQStyler::WriteStyles(zqbase::Stream& stream) {
+  stream.WriteI32(StyleCount());
+  for (TZQStyle* style : styles_) style->WriteData(stream);
+  SetModified(false);
+}
+
+void TZQStyler::ReadStyles(zqbase::Stream& stream) {
+  if (stream.Remaining() < 4) RaiseGridError(messages::kUnknownStreamFormat);
+  const int32_t n = stream.ReadI32();
+  // A style takes at least its groups (2 bytes), twelve words and an alias
+  // length: a count the bytes cannot hold is no count.
+  constexpr int64_t kSmallestStyle = 2 + 4 * kWordCount + 4;
+  if (n < 0 || n > stream.Remaining() / kSmallestStyle) {
+    RaiseGridError(messages::kUnknownStreamFormat);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    auto style = std::make_unique<TZQStyle>(this);
+    try {
+      style->ReadData(stream);
+    } catch (const EZQGridError&) {
+      throw;  // a duplicate alias: the style goes, its error stands
+    } catch (const zqbase::Exception&) {
+      RaiseGridError(messages::kUnknownStreamFormat);
+    }
+    style.release();  // the styler owns it now
+  }
+  SetModified(false);
 }
 
 }  // namespace zq

@@ -29,9 +29,18 @@ TJXToolBar::TJXToolBar(QWidget* parent) : uikit::TToolBar(parent) {
 // ---- TJXToolButton ----
 
 TJXToolButton::TJXToolButton(TJXMenuBar* bar, uikit::TMenuItem* item) : uikit::TToolButton(bar) {
+  SetRegistersMnemonic(false);  // the bar handles the accelerators
   SetGrouped(true);
   SetAllowAllUp(true);
   SetMenuItem(item);
+}
+
+void TJXToolButton::Activate() {
+  if (menu() != nullptr) {
+    showMenu();
+  } else {
+    click();
+  }
 }
 
 // ---- TJXMDISystemIcon ----
@@ -221,6 +230,28 @@ void TJXMenuBar::BuildButtons() {
     buttons_.emplace_back(new TJXToolButton(this, root->Items(i)));
   }
   SetShowCaptions(true);
+  RebuildAccelerators();
+}
+
+void TJXMenuBar::RebuildAccelerators() {
+  for (QObject* shortcut : accelerators_) delete shortcut;
+  accelerators_.clear();
+  std::vector<QKeySequence> keys;
+  for (TJXToolButton* button : MenuButtons()) {
+    const QKeySequence key = QKeySequence::mnemonic(button->text());
+    if (key.isEmpty() || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, key] {
+      QPointer<TJXToolButton> button = ButtonForAccel(key);
+      // The menu runs its own loop: open it once the key has been delivered.
+      QTimer::singleShot(0, this, [button] {
+        if (button != nullptr) uikit::Guarded([&] { button->Activate(); });
+      });
+    });
+    accelerators_.push_back(shortcut);
+  }
 }
 
 void TJXMenuBar::FreeButtons() {
@@ -230,6 +261,8 @@ void TJXMenuBar::FreeButtons() {
     buttons_.pop_back();
     delete button.data();
   }
+  for (QObject* shortcut : accelerators_) delete shortcut;
+  accelerators_.clear();
 }
 
 void TJXMenuBar::SyncButtons() {
@@ -271,6 +304,7 @@ void TJXMenuBar::SyncButtons() {
     InsertControl(ordered[i], start + static_cast<int>(i));
   }
   buttons_ = ordered;
+  RebuildAccelerators();
 }
 
 std::vector<TJXToolButton*> TJXMenuBar::MenuButtons() const {
@@ -279,6 +313,15 @@ std::vector<TJXToolButton*> TJXMenuBar::MenuButtons() const {
     if (auto* b = dynamic_cast<TJXToolButton*>(Controls(i))) out.push_back(b);
   }
   return out;
+}
+
+TJXToolButton* TJXMenuBar::ButtonForAccel(const QKeySequence& key) const {
+  for (TJXToolButton* button : MenuButtons()) {
+    if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == key) {
+      return button;
+    }
+  }
+  return nullptr;
 }
 
 std::vector<QWidget*> TJXMenuBar::StoredControls() const {

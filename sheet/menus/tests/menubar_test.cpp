@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -144,6 +145,45 @@ TEST(MenuBar, OpeningAButtonsMenuUpdatesItsActionsFirst) {
   EXPECT_FALSE(item->isEnabled());
   emit bar.MenuButtons()[0]->menu()->aboutToShow();
   EXPECT_TRUE(item->isEnabled());
+}
+
+// "文件(&F)" and "格式(&F)" share Alt+F: the key opens the first of them.
+TEST(MenuBar, ASharedAcceleratorOpensTheFirstItsMenu) {
+  QWidget form;
+  form.resize(460, 80);
+  TMainMenu menu;
+  FillMenu(menu);
+  TJXMenuBar bar(&form);
+  bar.SetMainMenu(&menu);
+  bar.setGeometry(0, 0, 460, bar.sizeHint().height());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(bar.ButtonForAccel(QKeySequence(Qt::ALT | Qt::Key_F)), bar.MenuButtons()[0]);
+  EXPECT_EQ(bar.ButtonForAccel(QKeySequence(Qt::ALT | Qt::Key_V)), bar.MenuButtons()[2]);
+
+  std::vector<QMenu*> opened;
+  for (const int key : {Qt::Key_F, Qt::Key_F, Qt::Key_E}) {
+    bool seen = false;
+    auto close_popup = [&] {
+      if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        opened.push_back(popup);
+        popup->close();
+        seen = true;
+      }
+    };
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, close_popup);
+    watcher.start(0);
+    QTest::keyClick(form.windowHandle(), key, Qt::AltModifier);
+    // The menu opens from the event loop; wait until it was seen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 2000));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  EXPECT_EQ(opened, (std::vector<QMenu*>{menu.Items()->Items(0)->SubMenu(),
+                                         menu.Items()->Items(0)->SubMenu(),
+                                         menu.Items()->Items(1)->SubMenu()}));
 }
 
 class MdiTest : public testing::Test {
@@ -348,6 +388,37 @@ TEST(MenuBarPicture, TheDesignersMenuAsButtons) {
   for (size_t i = 1; i < buttons.size(); ++i) {
     EXPECT_EQ(buttons[i]->x(), buttons[i - 1]->geometry().right() + 1);
   }
+}
+
+// The designer's top: the menu bar over a standard bar, in a form's layout.
+TEST(MenuBarPicture, AMenuBarOverAToolBarInAForm) {
+  QWidget form;
+  form.resize(460, 120);
+  auto* layout = new QVBoxLayout(&form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  TMainMenu menu;
+  FillMenu(menu);
+  auto* bar = new TJXMenuBar(&form);
+  bar->SetMainMenu(&menu);
+  auto* tools = new TJXToolBar(&form);
+  tools->SetAutoSize(true);
+  tools->SetEdgeBorders(uikit::ebTop);
+  uikit::TImageList images;
+  const QStyle::StandardPixmap glyphs[] = {QStyle::SP_FileIcon, QStyle::SP_DialogOpenButton,
+                                           QStyle::SP_DialogSaveButton};
+  for (auto glyph : glyphs) images.Add(form.style()->standardIcon(glyph));
+  tools->SetImages(&images);
+  for (int i = 0; i < 3; ++i) (new uikit::TToolButton(tools))->SetImageIndex(i);
+  layout->addWidget(bar);
+  layout->addWidget(tools);
+  layout->addStretch(1);
+  form.show();
+  QApplication::processEvents();
+  widgettest::SavePng(widgettest::Grab(&form), "menus_menu_and_tool_bar");
+  EXPECT_EQ(bar->height(), bar->sizeHint().height());
+  EXPECT_EQ(tools->y(), bar->geometry().bottom() + 1);
+  EXPECT_EQ(tools->Buttons(0)->size(), QSize(tools->ButtonWidth(), tools->ButtonHeight()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "zqqt/qt_ports.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -26,13 +28,25 @@ int32_t QtScreenInfo::PixelsPerInch() const {
 
 bool QtClipboard::HasFormat(std::string_view format) const {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data != nullptr && data->hasFormat(ToQString(format));
+  if (data == nullptr) return false;
+  if (format == kBitmapFormat && data->hasImage()) return true;
+  return data->hasFormat(ToQString(format));
 }
 
 std::optional<std::string> QtClipboard::GetData(std::string_view format) const {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr) return std::nullopt;
   QString name = ToQString(format);
-  if (data == nullptr || !data->hasFormat(name)) return std::nullopt;
+  if (format == kBitmapFormat && !data->hasFormat(name) && data->hasImage()) {
+    // Another program's picture: as a bitmap file.
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "BMP")) return std::nullopt;
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
+  if (!data->hasFormat(name)) return std::nullopt;
   QByteArray bytes = data->data(name);
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
@@ -40,8 +54,12 @@ std::optional<std::string> QtClipboard::GetData(std::string_view format) const {
 void QtClipboard::SetData(const std::vector<std::pair<std::string, std::string>>& formats) {
   auto* data = new QMimeData;
   for (const auto& [name, bytes] : formats) {
-    data->setData(ToQString(name),
-                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QByteArray array(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    data->setData(ToQString(name), array);
+    if (name == kBitmapFormat) {
+      QImage image;
+      if (image.loadFromData(array, "BMP")) data->setImageData(image);
+    }
   }
   QGuiApplication::clipboard()->setMimeData(data);  // takes ownership
 }

@@ -69,7 +69,8 @@ TQNDebugSystem::TQNDebugSystem() = default;
 TQNDebugSystem::~TQNDebugSystem() = default;
 
 void TQNDebugSystem::DebugDataSource(qn::TDataSource* source, const std::string& name) {
-  if (source) DebugDataset(source->DataSet().get(), name);
+  auto* dialog = new TdlgDebugDataset();
+  dialog->ExecuteSource(source, name);
 }
 
 void TQNDebugSystem::DebugDataset(qn::TJQDataset* dataset, const std::string& name) {
@@ -256,7 +257,10 @@ TdlgDebugDataset::TdlgDebugDataset() {
   resize(560, 400);
 }
 
-TdlgDebugDataset::~TdlgDebugDataset() { Forget(); }
+TdlgDebugDataset::~TdlgDebugDataset() {
+  ForgetSource();
+  Forget();
+}
 
 void TdlgDebugDataset::Forget() {
   Grid->SetDataset(nullptr);
@@ -264,7 +268,15 @@ void TdlgDebugDataset::Forget() {
   dataset_ = nullptr;
 }
 
-void TdlgDebugDataset::Execute(qn::TJQDataset* dataset, const std::string& name) {
+void TdlgDebugDataset::ForgetSource() {
+  if (source_) {
+    source_->changed.Disconnect(source_changed_token_);
+    source_->destroyed.Disconnect(source_destroyed_token_);
+  }
+  source_ = nullptr;
+}
+
+void TdlgDebugDataset::ShowDataset(qn::TJQDataset* dataset) {
   Forget();
   dataset_ = dataset;
   if (dataset) {
@@ -272,16 +284,38 @@ void TdlgDebugDataset::Execute(qn::TJQDataset* dataset, const std::string& name)
     for (const auto& f : dataset->FieldNames()) columns.push_back({f, f});
     Grid->SetColumns(columns);
     Grid->SetDataset(Borrowed(dataset));
-    // The dataset may go before this window: then the window closes.
     destroyed_token_ = dataset->destroyed.Connect([this](qn::TJQDataset*) {
       Forget();
       lvParams->clear();
       StatusBar->clear();
+      // Shown alone, the dataset was all the window had; through a source,
+      // the source may yet bring another one.
+      if (!source_) close();
+    });
+  }
+  RefreshParams();
+}
+
+void TdlgDebugDataset::Execute(qn::TJQDataset* dataset, const std::string& name) {
+  ForgetSource();
+  ShowDataset(dataset);
+  setWindowTitle(QString::fromUtf8("浏览结果集-") + Q(name));
+  show();
+}
+
+void TdlgDebugDataset::ExecuteSource(qn::TDataSource* source, const std::string& name) {
+  ForgetSource();
+  source_ = source;
+  if (source) {
+    source_changed_token_ = source->changed.Connect([this] { ShowDataset(source_->DataSet().get()); });
+    source_destroyed_token_ = source->destroyed.Connect([this](qn::TDataSource*) {
+      ForgetSource();
+      Forget();
       close();
     });
   }
+  ShowDataset(source ? source->DataSet().get() : nullptr);
   setWindowTitle(QString::fromUtf8("浏览结果集-") + Q(name));
-  RefreshParams();
   show();
 }
 

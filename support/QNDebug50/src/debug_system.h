@@ -70,9 +70,14 @@ class TdlgDebugDataset : public QWidget {
  public:
   TdlgDebugDataset();
   ~TdlgDebugDataset() override;
+  // Shows one dataset; the window closes when the dataset goes away.
   void Execute(qn::TJQDataset* dataset, const std::string& name);
+  // Shows what a data source holds and follows it when its dataset is
+  // swapped; the window closes when the source goes away.
+  void ExecuteSource(qn::TDataSource* source, const std::string& name);
   void RefreshParams();
   qn::TJQDataset* Dataset() const { return dataset_; }
+  qn::TDataSource* Source() const { return source_; }
 
   qn::TDatasetGrid* Grid;
   QTreeWidget* lvParams;
@@ -80,9 +85,14 @@ class TdlgDebugDataset : public QWidget {
   QPushButton *btnShowStored, *btnRefresh;
 
  private:
+  void ShowDataset(qn::TJQDataset* dataset);
   void Forget();
+  void ForgetSource();
   qn::TJQDataset* dataset_ = nullptr;
   int destroyed_token_ = 0;
+  qn::TDataSource* source_ = nullptr;
+  int source_changed_token_ = 0;
+  int source_destroyed_token_ = 0;
 };
 
 class TfmDebugDatabase : public QWidget {

@@ -2,6 +2,7 @@
 // takes it out again at unload, closing every window it opened first.
 #include <memory>
 
+#include "QNDebug50.h"
 #include "debug_system.h"
 #include "qnframework/context.h"
 

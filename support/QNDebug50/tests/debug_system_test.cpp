@@ -149,12 +149,93 @@ TEST_F(DebugTest, DatasetDialogListsTheRequestAndClosesWhenTheDatasetGoes) {
   EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(1).toStdString(), "ftFloat");
   EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(2).toStdString(), "12.5");
   EXPECT_EQ(dialog->Grid->Model().CellText(0, 1), "伦敦");
+  EXPECT_TRUE(dialog->grab().save(QNDEBUG_TEST_OUTPUT "/qndebug_dataset.png", "PNG"));
   QTest::mouseClick(dialog->btnShowStored, Qt::LeftButton);
   EXPECT_EQ(dialog->Grid->Model().CellText(0, 1), "LME");
 
   dataset.reset();  // the last owner lets go
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(DebugTest, DataSourceWindowFollowsTheSourceAndClosesWithIt) {
+  auto source = std::make_unique<TDataSource>();
+  source->SetDataSet(Query());
+  TQNDebugSystem debug;
+  debug.DebugDataSource(source.get(), "数据源");
+  TdlgDebugDataset* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* d = qobject_cast<TdlgDebugDataset*>(w); d && d->Source() == source.get()) found = d;
+  }
+  ASSERT_NE(found, nullptr);
+  QPointer<TdlgDebugDataset> dialog = found;
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "浏览结果集-数据源");
+  EXPECT_EQ(dialog->Grid->model()->rowCount(), 2);
+
+  // The form queries again: the old rows go, the window shows the new ones.
+  auto next = std::make_shared<TJQDataset>(std::vector<std::string>{"sdate2"});
+  next->AddRow({"0706"});
+  source->SetDataSet(next);
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_EQ(dialog->Dataset(), next.get());
+  EXPECT_EQ(dialog->Grid->Model().CellText(0, 0), "0706");
+  EXPECT_EQ(dialog->StatusBar->text().toStdString(),
+            "Request=0, ParamCount=0, Return=0, Done=False, CurrentRecordCount=1");
+
+  source.reset();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(DebugTest, GridDoubleClickShowsTheValueAsLongText) {
+  auto dataset = Query();
+  TdlgDebugDataset dialog;
+  dialog.Execute(dataset.get(), "");
+  QModelIndex cell = dialog.Grid->model()->index(1, 0);
+  std::string caption, text;
+  // The long-text dialog is modal: read it and close it once it is up.
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<TdlgLongText*>(QApplication::activeModalWidget())) {
+      caption = box->windowTitle().toStdString();
+      text = box->Memo->toPlainText().toStdString();
+      box->reject();
+    }
+  });
+  emit dialog.Grid->doubleClicked(cell);
+  EXPECT_EQ(caption, "scust_no");
+  EXPECT_EQ(text, "C2");
+}
+
+TEST_F(DebugTest, DatabaseWindowBrowsesTheSelectedDatasetThroughTheInstalledService) {
+  struct Recorder : IDebugSystem {
+    std::vector<std::pair<TJQDataset*, std::string>> asked;
+    void DebugDataSource(TDataSource*, const std::string&) override {}
+    void DebugDataset(TJQDataset* d, const std::string& n) override { asked.emplace_back(d, n); }
+    void DebugWorkView(TWorkView*, const std::string&) override {}
+    void DebugUI(void*, const std::string&) override {}
+    void DebugDatabase() override {}
+    void ShowLog() override {}
+    void GetDebugToolNames(std::vector<std::string>&) override {}
+    void ExecuteDebugTool(const TDebugInstance&, const std::string&) override {}
+    void InstallSubSystem(IDebugSubSystem*) override {}
+    void UnInstallSubSystem(IDebugSubSystem*) override {}
+  };
+  auto recorder = std::make_shared<Recorder>();
+  context.SetDebugSystem(recorder);
+  auto dataset = Query();
+  TfmDebugDatabase* window = TfmDebugDatabase::Instance();
+  window->SetDatabase(context.Database());
+  window->RefreshData();
+  QTest::mouseClick(window->btnBrowse, Qt::LeftButton);  // nothing selected
+  EXPECT_TRUE(recorder->asked.empty());
+  window->lvDatasets->setCurrentItem(window->lvDatasets->topLevelItem(0));
+  QTest::mouseClick(window->btnBrowse, Qt::LeftButton);
+  ASSERT_EQ(recorder->asked.size(), 1u);
+  EXPECT_EQ(recorder->asked[0].first, dataset.get());
+  EXPECT_EQ(recorder->asked[0].second, "");
+  context.SetDebugSystem(nullptr);
+  QTest::mouseClick(window->btnBrowse, Qt::LeftButton);  // no service: nothing happens
+  EXPECT_EQ(recorder->asked.size(), 1u);
 }
 
 TEST_F(DebugTest, DatabaseWindowIsSingleAndEmptiesWhenAnyDatasetGoes) {
@@ -180,6 +261,7 @@ TEST_F(DebugTest, DatabaseWindowIsSingleAndEmptiesWhenAnyDatasetGoes) {
   EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(0).toStdString(), "TfaqhTest");
   EXPECT_EQ(window->lvDatasets->topLevelItem(1)->text(0).toStdString(), "<无>");
   EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(2).toStdString(), "True");
+  EXPECT_TRUE(window->grab().save(QNDEBUG_TEST_OUTPUT "/qndebug_database.png", "PNG"));
 
   window->close();  // only hides
   EXPECT_EQ(TfmDebugDatabase::Instance(), window);

@@ -14,6 +14,7 @@
 
 namespace {
 
+using command_table::CommandTableRows;
 using testing_support::Answer;
 using testing_support::FromHex;
 using testing_support::Hex;
@@ -224,17 +225,9 @@ std::vector<Command> Commands() {
 
 class AccessTest : public command_table::CommandTableTest {};
 
-TEST_F(AccessTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  ExpectRequestsAndReplies(Commands());
-}
-
-TEST_F(AccessTest, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Commands()); }
-
-TEST_F(AccessTest, RelayedCommandsGoThroughTheRoute) { ExpectRelays(Commands()); }
-
-TEST_F(AccessTest, AFailingStatusLeavesOutputsAlone) {
-  ExpectFailingStatusLeavesOutputsAlone(Commands());
-}
+INSTANTIATE_TEST_SUITE_P(Access, CommandTableRows,
+                         ::testing::Values(command_table::Table{"Access", Commands}),
+                         command_table::FamilyName);
 
 TEST_F(AccessTest, CountsOutOfRangeAreRefusedBeforeAnyIo) {
   const Bytes big(255 * 8, '\x01');

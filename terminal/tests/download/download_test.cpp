@@ -139,6 +139,7 @@ TEST_F(DownloadTest, ARelayThatRefusesPassThroughEndsTheDownload) {
 // Files that cannot be an image are refused before a byte goes out.
 TEST_F(DownloadTest, UnusableFilesAreRefusedWithoutIo) {
   const std::string big = WriteImage("big.bin", Bytes(61441, 'b'));
+  const std::string empty = WriteImage("empty.bin", "");
   const std::string fifo = (dir_ / "fifo").string();
   const std::string folder = dir_.path().string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -151,6 +152,7 @@ TEST_F(DownloadTest, UnusableFilesAreRefusedWithoutIo) {
       {"missing", "/nonexistent/image.bin", 0},
       {"missing behind a relay", "/nonexistent/image.bin", 1},
       {"too large", big.c_str(), 0},
+      {"empty", empty.c_str(), 0},
       {"a directory", folder.c_str(), 0},
       {"a fifo", fifo.c_str(), 0},
       {"no name", nullptr, 0},

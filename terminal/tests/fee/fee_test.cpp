@@ -296,18 +296,8 @@ class FeeTest : public CommandTableTest {
   }
 };
 
-TEST_F(FeeTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  ExpectRequestsAndReplies(Commands());
-}
-
-TEST_F(FeeTest, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Commands()); }
-
-// Every command but the never-relayed switch goes through the route.
-TEST_F(FeeTest, CommandsTravelThroughRelays) { ExpectRelays(Commands()); }
-
-TEST_F(FeeTest, AFailingStatusLeavesOutputsAlone) {
-  ExpectFailingStatusLeavesOutputsAlone(Commands());
-}
+INSTANTIATE_TEST_SUITE_P(Fee, CommandTableRows, ::testing::Values(Table{"Fee", Commands}),
+                         FamilyName);
 
 // Replies shorter (or, where the length is fixed, other) than the command
 // reads give -8 and leave outputs alone.
@@ -319,22 +309,22 @@ TEST_F(FeeTest, RepliesOfTheWrongLengthAreRefused) {
   const Case cases[] = {
       {0xAC, Bytes(1, 2) + Bytes(19, 'x')},  // UpSJD: 2 segments need 20 bytes
       {0xAC, ""},
-      {0xAE, Bytes(1, 2) + Bytes(7, 'x')},   // UpQuickBH: 2 numbers need 6 bytes
-      {0xB6, "\x01\x02\x03\x04\x05"},  // UpXFBHVersion
-      {0xD9, Bytes(127, 'x')},         // UpFlash
-      {0xDC, FromHex("000102")},       // UpBlackNo
-      {0xDD, ""},                      // UpSectorNo
-      {0xCB, "\x01\x02"},              // UpLimitPWD
-      {0x84, FromHex("02000102")},     // UpCountTime: 2 times need 4 bytes
-      {0x84, FromHex("0100010203")},   // UpCountTime: more than counted
-      {0x7C, ""},                      // RestartCount
-      {0x77, ""},                      // IsBuZhuSwitch
-      {0xD0, Bytes(29, 'x')},          // UpTotal
-      {0xC7, "\x01"},                  // GetCountTime
-      {0xD4, ""},                      // GetTicket
-      {0xB4, ""},                      // DownDelXFBH
-      {0xB0, ""},                      // DownDelBZB
-      {0x81, "\x01\x02\x03"},          // UpBZB: io holds 2 bytes
+      {0xAE, Bytes(1, 2) + Bytes(7, 'x')},  // UpQuickBH: 2 numbers need 6 bytes
+      {0xB6, "\x01\x02\x03\x04\x05"},       // UpXFBHVersion
+      {0xD9, Bytes(127, 'x')},              // UpFlash
+      {0xDC, FromHex("000102")},            // UpBlackNo
+      {0xDD, ""},                           // UpSectorNo
+      {0xCB, "\x01\x02"},                   // UpLimitPWD
+      {0x84, FromHex("02000102")},          // UpCountTime: 2 times need 4 bytes
+      {0x84, FromHex("0100010203")},        // UpCountTime: more than counted
+      {0x7C, ""},                           // RestartCount
+      {0x77, ""},                           // IsBuZhuSwitch
+      {0xD0, Bytes(29, 'x')},               // UpTotal
+      {0xC7, "\x01"},                       // GetCountTime
+      {0xD4, ""},                           // GetTicket
+      {0xB4, ""},                           // DownDelXFBH
+      {0xB0, ""},                           // DownDelBZB
+      {0x81, "\x01\x02\x03"},               // UpBZB: io holds 2 bytes
   };
   const std::vector<Command> rows = Commands();
   for (const Case& k : cases) {

@@ -94,14 +94,8 @@ std::vector<Row> Rows() {
 
 class Fee2Test : public CommandTableTest {};
 
-TEST_F(Fee2Test, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  ExpectRequestsAndReplies(Rows());
-}
-TEST_F(Fee2Test, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Rows()); }
-TEST_F(Fee2Test, RoutedCommandsGoThroughTheRelays) { ExpectRelays(Rows()); }
-TEST_F(Fee2Test, AFailingStatusLeavesOutputsAlone) {
-  ExpectFailingStatusLeavesOutputsAlone(Rows());
-}
+INSTANTIATE_TEST_SUITE_P(Fee2, CommandTableRows, ::testing::Values(Table{"Fee2", Rows}),
+                         FamilyName);
 
 TEST_F(Fee2Test, IoRepliesLongerThanTheirOutputAreRefused) {
   const std::vector<Row> rows = Rows();

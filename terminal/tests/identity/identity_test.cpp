@@ -231,17 +231,14 @@ class IdentityTest : public command_table::CommandTableTest {
   std::optional<testing_support::ScopedEnv> tz_;
 };
 
-TEST_F(IdentityTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  ExpectRequestsAndReplies(Commands());
+// UpRecordOne hands back whatever the terminal sent, whatever the status.
+std::vector<Command> RunnerRows() {
+  return command_table::HandingBackOnAnyStatus(Commands(), {"UpRecordOne"});
 }
-
-TEST_F(IdentityTest, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Commands()); }
-
-// Through a relay the hop frame's command byte shows whether the command
-// asked for the inner command.
-TEST_F(IdentityTest, RelayedCommandsCarryTheInnerCommandOnlyWhereAsked) {
-  ExpectRelays(Commands());
-}
+using command_table::CommandTableRows;
+INSTANTIATE_TEST_SUITE_P(Identity, CommandTableRows,
+                         ::testing::Values(command_table::Table{"Identity", RunnerRows}),
+                         command_table::FamilyName);
 
 // The flags belong to the exchange that raised them: a plain command sent
 // right after a failed flagged one wraps without the inner command.
@@ -257,14 +254,10 @@ TEST_F(IdentityTest, FlagsDoNotOutliveTheirExchange) {
   EXPECT_EQ(static_cast<uint8_t>(device_.frames()[frames][2]), 0);
 }
 
-// A device status other than 0 leaves the caller's outputs alone, except for
-// UpRecordOne, which hands back whatever the terminal sent.
-TEST_F(IdentityTest, AFailingStatusLeavesOutputsAloneSaveForUpRecordOne) {
-  std::vector<Command> rows = Commands();
-  const Command record = command_table::Find(rows, "UpRecordOne");
-  std::erase_if(rows, [](const Command& row) { return row.command == 0x03; });
-  ExpectFailingStatusLeavesOutputsAlone(rows);
-
+// UpRecordOne hands back whatever the terminal sent, whatever the status;
+// UploadRecord's count stays as it was.
+TEST_F(IdentityTest, AFailingUpRecordOneStillHandsBackItsReply) {
+  const Command record = command_table::Find(Commands(), "UpRecordOne");
   AnswerWith(0x03, kReply, 5);
   Bytes out;
   ASSERT_EQ(record.call(0, nullptr, &out), 5);

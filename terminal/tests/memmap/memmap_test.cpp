@@ -294,6 +294,22 @@ TEST_F(DeviceApiTest, UpDeviceRecordConfirmsOnlyAWholeRecord) {
   }
 }
 
+// The device API speaks to one device: the broadcast number and numbers a
+// byte cannot hold are refused before anything is sent.
+TEST_F(DeviceApiTest, MachineNumbersOutside1To255AreRefusedWithoutIo) {
+  int out[15];
+  std::fill(out, out + 15, -1);
+  const size_t written = line_->written().size();
+  for (int machine : {0, 256, -1}) {
+    SCOPED_TRACE(machine);
+    EXPECT_EQ(Pollex_SetDeviceMac(kPort, machine), terminal::kWrongMachine);
+    EXPECT_EQ(Pollex_LoadBlackNo(kPort, machine, 1, 5), terminal::kWrongMachine);
+    EXPECT_EQ(Pollex_UpDeviceRecord(kPort, machine, out), terminal::kWrongMachine);
+  }
+  EXPECT_EQ(line_->written().size(), written);
+  EXPECT_EQ(out[0], -1);
+}
+
 class PosTest : public MemmapTest {
  protected:
   void SetUp() override {

@@ -176,24 +176,13 @@ std::vector<Row> Rows() {
 
 class ServerTest : public CommandTableTest {};
 
-TEST_F(ServerTest, EachCommandSendsItsRequestAndHandsBackItsReply) {
-  ExpectRequestsAndReplies(Rows());
+// The collection hands back its reply for any status; DownBZ's 7 is its own
+// rule.
+std::vector<Row> ServerRows() {
+  return HandingBackOnAnyStatus(Rows(), {"PLX_CollectData", "DownBZ"});
 }
-
-TEST_F(ServerTest, EachCommandWaitsItsOwnTimeLimits) { ExpectTimeLimits(Rows()); }
-
-TEST_F(ServerTest, RoutedCommandsGoThroughTheRelays) { ExpectRelays(Rows()); }
-
-TEST_F(ServerTest, AFailingStatusLeavesOutputsAlone) {
-  std::vector<Row> rows;
-  for (const Row& row : Rows()) {
-    // The collection hands back its reply for any status; DownBZ's 7 is its own rule.
-    if (row.command != 0x03 || std::string(row.name) != "PLX_CollectData") {
-      if (std::string(row.name) != "DownBZ") rows.push_back(row);
-    }
-  }
-  ExpectFailingStatusLeavesOutputsAlone(rows);
-}
+INSTANTIATE_TEST_SUITE_P(Server, CommandTableRows, ::testing::Values(Table{"Server", ServerRows}),
+                         FamilyName);
 
 // io outputs hold what the command's reply carries; more is refused.
 TEST_F(ServerTest, IoRepliesLongerThanTheirOutputAreRefused) {

@@ -1,5 +1,6 @@
 #include "qnframework/command.h"
 
+#include "qnframework/context.h"
 #include "qnframework/factory.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::vector<std::string> TCommandRegistry::CommandIds() const {
 bool TCommandRegistry::AddDefinition(const void* owner, TWVCommandTypeInfo info) {
   std::string id = info.id;
   if (definitions_.count(id)) {
-    std::fprintf(stderr, "command %s is already defined; second definition ignored\n", id.c_str());
+    ProgramLog("command " + id + " is already defined; second definition ignored");
     return false;
   }
   definitions_.emplace(id, DefEntry{owner, TUIStdClassFactory::CurrentOwner(), std::move(info)});
@@ -52,7 +53,7 @@ bool TCommandRegistry::AddDefinition(const void* owner, TWVCommandTypeInfo info)
 bool TCommandRegistry::AddBinding(const void* owner, TJQWVBinding binding) {
   std::string id = binding.id;
   if (bindings_.count(id)) {
-    std::fprintf(stderr, "command %s is already bound; second binding ignored\n", id.c_str());
+    ProgramLog("command " + id + " is already bound; second binding ignored");
     return false;
   }
   bindings_.emplace(id, BindEntry{owner, TUIStdClassFactory::CurrentOwner(), std::move(binding)});

@@ -1,9 +1,11 @@
 #include "qnframework/context.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "qnframework/backend.h"
 #include "qnframework/dataset.h"
+#include "qnframework/factory.h"
 
 namespace qn {
 namespace {
@@ -65,6 +67,36 @@ int TDataDictionary::LoadCount(int entry) const {
 }
 
 TFrameworkContext::TFrameworkContext() : database_(std::make_shared<THDatabase>()) {}
+
+template <typename T>
+void TFrameworkContext::Install(Owned<T>& slot, std::shared_ptr<T> service) {
+  // Released after the slot is updated: a service's destructor may look at
+  // the context again.
+  std::shared_ptr<T> old = std::move(slot.service);
+  slot.service = std::move(service);
+  slot.package = slot.service ? TUIStdClassFactory::CurrentOwner() : nullptr;
+  old.reset();
+}
+
+void TFrameworkContext::SetDialogSystem(std::shared_ptr<IDialogSystem> dialogs) { Install(dialogs_, std::move(dialogs)); }
+void TFrameworkContext::SetMessageBoxes(std::shared_ptr<IMessageBoxes> boxes) { Install(boxes_, std::move(boxes)); }
+void TFrameworkContext::SetFileDialogs(std::shared_ptr<IFileDialogs> files) { Install(files_, std::move(files)); }
+void TFrameworkContext::SetDebugSystem(std::shared_ptr<IDebugSystem> debug) { Install(debug_, std::move(debug)); }
+void TFrameworkContext::SetAboutSystem(std::shared_ptr<IAboutSystem> about) { Install(about_, std::move(about)); }
+void TFrameworkContext::SetBackend(std::shared_ptr<IBackend> backend) { Install(backend_, std::move(backend)); }
+
+void TFrameworkContext::WithdrawServicesOf(const void* package) {
+  if (!package) return;
+  auto withdraw = [package](auto& slot) {
+    if (slot.service && slot.package == package) Install(slot, decltype(slot.service)());
+  };
+  withdraw(dialogs_);
+  withdraw(boxes_);
+  withdraw(files_);
+  withdraw(debug_);
+  withdraw(about_);
+  withdraw(backend_);
+}
 TFrameworkContext::~TFrameworkContext() {
   if (g_context == this) g_context = nullptr;
 }
@@ -96,6 +128,24 @@ std::string GetToday() {
   if (g_context) return g_context->Today();
   TFrameworkContext fallback;
   return fallback.Today();
+}
+
+}  // namespace qn
+
+namespace qn {
+
+void ProgramLog(const std::string& text) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::FILE* out = nullptr;
+  if (g_context && !g_context->program_log_file.empty()) {
+    out = std::fopen(g_context->program_log_file.c_str(), "a");
+  }
+  std::fprintf(out ? out : stderr, "%s %s\n", stamp, text.c_str());
+  if (out) std::fclose(out);
 }
 
 }  // namespace qn

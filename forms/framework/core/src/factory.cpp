@@ -1,5 +1,7 @@
 #include "qnframework/factory.h"
 
+#include "qnframework/context.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -22,8 +24,7 @@ bool TUIStdClassFactory::Create(const std::string& caption, const std::string& c
                                 std::function<void*(void*)> create) {
   auto& s = State();
   if (Find(caption)) {
-    std::fprintf(stderr, "business function %s is already registered; %s ignored\n",
-                 caption.c_str(), class_name.c_str());
+    ProgramLog("business function " + caption + " is already registered; " + class_name + " ignored");
     return false;
   }
   s.classes.push_back({caption, class_name, std::move(create), s.current_owner});

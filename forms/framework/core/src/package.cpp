@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "qnframework/command.h"
+#include "qnframework/context.h"
 #include "qnframework/factory.h"
 
 namespace qn {
@@ -32,6 +33,7 @@ class OwnerScope {
 void Withdraw(TPackage& p) {
   TUIStdClassFactory::Withdraw(&p);
   TCommandRegistry::Instance().WithdrawPackage(&p);
+  if (TFrameworkContext* context = Context()) context->WithdrawServicesOf(&p);
 }
 
 }  // namespace

@@ -117,8 +117,9 @@ void TWVRequest::SendCommand(TWorkView& view) {
   last_message_ = FromGbk(reply.delivered ? reply.message : reply.failure);
   last_dataset_.reset();
   if (reply.delivered && reply.has_dataset) {
-    auto dataset = std::make_shared<TJQDataset>(reply.dataset_fields,
-                                                ctx ? ctx->Database() : nullptr);
+    std::vector<std::string> fields;
+    for (const auto& name : reply.dataset_fields) fields.push_back(FromGbk(name));
+    auto dataset = std::make_shared<TJQDataset>(std::move(fields), ctx ? ctx->Database() : nullptr);
     for (const auto& row : reply.dataset_rows) {
       std::vector<std::string> cells;
       for (const auto& cell : row) cells.push_back(FromGbk(cell));

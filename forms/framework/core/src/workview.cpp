@@ -136,7 +136,7 @@ bool TWVField::GetValid() const {
 
 TWVFieldMonitor::TWVFieldMonitor(TWorkView& view, std::vector<std::string> fields,
                                  std::function<void(bool)> on_value_changed)
-    : view_(view), handler_(std::move(on_value_changed)) {
+    : view_(&view), handler_(std::move(on_value_changed)) {
   for (const auto& name : fields) {
     TWVField& field = view.FieldByName(name);
     fields_.push_back(&field);
@@ -153,10 +153,17 @@ TWVFieldMonitor::TWVFieldMonitor(TWorkView& view, std::vector<std::string> field
       }
     }
   }
+  view_token_ = view.destroyed.Connect([this](TWorkView*) {
+    fields_.clear();
+    tokens_.clear();
+    view_ = nullptr;
+  });
 }
 
 TWVFieldMonitor::~TWVFieldMonitor() {
+  if (!view_) return;
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->changed.Disconnect(tokens_[i]);
+  view_->destroyed.Disconnect(view_token_);
 }
 
 bool TWVFieldMonitor::Valid() const {

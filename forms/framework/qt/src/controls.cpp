@@ -15,12 +15,15 @@ TFieldLink::TFieldLink(TWVField& field) : field_(&field) {
 TFieldLink::~TFieldLink() {
   if (field_) {
     field_->changed.Disconnect(change_token_);
+    field_->View().synchronize.Disconnect(sync_token_);
     field_->View().destroyed.Disconnect(view_token_);
   }
 }
 
 void TFieldLink::OnChange(std::function<void()> handler) {
-  if (field_) change_token_ = field_->changed.Connect([handler](TWVField*) { handler(); });
+  if (!field_) return;
+  change_token_ = field_->changed.Connect([handler](TWVField*) { handler(); });
+  sync_token_ = field_->View().synchronize.Connect(handler);
 }
 
 TWVEdit::TWVEdit(TWVField& field, QWidget* parent) : QLineEdit(parent), link_(field) {

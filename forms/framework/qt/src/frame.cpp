@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <cstdio>
 
 #include "qnframework/request.h"
 
@@ -57,11 +56,8 @@ bool TQNFrame::Dispatch(const std::function<void()>& handler) {
   } catch (...) {
     failure = "未知错误";
   }
-  if (IDialogSystem* dialogs = Dialogs()) {
-    dialogs->ShowError(failure, 0);
-  } else {
-    std::fprintf(stderr, "%s\n", failure.c_str());
-  }
+  ProgramLog(S(objectName()) + ": " + failure);
+  if (IDialogSystem* dialogs = Dialogs()) dialogs->ShowError(failure, 0);
   return false;
 }
 
@@ -91,7 +87,17 @@ void TQNFrame::ShowHolderFirstPage() {
 TQNFrame* NewForm(const std::string& caption, QWidget* parent) {
   const TFormClass* cls = TUIStdClassFactory::Find(caption);
   if (!cls) return nullptr;
-  auto* form = static_cast<TQNFrame*>(cls->create(parent));
+  TQNFrame* form = nullptr;
+  try {
+    form = static_cast<TQNFrame*>(cls->create(parent));
+  } catch (const std::exception& e) {
+    // A form that cannot be built is reported, never thrown into the caller's
+    // event loop.
+    std::string failure = caption + "：" + e.what();
+    ProgramLog(failure);
+    if (IDialogSystem* dialogs = TQNFrame::Dialogs()) dialogs->ShowError(failure, 0);
+    return nullptr;
+  }
   if (!form) return nullptr;
   form->setObjectName(Q(cls->class_name));
   form->setWindowTitle(Q(caption));

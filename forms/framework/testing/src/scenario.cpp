@@ -163,6 +163,8 @@ std::unique_ptr<Scenario> Scenario::LoadText(const std::string& text, std::strin
       table.key = TextList(t.value("key", json::array()));
       table.fields = TextList(t.value("fields", json::array()));
       table.rows = Rows(t.value("rows", json::array()));
+      table.filters = TextList(t.value("filters", json::array()));
+      for (auto& row : table.rows) row.resize(table.fields.size());
       s->backend->AddTable(std::move(table));
     }
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "qntesting/scripted_backend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -66,7 +67,7 @@ qn::Reply ToReply(const ScriptedReply& s) {
   r.message = qn::ToGbk(s.message);
   for (const auto& [k, v] : s.outputs) r.outputs[qn::ToGbk(k)] = qn::ToGbk(v);
   r.has_dataset = s.has_dataset;
-  r.dataset_fields = s.fields;
+  for (const auto& f : s.fields) r.dataset_fields.push_back(qn::ToGbk(f));
   for (const auto& row : s.rows) {
     std::vector<std::string> cells;
     for (const auto& c : row) cells.push_back(qn::ToGbk(c));
@@ -79,8 +80,22 @@ qn::Reply ToReply(const ScriptedReply& s) {
 
 bool ScriptedBackend::AnswerFromTable(const TranscriptEntry& request, qn::Reply& reply) {
   for (auto& t : tables_) {
+    auto column_of = [&t](const std::string& input) -> int {
+      auto col = t.columns.count(input) ? t.columns.at(input) : input;
+      auto it = std::find(t.fields.begin(), t.fields.end(), col);
+      return it == t.fields.end() ? -1 : static_cast<int>(it - t.fields.begin());
+    };
     if (request.command == t.query) {
-      reply = ToReply(ScriptedReply::Rows(t.fields, t.rows));
+      std::vector<std::vector<std::string>> rows;
+      for (const auto& row : t.rows) {
+        bool match = std::all_of(t.filters.begin(), t.filters.end(), [&](const std::string& input) {
+          std::string value = request.Input(input);
+          int col = column_of(input);
+          return value.empty() || col < 0 || row[static_cast<size_t>(col)] == value;
+        });
+        if (match) rows.push_back(row);
+      }
+      reply = ToReply(ScriptedReply::Rows(t.fields, rows));
       return true;
     }
     std::string kind;
@@ -96,10 +111,12 @@ bool ScriptedBackend::AnswerFromTable(const TranscriptEntry& request, qn::Reply&
       continue;
     }
     std::vector<std::string> row(t.fields.size());
+    std::vector<bool> carried(t.fields.size());
     for (const auto& [name, value] : request.inputs) {
-      auto col = t.columns.count(name) ? t.columns.at(name) : name;
-      auto it = std::find(t.fields.begin(), t.fields.end(), col);
-      if (it != t.fields.end()) row[static_cast<size_t>(it - t.fields.begin())] = value;
+      int col = column_of(name);
+      if (col < 0) continue;
+      row[static_cast<size_t>(col)] = value;
+      carried[static_cast<size_t>(col)] = true;
     }
     auto same_key = [&](const std::vector<std::string>& other) {
       for (const auto& k : t.key) {
@@ -123,7 +140,9 @@ bool ScriptedBackend::AnswerFromTable(const TranscriptEntry& request, qn::Reply&
         return true;
       }
       if (kind == "2") {
-        *found = row;
+        for (size_t i = 0; i < row.size(); ++i) {
+          if (carried[i]) (*found)[i] = row[i];
+        }
       } else {
         t.rows.erase(found);
       }
@@ -142,6 +161,10 @@ qn::Reply ScriptedBackend::Execute(const qn::RequestEnvelope& envelope) {
   entry.command = qn::FromGbk(envelope.command_id);
   entry.function = envelope.request_type;
   entry.timeout_ms = envelope.timeout_ms;
+  entry.time_ms = clock ? clock()
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
   for (const auto& [k, v] : envelope.inputs) entry.inputs.emplace_back(qn::FromGbk(k), qn::FromGbk(v));
 
   qn::Reply reply;
@@ -186,10 +209,12 @@ bool ScriptedBackend::WriteTranscript(const std::string& path) const {
     nlohmann::ordered_json line;
     line["command"] = e.command;
     line["function"] = e.function;
+    if (e.timeout_ms) line["timeout"] = e.timeout_ms;
     nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
     for (const auto& [k, v] : e.inputs) inputs[k] = v;
     line["inputs"] = inputs;
     line["answered"] = e.answered;
+    line["time"] = e.time_ms;
     out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   }
   return static_cast<bool>(out);

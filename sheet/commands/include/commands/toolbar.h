@@ -76,6 +76,13 @@ class TToolButton : public QToolButton {
   void Refresh();
 
  protected:
+  // Whether the caption's "&x" makes Alt+x click the button (on by default;
+  // a bar that handles accelerators itself turns it off).
+  void SetRegistersMnemonic(bool on) {
+    registers_mnemonic_ = on;
+    Refresh();
+  }
+
   // Qt never toggles the button itself.
   void nextCheckState() override {}
   void paintEvent(QPaintEvent* event) override;
@@ -98,6 +105,7 @@ class TToolButton : public QToolButton {
   bool caption_stored_ = false;
   bool hint_stored_ = false;
   bool image_stored_ = false;
+  bool registers_mnemonic_ = true;
   QPointer<TPopupMenu> dropdown_;
   QPointer<TMenuItem> menu_item_;
 };

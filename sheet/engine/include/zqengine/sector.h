@@ -202,6 +202,9 @@ class TZQSection : public TListSList {
   // Clears the sector, then (unless `clear_only`) reads it. A block that
   // does not fit the sector raises EZQGridError "Unknown ZQGrid stream format!".
   void ReadSection(zqbase::Stream& stream, bool clear_only = false);
+  // The cell records the last ReadSection passed over: unknown classes and
+  // bodies that could not be read.
+  int32_t SkippedRecords() const { return skipped_records_; }
   // Rows, cells, tables, hints and merged areas.
   void ClearAll();
 
@@ -231,6 +234,7 @@ class TZQSection : public TListSList {
   std::vector<TZQUnion*> AreasNear(const Rect& rect) const;
   std::map<const TZQCell*, std::string> hints_;
   std::array<std::unique_ptr<TListSList>, kAttrTableCount> attr_;
+  int32_t skipped_records_ = 0;
 };
 
 // "Cell [x, y]" for one cell or exactly one merged area, else

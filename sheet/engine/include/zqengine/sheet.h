@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zqbase/canvas.h"
+#include "zqbase/compstream.h"
 #include "zqengine/cells.h"
 #include "zqengine/sector.h"
 #include "zqengine/style.h"
@@ -62,7 +63,10 @@ class IZQSheetUser {
 // The most lines one axis part can hold.
 inline constexpr int32_t kLineCapacity = kSListCapacity;
 
-class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHooks {
+class TZQSheet : public zqbase::Component,
+                 public zqbase::StreamedComponent,
+                 public ZQCellSheet,
+                 public ZQSheetHooks {
  public:
   explicit TZQSheet(zqbase::Component* owner = nullptr);
   ~TZQSheet() override;
@@ -212,6 +216,30 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   // Each sector resolves its cells' loaded style indexes.
   void Loaded() override;
 
+  // ---- Streams and files ----
+  // The sheet as a component stream: its published properties, then the
+  // "ZQData" binary property (base styles, explicit sizes, hidden lines,
+  // sectors). Inside an update batch; Modified becomes false.
+  void SaveToStream(zqbase::Stream& stream);
+  // Clears the sheet, then reads a component stream into it inside an
+  // update batch; Modified is false afterwards, also after an error. Bytes
+  // that are not a sheet stream (or a damaged one) leave the sheet cleared
+  // and raise EZQGridError "Unknown ZQGrid stream format!".
+  void LoadFromStream(zqbase::Stream& stream);
+  // Writes a temporary file beside `path` and renames it over `path` once
+  // it is complete and flushed: a failed save leaves the old file whole.
+  // File errors raise EFCreateError or EWriteError.
+  void SaveToFile(const std::string& path);
+  void LoadFromFile(const std::string& path);
+  // The cell and style records the last load passed over: unknown cell
+  // classes and records whose bodies could not be read.
+  int32_t SkippedRecords() const { return skipped_records_; }
+
+  // StreamedComponent
+  void WriteProperties(zqbase::ComponentWriter& writer) override;
+  bool ReadProperty(const std::string& name, zqbase::ComponentReader& reader) override;
+  void DefineProperties(zqbase::Filer& filer) override;
+
   // ---- Print settings ----
   int32_t PrintMargin(int side) const { return margins_.at(side); }
   void SetPrintMargin(int side, int32_t value);
@@ -302,6 +330,9 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   const TZeroSList& HiddenList(TZQAxis axis, int32_t index) const;
   void SetPartCount(TZQAxis axis, int part, int32_t value);
   int32_t Measure(bool columns, int32_t line);
+  void WriteData(zqbase::Stream& stream);
+  void ReadData(zqbase::Stream& stream);
+  TZeroSList& StoredList(int bit);
 
   std::vector<IZQSheetUser*> users_;
   std::array<std::unique_ptr<TZQSection>, 4> sections_;
@@ -331,6 +362,7 @@ class TZQSheet : public zqbase::Component, public ZQCellSheet, public ZQSheetHoo
   std::vector<TZQCell*> evaluating_;
   zqbase::Canvas* measuring_canvas_ = nullptr;
   bool constructed_ = false;
+  int32_t skipped_records_ = 0;
 };
 
 }  // namespace zq

@@ -67,6 +67,11 @@ class TSList : public zqbase::Persistent {
   // remaining bytes or the capacity cannot hold raises EZQGridError
   // "Unknown ZQGrid stream format!".
   virtual void LoadFromStream(zqbase::Stream& stream);
+  // The same, where every stored section must start below `limit` (its
+  // extent in the file it is read from), so the directory a stream makes
+  // stays as large as what it describes; a negative limit stands for the
+  // Count just read.
+  void LoadWithin(zqbase::Stream& stream, int32_t limit);
   virtual void SaveToStream(zqbase::Stream& stream) const;
   virtual void Moved(int32_t first, int32_t last) {
     (void)first;
@@ -181,6 +186,9 @@ class TListSList : public TObjectSList {
   // The number of non-empty sub-lists, then each one's index and stream; no
   // tag and no Count. Reading does not clear first.
   void LoadFromStream(zqbase::Stream& stream) override;
+  // The same, where sub-list indexes must lie below `outer_limit` and each
+  // sub-list's sections start below `inner_limit`.
+  void LoadWithin(zqbase::Stream& stream, int32_t outer_limit, int32_t inner_limit);
   void SaveToStream(zqbase::Stream& stream) const override;
 
  private:

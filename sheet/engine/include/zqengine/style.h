@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zqbase/classes.h"
+#include "zqbase/compstream.h"
 #include "zqengine/props.h"
 
 namespace zq {
@@ -116,7 +117,7 @@ class TZQStyle : public TZQProStyle {
 };
 
 // A list of named styles shared by sheets.
-class TZQStyler : public zqbase::Component {
+class TZQStyler : public zqbase::Component, public zqbase::StreamedComponent {
  public:
   explicit TZQStyler(zqbase::Component* owner = nullptr);
   // Detaches every sheet (last first), then frees every style (last first).
@@ -140,6 +141,16 @@ class TZQStyler : public zqbase::Component {
 
   zqbase::NotifyEvent on_change;
   zqbase::NotifyEvent on_modified;
+
+  // A styler streams its styles in the binary property "Styles" (written
+  // when it has any): their count, then each style's data. Reading appends
+  // to the styles there are; a duplicate alias ends the reading with its
+  // error.
+  void WriteProperties(zqbase::ComponentWriter&) override {}
+  bool ReadProperty(const std::string&, zqbase::ComponentReader&) override { return false; }
+  void DefineProperties(zqbase::Filer& filer) override;
+  void WriteStyles(zqbase::Stream& stream);
+  void ReadStyles(zqbase::Stream& stream);
 
  private:
   friend class TZQStyle;

@@ -30,12 +30,12 @@ struct CellDrawRequest {
   uint16_t indent = 0;
   TZQWrapMode wrap_mode = wmClip;
   int16_t scale = 100;
-  zqbase::FontDesc font;
+  zqbase::FontDesc font{};
   TColor error_color = 0x0000FF;
   bool show_style_marks = false;
   TZQFrame frame_kind = frNone;
   TZQCellStyles styles = 0;
-  Point pos;
+  Point pos{};
 };
 
 class TZQCell;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolButton>
 #include <functional>
 #include <vector>
@@ -36,6 +37,8 @@ class TJXMenuBar;
 class TJXToolButton : public uikit::TToolButton {
  public:
   TJXToolButton(TJXMenuBar* bar, uikit::TMenuItem* item);
+  // Opens the item's menu (or clicks the button when it has none).
+  void Activate();
 };
 
 // The maximised MDI child's small icon. A click opens the child's system
@@ -102,6 +105,9 @@ class TJXMenuBar : public TJXToolBar {
 
   // The buttons made for the menu, in row order.
   std::vector<TJXToolButton*> MenuButtons() const;
+  // The first enabled, visible menu button whose caption has `key` as its
+  // accelerator.
+  TJXToolButton* ButtonForAccel(const QKeySequence& key) const;
   // The controls a form file would store: all but the generated buttons.
   std::vector<QWidget*> StoredControls() const;
 
@@ -131,6 +137,10 @@ class TJXMenuBar : public TJXToolBar {
   void BuildButtons();
   void FreeButtons();
   void SyncButtons();
+  // One shortcut per accelerator of the buttons: two items with the same
+  // one ("&F") open the first, where one mnemonic per button would make the
+  // key ambiguous and open neither.
+  void RebuildAccelerators();
   void ApplyScrollBars();
   void ClientDestroyed();
   // Follows the state of children not followed yet (and sinks their edge).
@@ -140,6 +150,7 @@ class TJXMenuBar : public TJXToolBar {
   int subscription_ = 0;
   QMetaObject::Connection menu_destroyed_;
   std::vector<QPointer<TJXToolButton>> buttons_;
+  std::vector<QObject*> accelerators_;
   bool loading_ = false;
 
   // The area as a plain object: while it is being destroyed it is no

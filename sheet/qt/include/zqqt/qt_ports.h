@@ -15,8 +15,13 @@ class QtScreenInfo : public zqbase::ScreenInfo {
 
 // The system clipboard. Every format is a MIME type; the text format
 // "text/plain" holds UTF-8 text.
+// The system clipboard. Formats travel as MIME data; besides, any image on
+// the clipboard (put there by any program, in any image format) is offered
+// as "image/bmp", a bitmap file, and "image/bmp" data put here is offered to
+// other programs as an image.
 class QtClipboard : public zqbase::ClipboardPort {
  public:
+  static constexpr std::string_view kBitmapFormat = "image/bmp";
   bool HasFormat(std::string_view format) const override;
   std::optional<std::string> GetData(std::string_view format) const override;
   void SetData(const std::vector<std::pair<std::string, std::string>>& formats) override;

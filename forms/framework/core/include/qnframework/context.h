@@ -45,19 +45,24 @@ class TFrameworkContext {
   TFrameworkContext();
   ~TFrameworkContext();
 
-  // Services (null when none). Set* with null uninstalls.
+  // Services (null when none). Set* with null uninstalls. A service set
+  // while a package initialises belongs to that package: if the package
+  // leaves it installed, unloading the package takes it out (its code is
+  // about to go away).
   IDialogSystem* GetDialogSystem() const { return dialogs_.get(); }
-  void SetDialogSystem(std::shared_ptr<IDialogSystem> dialogs) { dialogs_ = std::move(dialogs); }
+  void SetDialogSystem(std::shared_ptr<IDialogSystem> dialogs);
   IMessageBoxes* GetMessageBoxes() const { return boxes_.get(); }
-  void SetMessageBoxes(std::shared_ptr<IMessageBoxes> boxes) { boxes_ = std::move(boxes); }
+  void SetMessageBoxes(std::shared_ptr<IMessageBoxes> boxes);
   IFileDialogs* GetFileDialogs() const { return files_.get(); }
-  void SetFileDialogs(std::shared_ptr<IFileDialogs> files) { files_ = std::move(files); }
+  void SetFileDialogs(std::shared_ptr<IFileDialogs> files);
   IDebugSystem* GetDebugSystem() const { return debug_.get(); }
-  void SetDebugSystem(std::shared_ptr<IDebugSystem> debug) { debug_ = std::move(debug); }
+  void SetDebugSystem(std::shared_ptr<IDebugSystem> debug);
   IAboutSystem* GetAboutSystem() const { return about_.get(); }
-  void SetAboutSystem(std::shared_ptr<IAboutSystem> about) { about_ = std::move(about); }
+  void SetAboutSystem(std::shared_ptr<IAboutSystem> about);
   IBackend* GetBackend() const { return backend_.get(); }
-  void SetBackend(std::shared_ptr<IBackend> backend) { backend_ = std::move(backend); }
+  void SetBackend(std::shared_ptr<IBackend> backend);
+  // Takes out every service that the package `package` installed.
+  void WithdrawServicesOf(const void* package);
 
   // Login values by their "#" name.
   TQNDataObject ParamData(const std::string& name) const;
@@ -71,16 +76,25 @@ class TFrameworkContext {
   void SetToday(std::string yyyymmdd) { today_ = std::move(yyyymmdd); }
 
   std::string application_title = "业务系统";
-  std::string program_log_file;
+  std::string program_log_file;  // ProgramLogFileName: where ProgramLog writes
   void* application = nullptr;  // the host's application object, for tools
 
  private:
-  std::shared_ptr<IDialogSystem> dialogs_;
-  std::shared_ptr<IMessageBoxes> boxes_;
-  std::shared_ptr<IFileDialogs> files_;
-  std::shared_ptr<IDebugSystem> debug_;
-  std::shared_ptr<IAboutSystem> about_;
-  std::shared_ptr<IBackend> backend_;
+  template <typename T>
+  struct Owned {
+    std::shared_ptr<T> service;
+    const void* package = nullptr;  // the package that installed it, null for the host
+    T* get() const { return service.get(); }
+  };
+  template <typename T>
+  static void Install(Owned<T>& slot, std::shared_ptr<T> service);
+
+  Owned<IDialogSystem> dialogs_;
+  Owned<IMessageBoxes> boxes_;
+  Owned<IFileDialogs> files_;
+  Owned<IDebugSystem> debug_;
+  Owned<IAboutSystem> about_;
+  Owned<IBackend> backend_;
   std::map<std::string, std::string> login_;
   TDataDictionary dictionary_;
   std::shared_ptr<THDatabase> database_;
@@ -94,5 +108,10 @@ void SetContext(TFrameworkContext* context);
 
 // Today's date as text, "yyyymmdd" (the context's, or the machine's).
 std::string GetToday();
+
+// Appends a line, stamped with the local time, to the program log (the
+// context's program_log_file); without a log file the line goes to stderr.
+// Never throws: a log that cannot be written is not a failure of the caller.
+void ProgramLog(const std::string& text);
 
 }  // namespace qn

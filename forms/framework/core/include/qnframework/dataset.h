@@ -86,12 +86,19 @@ class TJQDataset {
 // What a grid is given: a dataset that can be swapped while the grid stays.
 class TDataSource {
  public:
+  TDataSource() = default;
+  ~TDataSource() { destroyed.Emit(this); }
+  TDataSource(const TDataSource&) = delete;
+  TDataSource& operator=(const TDataSource&) = delete;
+
   std::shared_ptr<TJQDataset> DataSet() const { return dataset_; }
   void SetDataSet(std::shared_ptr<TJQDataset> dataset) {
     dataset_ = std::move(dataset);
     changed.Emit();
   }
   Signal<> changed;
+  // Told once, from the destructor.
+  Signal<TDataSource*> destroyed;
 
  private:
   std::shared_ptr<TJQDataset> dataset_{};

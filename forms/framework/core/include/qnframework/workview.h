@@ -89,7 +89,9 @@ class TWVField {
 };
 
 // A monitor over some fields of a view: OnValueChanged(valid) with their joint
-// validity, after any of them changes and when Check() is called.
+// validity, after any of them changes and when Check() is called. A monitor
+// may outlive its view (a form's second view goes before the frame's
+// monitors): it then watches nothing and reports valid.
 class TWVFieldMonitor {
  public:
   TWVFieldMonitor(TWorkView& view, std::vector<std::string> fields,
@@ -102,9 +104,10 @@ class TWVFieldMonitor {
   void Check();  // calls the handler with the current joint validity
 
  private:
-  TWorkView& view_;
+  TWorkView* view_;
   std::vector<TWVField*> fields_;
   std::vector<int> tokens_{};
+  int view_token_ = 0;
   std::function<void(bool)> handler_;
 };
 

@@ -18,7 +18,9 @@ class QGridLayout;
 namespace qn {
 
 // The field a control shows, forgotten when its work view goes away (a form
-// may destroy a view before the widgets that show it).
+// may destroy a view before the widgets that show it). The change handler
+// also runs when the view asks its controls to show the fields again
+// (SynchronizeCtrlsToFields).
 class TFieldLink {
  public:
   explicit TFieldLink(TWVField& field);
@@ -32,6 +34,7 @@ class TFieldLink {
   TWVField* field_;
   int change_token_ = 0;
   int view_token_ = 0;
+  int sync_token_ = 0;
 };
 
 // Line edit: max length, password echo, a light mark while the text is invalid.

@@ -73,7 +73,8 @@ bool RegisterForm(const std::string& caption, const std::string& class_name) {
 }
 
 // Creates the form registered under `caption` without running Init; null
-// when no such form is registered.
+// when no such form is registered, or when building it failed (the failure
+// is shown and logged).
 TQNFrame* NewForm(const std::string& caption, QWidget* parent);
 // Runs Init of a placed form, then lets its monitors set the buttons. An Init
 // failure is shown and the form is kept.

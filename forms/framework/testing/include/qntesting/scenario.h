@@ -13,7 +13,7 @@
 //                             "lost": "time-out"}]}],
 //     "tables": [{"query": "...", "edit": "...", "kind": "操作类别", "add": "", "change": "",
 //                 "delete": "", "columns": {"参数": "列"}, "key": ["列"], "fields": ["列"],
-//                 "rows": [[...]]}]
+//                 "rows": [[...]], "filters": ["参数"]}]
 //   }
 // "reply" may stand for a one-element "replies".
 #pragma once

@@ -10,6 +10,8 @@
 // parameter terms. The script is written in UTF-8; the envelopes are GBK.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,7 +48,9 @@ struct ScriptRule {
 // An in-memory table for demos by hand: answers a query command with its rows
 // and applies add, change and delete commands to them, so an added row shows
 // after a re-query. Edits are told apart by `kind_param` ("1" add, "2" change,
-// "3" delete) or by their own command IDs.
+// "3" delete) or by their own command IDs. A change keeps the columns the
+// request does not carry. A query returns the rows whose columns match the
+// non-empty values of its `filters` inputs (all rows when none is given).
 struct TableRule {
   std::string query{};
   std::string edit{};         // one ID for all edits, with kind_param
@@ -56,6 +60,7 @@ struct TableRule {
   std::vector<std::string> key{};                // columns identifying a row
   std::vector<std::string> fields{};             // columns of the rows
   std::vector<std::vector<std::string>> rows{};
+  std::vector<std::string> filters{};            // query inputs that select rows
 };
 
 struct TranscriptEntry {
@@ -64,6 +69,7 @@ struct TranscriptEntry {
   int timeout_ms = 0;
   std::vector<std::pair<std::string, std::string>> inputs{};  // UTF-8
   bool answered = true;
+  int64_t time_ms = 0;  // when it was sent, milliseconds since the epoch
 
   bool Has(const std::string& name) const;
   std::string Input(const std::string& name) const;  // empty when absent
@@ -74,7 +80,10 @@ class ScriptedBackend : public qn::IBackend {
   void AddRule(ScriptRule rule) { rules_.push_back(std::move(rule)); }
   // Shorthands: one rule for a command ID with its replies.
   ScriptRule& On(std::string command, std::vector<ScriptedReply> replies = {ScriptedReply::Ok()});
-  void AddTable(TableRule table) { tables_.push_back(std::move(table)); }
+  void AddTable(TableRule table) {
+    for (auto& row : table.rows) row.resize(table.fields.size());  // short rows padded
+    tables_.push_back(std::move(table));
+  }
   const std::vector<TableRule>& Tables() const { return tables_; }
 
   qn::Reply Execute(const qn::RequestEnvelope& envelope) override;
@@ -83,8 +92,12 @@ class ScriptedBackend : public qn::IBackend {
   std::vector<TranscriptEntry> Sent(const std::string& command) const;
   int Unanswered() const { return unanswered_; }
   void ClearTranscript() { transcript_.clear(); unanswered_ = 0; }
-  // One JSON object per line: command, function, inputs, answered.
+  // One JSON object per line: command, function, timeout, inputs, answered, time.
   bool WriteTranscript(const std::string& path) const;
+
+  // The clock that stamps transcript entries (milliseconds since the epoch);
+  // tests may fix it.
+  std::function<int64_t()> clock;
 
  private:
   bool AnswerFromTable(const TranscriptEntry& request, qn::Reply& reply);
