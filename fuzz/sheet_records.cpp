@@ -1,4 +1,4 @@
-// The sheet's stream readers one section at a time, over outside bytes: a
+// The sheet's stream readers over outside bytes: a sector block (cells of
 // every class, attribute tables, hints, merged areas), the sparse value lists
 // of widths and attributes, and style records. Input: one byte that picks the
 // reader (and the sector), then the stream.
