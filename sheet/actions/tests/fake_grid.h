@@ -9,15 +9,19 @@
 #include "zqactions/grid_action.h"
 #include "zqbase/classes.h"
 #include "zqengine/manager.h"
+#include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
 namespace testkit {
 
-class FakeGrid : public QWidget, public zqbase::Component, public zq::ZQActionGrid {
+class FakeGrid : public QWidget,
+                 public zqbase::Component,
+                 public zq::ZQActionGrid,
+                 private zq::ZQSelectionView {
   ZQ_CLASS(TZQGrid, zqbase::Component)
 
  public:
-  explicit FakeGrid(QWidget* parent = nullptr) : QWidget(parent) {
+  explicit FakeGrid(QWidget* parent = nullptr) : QWidget(parent), selection_(*this) {
     setFocusPolicy(Qt::StrongFocus);
   }
   ~FakeGrid() override {
@@ -30,16 +34,31 @@ class FakeGrid : public QWidget, public zqbase::Component, public zq::ZQActionGr
   zq::TZQSheet* GridSheet() override { return sheet; }
   bool GridDesignMode() const override { return design_mode; }
   bool GridReadOnlyOption() const override { return read_only_option; }
+  zq::TZQProRange* GridSelection() override { return &selection_; }
+  void GridSelectAll() override {
+    if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
+  }
 
   zq::TZQSheet* sheet = nullptr;
+  // The selected cells of the sheet's body.
+  zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
 
  protected:
+  zq::TZQSection* SelectedSection() const override {
+    return sheet != nullptr ? &sheet->Section(zq::sClient) : nullptr;
+  }
+  zq::Rect SelectedRect() const override { return selected; }
+  void Select(const zq::Rect& rect) override { selected = rect; }
+
   void focusInEvent(QFocusEvent* event) override {
     QWidget::focusInEvent(event);
     zq::GetManager().SetActiveGrid(this);
   }
+
+ private:
+  zq::TZQSelection selection_;
 };
 
 }  // namespace testkit

@@ -1,5 +1,7 @@
 // The grid actions' machinery: the mode rule, the active grid, the target
 // test, OnGridExecute, and a form's shortcut reaching the grid.
+#include "zqactions/grid_action.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,7 +9,6 @@
 #include <QTest>
 
 #include "fake_grid.h"
-#include "zqactions/grid_action.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ TEST_F(GridActionTest, ModeRuleOverSheetAndGridStates) {
       {{false, false, false, false}, false, false, false},  // no sheet: nothing
       {{false, false, true, false}, false, false, false},
       {{true, false, false, false}, true, true, true},
-      {{true, false, false, true}, true, true, false},     // oReadOnly
-      {{true, false, true, true}, true, true, true},       // ... but design mode
-      {{true, true, false, false}, true, false, false},    // read-only sheet
-      {{true, true, true, false}, true, false, false},     // even in design mode
+      {{true, false, false, true}, true, true, false},   // oReadOnly
+      {{true, false, true, true}, true, true, true},     // ... but design mode
+      {{true, true, false, false}, true, false, false},  // read-only sheet
+      {{true, true, true, false}, true, false, false},   // even in design mode
       {{true, true, true, true}, true, false, false},
   };
   TZQReadOnlyAction read_only;
@@ -217,8 +218,9 @@ TEST_F(GridActionTest, AFormShortcutReachesTheActiveGrid) {
 TEST(GridResolver, AnInstalledResolverMapsOtherGridClasses) {
   testkit::FakeGrid grid;
   QWidget wrapper;
-  SetActionGridResolver([&](zqbase::Component*) -> ZQActionGrid* { return &grid; },
-                        [&](QObject* o) -> ZQActionGrid* { return o == &wrapper ? &grid : nullptr; });
+  SetActionGridResolver(
+      [&](zqbase::Component*) -> ZQActionGrid* { return &grid; },
+      [&](QObject* o) -> ZQActionGrid* { return o == &wrapper ? &grid : nullptr; });
   EXPECT_EQ(ActionGridOf(&wrapper), &grid);
   EXPECT_EQ(ActionGridOf(static_cast<QObject*>(&grid)), nullptr);
   SetActionGridResolver(nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include "jxctrls/colors.h"
 #include "jxctrls/flatlook.h"
 #include "uikit/locale.h"
+#include "uikit/release.h"
 #include "zqbase/format.h"
 #include "zqqt/edges.h"
 
@@ -71,9 +72,7 @@ TJXCalendar::TJXCalendar(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, ToQColor(zqbase::clWindow));
-  setPalette(pal);
+  SetColor(zqbase::clWindow);
   Measure();
   // Set internally to 1 first, so the first SetDate runs whole and shows today.
   date_ = 1.0;
@@ -146,8 +145,47 @@ void TJXCalendar::Measure() {
                  fm.horizontalAdvance(text_none_.isEmpty() ? QStringLiteral("None") : text_none_));
 }
 
+int TJXCalendar::FrameExtent() const {
+  int e = border_style_ == TBorderStyle::bsSingle ? (Ctl3D() ? 2 : 1) : 0;
+  if (bevel_outer_ != TBevelCut::bvNone) e += bevel_width_;
+  if (bevel_inner_ != TBevelCut::bvNone) e += bevel_width_;
+  return e + border_width_;
+}
+
+void TJXCalendar::SetBevelInner(TBevelCut cut) {
+  bevel_inner_ = cut;
+  ApplyAutoSize();
+  update();
+}
+
+void TJXCalendar::SetBevelOuter(TBevelCut cut) {
+  bevel_outer_ = cut;
+  ApplyAutoSize();
+  update();
+}
+
+void TJXCalendar::SetBevelWidth(int width) {
+  bevel_width_ = std::max(1, width);
+  ApplyAutoSize();
+  update();
+}
+
+void TJXCalendar::SetBorderWidth(int width) {
+  border_width_ = std::max(0, width);
+  ApplyAutoSize();
+  update();
+}
+
+void TJXCalendar::SetBorderStyle(TBorderStyle style) {
+  border_style_ = style;
+  ApplyAutoSize();
+  update();
+}
+
+void TJXCalendar::Ctl3DChanged() { ApplyAutoSize(); }
+
 QSize TJXCalendar::AutoSizeValue() const {
-  const int dx = 2, dy = 2;  // the lowered outer bevel, one pixel a side
+  const int dx = 2 * FrameExtent(), dy = dx;
   int h = dy;
   if (styles_ & (csYear | csMonth)) h = th_ + dy + 5;
   if (styles_ & csDays) h = (styles_ & csDaysOfWeek) ? 7 * th_ + h + 16 : 6 * th_ + h + 13;
@@ -160,13 +198,19 @@ QSize TJXCalendar::AutoSizeValue() const {
 }
 
 void TJXCalendar::ApplyAutoSize() {
-  if (!auto_size_) return;
+  if (!auto_size_) {
+    setMinimumSize(0, 0);
+    return;
+  }
   const QSize s = AutoSizeValue();
   setMinimumSize(s);
   resize(s);
 }
 
-QRect TJXCalendar::ClientRect() const { return rect().adjusted(1, 1, -1, -1); }
+QRect TJXCalendar::ClientRect() const {
+  const int e = FrameExtent();
+  return rect().adjusted(e, e, -e, -e);
+}
 
 TJXCalendar::Zones TJXCalendar::ComputeZones() const {
   Zones z;
@@ -392,28 +436,41 @@ void TJXCalendar::MouseUp(uikit::TMouseButton button, uikit::TShiftState shift, 
 }
 
 void TJXCalendar::FreeMonthList() {
-  if (month_list_) {
-    month_list_->hide();
-    month_list_->deleteLater();
-  }
+  uikit::ReleaseLater(month_list_);
   month_list_ = nullptr;
 }
 
-void TJXCalendar::changeEvent(QEvent* event) {
-  uikit::Guarded([&] {
-    if (event->type() == QEvent::FontChange) {
-      Measure();
-      ApplyAutoSize();
-    }
-    QFrame::changeEvent(event);
-  });
+void TJXCalendar::FontChanged() {
+  Measure();
+  ApplyAutoSize();
 }
 
 void TJXCalendar::paintEvent(QPaintEvent*) {
   uikit::Guarded([&] {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    DrawEdge(p, rect(), zqbase::kEdgeSunkenOuter, kBorderRect);
+    QRect frame = rect();
+    if (border_style_ == TBorderStyle::bsSingle) {
+      if (Ctl3D()) {
+        DrawEdge(p, frame, zqbase::kEdgeSunken, kBorderRect | kBorderAdjust);
+      } else {
+        p.setPen(ToQColor(zqbase::clWindowFrame));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        frame.adjust(1, 1, -1, -1);
+      }
+    }
+    auto bevel = [&](TBevelCut cut) {
+      if (cut == TBevelCut::bvNone) return;
+      for (int i = 0; i < bevel_width_; ++i) {
+        if (cut == TBevelCut::bvSpace) frame.adjust(1, 1, -1, -1);
+        else DrawEdge(p, frame, cut == TBevelCut::bvLowered ? zqbase::kEdgeSunkenOuter : zqbase::kEdgeRaisedInner,
+                      kBorderRect | kBorderAdjust);
+      }
+    };
+    bevel(bevel_outer_);
+    frame.adjust(border_width_, border_width_, -border_width_, -border_width_);
+    bevel(bevel_inner_);
     const Zones z = ComputeZones();
     const QColor text_color = palette().color(QPalette::WindowText);
     p.setFont(font());

@@ -204,6 +204,8 @@ int ColorBoxLayout::HitTest(QPoint p) const {
 
 TJXProColorBox::TJXProColorBox(QWidget* parent) : TControlOf<QWidget>(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  SetColor(zqbase::clWindow);
+  SetParentColor(true);
   ApplyAutoSize();
 }
 
@@ -238,11 +240,6 @@ void TJXProColorBox::SetAutoText(const QString& text) {
   update();
 }
 
-void TJXProColorBox::SetColor(TColor color) {
-  color_ = color;
-  update();
-}
-
 int TJXProColorBox::BandHeight() const {
   if (auto_text_.isEmpty()) return 0;
   return QFontInfo(font()).pixelSize() + 16;
@@ -256,12 +253,7 @@ void TJXProColorBox::ApplyAutoSize() {
 
 ColorBoxLayout TJXProColorBox::Layout() const { return LayoutColorBox(width(), height(), BandHeight()); }
 
-void TJXProColorBox::changeEvent(QEvent* event) {
-  uikit::Guarded([&] {
-    if (event->type() == QEvent::FontChange) ApplyAutoSize();
-    QWidget::changeEvent(event);
-  });
-}
+void TJXProColorBox::FontChanged() { ApplyAutoSize(); }
 
 void TJXProColorBox::EditColor(int index) {
   if (index < -1 || !colors_) return;
@@ -307,7 +299,7 @@ void TJXProColorBox::paintEvent(QPaintEvent*) {
   uikit::Guarded([&] {
     QPainter p(this);
     const ColorBoxLayout l = Layout();
-    p.fillRect(rect(), ToQColor(color_));
+    p.fillRect(rect(), ToQColor(Color()));
     const int index = colors_ ? colors_->Index() : -1;
     if (l.band > 0) {
       const QRect band = l.BandRect();

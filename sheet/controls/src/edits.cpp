@@ -73,6 +73,43 @@ void TJXEditFramework::SetIndent(int indent) {
   ApplyMargins();
 }
 
+void TJXEditFramework::SetCharCase(TEditCharCase value) {
+  char_case_ = value;
+  if (value == TEditCharCase::ecUpperCase) setText(text().toUpper());
+  if (value == TEditCharCase::ecLowerCase) setText(text().toLower());
+}
+
+void TJXEditFramework::SetPasswordChar(QChar value) {
+  password_char_ = value;
+  setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TJXEditFramework::SetBorderStyle(TBorderStyle style) {
+  setFrame(style == TBorderStyle::bsSingle);
+  ApplyMargins();
+  update();
+}
+
+void TJXEditFramework::KeyPress(char16_t& key) {
+  if (char_case_ != TEditCharCase::ecNormal && key >= 32) {
+    const QChar c(key);
+    key = (char_case_ == TEditCharCase::ecUpperCase ? c.toUpper() : c.toLower()).unicode();
+  }
+  TControlOf<QLineEdit>::KeyPress(key);
+}
+
+void TJXEditFramework::focusInEvent(QFocusEvent* event) {
+  focus_reason_ = event->reason();
+  TControlOf<QLineEdit>::focusInEvent(event);
+}
+
+void TJXEditFramework::DoEnter() {
+  // Qt selects all only for Tab; the library for any entry but a click.
+  if (auto_select_ && focus_reason_ != Qt::MouseFocusReason) selectAll();
+  else if (!auto_select_ && focus_reason_ != Qt::MouseFocusReason) deselect();
+  TControlOf<QLineEdit>::DoEnter();
+}
+
 void TJXEditFramework::ApplyMargins() {
   int left = 0, right = 0;
   switch (alignment_) {
@@ -243,15 +280,28 @@ void TJXEditFramework::changeEvent(QEvent* event) {
   uikit::Guarded([&] {
     if (event->type() == QEvent::EnabledChange) update();
   });
-  QLineEdit::changeEvent(event);
+  TControlOf<QLineEdit>::changeEvent(event);
 }
 
 void TJXEditFramework::paintEvent(QPaintEvent* event) {
   uikit::Guarded([&] {
     QLineEdit::paintEvent(event);
     QPainter p(this);
+    PaintClientEdge(p);
     PaintButton(p);
   });
+}
+
+void TJXEditFramework::PaintClientEdge(QPainter& p) {
+  // The flat look draws its own frames; otherwise a framed edit has the
+  // classic 2-pixel sunken client edge (plain with Ctl3D off), painted over
+  // whatever the platform style drew there.
+  if (!hasFrame() || FlatLookInstalled()) return;
+  if (Ctl3D()) {
+    DrawEdge(p, rect(), zqbase::kEdgeSunken, kBorderRect);
+  } else {
+    DrawEdge(p, rect(), zqbase::kEdgeSunken, kBorderRect | kBorderMono);
+  }
 }
 
 void TJXEditFramework::PaintButton(QPainter& p) {
@@ -622,6 +672,7 @@ void TJXCustomColorEdit::paintEvent(QPaintEvent*) {
     QStyleOptionFrame option;
     initStyleOption(&option);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
+    PaintClientEdge(p);
     const QRect inner = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
     QRect client = inner.adjusted(1, 1, -DropButtonWidth() - 1, -1);
     const bool show_focus = hasFocus() || ActionRunning();

@@ -61,10 +61,6 @@ bool InitWord(QWidget* w) {
   word |= FlatClassFlags(cls) | kFlatInitialised;
   StoreWord(w, word);
   w->setAttribute(Qt::WA_Hover, true);
-  // A disabled window shows the button face at once.
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Disabled, QPalette::Base, ToQColor(zqbase::clBtnFace));
-  w->setPalette(pal);
   return true;
 }
 
@@ -236,6 +232,8 @@ bool SetFlatForcedHot(QWidget* w, bool forced) {
   return before;
 }
 
+bool FlatForcedHot(const QWidget* w) { return (FlatState(w) & kFlatForcedHot) != 0; }
+
 void FlatChildChanged(QWidget* parent) {
   if (!parent || !FlatLookInstalled() || !InitWord(parent)) return;
   if (!(FlatState(parent) & kFlatContainer)) return;
@@ -287,6 +285,13 @@ namespace {
 
 bool Keeps(const QWidget* w) { return w && (FlatState(w) & kFlatInitialised); }
 
+// The background of a control with a word: its own colour while enabled,
+// the button face while disabled (from the moment it is created disabled).
+QBrush FlatBackground(const QStyleOption* option) {
+  if (option->state & QStyle::State_Enabled) return option->palette.brush(QPalette::Active, QPalette::Base);
+  return ToQColor(zqbase::clBtnFace);
+}
+
 }  // namespace
 
 void TJXFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
@@ -295,8 +300,7 @@ void TJXFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   if (element == PE_PanelLineEdit && Keeps(widget)) {
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
     if (frame && frame->lineWidth > 0) {
-      painter->fillRect(option->rect, option->palette.brush(enabled ? QPalette::Active : QPalette::Disabled,
-                                                            QPalette::Base));
+      painter->fillRect(option->rect, FlatBackground(option));
       DrawFlatFrame(*painter, option->rect, enabled, IsFlatHot(widget));
       return;
     }
@@ -339,8 +343,7 @@ void TJXFlatStyle::drawComplexControl(ComplexControl control, const QStyleOption
   }
   const bool enabled = option->state & State_Enabled;
   const bool hot = IsFlatHot(widget);
-  painter->fillRect(option->rect, option->palette.brush(enabled ? QPalette::Active : QPalette::Disabled,
-                                                        QPalette::Base));
+  painter->fillRect(option->rect, FlatBackground(option));
   const QRect inner = DrawFlatFrame(*painter, option->rect, enabled, hot);
   int system_width = 0, flat_width = 0;
   DropButtonWidths(system_width, flat_width);

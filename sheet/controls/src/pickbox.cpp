@@ -170,10 +170,41 @@ void TJXProPickBox::SetItemIndex(int index) {
 
 void TJXProPickBox::SetItemHeight(int height) { item_height_ = height; }
 
+void TJXProPickBox::SetSorted(bool value) {
+  if (value == sorted_) return;
+  sorted_ = value;
+  SortItems();
+}
+
+void TJXProPickBox::SortItems() {
+  if (!sorted_ || count() < 2) return;
+  struct Item {
+    QString text;
+    QVariant data;
+  };
+  std::vector<Item> items;
+  for (int i = 0; i < count(); ++i) items.push_back({itemText(i), itemData(i)});
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+  });
+  const QString text = currentText();
+  const bool had_current = currentIndex() >= 0;
+  clear();
+  for (const Item& item : items) addItem(item.text, item.data);
+  if (had_current) setCurrentIndex(FindItem(Items(), text, -1, true));
+  if (isEditable()) setEditText(text);
+}
+
+void TJXProPickBox::SetMaxLength(int length) {
+  max_length_ = std::max(0, length);
+  if (QLineEdit* edit = lineEdit()) edit->setMaxLength(max_length_ > 0 ? max_length_ : 32767);
+}
+
 void TJXProPickBox::Refill() {
   const QString text = currentText();
   clear();
   FillItems();
+  SortItems();
   if (isEditable()) setEditText(text);
 }
 
@@ -184,6 +215,7 @@ void TJXProPickBox::DrawItem(QPainter& painter, const QRect& rect, int index, bo
 void TJXPickBox::SetItems(const QStringList& items) {
   clear();
   addItems(items);
+  SortItems();
 }
 
 // --- fonts -----------------------------------------------------------------------

@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "uikit/release.h"
 #include "zqqt/edges.h"
 
 namespace jx {
@@ -17,15 +19,21 @@ using zqqt::DrawEdge;
 using zqqt::ToQColor;
 
 QPoint PopupPosition(const QRect& anchor, QSize size, TAlignment alignment, const QRect& screen) {
-  const int anchor_right = anchor.x() + anchor.width();
-  const int anchor_bottom = anchor.y() + anchor.height();
-  int left = anchor.x();
-  if (alignment == TAlignment::taRightJustify) left = anchor_right - size.width();
-  if (alignment == TAlignment::taCenter) left = (anchor.x() + anchor_right - size.width()) / 2;
-  int top = anchor_bottom;
-  if (left + size.width() > screen.x() + screen.width()) left = anchor_right - size.width();
-  if (top + size.height() > screen.y() + screen.height()) top = anchor.y() - size.height();
-  return QPoint(std::max(left, screen.x()), std::max(top, screen.y()));
+  // Sums of coordinates and extents in 64 bits: no overflow whatever the
+  // rectangles, and the result is clamped back into the screen.
+  const int64_t width = size.width(), height = size.height();
+  const int64_t anchor_left = anchor.x(), anchor_top = anchor.y();
+  const int64_t anchor_right = anchor_left + anchor.width();
+  const int64_t anchor_bottom = anchor_top + anchor.height();
+  int64_t left = anchor_left;
+  if (alignment == TAlignment::taRightJustify) left = anchor_right - width;
+  if (alignment == TAlignment::taCenter) left = (anchor_left + anchor_right - width) / 2;
+  int64_t top = anchor_bottom;
+  if (left + width > int64_t{screen.x()} + screen.width()) left = anchor_right - width;
+  if (top + height > int64_t{screen.y()} + screen.height()) top = anchor_top - height;
+  left = std::clamp<int64_t>(std::max<int64_t>(left, screen.x()), INT32_MIN, INT32_MAX);
+  top = std::clamp<int64_t>(std::max<int64_t>(top, screen.y()), INT32_MIN, INT32_MAX);
+  return QPoint(static_cast<int>(left), static_cast<int>(top));
 }
 
 // --- panel -------------------------------------------------------------------
@@ -75,14 +83,6 @@ TJXPopupPanel::TJXPopupPanel(QWidget* parent) : TJXProPopupPanel(parent) {
 TJXPopupPanel::~TJXPopupPanel() {
   // Freed while popped up: the popup closes as accepted.
   if (popup_) popup_->Close(true);
-}
-
-void TJXPopupPanel::SetColor(zqbase::TColor color) {
-  color_ = color;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, ToQColor(color));
-  setPalette(pal);
-  setAutoFillBackground(false);
 }
 
 QSize TJXPopupPanel::PopupSize() const {
@@ -140,7 +140,12 @@ bool TJXPopupPanel::Popup(QWidget* anchor) {
   const QRect screen_rect = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
   QPointer<TJXPopupPanel> self = this;
   const bool accepted = popup->Run(PopupPosition(anchor_rect, size, Alignment(), screen_rect), size);
-  if (!self) return true;  // the panel was freed while popped up: that closes it accepted
+  if (!self) {
+    // The panel was freed while popped up: that closes it accepted, and the
+    // children it owned go with the window they were moved into.
+    uikit::ReleaseLater(popup);
+    return true;
+  }
 
   // Children back into the panel; the window goes.
   for (const Moved& m : moved) {
@@ -149,10 +154,7 @@ bool TJXPopupPanel::Popup(QWidget* anchor) {
     m.widget->setGeometry(m.geometry);
     if (!m.hidden) m.widget->show();
   }
-  if (popup) {
-    popup->hide();
-    popup->deleteLater();
-  }
+  uikit::ReleaseLater(popup);
   popup_ = nullptr;
   if (OnClose) OnClose(this);
   if (focus && QGuiApplication::applicationState() == Qt::ApplicationActive) {
@@ -185,10 +187,14 @@ bool TJXPopup::Run(QPoint pos, QSize size) {
   QPointer<TJXPopup> self = this;
   const auto deactivate = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loop,
                                            [self](Qt::ApplicationState state) {
-                                             if (self && state != Qt::ApplicationActive) self->Close(false);
+                                             uikit::Guarded([&] {
+                                               if (self && state != Qt::ApplicationActive) self->Close(false);
+                                             });
                                            });
   const auto quit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, [self] {
-    if (self) self->Close(false);
+    uikit::Guarded([&] {
+      if (self) self->Close(false);
+    });
   });
   show();
   setFocus(Qt::PopupFocusReason);

@@ -100,6 +100,27 @@ TEST(Calendar, ZonesAndAutoSize) {
   EXPECT_TRUE(days.ZoneRect(kZoneTodayButton).isEmpty());
   EXPECT_EQ(days.height(), 6 * th + 2 + 13);
   EXPECT_EQ(days.DayCellRect(0).y(), 1);
+
+  // The frame's parts add up on every side: a 3-D single border (2), the
+  // lowered outer bevel (2 wide), BorderWidth 3 and a raised inner bevel.
+  const QSize plain = days.size();
+  days.SetBorderStyle(TBorderStyle::bsSingle);
+  days.SetBevelWidth(2);
+  days.SetBorderWidth(3);
+  days.SetBevelInner(TBevelCut::bvRaised);
+  EXPECT_EQ(days.FrameExtent(), 2 + 2 + 3 + 2);
+  EXPECT_EQ(days.size(), plain + QSize(2 * 8, 2 * 8));
+  EXPECT_EQ(days.DayCellRect(0).topLeft(), QPoint(9 + 2 * cw - 1, 9));
+  days.SetCtl3D(false);  // a plain border is one pixel
+  EXPECT_EQ(days.FrameExtent(), 8);
+  days.SetBevelOuter(TBevelCut::bvNone);
+  days.SetBevelInner(TBevelCut::bvNone);
+  days.SetBorderWidth(0);
+  days.SetBorderStyle(TBorderStyle::bsNone);
+  EXPECT_EQ(days.FrameExtent(), 0);
+  EXPECT_EQ(days.size(), plain - QSize(2, 2));
+  EXPECT_EQ(days.DayCellRect(0).y(), 0);
+  EXPECT_EQ(cal.Alignment(), TAlignment::taCenter);
 }
 
 TEST(Calendar, TodayAndNoneButtons) {

@@ -256,4 +256,42 @@ TEST(JXEdit, FlatLookKeepsAPressedEditHot) {
   RemoveFlatLook();
 }
 
+TEST(JXEdit, CharCasePasswordAutoSelectAndBorder) {
+  TJXEdit edit;
+  edit.SetAsString("MiXed");
+  edit.SetCharCase(TEditCharCase::ecLowerCase);
+  EXPECT_EQ(edit.text(), "mixed");
+  edit.SetCharCase(TEditCharCase::ecUpperCase);
+  edit.end(false);
+  widgettest::Type(&edit, "ab1");
+  EXPECT_EQ(edit.text(), "MIXEDAB1");
+
+  edit.SetPasswordChar(u'*');
+  EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
+  edit.SetPasswordChar(QChar());
+  EXPECT_EQ(edit.echoMode(), QLineEdit::Normal);
+
+  // Entering by the keyboard or by code selects all; by a click it does not,
+  // and without AutoSelect nothing is selected at all.
+  auto enter = [&](Qt::FocusReason reason) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(&edit, &out);
+    edit.deselect();
+    QFocusEvent in(QEvent::FocusIn, reason);
+    QApplication::sendEvent(&edit, &in);
+    return edit.selectedText();
+  };
+  EXPECT_EQ(enter(Qt::OtherFocusReason), "MIXEDAB1");
+  EXPECT_EQ(enter(Qt::MouseFocusReason), "");
+  edit.SetAutoSelect(false);
+  EXPECT_EQ(enter(Qt::TabFocusReason), "");
+
+  edit.resize(80, 22);
+  edit.SetEditButton(TJXEditButton::ebCombo);
+  const QRect framed = edit.ButtonRect();
+  edit.SetBorderStyle(TBorderStyle::bsNone);
+  EXPECT_EQ(edit.BorderStyle(), TBorderStyle::bsNone);
+  EXPECT_EQ(edit.ButtonRect(), framed.adjusted(2, -2, 2, 2));  // the button reaches the edges
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHoverEvent>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "jxctrls/flatlook.h"
@@ -136,6 +138,8 @@ TEST_F(FlatLook, AHotChildMakesTheComboHotAndForcingAnswersThePreviousState) {
   QLineEdit* child = combo.lineEdit();
   child->ensurePolished();
   EXPECT_FALSE(SetFlatForcedHot(child, true));
+  EXPECT_TRUE(FlatForcedHot(child));
+  EXPECT_FALSE(FlatForcedHot(&combo));
   EXPECT_TRUE(FlatState(&combo) & kFlatChildHot);
   EXPECT_TRUE(IsFlatHot(&combo));
   EXPECT_TRUE(SetFlatForcedHot(child, false));
@@ -148,6 +152,26 @@ TEST_F(FlatLook, AHotChildMakesTheComboHotAndForcingAnswersThePreviousState) {
   QListWidget list;
   list.ensurePolished();
   EXPECT_EQ(FlatState(&list), 0u);
+}
+
+TEST_F(FlatLook, FocusInAComboBoxsEditMakesTheComboHot) {
+  QWidget window;
+  auto* combo = new QComboBox(&window);
+  combo->setEditable(true);
+  combo->move(10, 10);
+  auto* other = new QLineEdit(&window);
+  other->move(10, 50);
+  QCursor::setPos(2000, 2000);  // no hover reasons: only the focus counts
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->lineEdit()->setFocus();
+  EXPECT_TRUE(IsFlatHot(combo));
+  // The focus lands on the combo box itself (its edit's focus proxy).
+  EXPECT_EQ(FlatState(combo) & 0xFFFF, kFlatFocused);
+  other->setFocus();
+  EXPECT_FALSE(IsFlatHot(combo));
+  EXPECT_TRUE(IsFlatHot(other));
 }
 
 TEST_F(FlatLook, FramesShowTheStateInPixels) {

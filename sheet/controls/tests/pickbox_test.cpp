@@ -30,6 +30,24 @@ TEST(PickList, FindItemWrapsRoundAfterTheStart) {
   EXPECT_EQ(FindItem({}, "a", -1, false), -1);
 }
 
+TEST(PickList, SortedItemsAndMaxLength) {
+  TJXPickBox box;
+  box.SetItems({"pear", "Apple", "banana"});
+  EXPECT_EQ(box.Items(), (QStringList{"pear", "Apple", "banana"}));
+  box.setCurrentIndex(0);
+  box.SetSorted(true);
+  EXPECT_EQ(box.Items(), (QStringList{"Apple", "banana", "pear"}));
+  EXPECT_EQ(box.currentText(), "pear");  // the chosen item stays chosen
+  box.SetItems({"b", "C", "a"});
+  EXPECT_EQ(box.Items(), (QStringList{"a", "b", "C"}));
+  box.SetMaxLength(3);
+  box.setEditText("abcdef");
+  EXPECT_EQ(box.lineEdit()->text(), "abc");
+  box.SetMaxLength(0);
+  box.setEditText("abcdef");
+  EXPECT_EQ(box.lineEdit()->text(), "abcdef");
+}
+
 class PickListTest : public testing::Test {
  protected:
   void SetUp() override {

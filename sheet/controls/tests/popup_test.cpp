@@ -32,9 +32,12 @@ TEST(PopupPanel, PlacementUnderTheAnchorWithinTheScreen) {
       {{200, 570, 80, 20}, TAlignment::taLeftJustify, {200, 520}},  // bottom: above the anchor
       {{10, 100, 40, 20}, TAlignment::taRightJustify, {0, 120}},    // never left of the screen
       {{10, 20, 40, 590}, TAlignment::taLeftJustify, {10, 0}},      // nor above it
+      // Coordinates near the int limit: the sums do not wrap round.
+      {{2147483000, 2147483000, 600, 600}, TAlignment::taLeftJustify, {2147483000, 2147482950}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PopupPosition(c.anchor, size, c.alignment, screen), c.expected)
+    const QRect on = c.anchor.x() > 1000000 ? QRect(0, 0, INT32_MAX, INT32_MAX) : screen;
+    EXPECT_EQ(PopupPosition(c.anchor, size, c.alignment, on), c.expected)
         << c.anchor.x() << "," << c.anchor.y();
   }
 }

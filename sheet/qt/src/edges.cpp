@@ -194,6 +194,13 @@ void InvertRect(QPainter& painter, const QRect& rect) {
   painter.restore();
 }
 
+void InvertRegion(QPainter& painter, const QRegion& region) {
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+  for (const QRect& r : region) painter.fillRect(r, Qt::black);
+  painter.restore();
+}
+
 QBrush HatchBrush(const QColor& color) { return QBrush(color, Qt::BDiagPattern); }
 QBrush CheckerBrush(const QColor& color) { return QBrush(color, Qt::Dense4Pattern); }
 

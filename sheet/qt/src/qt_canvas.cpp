@@ -80,6 +80,7 @@ void QtCanvas::ApplyFont() {
   if (!font_cached_ || !(cached_desc_ == font)) {
     cached_font_ = ToQFont(font);
     cached_desc_ = font;
+    cached_metrics_ = QFontMetrics(cached_font_, painter_.device());
     font_cached_ = true;
   }
   // Setting the painter's font makes it look the font up again on the next
@@ -210,7 +211,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   if (flags & zqbase::kTextWordBreak) qflags |= Qt::TextWordWrap;
   if (flags & zqbase::kTextExpandTabs) qflags |= Qt::TextExpandTabs;
   if (flags & zqbase::kTextNoClip) qflags |= Qt::TextDontClip;
-  const QFontMetrics metrics = painter_.fontMetrics();
+  const QFontMetrics& metrics = cached_metrics_;
   // Most cells hold one short line: place it by the font's metrics instead
   // of laying it out as a paragraph (several times faster).
   const bool plain = !qtext.contains(QLatin1Char('\n')) && !qtext.contains(QLatin1Char('\r')) &&
@@ -275,8 +276,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
 
 zqbase::Size QtCanvas::TextExtent(std::string_view text) {
   ApplyFont();
-  const QFontMetrics metrics = painter_.fontMetrics();
-  return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+  return {cached_metrics_.horizontalAdvance(ToQString(text)), cached_metrics_.height()};
 }
 
 void QtCanvas::DrawEdge(const Rect& rect, uint32_t edge, uint32_t flags) {

@@ -1,6 +1,8 @@
 // zqshot: renders the sample sheet (or a long list) to a PNG image and to a
 // PDF file, so a person can look at what the sheet engine draws and prints.
 //   zqshot [--long ROWS] [--design] [--png FILE] [--pdf FILE]
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -43,13 +45,16 @@ int main(int argc, char** argv) {
     } else {
       zqshot::BuildSampleSheet(sheet);
     }
+    for (const QString& file : {png, pdf}) {
+      if (!file.isEmpty()) QDir().mkpath(QFileInfo(file).absolutePath());
+    }
     if (!png.isEmpty() && !zqshot::RenderSheet(sheet, design).save(png, "PNG")) {
       std::fprintf(stderr, "zqshot: cannot write %s\n", png.toLocal8Bit().constData());
       return 1;
     }
     if (!pdf.isEmpty()) {
       const int pages = zqshot::PrintToPdf(sheet, pdf);
-      std::printf("%d\n", pages);
+      std::printf("pages: %d\n", pages);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zqshot: %s\n", e.what());

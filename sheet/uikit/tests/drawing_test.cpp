@@ -121,6 +121,21 @@ TEST(FocusRect, DotsInvertEveryOtherPixelAndASecondCallRestores) {
   EXPECT_EQ(BoxOf(image, qRgb(0, 0, 0)), QRect());
 }
 
+TEST(FocusRect, RegionInversionTouchesEveryPixelOnce) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  // Two overlapping squares XOR-ed: the overlap is outside the region.
+  const QRegion region = QRegion(0, 0, 4, 4).xored(QRegion(2, 2, 4, 4));
+  {
+    QPainter p(&image);
+    InvertRegion(p, region);
+  }
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(7, 7), qRgb(255, 255, 255));
+}
+
 TEST(Edges, SheetOfEdgesAndFrameControls) {
   // One picture of every edge kind and frame control, for a person to check.
   QImage image(360, 120, QImage::Format_RGB32);
@@ -147,6 +162,7 @@ TEST(Edges, SheetOfEdgesAndFrameControls) {
   p.end();
   widgettest::SavePng(image, "uikit-edges");
   EXPECT_EQ(image.pixel(4, 4), Rgb(cl3DLight));
+  EXPECT_TRUE(widgettest::MatchesGolden(image, UIKIT_GOLDEN_DIR, "uikit-edges"));
 }
 
 }  // namespace

@@ -123,6 +123,27 @@ TEST(EventOrder, AnExceptionInAHandlerIsReportedAndDoesNotEscape) {
   EXPECT_EQ(widgettest::TakeReportedExceptions(), (std::vector<std::string>{"boom"}));
 }
 
+TEST(EventOrder, TheWheelAsksTheGeneralHandlerFirstThenTheDirectedOne) {
+  TControlOf<QWidget> w;
+  w.resize(40, 40);
+  std::vector<std::string> log;
+  bool use_general = false;
+  w.OnMouseWheel = [&](QWidget*, TShiftState s, int delta, QPoint, bool& handled) {
+    log.push_back("Wheel " + std::to_string(delta) + "[" + ShiftText(s) + "]");
+    handled = use_general;
+  };
+  w.OnMouseWheelDown = [&](QWidget*, TShiftState, QPoint, bool& handled) {
+    log.push_back("Down");
+    handled = true;
+  };
+  w.OnMouseWheelUp = [&](QWidget*, TShiftState, QPoint, bool&) { log.push_back("Up"); };
+  widgettest::Wheel(&w, {5, 5}, -120, Qt::ControlModifier);
+  widgettest::Wheel(&w, {5, 5}, 240);
+  use_general = true;
+  widgettest::Wheel(&w, {5, 5}, -120);
+  EXPECT_EQ(log, (std::vector<std::string>{"Wheel -120[C]", "Down", "Wheel 240[]", "Up", "Wheel -120[]"}));
+}
+
 TEST(KeyMapping, QtKeysMapToVirtualKeys) {
   struct Case {
     int qt;

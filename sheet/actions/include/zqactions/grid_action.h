@@ -31,6 +31,7 @@ class Component;
 namespace zq {
 
 class TZQSheet;
+class TZQProRange;
 
 // What a grid action needs of a grid.
 class ZQActionGrid {
@@ -43,6 +44,11 @@ class ZQActionGrid {
   virtual bool GridDesignMode() const = 0;
   // Whether the grid's Options hold oReadOnly.
   virtual bool GridReadOnlyOption() const = 0;
+  // The grid's Selection (the range that follows its selected cells); null
+  // when the grid has none to offer.
+  virtual TZQProRange* GridSelection() { return nullptr; }
+  // Selects every cell of the sheet's body (the grid's SelectAll with true).
+  virtual void GridSelectAll() {}
 };
 
 // How a registered grid component and a target widget become action grids.
@@ -60,8 +66,7 @@ ZQActionGrid* GetGrid();
 enum TZQActionMode : uint8_t { amLimited, amVisual, amFree, amReadOnly };
 
 // Called before an action's built-in execution; clearing `ADefault` skips it.
-using TZQActionEvent =
-    std::function<void(QObject* sender, ZQActionGrid* target, bool& ADefault)>;
+using TZQActionEvent = std::function<void(QObject* sender, ZQActionGrid* target, bool& ADefault)>;
 
 class TZQCustomAction : public uikit::TAction {
  public:
@@ -107,9 +112,7 @@ class TZQReadOnlyAction : public TZQCustomAction {
 
 class TZQVisualAction : public TZQCustomAction {
  public:
-  explicit TZQVisualAction(QObject* owner = nullptr) : TZQCustomAction(owner) {
-    SetMode(amVisual);
-  }
+  explicit TZQVisualAction(QObject* owner = nullptr) : TZQCustomAction(owner) { SetMode(amVisual); }
 };
 
 class TZQLimitedAction : public TZQCustomAction {

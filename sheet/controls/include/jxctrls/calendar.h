@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "jxctrls/popup.h"
 #include "uikit/control.h"
 #include "uikit/timer.h"
 
@@ -26,6 +27,9 @@ enum TJXCalendarStyle : uint8_t {
 };
 using TJXCalendarStyles = uint8_t;
 inline constexpr TJXCalendarStyles kAllCalendarStyles = 0xFF;
+
+// The panel's bevels: a ring of BevelWidth pixels, cut in or raised.
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 // The calendar's zones.
 enum CalendarZone : int {
@@ -69,6 +73,25 @@ class TJXCalendar : public uikit::TControlOf<QFrame> {
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool value);
 
+  // The panel's frame, outside in: the border (2 pixels sunken with Ctl3D,
+  // 1 pixel plain without, with bsSingle), the outer bevel, BorderWidth
+  // pixels of the panel's colour, the inner bevel.
+  TBevelCut BevelInner() const { return bevel_inner_; }
+  void SetBevelInner(TBevelCut cut);
+  TBevelCut BevelOuter() const { return bevel_outer_; }
+  void SetBevelOuter(TBevelCut cut);
+  int BevelWidth() const { return bevel_width_; }
+  void SetBevelWidth(int width);  // at least 1
+  int BorderWidth() const { return border_width_; }
+  void SetBorderWidth(int width);  // at least 0
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle style);
+  // The panel's caption alignment; the calendar shows no caption.
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment a) { alignment_ = a; }
+  // The room the frame takes on each side.
+  int FrameExtent() const;
+
   NotifyEvent OnChange;
   MonthInfoEvent OnGetMonthInfo;
 
@@ -98,7 +121,8 @@ class TJXCalendar : public uikit::TControlOf<QFrame> {
   void MouseMove(uikit::TShiftState shift, int x, int y) override;
   void MouseUp(uikit::TMouseButton button, uikit::TShiftState shift, int x, int y) override;
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void FontChanged() override;
+  void Ctl3DChanged() override;
 
  private:
   struct Zones {
@@ -122,6 +146,12 @@ class TJXCalendar : public uikit::TControlOf<QFrame> {
   QString text_today_;
   QString text_none_;
   bool auto_size_ = true;
+  TBevelCut bevel_inner_ = TBevelCut::bvNone;
+  TBevelCut bevel_outer_ = TBevelCut::bvLowered;
+  int bevel_width_ = 1;
+  int border_width_ = 0;
+  TBorderStyle border_style_ = TBorderStyle::bsNone;
+  TAlignment alignment_ = TAlignment::taCenter;
   int cw_ = 0, th_ = 0, bw_ = 0;
   int hot_zone_ = kZoneNone;
   int pressed_zone_ = kZoneNone;

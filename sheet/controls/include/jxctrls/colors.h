@@ -106,8 +106,6 @@ class TJXProColorBox : public uikit::TControlOf<QWidget> {
   void SetAutoText(const QString& text);
   TJXColorDialog Dialog() const { return dialog_; }
   void SetDialog(TJXColorDialog d) { dialog_ = d; }
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
 
   ColorBoxLayout Layout() const;
   int BandHeight() const;
@@ -124,7 +122,7 @@ class TJXProColorBox : public uikit::TControlOf<QWidget> {
   void MouseMove(uikit::TShiftState shift, int x, int y) override;
   void MouseUp(uikit::TMouseButton button, uikit::TShiftState shift, int x, int y) override;
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void FontChanged() override;
 
  private:
   void ColorsChanged();
@@ -135,7 +133,6 @@ class TJXProColorBox : public uikit::TControlOf<QWidget> {
   bool auto_size_ = true;
   QString auto_text_;
   TJXColorDialog dialog_ = TJXColorDialog::cbdNone;
-  TColor color_ = zqbase::clWindow;
 };
 
 // A colour grid with its own palette.

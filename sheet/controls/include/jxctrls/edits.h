@@ -22,6 +22,9 @@ inline constexpr TJXButtonType kSpinDown = 1;
 inline constexpr TJXButtonType kDropDownPart = 2;
 inline constexpr TJXButtonType kExtraPart = 3;
 
+// What the edit does to the case of what is typed.
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
 class TJXEditFramework : public uikit::TControlOf<QLineEdit> {
  public:
   using ClickEvent = std::function<void(QWidget* sender, TJXButtonType button, bool& default_action)>;
@@ -35,6 +38,20 @@ class TJXEditFramework : public uikit::TControlOf<QLineEdit> {
   void SetAlignment(TAlignment alignment);
   int Indent() const { return indent_; }
   void SetIndent(int indent);
+
+  // The edit's own published settings.
+  TEditCharCase CharCase() const { return char_case_; }
+  void SetCharCase(TEditCharCase value);  // also converts the text there is
+  // The character shown for each one typed; 0 shows the text. Qt draws its
+  // own mask character for any other value.
+  QChar PasswordChar() const { return password_char_; }
+  void SetPasswordChar(QChar value);
+  // Whether entering the edit other than by a click selects all its text.
+  bool AutoSelect() const { return auto_select_; }
+  void SetAutoSelect(bool value) { auto_select_ = value; }
+  // bsSingle: the sunken client edge; bsNone: no frame at all.
+  TBorderStyle BorderStyle() const { return hasFrame() ? TBorderStyle::bsSingle : TBorderStyle::bsNone; }
+  void SetBorderStyle(TBorderStyle style);
 
   ClickEvent OnButton;
 
@@ -56,9 +73,14 @@ class TJXEditFramework : public uikit::TControlOf<QLineEdit> {
   void SetPressedPart(int part);
   void ApplyMargins();
   void PaintButton(QPainter& painter);
+  void PaintClientEdge(QPainter& painter);
 
   void KeyDown(uikit::Word& key, uikit::TShiftState shift) override;
   void KeyUp(uikit::Word& key, uikit::TShiftState shift) override;
+  void KeyPress(char16_t& key) override;
+  void DoEnter() override;
+  void focusInEvent(QFocusEvent* event) override;
+  void Ctl3DChanged() override { update(); }
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -74,6 +96,10 @@ class TJXEditFramework : public uikit::TControlOf<QLineEdit> {
   TJXEditButton edit_button_ = TJXEditButton::ebNone;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   int indent_ = 0;
+  TEditCharCase char_case_ = TEditCharCase::ecNormal;
+  QChar password_char_;
+  bool auto_select_ = true;
+  Qt::FocusReason focus_reason_ = Qt::OtherFocusReason;
   int pressed_part_ = -1;
   bool over_border_ = false;
   bool over_button_ = false;

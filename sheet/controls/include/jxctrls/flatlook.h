@@ -71,6 +71,8 @@ void ChangeFlatState(QWidget* widget, uint32_t set, uint32_t clear);
 bool IsFlatHot(const QWidget* widget);
 // Forces the widget hot or not; returns whether it was forced before.
 bool SetFlatForcedHot(QWidget* widget, bool forced);
+// Whether the owner forces the widget hot.
+bool FlatForcedHot(const QWidget* widget);
 // A child's word changed: a container re-evaluates its "child hot" bit.
 void FlatChildChanged(QWidget* parent);
 // Whether the application counts as active for the look; tests switch it.

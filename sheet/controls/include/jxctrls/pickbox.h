@@ -69,6 +69,12 @@ class TJXProPickBox : public TJXPickList {
   void SetItemHeight(int height);
   int DropDownCount() const { return maxVisibleItems(); }
   void SetDropDownCount(int count) { setMaxVisibleItems(count); }
+  // Items kept in alphabetical order, case ignored.
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool value);
+  // The most characters the edit part takes; 0 for no limit.
+  int MaxLength() const { return max_length_; }
+  void SetMaxLength(int length);
   // Clears and fills the items again (what recreating the window does).
   void Refill();
 
@@ -76,9 +82,13 @@ class TJXProPickBox : public TJXPickList {
 
  protected:
   virtual void FillItems() {}
+  // Puts the items in order when Sorted is set.
+  void SortItems();
 
  private:
   int item_height_ = 0;
+  bool sorted_ = false;
+  int max_length_ = 0;
 };
 
 // A pick box whose items are set from outside.

@@ -61,8 +61,6 @@ class TJXPopupPanel : public TJXProPopupPanel {
   void SetAlignment(TAlignment a) { alignment_ = a; }
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool value) { auto_size_ = value; }
-  zqbase::TColor Color() const { return color_; }
-  void SetColor(zqbase::TColor color);
 
   NotifyEvent OnPopup;
   NotifyEvent OnClose;
@@ -72,9 +70,8 @@ class TJXPopupPanel : public TJXProPopupPanel {
 
   TAlignment alignment_ = TAlignment::taRightJustify;
   bool auto_size_ = true;
-  zqbase::TColor color_ = zqbase::clBtnFace;
   QPointer<QWidget> anchor_;
-  TJXPopup* popup_ = nullptr;
+  QPointer<TJXPopup> popup_;
 };
 
 // The drop-down window of a popup panel: a Qt popup that swallows the click

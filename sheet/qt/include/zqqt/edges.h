@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 
 #include "zqbase/canvas.h"
@@ -66,8 +67,10 @@ void DrawGlyph(QPainter& painter, const QRect& rect, Glyph glyph, const QColor& 
 // The dotted focus rectangle, inverting what is below.
 void DrawFocusRect(QPainter& painter, const QRect& rect);
 
-// Inverts the pixels of `rect`.
+// Inverts the pixels of `rect`; of every pixel of `region` once (a region's
+// rectangles do not overlap, so nothing is inverted twice).
 void InvertRect(QPainter& painter, const QRect& rect);
+void InvertRegion(QPainter& painter, const QRegion& region);
 
 // The 8x8 brushes: a diagonal hatch and a one-pixel checker.
 QBrush HatchBrush(const QColor& color);

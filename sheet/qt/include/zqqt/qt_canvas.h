@@ -5,6 +5,7 @@
 // outline lies inside it), so engine geometry means the same pixels here.
 #pragma once
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
 #include <string>
@@ -71,6 +72,7 @@ class QtCanvas : public zqbase::Canvas {
   bool font_cached_ = false;
   zqbase::FontDesc cached_desc_;
   QFont cached_font_;
+  QFontMetrics cached_metrics_{QFont()};
   std::string last_text_;
   zqbase::FontDesc last_text_font_;
   QString last_qtext_;

@@ -14,19 +14,30 @@
 //                     handling (with the replaced character)
 //   key release    -> KeyUp; unless cleared, Qt's own handling
 //   focus in / out -> Qt's handling, then DoEnter / DoExit
+//   wheel          -> DoMouseWheel (OnMouseWheel); unless handled,
+//                     DoMouseWheelDown or DoMouseWheelUp; unless handled,
+//                     Qt's own handling (the parent gets it)
+// It also carries the library's appearance properties (ControlProps: Color,
+// ParentColor, Font, ParentFont, Ctl3D, Hint, ShowHint, TabStop).
 // Qt's own handling of mouse events runs first, as the window's default
 // procedure does before the library's mouse methods. Every override runs
 // behind the exception guard.
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 #include "uikit/guard.h"
 #include "uikit/keys.h"
+#include "uikit/props.h"
 
 namespace uikit {
 
@@ -42,17 +53,33 @@ inline TShiftState ShiftOf(const QMouseEvent& e) {
   return static_cast<TShiftState>(ShiftFromModifiers(e.modifiers()) | ShiftFromButtons(e.buttons()));
 }
 
+// The palette role a control of this Qt class paints its Color with.
 template <class QtBase>
-class TControlOf : public QtBase {
+constexpr QPalette::ColorRole ColorRoleOf() {
+  if constexpr (std::is_base_of_v<QLineEdit, QtBase> || std::is_base_of_v<QAbstractScrollArea, QtBase> ||
+                std::is_base_of_v<QComboBox, QtBase>) {
+    return QPalette::Base;
+  } else {
+    return QPalette::Window;
+  }
+}
+
+template <class QtBase>
+class TControlOf : public QtBase, public ControlProps {
  public:
   using MouseEvent = std::function<void(QWidget* sender, TMouseButton, TShiftState, int x, int y)>;
   using MouseMoveEvent = std::function<void(QWidget* sender, TShiftState, int x, int y)>;
   using KeyEvent = std::function<void(QWidget* sender, Word& key, TShiftState)>;
   using KeyPressEvent = std::function<void(QWidget* sender, char16_t& key)>;
   using NotifyEvent = std::function<void(QWidget* sender)>;
+  // The mouse position of wheel events is in screen coordinates.
+  using MouseWheelEvent =
+      std::function<void(QWidget* sender, TShiftState, int delta, QPoint screen_pos, bool& handled)>;
+  using MouseWheelUpDownEvent = std::function<void(QWidget* sender, TShiftState, QPoint screen_pos, bool& handled)>;
 
   template <class... Args>
-  explicit TControlOf(Args&&... args) : QtBase(std::forward<Args>(args)...) {}
+  explicit TControlOf(Args&&... args)
+      : QtBase(std::forward<Args>(args)...), ControlProps(this, ColorRoleOf<QtBase>()) {}
 
   MouseEvent OnMouseDown;
   MouseEvent OnMouseUp;
@@ -64,6 +91,9 @@ class TControlOf : public QtBase {
   NotifyEvent OnDblClick;
   NotifyEvent OnEnter;
   NotifyEvent OnExit;
+  MouseWheelEvent OnMouseWheel;
+  MouseWheelUpDownEvent OnMouseWheelDown;
+  MouseWheelUpDownEvent OnMouseWheelUp;
 
  protected:
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -89,6 +119,26 @@ class TControlOf : public QtBase {
   }
   virtual void KeyPress(char16_t& key) {
     if (OnKeyPress) OnKeyPress(this, key);
+  }
+  // The wheel turned by `delta` (120 a notch, positive away from the user);
+  // true when it was used.
+  virtual bool DoMouseWheel(TShiftState shift, int delta, QPoint screen_pos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, shift, delta, screen_pos, handled);
+    if (!handled) {
+      handled = delta < 0 ? DoMouseWheelDown(shift, screen_pos) : DoMouseWheelUp(shift, screen_pos);
+    }
+    return handled;
+  }
+  virtual bool DoMouseWheelDown(TShiftState shift, QPoint screen_pos) {
+    bool handled = false;
+    if (OnMouseWheelDown) OnMouseWheelDown(this, shift, screen_pos, handled);
+    return handled;
+  }
+  virtual bool DoMouseWheelUp(TShiftState shift, QPoint screen_pos) {
+    bool handled = false;
+    if (OnMouseWheelUp) OnMouseWheelUp(this, shift, screen_pos, handled);
+    return handled;
   }
   virtual void DoEnter() {
     if (OnEnter) OnEnter(this);
@@ -137,6 +187,17 @@ class TControlOf : public QtBase {
       QtBase::mouseMoveEvent(e);
       const QPoint p = e->position().toPoint();
       MouseMove(ShiftOf(*e), p.x(), p.y());
+    });
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    Guarded([&] {
+      const int delta = e->angleDelta().y();
+      const auto shift = static_cast<TShiftState>(ShiftFromModifiers(e->modifiers()) | ShiftFromButtons(e->buttons()));
+      if (delta != 0 && DoMouseWheel(shift, delta, e->globalPosition().toPoint())) {
+        e->accept();
+        return;
+      }
+      QtBase::wheelEvent(e);
     });
   }
   void keyPressEvent(QKeyEvent* e) override {
@@ -193,6 +254,19 @@ class TControlOf : public QtBase {
       QtBase::focusOutEvent(e);
       DoExit();
     });
+  }
+  void changeEvent(QEvent* e) override {
+    Guarded([&] {
+      QtBase::changeEvent(e);
+      WidgetChanged(e->type());
+    });
+  }
+  bool event(QEvent* e) override {
+    // A new parent is not a change event in Qt; the library tells the
+    // control so it can follow its new parent's colour and 3-D look.
+    const bool handled = QtBase::event(e);
+    if (e->type() == QEvent::ParentChange) Guarded([&] { WidgetChanged(QEvent::ParentChange); });
+    return handled;
   }
 
  private:

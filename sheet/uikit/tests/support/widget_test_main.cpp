@@ -1,11 +1,12 @@
 // The main of the widget tests: an offscreen application (unless the
 // environment names another platform) with the Fusion style, a CJK-capable
-// font, the classic system colours, a fixed day-first locale and a clock
+// font, a fixed palette, the classic system colours, a fixed day-first locale and a clock
 // fixed at FixedNow(). Exceptions caught by the event guard are recorded.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFont>
+#include <QStyle>
 #include <QStyleFactory>
 #include <cstdlib>
 #include <mutex>
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
+  // The style's own palette, not the desktop theme's.
+  QApplication::setPalette(QApplication::style()->standardPalette());
   QFont font("WenQuanYi Micro Hei", 9);
   font.setStyleStrategy(QFont::NoAntialias);
   QApplication::setFont(font);

@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
+#include <algorithm>
 
 #include "zqbase/format.h"
 
@@ -93,6 +96,57 @@ std::string SavePng(const QImage& image, const std::string& name) {
   const std::string path = OutputDir() + "/" + name + ".png";
   image.save(QString::fromStdString(path), "PNG");
   return path;
+}
+
+void Wheel(QWidget* widget, QPoint pos, int delta, Qt::KeyboardModifiers modifiers) {
+  const QPointF local(pos);
+  const QPointF global(widget->mapToGlobal(pos));
+  QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(widget, &event);
+}
+
+testing::AssertionResult MatchesGolden(const QImage& image, const std::string& golden_dir,
+                                       const std::string& name, int tolerance, int allowed) {
+  const QString golden_path = QString::fromStdString(golden_dir + "/" + name + ".png");
+  const QImage actual = image.convertToFormat(QImage::Format_RGB32);
+  const char* update = std::getenv("UPDATE_GOLDENS");
+  if (update && std::string(update) == "1") {
+    QDir().mkpath(QString::fromStdString(golden_dir));
+    if (!actual.save(golden_path, "PNG")) {
+      return testing::AssertionFailure() << "cannot write " << golden_path.toStdString();
+    }
+    return testing::AssertionSuccess() << "rewrote " << golden_path.toStdString();
+  }
+  const QImage golden = QImage(golden_path).convertToFormat(QImage::Format_RGB32);
+  if (golden.isNull()) {
+    SavePng(actual, name + "-actual");
+    return testing::AssertionFailure() << "no golden " << golden_path.toStdString()
+                                       << " (run with UPDATE_GOLDENS=1 to write it)";
+  }
+  if (golden.size() != actual.size()) {
+    SavePng(actual, name + "-actual");
+    return testing::AssertionFailure() << name << ": size " << actual.width() << "x" << actual.height()
+                                       << ", golden " << golden.width() << "x" << golden.height();
+  }
+  QImage diff = golden;
+  int differing = 0;
+  for (int y = 0; y < golden.height(); ++y) {
+    for (int x = 0; x < golden.width(); ++x) {
+      const QRgb a = actual.pixel(x, y), g = golden.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(g)), std::abs(qGreen(a) - qGreen(g)),
+                              std::abs(qBlue(a) - qBlue(g))});
+      if (d > tolerance) {
+        ++differing;
+        diff.setPixel(x, y, qRgb(255, 0, 0));
+      }
+    }
+  }
+  if (differing <= allowed) return testing::AssertionSuccess();
+  SavePng(actual, name + "-actual");
+  SavePng(diff, name + "-diff");
+  return testing::AssertionFailure() << name << ": " << differing << " pixels differ (allowed " << allowed
+                                     << "); see " << OutputDir() << "/" << name << "-diff.png";
 }
 
 }  // namespace widgettest

@@ -3,6 +3,8 @@
 // handling), grabbing pictures and the output folder for PNGs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -38,6 +40,18 @@ QImage Grab(QWidget* widget);
 std::string OutputDir();
 // Writes `image` as <OutputDir>/<name>.png; returns the path.
 std::string SavePng(const QImage& image, const std::string& name);
+
+// Compares `image` with the reviewed picture `<golden_dir>/<name>.png`: it
+// matches when at most `allowed` pixels differ, and a pixel differs when a
+// channel is off by more than `tolerance`. With UPDATE_GOLDENS=1 in the
+// environment the golden is written from `image` instead (review it by eye
+// before committing). A mismatch leaves <name>-actual.png and <name>-diff.png
+// (differing pixels in red) in the output folder.
+testing::AssertionResult MatchesGolden(const QImage& image, const std::string& golden_dir,
+                                       const std::string& name, int tolerance = 0, int allowed = 0);
+
+// A wheel turn of `delta` (120 a notch) at `pos`, with `modifiers`.
+void Wheel(QWidget* widget, QPoint pos, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Exceptions the guard reported since the last call.
 std::vector<std::string> TakeReportedExceptions();

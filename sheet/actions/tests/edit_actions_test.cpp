@@ -1,0 +1,250 @@
+// The editing actions on a grid (through the sheet clipboard) and on the
+// focused text controls of a form (through the system clipboard).
+#include "zqactions/edit_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "fake_grid.h"
+#include "zqbase/ports.h"
+#include "zqengine/cells.h"
+#include "zqengine/clipboard.h"
+
+namespace {
+
+using namespace zq;
+using testkit::FakeGrid;
+
+class EditActionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+    ResetManagerForTesting();
+    RegisterCellClasses(GetManager());
+    previous_ports_ = zqbase::SetPorts({nullptr, &clipboard_, nullptr, nullptr});
+    sheet = std::make_unique<TZQSheet>();
+    sheet->SetColCount(10);
+    sheet->SetRowCount(10);
+    form = std::make_unique<QWidget>();
+    form->resize(400, 300);
+    auto* layout = new QVBoxLayout(form.get());
+    grid = new FakeGrid(form.get());
+    grid->sheet = sheet.get();
+    edit = new QLineEdit(form.get());
+    combo = new QComboBox(form.get());
+    combo->setEditable(true);
+    memo = new QPlainTextEdit(form.get());
+    for (QWidget* w : {static_cast<QWidget*>(grid), static_cast<QWidget*>(edit),
+                       static_cast<QWidget*>(combo), static_cast<QWidget*>(memo)}) {
+      layout->addWidget(w);
+    }
+    list = new uikit::TActionList(form.get());
+    copy = Add<TZQEditCopy>();
+    cut = Add<TZQEditCut>();
+    paste = Add<TZQEditPaste>();
+    paste_values = Add<TZQEditPaste>();
+    paste_values->SetIgnore(PasteBit(piFormatting));
+    del = Add<TZQEditDelete>();
+    select_all = Add<TZQEditSelectAll>();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  void TearDown() override {
+    form.reset();
+    sheet.reset();
+    zqbase::SetPorts(previous_ports_);
+    ResetManagerForTesting();
+  }
+
+  template <class A>
+  A* Add() {
+    auto* action = new A();
+    action->SetActionList(list);
+    return action;
+  }
+
+  static void Focus(QWidget* w) {
+    w->setFocus();
+    QApplication::processEvents();
+  }
+
+  // Enabled state of each action after an update, in a fixed order.
+  std::vector<bool> EnabledStates() {
+    std::vector<bool> states;
+    for (uikit::TCustomAction* a : std::initializer_list<uikit::TCustomAction*>{
+             copy, cut, paste, paste_values, del, select_all}) {
+      a->SetEnabled(false);
+      a->Update();
+      states.push_back(a->Enabled());
+    }
+    return states;
+  }
+
+  zqbase::MemoryClipboard clipboard_;
+  zqbase::Ports previous_ports_;
+  std::unique_ptr<TZQSheet> sheet;
+  std::unique_ptr<QWidget> form;
+  FakeGrid* grid = nullptr;
+  QLineEdit* edit = nullptr;
+  QComboBox* combo = nullptr;
+  QPlainTextEdit* memo = nullptr;
+  uikit::TActionList* list = nullptr;
+  TZQEditCopy* copy = nullptr;
+  TZQEditCut* cut = nullptr;
+  TZQEditPaste* paste = nullptr;
+  TZQEditPaste* paste_values = nullptr;
+  TZQEditDelete* del = nullptr;
+  TZQEditSelectAll* select_all = nullptr;
+};
+
+TEST_F(EditActionsTest, GridCutCopyPasteDeleteAndSelectAllWorkOnTheSelection) {
+  sheet->SetText(0, 0, "alpha");
+  sheet->SetText(1, 0, "beta");
+  sheet->GetCell(1, 0)->SetColor(zqbase::clRed);
+  grid->selected = {0, 0, 2, 1};
+  Focus(grid);
+  EXPECT_TRUE(copy->Execute());
+  EXPECT_EQ(copy->TargetKind(), TZQEditAction::kGrid);
+  ASSERT_TRUE(clipboard_.GetData(kSheetClipboardFormat).has_value());
+
+  grid->selected = {2, 3, 3, 4};
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(sheet->FindCell(2, 3)->AsString(), "alpha");
+  EXPECT_EQ(sheet->FindCell(3, 3)->AsString(), "beta");
+  EXPECT_EQ(sheet->FindCell(3, 3)->Color(), zqbase::clRed);
+
+  // Paste values leaves the destination's formatting alone.
+  grid->selected = {4, 5, 5, 6};
+  sheet->GetCell(5, 5)->SetColor(zqbase::clBlue);
+  ASSERT_TRUE(paste_values->Execute());
+  EXPECT_EQ(sheet->FindCell(5, 5)->AsString(), "beta");
+  EXPECT_EQ(sheet->FindCell(5, 5)->Color(), zqbase::clBlue);
+
+  // Delete clears the contents only: the formatting stays.
+  grid->selected = {3, 3, 4, 4};
+  ASSERT_TRUE(del->Execute());
+  EXPECT_TRUE(sheet->FindCell(3, 3) == nullptr || sheet->FindCell(3, 3)->AsString().empty());
+  EXPECT_EQ(TZQSectionRange(sheet->Section(sClient), {3, 3, 4, 4}).Color(), zqbase::clRed);
+
+  grid->selected = {0, 0, 1, 1};
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
+  grid->selected = {0, 9, 1, 10};
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(sheet->FindCell(0, 9)->AsString(), "alpha");
+
+  ASSERT_TRUE(select_all->Execute());
+  EXPECT_EQ(grid->selected, (Rect{0, 0, sheet->ColCount(), sheet->RowCount()}));
+}
+
+TEST_F(EditActionsTest, GridEnablingFollowsTheSheetTheGridAndTheClipboard) {
+  Focus(grid);
+  //                     copy   cut    paste  values delete all
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, false, false, true, true}))
+      << "nothing to paste yet";
+  CopyToClipboard(*grid->GridSelection());
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, true, true, true, true}));
+
+  grid->read_only_option = true;
+  grid->design_mode = true;  // design mode does not open a read-only grid to cutting
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, false, false, false, false, true}));
+  TZQVisualAction formatting;
+  formatting.SetActionList(list);
+  formatting.Update();
+  EXPECT_TRUE(formatting.Enabled()) << "formatting stays open in design mode";
+
+  grid->read_only_option = false;
+  sheet->SetReadOnly(true);
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, false, false, false, false, true}));
+}
+
+TEST_F(EditActionsTest, AnOnGridExecuteHandlerReplacesThePasteEvenLeavingTheDefault) {
+  sheet->SetText(0, 0, "source");
+  Focus(grid);
+  ASSERT_TRUE(copy->Execute());
+  int calls = 0;
+  paste->OnGridExecute = [&](QObject* sender, ZQActionGrid* target, bool& use_default) {
+    EXPECT_EQ(sender, paste);
+    EXPECT_EQ(target, grid);
+    EXPECT_TRUE(use_default);
+    ++calls;
+  };
+  grid->selected = {3, 3, 4, 4};
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(sheet->FindCell(3, 3), nullptr) << "the built-in paste must not run";
+}
+
+TEST_F(EditActionsTest, FocusedTextControlsTakeTheEditingCommands) {
+  QGuiApplication::clipboard()->setText("marker");
+  edit->setText("hello world");
+  Focus(edit);
+  edit->setSelection(0, 5);
+  //                     copy   cut    paste  values delete all
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, true, false, true, true}));
+  EXPECT_EQ(copy->TargetKind(), TZQEditAction::kEdit);
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(edit->text(), " world");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{false, false, true, false, false, true}))
+      << "no selection left";
+  edit->setCursorPosition(0);
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(edit->text(), "hello world");
+  ASSERT_TRUE(select_all->Execute());
+  EXPECT_EQ(edit->selectedText(), "hello world");
+  ASSERT_TRUE(del->Execute());
+  EXPECT_EQ(edit->text(), "");
+
+  // A read-only edit is copied from but never changed.
+  edit->setText("fixed");
+  edit->setReadOnly(true);
+  edit->selectAll();
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(edit->text(), "fixed");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
+
+  combo->setEditText("combo text");
+  Focus(combo);
+  combo->lineEdit()->setSelection(0, 5);
+  ASSERT_TRUE(copy->Execute());
+  EXPECT_EQ(copy->TargetKind(), TZQEditAction::kCombo);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "combo");
+
+  memo->setPlainText("memo line");
+  Focus(memo);
+  memo->selectAll();
+  ASSERT_TRUE(del->Execute());
+  EXPECT_EQ(memo->toPlainText(), "");
+  EXPECT_EQ(del->TargetKind(), TZQEditAction::kEdit);
+}
+
+TEST_F(EditActionsTest, HiddenGridTakesNothingButFocusedEditsStillDo) {
+  sheet->SetText(0, 0, "kept");
+  Focus(grid);
+  grid->hide();
+  EXPECT_FALSE(del->Execute());
+  EXPECT_EQ(sheet->FindCell(0, 0)->AsString(), "kept");
+
+  QComboBox fixed_list(form.get());  // a combo box that cannot be typed in
+  fixed_list.addItem("item");
+  fixed_list.show();
+  Focus(&fixed_list);
+  EXPECT_FALSE(copy->HandlesTarget(&fixed_list));
+  edit->setText("text");
+  Focus(edit);
+  edit->selectAll();
+  EXPECT_TRUE(copy->Execute());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "text");
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "zqeditors/edit_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "uikit/guard.h"
+#include "zqengine/manager.h"
+
+namespace zqed {
+
+TZQEdit::TZQEdit(IZQEditPane& pane) : QWidget(pane.PaneWidget()), pane_(pane), button_(new TZQButton(this)) {
+  button_->OnClick = [this](QWidget*) {
+    if (editor_) editor_->ButtonClick(!button_->LowerHalf());
+  };
+  button_->SetFlat(!pane_.Edit3D());
+  hide();
+}
+
+TZQEdit::~TZQEdit() = default;
+
+void TZQEdit::SetEnterMode(bool on) {
+  if (on == enter_mode_) return;
+  enter_mode_ = on;
+  if (Editing()) pane_.EditModeChanged();
+}
+
+void TZQEdit::EditCell(zq::TZQCell* cell) {
+  const bool was = Editing();
+  if (cell) {
+    SetEditorClass(zq::GetManager().Editor(cell->GetCellClass(), cell->Editor()));
+    if (editor_) {
+      if (pane_.PermEdit()) enter_mode_ = true;
+      SetCell(cell, true);
+    }
+  } else if (editor_) {
+    SetCell(nullptr, true);
+  }
+  if (Editing() != was) pane_.EditModeChanged();
+}
+
+void TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
+  if (cell == cell_) return;
+  if (cell_ && store && editor_) {
+    try {
+      editor_->StoreCell(*cell_);
+    } catch (const std::exception& e) {
+      // Input that cannot be stored is told, never dropped silently; the
+      // cell keeps its old value.
+      uikit::HandleException(e.what());
+    }
+  }
+  cell_ = cell;
+  if (cell_) {
+    try {
+      cell_->RequestRepaint();
+      UpdateBounds();
+      LoadFromCell();
+      ShowEditor();
+    } catch (const std::exception& e) {
+      uikit::HandleException(e.what());
+      cell_ = nullptr;
+    }
+  }
+  if (!cell_) {
+    pane_.SetGridTabStop(saved_tab_stop_);
+    hide();
+    pane_.FocusGrid();
+  }
+}
+
+void TZQEdit::SetEditorClass(zq::TZQClass editor_class) {
+  if (editor_ && editor_class == editor_class_) return;
+  if (editor_) {
+    // Freed after the current event: the editor may be inside its own
+    // key handling right now.
+    editor_->HookKeys(nullptr, nullptr);
+    QWidget* old = editor_->Widget();
+    old->hide();
+    old->deleteLater();
+    editor_ = nullptr;
+    editor_class_ = nullptr;
+  }
+  if (!editor_class) return;
+  std::unique_ptr<TZQCellEditor> editor = CreateCellEditor(editor_class, this);
+  if (!editor) return;
+  editor_ = editor.release();  // owned by the host as its child widget
+  editor_class_ = editor_class;
+  editor_->HookKeys([this](uikit::Word& key, uikit::TShiftState shift) { EditorKeyDown(key, shift); },
+                    [this](char16_t& key) { EditorKeyPress(key); });
+}
+
+void TZQEdit::UpdateBounds() {
+  if (!cell_) return;
+  QRect r = pane_.CellRect(*cell_);
+  if (pane_.Edit3D()) r.adjust(-2, -2, 2, 2);
+  setGeometry(r);
+}
+
+void TZQEdit::LoadFromCell() {
+  if (!Editing()) return;
+  const zq::TZQLayout layout = cell_->Layout();
+  vert_align_ = layout.vert_align;
+  editor_->Layout({layout.indent, layout.horz_align});
+  const int style = editor_->LoadCell(*cell_);
+  button_->SetStyle(static_cast<TZQButtonStyle>(style & 0xFFFF));
+  last_click_.x = INT32_MAX;
+  ref_clicks_ = style > 0xFFFF;
+  AlignChildren();
+}
+
+void TZQEdit::ShowEditor() {
+  saved_tab_stop_ = pane_.GridTabStop();
+  pane_.SetGridTabStop(false);
+  show();
+  editor_->Widget()->show();
+  editor_->KeyTarget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TZQEdit::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  AlignChildren();
+}
+
+void TZQEdit::AlignChildren() {
+  const QRect client = rect().adjusted(pane_.Edit3D() ? 2 : 0, pane_.Edit3D() ? 2 : 0, pane_.Edit3D() ? -2 : 0,
+                                       pane_.Edit3D() ? -2 : 0);
+  const int bw = button_->StyleWidth();
+  button_->setGeometry(client.right() + 1 - bw, client.top(), bw, client.height());
+  if (!editor_) return;
+  QWidget* w = editor_->Widget();
+  const int h = std::min(w->height(), client.height());
+  const int top = vert_align_ == zq::vaTop      ? client.top()
+                  : vert_align_ == zq::vaBottom ? client.bottom() + 1 - h
+                                                : (client.top() + client.bottom() + 1 - h) / 2;
+  w->setGeometry(client.left(), top, client.width() - bw, w->height());
+}
+
+void TZQEdit::EditorKeyDown(uikit::Word& key, uikit::TShiftState shift) {
+  if (key >= 33 && key <= 40 && enter_mode_ && (shift & uikit::kKeyShifts) != uikit::ssAlt) {
+    pane_.PaneKeyDown(key, shift);
+    key = 0;
+    return;
+  }
+  if (key == 113 /* F2 */ && (shift & uikit::kKeyShifts) == 0) {
+    SetEnterMode(!enter_mode_);
+    key = 0;
+  }
+}
+
+void TZQEdit::EditorKeyPress(char16_t& key) {
+  if (key == u'\r') {
+    pane_.PaneKeyPress(key);
+    key = 0;
+  } else if (key == 27) {
+    // Escape belongs to an open drop-down or popup first.
+    QWidget* focus = QApplication::focusWidget();
+    if (editor_ && (!focus || focus == editor_->KeyTarget() || editor_->KeyTarget()->isAncestorOf(focus))) {
+      char16_t escape = key;
+      pane_.PaneKeyPress(escape);
+      key = 0;
+    }
+  }
+}
+
+void TZQEdit::StartWithText(const QString& text) {
+  SetEnterMode(true);
+  if (!editor_ || !cell_) return;
+  QWidget* target = editor_->KeyTarget();
+  if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) memo->selectAll();
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(target, &press);
+  }
+  ShowEditor();
+}
+
+bool TZQEdit::CellClick(zq::Point cell, uikit::TShiftState shift) {
+  bool taken = false;
+  if (Editing() && ref_clicks_ && !(shift & (uikit::ssRight | uikit::ssMiddle | uikit::ssDouble)) &&
+      !(cell == last_click_))
+    taken = editor_->CellClick(cell);
+  last_click_ = cell;
+  return taken;
+}
+
+}  // namespace zqed

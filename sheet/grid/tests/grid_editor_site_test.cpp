@@ -1,0 +1,107 @@
+// The grid's side of the in-place editor: a recording host stands in for
+// the real one.
+#include <QApplication>
+
+#include "grid_test_support.h"
+#include "zqengine/cell.h"
+
+namespace {
+
+struct Calls {
+  int opened_mode = -1;
+  zq::TZQCell* cell = nullptr;
+  int closes = 0;
+  int bounds_updates = 0;
+};
+
+class RecordingHost : public zq::ZQEditorHost {
+ public:
+  RecordingHost(zq::ZQEditorSite& site, Calls& calls) : site_(site), calls_(calls) {}
+  bool EditCell(zq::TZQCell* cell, int mode) override {
+    if (cell == nullptr) {
+      if (mode_ != 0) ++calls_.closes;
+      mode_ = 0;
+      return true;
+    }
+    calls_.cell = cell;
+    calls_.opened_mode = mode_ = mode;
+    site_.SiteEditModeChanged(mode);
+    return true;
+  }
+  void Cancel() override { mode_ = 0; }
+  int EditMode() const override { return mode_; }
+  void UpdateBounds() override { ++calls_.bounds_updates; }
+  bool StartWithKey(QKeyEvent*) override { return false; }
+
+ private:
+  zq::ZQEditorSite& site_;
+  Calls& calls_;
+  int mode_ = 0;
+};
+
+class EditorSiteTest : public gridtest::GridFixture {
+ protected:
+  void SetUp() override {
+    zq::SetEditorHostFactory([this](zq::ZQEditorSite& site) {
+      site_ = &site;
+      return std::make_unique<RecordingHost>(site, calls_);
+    });
+    GridFixture::SetUp();
+  }
+  void TearDown() override {
+    GridFixture::TearDown();
+    zq::SetEditorHostFactory(nullptr);
+  }
+  Calls calls_;
+  zq::ZQEditorSite* site_ = nullptr;
+};
+
+TEST_F(EditorSiteTest, TheBodyOffersItsCellAndOpensOnF2) {
+  ASSERT_EQ(site_, static_cast<zq::ZQEditorSite*>(Body()));
+  Body()->SetCurrent({1, 3}, true, false);
+  EXPECT_EQ(site_->SiteCurrent(), (zq::Point{1, 3}));
+  EXPECT_EQ(site_->EditorParent(), Body()->viewport());
+  EXPECT_EQ(site_->SiteSheet(), &sheet);
+  QRect px;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 1));
+  EXPECT_EQ(site_->SiteCellRect({1, 3}), px);
+  widgettest::Key(grid.get(), Qt::Key_F2);
+  EXPECT_EQ(calls_.opened_mode, 2);
+  EXPECT_EQ(calls_.cell, sheet.FindCell(1, 3));
+  EXPECT_EQ(grid->EditMode(), 2);
+  // Moving on closes the editor (storing).
+  widgettest::Key(grid.get(), Qt::Key_Down);
+  EXPECT_EQ(calls_.closes, 1);
+  EXPECT_EQ(grid->EditMode(), 0);
+}
+
+TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
+  ASSERT_EQ(sheet.FindCell(3, 9), nullptr);
+  QRect px;
+  ASSERT_TRUE(Body()->CellsToPixels({3, 9, 4, 10}, px, 0));
+  struct Case {
+    bool sheet_read_only;
+    bool grid_read_only;
+  } cases[] = {{true, false}, {false, true}};
+  for (const Case& c : cases) {
+    sheet.SetReadOnly(c.sheet_read_only);
+    grid->SetOptions(c.grid_read_only ? grid->Options() | zq::OptionBit(zq::oReadOnly)
+                                      : grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+    Body()->SetCurrent({3, 9}, true, false);
+    widgettest::Key(grid.get(), Qt::Key_F2);
+    widgettest::DoubleClick(Body()->viewport(), px.center());
+    EXPECT_EQ(calls_.opened_mode, -1);
+    EXPECT_EQ(sheet.FindCell(3, 9), nullptr);
+  }
+}
+
+TEST_F(EditorSiteTest, ScrollingMovesAnOpenEditor) {
+  sheet.SetRowCount(200);
+  Body()->SetCurrent({0, 1}, true, false);
+  grid->SetEditMode(1);
+  ASSERT_EQ(grid->EditMode(), 1);
+  Body()->ScrollTo({0, 40});
+  EXPECT_GE(calls_.bounds_updates, 1);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include <QImage>
+#include <QPainter>
+
+#include "grid_test_support.h"
+#include "zqengine/sector.h"
+
+namespace {
+
+using gridtest::GridFixture;
+using zq::Rect;
+
+TEST_F(GridFixture, PanesFollowTheSheetsTitleAndBodySizes) {
+  const int32_t title_w = static_cast<int32_t>(sheet.SizeSum(zq::sCols, zq::kTitlePart, sheet.TitleCols()));
+  const int32_t title_h = static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kTitlePart, sheet.TitleRows()));
+  EXPECT_EQ(grid->View(zq::sTitle)->geometry(), QRect(0, 0, title_w, title_h));
+  EXPECT_EQ(Body()->geometry().topLeft(), QPoint(title_w, title_h));
+  EXPECT_EQ(Body()->Extent().cx, sheet.SizeSum(zq::sCols, zq::kBodyPart, sheet.ColCount()));
+  EXPECT_EQ(Body()->Extent().cy, sheet.SizeSum(zq::sRows, zq::kBodyPart, sheet.RowCount()));
+
+  // Hiding the column titles gives their height to the body.
+  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oTitleCols));
+  EXPECT_EQ(Body()->geometry().top(), 0);
+  EXPECT_FALSE(grid->View(zq::sCols)->isVisible());
+}
+
+TEST_F(GridFixture, ZoomScalesEachLineAndIsClamped) {
+  sheet.SetLineSize(1, zq::sCols, 33);
+  grid->SetScale(150);
+  EXPECT_EQ(grid->Sizes(zq::sCols, zq::kBodyPart).Get(1), 49);  // 33 * 150 / 100, per line
+  grid->SetScale(10);
+  EXPECT_EQ(grid->Scale(), zq::kMinScale);
+  grid->SetScale(9000);
+  EXPECT_EQ(grid->Scale(), zq::kMaxScale);
+  // Large scaled sums must not overflow.
+  EXPECT_EQ(grid->ScaleValue(int64_t{1} << 40), (int64_t{1} << 40) * 500 / 100);
+}
+
+TEST_F(GridFixture, CoordinatesRoundTripThroughPixels) {
+  QRect pixels;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 2, 2, 3}, pixels, 0));
+  zq::Point cell;
+  ASSERT_TRUE(Body()->PointToCell(pixels.center(), false, cell));
+  EXPECT_EQ(cell, (zq::Point{1, 2}));
+  // A point inside a merged area gives its origin (the sample merges 5,2..6,7).
+  QRect merged;
+  ASSERT_TRUE(Body()->CellsToPixels({5, 4, 6, 5}, merged, 0));
+  ASSERT_TRUE(Body()->PointToCell(merged.center(), false, cell));
+  EXPECT_EQ(cell, (zq::Point{5, 2}));
+  // Past the content: only with any_point.
+  EXPECT_FALSE(Body()->PointToCell({10000, 10000}, false, cell));
+  EXPECT_TRUE(Body()->PointToCell({10000, 10000}, true, cell));
+  // Title panes report sheet coordinates with negative title indexes.
+  EXPECT_EQ(grid->View(zq::sCols)->ToSheet({3, 0}), (zq::Point{3, -sheet.TitleRows()}));
+}
+
+TEST_F(GridFixture, ExtentChangeInvalidatesOnlyWhatItUncovers) {
+  zq::TZQView* body = Body();
+  const zq::Size before = body->Extent();
+  body->SetExtent({before.cx - 50, before.cy});
+  const std::vector<QRect>& rects = body->LastExtentInvalidation();
+  ASSERT_FALSE(rects.empty());
+  for (const QRect& r : rects) {
+    EXPECT_GE(r.left(), before.cx - 50);
+    EXPECT_LE(r.right(), before.cx - 1);
+  }
+  body->SetExtent(before);
+  EXPECT_FALSE(body->LastExtentInvalidation().empty());
+}
+
+TEST_F(GridFixture, ScrollingClampsAndCarriesTheTitleBands) {
+  sheet.SetRowCount(200);
+  sheet.SetColCount(60);
+  zq::TZQView* body = Body();
+  EXPECT_TRUE(body->ScrollTo({120, 300}));
+  EXPECT_EQ(body->Offset(), (zq::Point{120, 300}));
+  EXPECT_EQ(grid->View(zq::sCols)->Offset().x, 120);
+  EXPECT_EQ(grid->View(zq::sRows)->Offset().y, 300);
+  body->ScrollTo({-5, 1 << 30});
+  EXPECT_EQ(body->Offset().x, 0);
+  EXPECT_EQ(body->Offset().y, body->Extent().cy - body->ClientSize().height());
+  EXPECT_FALSE(body->ScrollTo(body->Offset()));
+}
+
+TEST_F(GridFixture, ResizingALineShiftsTheContentAndTheExtent) {
+  const int32_t before = Body()->Extent().cx;
+  sheet.SetLineSize(0, zq::sCols, sheet.GetSize(0, zq::sCols) + 20);
+  EXPECT_EQ(Body()->Extent().cx, before + 20);
+  EXPECT_EQ(grid->View(zq::sCols)->Extent().cx, before + 20);
+}
+
+TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oPageBreak));
+  Body()->SetCurrent({1, 3}, true, true);
+  widgettest::Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+  widgettest::Key(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+  QApplication::processEvents();
+  const QImage image = widgettest::Grab(grid.get());
+  widgettest::SavePng(image, "sheet-grid-sample");
+  // The body shows the sheet's own picture (white page, coloured cells):
+  // not a single flat colour.
+  const QRect body = Body()->geometry();
+  QRgb first = image.pixel(body.left() + 5, body.top() + 5);
+  int differing = 0;
+  for (int y = body.top(); y < body.bottom(); y += 7) {
+    for (int x = body.left(); x < body.right(); x += 7) differing += image.pixel(x, y) != first;
+  }
+  EXPECT_GT(differing, 50);
+  // The selection is drawn inverted: a pixel inside it differs from the
+  // same pixel painted without a selection.
+  QRect sel;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 3, 5}, sel, 0));
+  const QPoint probe = body.topLeft() + sel.bottomRight() - QPoint(4, 4);
+  const QRgb selected = image.pixel(probe);
+  Body()->SetCurrent({0, 9}, true, false);
+  QApplication::processEvents();
+  EXPECT_NE(widgettest::Grab(grid.get()).pixel(probe), selected);
+}
+
+TEST(GridNoSheet, PaintsAnEmptyGridAndSurvivesTheSheetGoing) {
+  zq::TZQGrid grid;
+  grid.resize(200, 100);
+  grid.show();
+  QApplication::processEvents();
+  EXPECT_EQ(grid.Body()->Extent(), (zq::Size{0, 0}));
+  widgettest::Grab(&grid);
+  {
+    zq::TZQSheet sheet;
+    sheet.SetColCount(3);
+    sheet.SetRowCount(3);
+    grid.SetSheet(&sheet);
+    EXPECT_EQ(sheet.UserCount(), 1);
+  }
+  EXPECT_EQ(grid.Sheet(), nullptr);
+  widgettest::Grab(&grid);
+}
+
+}  // namespace
