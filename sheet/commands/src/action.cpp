@@ -242,15 +242,7 @@ std::vector<QObject*> CandidateTargets(const QWidget* own_form) {
   return out;
 }
 
-QString ShortHint(const QString& hint) {
-  const qsizetype bar = hint.indexOf(u'|');
-  return bar < 0 ? hint : hint.left(bar);
-}
-
-QString LongHint(const QString& hint) {
-  const qsizetype bar = hint.indexOf(u'|');
-  return bar < 0 ? hint : hint.mid(bar + 1);
-}
+// ShortHint and LongHint live with the widget layer's hint properties.
 
 QString MenuText(const QString& caption, const QKeySequence& shortcut) {
   if (shortcut.isEmpty()) return caption;

@@ -154,12 +154,6 @@ void TZQMaskEdit::FitHeight() {
   if (h > 0 && h != height()) resize(width(), h);
 }
 
-void TZQMaskEdit::KeyDown(uikit::Word& key, uikit::TShiftState shift) {
-  // With a mask, Left and Right inside the text only move the caret; the
-  // mask's own handling would jump over literals.
-  TControlOf::KeyDown(key, shift);
-}
-
 // ---- TZQNumEdit ----
 
 TZQNumEdit::TZQNumEdit(QWidget* parent) : TZQMaskEdit(parent) { display_format_ = "0"; }

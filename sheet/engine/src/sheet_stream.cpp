@@ -345,8 +345,8 @@ void TZQSheet::SaveToFile(const std::string& path) {
     throw zqbase::EWriteError(std::string(zqbase::messages::kWriteError));
   }
   // The rename itself reaches the disk with its folder.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);

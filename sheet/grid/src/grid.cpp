@@ -124,6 +124,26 @@ void TZQGrid::SetEditMode(int mode) {
   if (OnEditModeChanged) OnEditModeChanged(this);
 }
 
+void TZQGrid::PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset) {
+  // Links may form a ring (two grids linked both ways): a push arriving back
+  // while this grid is pushing stops here, so rounding through different
+  // zooms cannot bounce an offset back and forth.
+  if (pushing_links_) return;
+  pushing_links_ = true;
+  auto convert = [this](const TZQGrid* to, int32_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(to->ScaleValue(UnscaleValue(v)), 0, INT32_MAX));
+  };
+  if (horz_link_ != nullptr && old_offset.x != offset.x) {
+    TZQView* body = horz_link_->Body();
+    body->ScrollTo({convert(horz_link_, offset.x), body->Offset().y});
+  }
+  if (vert_link_ != nullptr && old_offset.y != offset.y) {
+    TZQView* body = vert_link_->Body();
+    body->ScrollTo({body->Offset().x, convert(vert_link_, offset.y)});
+  }
+  pushing_links_ = false;
+}
+
 std::array<TZQView*, 2> TZQGrid::PanesOf(TZQAxis axis, int part) const {
   // Body lists: the axis's own title band and the body; title lists: the
   // other band and the corner.

@@ -37,6 +37,8 @@ TZQView::TZQView(TZQGrid* grid, TZQSector kind) : QAbstractScrollArea(grid), gri
   const bool body = kind == sClient;
   setHorizontalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  auto_scroll_.setInterval(40);
+  connect(&auto_scroll_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
 }
 
 TZQView::~TZQView() = default;
@@ -145,6 +147,7 @@ bool TZQView::SetOffset(zqbase::Point p) {
   UpdateScrollBars();
   if (follow_h_ != nullptr && old.x != p.x) follow_h_->SetOffset({p.x, follow_h_->offset_.y});
   if (follow_v_ != nullptr && old.y != p.y) follow_v_->SetOffset({follow_v_->offset_.x, p.y});
+  if (kind_ == sClient) grid_->PushLinkedOffset(old, p);
   if (grid_->EditorHost() != nullptr && grid_->EditView() == this &&
       grid_->EditorHost()->EditMode() != 0)
     grid_->EditorHost()->UpdateBounds();
@@ -509,6 +512,22 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
     grid_->MoveCurrent(dAuto, shift);
     return true;
   }
+  if (key == Qt::Key_Escape) {
+    // Closes the editor without storing.
+    if (grid_->EditorHost() != nullptr && grid_->EditorHost()->EditMode() != 0) {
+      grid_->EditorHost()->Cancel();
+      SiteEditModeChanged(0);
+    }
+    return true;
+  }
+  if (!event->text().isEmpty() && event->text().at(0).isPrint() && (mods & Qt::ControlModifier) == 0) {
+    // A typed character starts editing the current cell, unless it is
+    // read-only (sheet, grid or cell): then nothing changes.
+    if (grid_->EditView() == this && grid_->EditorHost() != nullptr && CanEdit(current_)) {
+      return grid_->EditorHost()->StartWithKey(event);
+    }
+    return false;
+  }
   if (key == Qt::Key_F2 && mods == Qt::NoModifier) {
     grid_->SetEditMode(2);
     return true;
@@ -781,6 +800,7 @@ void TZQView::mousePressEvent(QMouseEvent* event) {
 
 void TZQView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  if (grid_->MouseMode() == 0) drag_mode_ = 0;  // cancelled by Escape
   if (drag_mode_ == 0) {
     TZQAxis axis = sCols;
     const bool near = NearBorder(pos, axis) >= 0;
@@ -789,27 +809,68 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   if (drag_mode_ == 1 && grid_->HasOption(oRangeSelect)) {
-    zqbase::Point cell;
-    PointToCell(pos, true, cell);
-    ClampCell(cell);
-    const Rect a = ExpandMerged({drag_anchor_.x, drag_anchor_.y, drag_anchor_.x + 1, drag_anchor_.y + 1});
-    SetSelection({std::min(a.left, cell.x), std::min(a.top, cell.y), std::max(a.right, cell.x + 1),
-                  std::max(a.bottom, cell.y + 1)},
-                 current_, nullptr);
-    ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
+    last_drag_pos_ = pos;
+    if (viewport()->rect().contains(pos)) {
+      auto_scroll_.stop();
+    } else if (!auto_scroll_.isActive()) {
+      auto_scroll_.start();
+    }
+    DragSelectTo(pos);
   }
 }
 
+void TZQView::DragSelectTo(QPoint pos) {
+  zqbase::Point cell;
+  // Outside the pane the nearest visible cell counts.
+  const QPoint inside(std::clamp(pos.x(), 0, std::max(0, viewport()->width() - 1)),
+                      std::clamp(pos.y(), 0, std::max(0, viewport()->height() - 1)));
+  PointToCell(inside, true, cell);
+  ClampCell(cell);
+  const Rect a = ExpandMerged({drag_anchor_.x, drag_anchor_.y, drag_anchor_.x + 1, drag_anchor_.y + 1});
+  SetSelection({std::min(a.left, cell.x), std::min(a.top, cell.y), std::max(a.right, cell.x + 1),
+                std::max(a.bottom, cell.y + 1)},
+               current_, nullptr);
+}
+
+void TZQView::AutoScrollTick() {
+  if (drag_mode_ != 1 || grid_->MouseMode() != 1) {
+    auto_scroll_.stop();
+    return;
+  }
+  zqbase::Point o = offset_;
+  const QPoint pos = last_drag_pos_;
+  if (pos.x() < 0) o.x -= std::max(1, ColSizes().Get(std::max(0, LineAt(ColSizes(), offset_.x) - 1)));
+  if (pos.x() >= viewport()->width()) o.x += std::max(1, ColSizes().Get(LineAt(ColSizes(), offset_.x)));
+  if (pos.y() < 0) o.y -= std::max(1, RowSizes().Get(std::max(0, LineAt(RowSizes(), offset_.y) - 1)));
+  if (pos.y() >= viewport()->height()) o.y += std::max(1, RowSizes().Get(LineAt(RowSizes(), offset_.y)));
+  ScrollTo(o);
+  DragSelectTo(pos);
+}
+
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
+  if (grid_->MouseMode() == 0) drag_mode_ = 0;  // cancelled by Escape
   if (drag_mode_ == 2 && grid_->Sheet() != nullptr) {
     const QPoint pos = event->position().toPoint();
     const int32_t edge = drag_axis_ == sCols ? pos.x() : pos.y();
     const int32_t scaled = std::max(0, edge - drag_start_);
-    const int32_t size = static_cast<int32_t>(grid_->UnscaleValue(scaled));
-    // The line in sheet coordinates: a band's lines are body lines.
-    grid_->Sheet()->SetLineSize(drag_line_, drag_axis_, std::max(size, 1));
+    const int32_t size = std::max(static_cast<int32_t>(grid_->UnscaleValue(scaled)), 1);
+    // With Alt, every selected line gets the size when the dragged one is
+    // among them. A band's lines are body lines in sheet coordinates.
+    int32_t first = drag_line_;
+    int32_t last = drag_line_ + 1;
+    const Rect sel = grid_->Body()->SelRect();
+    const int32_t lo = drag_axis_ == sCols ? sel.left : sel.top;
+    const int32_t hi = drag_axis_ == sCols ? sel.right : sel.bottom;
+    if ((event->modifiers() & Qt::AltModifier) != 0 && drag_line_ >= lo && drag_line_ < hi) {
+      first = lo;
+      last = hi;
+    }
+    for (int32_t line = first; line < last; ++line) {
+      grid_->Sheet()->SetLineSize(line, drag_axis_, size);
+    }
   }
   drag_mode_ = 0;
+  auto_scroll_.stop();
   grid_->SetMouseMode(0);
   grid_->Realign();
 }

@@ -1,6 +1,8 @@
 // The grid's side of the in-place editor: a recording host stands in for
 // the real one.
 #include <QApplication>
+#include <QKeyEvent>
+#include <string>
 
 #include "grid_test_support.h"
 #include "zqengine/cell.h"
@@ -12,6 +14,7 @@ struct Calls {
   zq::TZQCell* cell = nullptr;
   int closes = 0;
   int bounds_updates = 0;
+  std::string typed;
 };
 
 class RecordingHost : public zq::ZQEditorHost {
@@ -31,7 +34,10 @@ class RecordingHost : public zq::ZQEditorHost {
   void Cancel() override { mode_ = 0; }
   int EditMode() const override { return mode_; }
   void UpdateBounds() override { ++calls_.bounds_updates; }
-  bool StartWithKey(QKeyEvent*) override { return false; }
+  bool StartWithKey(QKeyEvent* event) override {
+    calls_.typed += event->text().toStdString();
+    return true;
+  }
 
  private:
   zq::ZQEditorSite& site_;
@@ -73,6 +79,13 @@ TEST_F(EditorSiteTest, TheBodyOffersItsCellAndOpensOnF2) {
   widgettest::Key(grid.get(), Qt::Key_Down);
   EXPECT_EQ(calls_.closes, 1);
   EXPECT_EQ(grid->EditMode(), 0);
+  // A typed character goes to the host; Escape closes without storing.
+  widgettest::Key(grid.get(), Qt::Key_5, Qt::NoModifier, "5");
+  EXPECT_EQ(calls_.typed, "5");
+  grid->SetEditMode(1);
+  widgettest::Key(grid.get(), Qt::Key_Escape);
+  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(calls_.closes, 1);  // a cancel is no store
 }
 
 TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
@@ -90,7 +103,9 @@ TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
     Body()->SetCurrent({3, 9}, true, false);
     widgettest::Key(grid.get(), Qt::Key_F2);
     widgettest::DoubleClick(Body()->viewport(), px.center());
+    widgettest::Key(grid.get(), Qt::Key_5, Qt::NoModifier, "5");
     EXPECT_EQ(calls_.opened_mode, -1);
+    EXPECT_EQ(calls_.typed, "");
     EXPECT_EQ(sheet.FindCell(3, 9), nullptr);
   }
 }

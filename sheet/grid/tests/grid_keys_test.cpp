@@ -130,6 +130,28 @@ TEST_F(GridFixture, DraggingATitleBorderResizesTheColumn) {
   EXPECT_EQ(grid->MouseMode(), 2);
   widgettest::Release(band->viewport(), border + QPoint(15, 0));
   EXPECT_EQ(sheet.GetSize(1, zq::sCols), px.width() + 15);
+
+  // Escape cancels a resize: the release changes nothing.
+  const int32_t before = sheet.GetSize(1, zq::sCols);
+  ASSERT_TRUE(band->CellsToPixels({1, 0, 2, 1}, px, 0));
+  widgettest::Press(band->viewport(), QPoint(px.right() + 1, px.center().y()));
+  widgettest::Key(grid.get(), Qt::Key_Escape);
+  widgettest::Release(band->viewport(), QPoint(px.right() + 40, px.center().y()));
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), before);
+
+  // Alt on release sizes every selected column the dragged one belongs to.
+  Body()->SetCurrent({1, 3}, true, false);
+  widgettest::Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+  widgettest::Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_TRUE(band->CellsToPixels({2, 0, 3, 1}, px, 0));
+  const QPoint edge(px.right() + 1, px.center().y());
+  widgettest::Press(band->viewport(), edge);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(edge.x() + 10 - (px.width() - 30), edge.y()),
+                      band->viewport()->mapToGlobal(QPointF(edge)), Qt::LeftButton, Qt::NoButton,
+                      Qt::AltModifier);
+  QApplication::sendEvent(band->viewport(), &release);
+  for (int32_t c : {1, 2, 3}) EXPECT_EQ(sheet.GetSize(c, zq::sCols), 40) << c;
+  EXPECT_NE(sheet.GetSize(0, zq::sCols), 40);
 }
 
 TEST_F(GridFixture, ReadOnlyGridsNeverStartEditing) {
@@ -205,6 +227,30 @@ TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
   widgettest::Key(grid.get(), Qt::Key_Up);
   EXPECT_LT(Body()->Current().y, sheet.RowCount() - 1);
   widgettest::Grab(grid.get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridFixture, DraggingPastTheBottomScrollsOnEachTick) {
+  sheet.SetRowCount(300);
+  QRect a;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, a, 0));
+  widgettest::Press(Body()->viewport(), a.center());
+  const QPoint below(a.center().x(), Body()->viewport()->height() + 30);
+  widgettest::Move(Body()->viewport(), below, Qt::LeftButton);
+  EXPECT_TRUE(Body()->AutoScrolling());
+  const int32_t bottom_before = Body()->SelRect().bottom;
+  Body()->AutoScrollTick();
+  Body()->AutoScrollTick();
+  EXPECT_GT(Body()->Offset().y, 0);
+  EXPECT_GT(Body()->SelRect().bottom, bottom_before);
+  widgettest::Release(Body()->viewport(), below);
+  EXPECT_FALSE(Body()->AutoScrolling());
+  const zq::Point offset = Body()->Offset();
+  Body()->AutoScrollTick();  // a late tick after the release does nothing
+  EXPECT_EQ(Body()->Offset(), offset);
 }
 
 }  // namespace

@@ -135,3 +135,55 @@ TEST(GridNoSheet, PaintsAnEmptyGridAndSurvivesTheSheetGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
+  zq::TZQSheet sheet;
+  sheet.SetColCount(200);
+  sheet.SetRowCount(400);
+  zq::TZQGrid a;
+  auto b = std::make_unique<zq::TZQGrid>();
+  for (zq::TZQGrid* g : {&a, b.get()}) {
+    g->resize(300, 200);
+    g->SetSheet(&sheet);
+    g->show();
+  }
+  QApplication::processEvents();
+  b->SetScale(200);
+  // Linked both ways: no endless bouncing.
+  a.SetVertLink(b.get());
+  b->SetVertLink(&a);
+  a.SetHorzLink(b.get());
+  a.Body()->ScrollTo({50, 120});
+  EXPECT_EQ(b->Body()->Offset(), (zq::Point{100, 240}));
+  EXPECT_EQ(a.Body()->Offset(), (zq::Point{50, 120}));
+  b->Body()->ScrollTo({100, 300});
+  EXPECT_EQ(a.Body()->Offset(), (zq::Point{50, 150}));  // vertical link only
+  b.reset();
+  a.Body()->ScrollTo({0, 0});
+  EXPECT_EQ(a.HorzLink(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridFixture, TitlesOfSelectedColumnsStandOut) {
+  zq::TZQView* band = grid->View(zq::sCols);
+  auto corner_pixels = [&](int32_t col) {
+    QRect px;
+    EXPECT_TRUE(band->CellsToPixels({col, 0, col + 1, 1}, px, 0));
+    const QImage image = widgettest::Grab(band);
+    return std::vector<QRgb>{image.pixel(px.right() - 1, px.bottom() - 1),
+                             image.pixel(px.left() + 1, px.top() + 1)};
+  };
+  Body()->SetCurrent({4, 3}, true, false);
+  QApplication::processEvents();
+  const auto plain = corner_pixels(1);
+  Body()->SetCurrent({1, 3}, true, false);
+  QApplication::processEvents();
+  EXPECT_NE(corner_pixels(1), plain);
+}
+
+}  // namespace

@@ -115,7 +115,6 @@ class TZQMaskEdit : public uikit::TControlOf<QLineEdit>, public TZQCellEditor {
   virtual void UpdateMargins();
   virtual void Validate() {}
   void FitHeight();
-  void KeyDown(uikit::Word& key, uikit::TShiftState shift) override;
 
   int indent_ = 0;
   zq::TZQHorzAlign align_ = zq::haLeft;

@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -100,6 +102,11 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   // Handles a navigation key; returns whether the key was one.
   bool NavigationKey(QKeyEvent* event);
 
+  // While a selection drag is outside the pane, a 40 ms timer scrolls one
+  // line towards the mouse and replays the last mouse move; one tick.
+  void AutoScrollTick();
+  bool AutoScrolling() const { return auto_scroll_.isActive(); }
+
   // ---- Painting (also used by screenshots) ----
   void PaintTo(QPainter& painter, const QRect& clip);
 
@@ -154,6 +161,10 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   TZQAxis drag_axis_ = sCols;
   int32_t drag_line_ = -1;
   int32_t drag_start_ = 0;
+  QPoint last_drag_pos_;
+  QTimer auto_scroll_;
+  // Extends the dragged selection to the cell under `pos`.
+  void DragSelectTo(QPoint pos);
 };
 
 // Also a component, so the manager can hold it as the active grid (the grid
@@ -178,6 +189,15 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void SetLastDir(TZQDirection d) { last_dir_ = d; }
   bool DesignMode() const { return design_mode_; }
   void SetDesignMode(bool on);
+
+  // Grids whose body scrolls with this one's, horizontally and vertically
+  // (at their own zoom). A linked grid that goes away is forgotten.
+  TZQGrid* HorzLink() const { return horz_link_; }
+  void SetHorzLink(TZQGrid* grid) { horz_link_ = grid; }
+  TZQGrid* VertLink() const { return vert_link_; }
+  void SetVertLink(TZQGrid* grid) { vert_link_ = grid; }
+  // The body moved from `old_offset`: the linked grids follow.
+  void PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset);
 
   TZQView* View(TZQSector kind) const { return views_.at(kind); }
   TZQView* Body() const { return views_[sClient]; }
@@ -259,6 +279,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   std::array<TZQView*, 4> views_{};
   TZQView* edit_view_ = nullptr;
   std::unique_ptr<ZQEditorHost> editor_;
+  QPointer<TZQGrid> horz_link_;
+  QPointer<TZQGrid> vert_link_;
+  bool pushing_links_ = false;
 };
 
 }  // namespace zq
