@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace fuzz {
@@ -17,10 +18,20 @@ class InputCursor {
   uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
   // A piece of up to 255 bytes, its length first.
   std::string Piece() {
-    const size_t length = std::min<size_t>(Byte(), size_ - pos_);
+    // The length byte is taken before what is left is counted.
+    const size_t wanted = Byte();
+    const size_t length = std::min(wanted, size_ - pos_);
     std::string piece(reinterpret_cast<const char*>(data_ + pos_), length);
     pos_ += length;
     return piece;
+  }
+  // Eight bytes as the bits of a double, first byte lowest.
+  double Double() {
+    uint64_t bits = 0;
+    for (int shift = 0; shift < 64; shift += 8) bits |= uint64_t{Byte()} << shift;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
   }
   // Everything not taken yet.
   std::string Rest() {

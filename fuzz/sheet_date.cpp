@@ -2,7 +2,6 @@
 // outside pattern, the fixed forms, and the parsers. Input: a date-time
 // (8 bytes), a pattern piece (one-byte length, bytes), then the text to parse.
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "input_cursor.h"
@@ -24,10 +23,7 @@ void Shown(F&& show) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputCursor input(data, size);
-  double when = 0;
-  uint8_t raw[sizeof when];
-  for (uint8_t& b : raw) b = input.Byte();
-  std::memcpy(&when, raw, sizeof when);
+  const double when = input.Double();
   const std::string pattern = input.Piece();
   const std::string text = input.Rest();
   Shown([&] { zqbase::FormatDateTime(pattern, when); });

@@ -2,7 +2,6 @@
 // format, FloatToStr, and the parsers. Input: a value (8 bytes), a format
 // piece (one-byte length, bytes), then the text to parse.
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "input_cursor.h"
@@ -11,10 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputCursor input(data, size);
-  double value = 0;
-  uint8_t raw[sizeof value];
-  for (uint8_t& b : raw) b = input.Byte();
-  std::memcpy(&value, raw, sizeof value);
+  const double value = input.Double();
   const std::string format = input.Piece();
   const std::string text = input.Rest();
   zqbase::FormatFloat(format, value);
