@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace platform {
@@ -26,7 +27,10 @@ class RealClock final : public Clock {
 Clock& SystemClock() {
   // Never destroyed: background threads a host did not end (a library left
   // without its exit call) still read the clock while the process exits.
-  static auto* clock = new RealClock;
+  // Built in place rather than on the heap, so a library that is unloaded
+  // leaves nothing allocated behind.
+  alignas(RealClock) static unsigned char storage[sizeof(RealClock)];
+  static RealClock* clock = new (storage) RealClock;
   return *clock;
 }
 

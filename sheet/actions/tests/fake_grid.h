@@ -33,8 +33,15 @@ class FakeGrid : public QWidget,
   QWidget* GridWidget() override { return this; }
   zq::TZQSheet* GridSheet() override { return sheet; }
   bool GridDesignMode() const override { return design_mode; }
+  void SetGridDesignMode(bool on) override { design_mode = on; }
   bool GridReadOnlyOption() const override { return read_only_option; }
   zq::TZQProRange* GridSelection() override { return &selection_; }
+  bool GridCurrentCell(int32_t& col, int32_t& row) override {
+    col = selected.left;
+    row = selected.top;
+    return true;
+  }
+  void GridSetEditMode(int mode) override { edit_mode = mode; }
   void GridSelectAll() override {
     if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
   }
@@ -44,6 +51,7 @@ class FakeGrid : public QWidget,
   zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
+  int edit_mode = 0;
 
  protected:
   zq::TZQSection* SelectedSection() const override {

@@ -42,6 +42,8 @@ class ZQActionGrid {
   // The sheet shown, or null.
   virtual TZQSheet* GridSheet() = 0;
   virtual bool GridDesignMode() const = 0;
+  // Switches the grid's design mode; a grid that cannot leaves it as it is.
+  virtual void SetGridDesignMode(bool /*on*/) {}
   // Whether the grid's Options hold oReadOnly.
   virtual bool GridReadOnlyOption() const = 0;
   // The grid's Selection (the range that follows its selected cells); null
@@ -49,6 +51,11 @@ class ZQActionGrid {
   virtual TZQProRange* GridSelection() { return nullptr; }
   // Selects every cell of the sheet's body (the grid's SelectAll with true).
   virtual void GridSelectAll() {}
+  // The current cell (the grid's Col and Row, in sheet coordinates); false
+  // when the grid has none.
+  virtual bool GridCurrentCell(int32_t& /*col*/, int32_t& /*row*/) { return false; }
+  // Opens the in-cell editor on the current cell in `mode` (1: Enter mode).
+  virtual void GridSetEditMode(int /*mode*/) {}
 };
 
 // How a registered grid component and a target widget become action grids.

@@ -217,7 +217,8 @@ class ControlActionLink : public QObject {
 // The candidate targets of the target search, in order.
 std::vector<QObject*> CandidateTargets(const QWidget* own_form);
 
-// The short and long parts of a hint.
+// The short and long parts of a hint (defined by the widget layer,
+// uikit/props.h, for the controls' own hints too).
 QString ShortHint(const QString& hint);
 QString LongHint(const QString& hint);
 // The text a menu shows for a caption and a shortcut: "caption\tkeys".

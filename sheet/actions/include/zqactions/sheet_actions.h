@@ -1,0 +1,194 @@
+// The sheet actions: switching design mode, hyperlink and formula cells,
+// inserting, deleting, hiding, showing and
+// fitting the selected rows and columns, clearing the selection, and recalculating the sheet. The
+// selected lines are those of the selection's rectangle in sheet coordinates (title lines
+// negative), left and top inclusive, right and bottom exclusive.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "zqactions/grid_action.h"
+#include "zqengine/sheet.h"
+
+namespace zq {
+
+// The selection's rectangle in sheet coordinates; false without a selection.
+bool SelectedSheetRect(ZQActionGrid* grid, Rect& rect);
+
+// ---- Structure ----
+
+// An action on the selected lines of one axis; enabled only where the grid
+// offers a selection.
+template <class Base>
+class TZQLinesAction : public Base {
+ public:
+  using Base::Base;
+  bool IsGridEnabled(ZQActionGrid* grid) override {
+    Rect rect;
+    return Base::IsGridEnabled(grid) && SelectedSheetRect(grid, rect);
+  }
+  void ExecuteGrid(ZQActionGrid* grid) override {
+    Rect rect;
+    if (grid->GridSheet() != nullptr && SelectedSheetRect(grid, rect))
+      Apply(*grid->GridSheet(), rect);
+  }
+
+ protected:
+  virtual void Apply(TZQSheet& sheet, const Rect& selected) = 0;
+};
+
+// As many columns as are selected (one at least), before the first.
+class TZQInsertColumns : public TZQLinesAction<TZQLimitedAction> {
+ public:
+  using TZQLinesAction::TZQLinesAction;
+
+ protected:
+  void Apply(TZQSheet& sheet, const Rect& selected) override;
+};
+class TZQInsertRows : public TZQLinesAction<TZQLimitedAction> {
+ public:
+  using TZQLinesAction::TZQLinesAction;
+
+ protected:
+  void Apply(TZQSheet& sheet, const Rect& selected) override;
+};
+// Every selected column goes.
+class TZQDeleteColumns : public TZQLinesAction<TZQLimitedAction> {
+ public:
+  using TZQLinesAction::TZQLinesAction;
+
+ protected:
+  void Apply(TZQSheet& sheet, const Rect& selected) override;
+};
+class TZQDeleteRows : public TZQLinesAction<TZQLimitedAction> {
+ public:
+  using TZQLinesAction::TZQLinesAction;
+
+ protected:
+  void Apply(TZQSheet& sheet, const Rect& selected) override;
+};
+
+// Hides, shows or fits each selected column or row.
+class TZQLineVisibilityAction : public TZQLinesAction<TZQVisualAction> {
+ public:
+  TZQLineVisibilityAction(QObject* owner, TZQAxis axis, bool visible)
+      : TZQLinesAction(owner), axis_(axis), visible_(visible) {}
+
+ protected:
+  void Apply(TZQSheet& sheet, const Rect& selected) override;
+
+ private:
+  TZQAxis axis_;
+  bool visible_;
+};
+class TZQHideColumns : public TZQLineVisibilityAction {
+ public:
+  explicit TZQHideColumns(QObject* owner = nullptr)
+      : TZQLineVisibilityAction(owner, sCols, false) {}
+};
+class TZQShowColumns : public TZQLineVisibilityAction {
+ public:
+  explicit TZQShowColumns(QObject* owner = nullptr) : TZQLineVisibilityAction(owner, sCols, true) {}
+};
+class TZQHideRows : public TZQLineVisibilityAction {
+ public:
+  explicit TZQHideRows(QObject* owner = nullptr) : TZQLineVisibilityAction(owner, sRows, false) {}
+};
+class TZQShowRows : public TZQLineVisibilityAction {
+ public:
+  explicit TZQShowRows(QObject* owner = nullptr) : TZQLineVisibilityAction(owner, sRows, true) {}
+};
+
+class TZQAutofitAction : public TZQLinesAction<TZQVisualAction> {
+ public:
+  TZQAutofitAction(QObject* owner, TZQAxis axis) : TZQLinesAction(owner), axis_(axis) {}
+
+ protected:
+  void Apply(TZQSheet& sheet, const Rect& selected) override;
+
+ private:
+  TZQAxis axis_;
+};
+class TZQAutofitColumns : public TZQAutofitAction {
+ public:
+  explicit TZQAutofitColumns(QObject* owner = nullptr) : TZQAutofitAction(owner, sCols) {}
+};
+class TZQAutofitRows : public TZQAutofitAction {
+ public:
+  explicit TZQAutofitRows(QObject* owner = nullptr) : TZQAutofitAction(owner, sRows) {}
+};
+
+// ---- Clearing ----
+
+// Clears the selection: bit 0 contents, bit 1 formats, bit 2 comments.
+class TZQCustomClearAction : public TZQLimitedAction {
+ public:
+  TZQCustomClearAction(QObject* owner, uint32_t what) : TZQLimitedAction(owner), what_(what) {}
+  uint32_t What() const { return what_; }
+  bool IsGridEnabled(ZQActionGrid* grid) override;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+
+ private:
+  uint32_t what_;
+};
+class TZQClearAll : public TZQCustomClearAction {
+ public:
+  explicit TZQClearAll(QObject* owner = nullptr) : TZQCustomClearAction(owner, 7) {}
+};
+class TZQClearContents : public TZQCustomClearAction {
+ public:
+  explicit TZQClearContents(QObject* owner = nullptr) : TZQCustomClearAction(owner, 1) {}
+};
+class TZQClearFormatting : public TZQCustomClearAction {
+ public:
+  explicit TZQClearFormatting(QObject* owner = nullptr) : TZQCustomClearAction(owner, 2) {}
+};
+// Comments are part of the look: the visual rule.
+class TZQClearHints : public TZQCustomClearAction {
+ public:
+  explicit TZQClearHints(QObject* owner = nullptr) : TZQCustomClearAction(owner, 4) {
+    SetMode(amVisual);
+  }
+};
+
+// ---- Design mode: a toggle, checked while the grid is in design mode ----
+
+class TZQDesignMode : public TZQFreeAction {
+ public:
+  using TZQFreeAction::TZQFreeAction;
+  void UpdateTarget(QObject* target) override;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+// ---- Hyperlinks ----
+
+// The address the hyperlink action offers next: "http://" at start, then
+// the last one accepted. Shared by every form for the whole run.
+QString& LastUrl();
+
+// Asks for an address and turns the current cell into a link to it;
+// Cancel changes nothing.
+class TZQInsertHyperlink : public TZQLimitedAction {
+ public:
+  using TZQLimitedAction::TZQLimitedAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+// Turns the current cell into a formula cell holding "=" and opens its
+// editor, so the user goes on typing the formula.
+class TZQInsertFormula : public TZQLimitedAction {
+ public:
+  using TZQLimitedAction::TZQLimitedAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+// ---- Calculation ----
+
+class TZQSheetCalculate : public TZQFreeAction {
+ public:
+  using TZQFreeAction::TZQFreeAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+}  // namespace zq
