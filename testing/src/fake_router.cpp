@@ -124,10 +124,20 @@ std::string RouterConnection::session_key() const {
 }
 
 std::string RouterConnection::Cipher(std::string body, bool encrypt) const {
-  if (!encrypting_ || script_.cipher_type == 0 || body.empty()) return body;
+  // A test thread may send while the connection's own thread switches the
+  // cipher on: take the key and type under the lock they are set under.
+  std::string key;
+  int32_t cipher_type = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!encrypting_) return body;
+    key = key_;
+    cipher_type = script_.cipher_type;
+  }
+  if (cipher_type == 0 || body.empty()) return body;
   cipher::KeyBufferContext context;
-  cipher::_cs_keybuff_set_cipher(&context, script_.cipher_type,
-                                 reinterpret_cast<const unsigned char*>(key_.data()));
+  cipher::_cs_keybuff_set_cipher(&context, cipher_type,
+                                 reinterpret_cast<const unsigned char*>(key.data()));
   auto* bytes = reinterpret_cast<unsigned char*>(body.data());
   const int n = static_cast<int>(body.size());
   if (encrypt) {
