@@ -67,6 +67,9 @@ void TZQGrid::SetOptions(TZQOptions value) {
 void TZQGrid::SetDesignMode(bool on) {
   if (on == design_mode_) return;
   design_mode_ = on;
+  // What may be current, edited and shown changes with the mode; the
+  // current cell stays where it is.
+  UpdateSizes(0);
   InvalidateViews();
 }
 
@@ -74,15 +77,34 @@ int32_t TZQGrid::Col() const { return CurCell().x; }
 int32_t TZQGrid::Row() const { return CurCell().y; }
 zqbase::Point TZQGrid::CurCell() const { return edit_view_->ToSheet(edit_view_->Current()); }
 
-Rect TZQGrid::Selection() const {
-  const Rect s = edit_view_->SelRect();
-  const zqbase::Point tl = edit_view_->ToSheet({s.left, s.top});
-  return {tl.x, tl.y, tl.x + s.Width(), tl.y + s.Height()};
+TZQSelection* TZQGrid::Selection() const {
+  return sheet_ != nullptr ? &edit_view_->Selection() : nullptr;
 }
 
-void TZQGrid::SelectAll() {
-  TZQView* body = Body();
-  body->SetSelection({0, 0, INT32_MAX, INT32_MAX}, body->Current(), nullptr);
+void TZQGrid::SelectAll(bool all) {
+  if (!all) {
+    for (TZQView* view : views_) view->HideSelection();
+    return;
+  }
+  const Rect everything{0, 0, INT32_MAX, INT32_MAX};
+  // From the corner the selection carries into both bands and the body; a
+  // sheet without title lines has an empty corner, so the body is also set
+  // directly (a no-op when the carry already did it).
+  TZQView* from = edit_view_ == Body() ? views_[sTitle] : edit_view_;
+  from->SetSelection(everything, from->Current(), nullptr);
+  if (edit_view_ == Body()) Body()->SetSelection(everything, Body()->Current(), views_[sTitle]);
+}
+
+bool TZQGrid::GridCurrentCell(int32_t& col, int32_t& row) {
+  if (sheet_ == nullptr) return false;
+  const zqbase::Point p = CurCell();
+  col = p.x;
+  row = p.y;
+  return true;
+}
+
+void TZQGrid::Change() {
+  if (OnChange) OnChange(this);
 }
 
 void TZQGrid::MoveCurrent(TZQDirection direction, bool reverse) {

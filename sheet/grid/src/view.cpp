@@ -29,7 +29,8 @@ int32_t LineAt(const TZeroSList& sizes, int64_t pixel) {
 
 }  // namespace
 
-TZQView::TZQView(TZQGrid* grid, TZQSector kind) : QAbstractScrollArea(grid), grid_(grid), kind_(kind) {
+TZQView::TZQView(TZQGrid* grid, TZQSector kind)
+    : QAbstractScrollArea(grid), grid_(grid), kind_(kind), selection_(*this) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   viewport()->setMouseTracking(true);
@@ -51,6 +52,15 @@ const TZeroSList& TZQView::RowSizes() const {
 }
 
 QSize TZQView::ClientSize() const { return viewport()->size(); }
+
+bool TZQView::HoldsEditor() const { return grid_->EditView() == this; }
+
+void TZQView::SelectionChanged() {
+  if (grid_->OnSelChanged) grid_->OnSelChanged(grid_);
+  InvalidateCells(sel_rect_);
+}
+
+void TZQView::ContentChanged() { grid_->Change(); }
 
 // ---- Coordinates ----
 
@@ -313,6 +323,11 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
     // The title bands highlight the selected columns and rows.
     grid_->View(sCols)->viewport()->update();
     grid_->View(sRows)->viewport()->update();
+    if (holds_editor) {
+      for (TZQSector other : {sCols, sRows, sTitle}) {
+        if (grid_->View(other) != source) grid_->View(other)->HideSelection();
+      }
+    }
   }
   if (kind_ != sClient && !holds_editor && (source == nullptr || source == this)) {
     // A title selection selects the same lines across the body.
@@ -324,9 +339,16 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
     if (!body->PointToCell({1, 1}, false, p)) p = {1, 1};
     if (kind_ == sCols) p.x = current_.x;
     if (kind_ == sRows) p.y = current_.y;
+    TZQView* bands[] = {grid_->View(sCols), grid_->View(sRows)};
+    if (kind_ == sTitle) {
+      for (TZQView* band : bands) band->SetSelection(target, band->current_, this);
+    }
     if (!target.Contains(body->current_)) body->SetCurrent(p, false, true);
     body->SetSelection(target, body->current_, this);
     if (!body->CanEnter(p) && body->FindNext(p, dRight, true)) body->SetCurrent(p, false, true);
+    if (kind_ == sTitle) {
+      for (TZQView* band : bands) band->SetSelection(target, band->current_, this);
+    }
   }
 }
 

@@ -86,6 +86,10 @@ TEST_F(EditorSiteTest, TheBodyOffersItsCellAndOpensOnF2) {
   widgettest::Key(grid.get(), Qt::Key_Escape);
   EXPECT_EQ(grid->EditMode(), 0);
   EXPECT_EQ(calls_.closes, 1);  // a cancel is no store
+  // The actions open the editor in Enter mode through the grid.
+  static_cast<zq::ZQActionGrid&>(*grid).GridSetEditMode(1);
+  EXPECT_EQ(calls_.opened_mode, 1);
+  EXPECT_EQ(grid->EditMode(), 1);
 }
 
 TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {

@@ -24,7 +24,7 @@ TEST_F(GridFixture, ArrowsMoveTheCurrentCellOverMergedAreas) {
   Key(grid.get(), Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(Body()->Current(), (Point{0, 0}));
   EXPECT_EQ(grid->CurCell(), (Point{0, 0}));
-  EXPECT_EQ(grid->Selection(), (Rect{0, 0, 6, 1}));  // the merged heading
+  EXPECT_EQ(grid->Selection()->GetRect(), (Rect{0, 0, 6, 1}));  // the merged heading
 }
 
 TEST_F(GridFixture, HiddenLinesAreSteppedOver) {

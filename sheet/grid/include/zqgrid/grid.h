@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "zqactions/grid_action.h"
+#include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqengine/slist.h"
 #include "zqgrid/editor_site.h"
@@ -44,7 +45,7 @@ using TZQNotify = std::function<void(QObject* sender)>;
 // One pane: coordinates, scrolling, painting, current cell and selection
 // of one sector. Cells are in the section's own coordinates; pixels in the
 // viewport's coordinates.
-class TZQView : public QAbstractScrollArea, public ZQEditorSite {
+class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelectionView {
  public:
   TZQView(TZQGrid* grid, TZQSector kind);
   ~TZQView() override;
@@ -60,6 +61,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   zqbase::Point Current() const { return current_; }
   zqbase::Point Caret() const { return caret_; }
   Rect SelRect() const { return sel_rect_; }
+  // The range that follows this pane's selection.
+  TZQSelection& Selection() { return selection_; }
   QSize ClientSize() const;
 
   // ---- Coordinates ----
@@ -134,6 +137,14 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   bool viewportEvent(QEvent* event) override;
 
  private:
+  // ---- ZQSelectionView ----
+  TZQSection* SelectedSection() const override { return section_; }
+  Rect SelectedRect() const override { return sel_rect_; }
+  void Select(const Rect& rect) override { SetSelection(rect, current_, nullptr); }
+  bool HoldsEditor() const override;
+  void SelectionChanged() override;
+  void ContentChanged() override;
+
   bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
   void UpdateScrollBars();
   void InvalidateCells(const Rect& cells);
@@ -150,6 +161,7 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   zqbase::Point current_;
   zqbase::Point caret_;
   Rect sel_rect_;
+  TZQSelection selection_;
   TZQView* follow_h_ = nullptr;
   TZQView* follow_v_ = nullptr;
   int lock_ = 0;
@@ -207,8 +219,12 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   int32_t Col() const;
   int32_t Row() const;
   zqbase::Point CurCell() const;
-  Rect Selection() const;
-  void SelectAll();
+  // The selection range of the pane holding the editor; null without a
+  // sheet.
+  TZQSelection* Selection() const;
+  // false: no pane shows a selection any more; true: the whole sheet is
+  // selected, keeping the current cell.
+  void SelectAll(bool all);
   void MoveCurrent(TZQDirection direction, bool reverse);
   int EditMode() const;
   void SetEditMode(int mode);
@@ -248,11 +264,20 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void CellRemoved(TZQCell& cell) override;
   void SelectionsChanged(int flag) override;
 
-  // ---- ZQActionGrid ----
+  // Properties of the selected cells were written through the selection
+  // of the pane holding the editor.
+  virtual void Change();
+
+  // ---- ZQActionGrid: what the grid actions reach ----
   QWidget* GridWidget() override { return this; }
   TZQSheet* GridSheet() override { return sheet_; }
   bool GridDesignMode() const override { return design_mode_; }
+  void SetGridDesignMode(bool on) override { SetDesignMode(on); }
   bool GridReadOnlyOption() const override { return HasOption(oReadOnly); }
+  TZQProRange* GridSelection() override { return Selection(); }
+  void GridSelectAll() override { SelectAll(true); }
+  bool GridCurrentCell(int32_t& col, int32_t& row) override;
+  void GridSetEditMode(int mode) override { SetEditMode(mode); }
 
   // Lays the panes out (also on resizing).
   void Realign();
