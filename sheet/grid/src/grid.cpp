@@ -103,6 +103,19 @@ bool TZQGrid::GridCurrentCell(int32_t& col, int32_t& row) {
   return true;
 }
 
+void TZQGrid::SetCommentLink(TZQView* view, QPoint anchor, const QRect& rect) {
+  if (comment_view_ != nullptr) comment_view_->viewport()->update();
+  comment_view_ = view;
+  comment_anchor_ = anchor;
+  comment_rect_ = rect;
+  if (view != nullptr) view->viewport()->update();
+}
+
+void TZQGrid::MoveCommentLink(int dx, int dy) {
+  comment_anchor_ += QPoint(dx, dy);
+  comment_rect_.translate(dx, dy);
+}
+
 void TZQGrid::Change() {
   if (OnChange) OnChange(this);
 }

@@ -10,6 +10,8 @@
 #include "zqengine/painter.h"
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
+#include "zqengine/helpers.h"
+#include "zqqt/edges.h"
 #include "zqqt/qt_canvas.h"
 
 namespace zq {
@@ -153,7 +155,17 @@ bool TZQView::SetOffset(zqbase::Point p) {
   if (p == offset_) return false;
   const zqbase::Point old = offset_;
   offset_ = p;
-  viewport()->update();  // repainted from the new offset in the next paint event
+  // The picture and the children (editor, comment window) move; only what
+  // is uncovered repaints. A title pane repaints whole.
+  const int64_t dx = int64_t{old.x} - p.x;
+  const int64_t dy = int64_t{old.y} - p.y;
+  if (kind_ == sClient && std::abs(dx) < viewport()->width() &&
+      std::abs(dy) < viewport()->height()) {
+    viewport()->scroll(static_cast<int>(dx), static_cast<int>(dy));
+  } else {
+    viewport()->update();
+  }
+  if (grid_->CommentView() == this) grid_->MoveCommentLink(Clamp32(dx), Clamp32(dy));
   UpdateScrollBars();
   if (follow_h_ != nullptr && old.x != p.x) follow_h_->SetOffset({p.x, follow_h_->offset_.y});
   if (follow_v_ != nullptr && old.y != p.y) follow_v_->SetOffset({follow_v_->offset_.x, p.y});
@@ -662,21 +674,56 @@ QRegion TZQView::SelectionRegion(const Rect& cells, zqbase::Point current) const
   return region;
 }
 
+void TZQView::PaintBackground(QPainter& painter, const QRect& clip) {
+  const QColor colour = zqqt::ToQColor(
+      section_ != nullptr && section_->BaseStyle() != nullptr ? section_->BaseStyle()->Color()
+                                                              : zqbase::clWindow);
+  painter.fillRect(clip, colour);
+  TZQSheet* sheet = grid_->Sheet();
+  if (kind_ != sClient || section_ == nullptr || sheet == nullptr || sheet->Background().IsEmpty())
+    return;
+  const TZQPicture& picture = sheet->Background();
+  if (background_class_ != picture.GraphicClass() || background_data_ != picture.Data()) {
+    background_class_ = picture.GraphicClass();
+    background_data_ = picture.Data();
+    background_ = zqqt::DecodeGraphic(background_class_, background_data_);
+  }
+  if (background_.isNull()) return;
+  // Tiles at whole multiples of the picture's size in content coordinates,
+  // so they move with the cells when the pane scrolls.
+  const int64_t w = background_.width();
+  const int64_t h = background_.height();
+  for (int64_t i = (clip.left() + int64_t{offset_.x}) / w;
+       i <= (clip.right() + 1 + int64_t{offset_.x} + w - 1) / w - 1; ++i) {
+    for (int64_t j = (clip.top() + int64_t{offset_.y}) / h;
+         j <= (clip.bottom() + 1 + int64_t{offset_.y} + h - 1) / h - 1; ++j) {
+      painter.drawImage(QPoint(Clamp32(w * i - offset_.x), Clamp32(h * j - offset_.y)), background_);
+    }
+  }
+}
+
+void TZQView::PaintCommentLink(zqbase::Canvas& canvas) {
+  const QPoint anchor = grid_->CommentAnchor();
+  const QRect rect = grid_->CommentRect();
+  // From the comment window's corner nearest to the cell.
+  const int32_t x = rect.right() + 1 < anchor.x() ? rect.right() + 1 : rect.left();
+  const int32_t y = rect.bottom() + 1 < anchor.y() ? rect.bottom() + 1 : rect.top();
+  canvas.pen = zqbase::Pen{zqbase::clBlack, 1, zqbase::PenStyle::kSolid};
+  canvas.brush = zqbase::Brush{zqbase::clBlack, zqbase::BrushStyle::kSolid, {}};
+  DrawArrow(canvas, {x, y}, {anchor.x(), anchor.y()});
+  // The window's shadow, below and to the right of it.
+  canvas.FillRect({rect.left() + 1 + 2, rect.top() + 2, rect.right() + 1 + 2, rect.bottom() + 1 + 2});
+}
+
 void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
   zqqt::QtCanvas canvas(painter);
   const TZQSheet* sheet = grid_->Sheet();
-  const zqbase::TColor pane_color = section_ != nullptr && section_->BaseStyle() != nullptr
-                                        ? section_->BaseStyle()->Color()
-                                        : zqbase::clWindow;
   PaintRequest r;
   r.canvas = &canvas;
   r.clip_rect = {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1};
   r.show_style_marks = grid_->DesignMode();
   r.show_hidden = false;
-  r.hook = [pane_color](PaintRequest& q) {
-    q.canvas->brush = zqbase::Brush{pane_color, zqbase::BrushStyle::kSolid, {}};
-    q.canvas->FillRect(q.clip_rect);
-  };
+  r.hook = [this, &painter, clip](PaintRequest&) { PaintBackground(painter, clip); };
   Rect cells;
   QRect pixels;
   if (section_ == nullptr || sheet == nullptr || !ClipToCells(clip, cells) ||
@@ -747,6 +794,7 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
     painter.fillRect(clip, Qt::white);
     painter.restore();
   }
+  if (grid_->CommentView() == this) PaintCommentLink(canvas);
 }
 
 void TZQView::paintEvent(QPaintEvent* event) {

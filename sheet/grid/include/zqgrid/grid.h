@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <array>
@@ -112,6 +113,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
 
   // ---- Painting (also used by screenshots) ----
   void PaintTo(QPainter& painter, const QRect& clip);
+  // The pane's own background under the cells: its colour, and in the body
+  // the sheet's background picture tiled so the tiles scroll with the cells.
+  void PaintBackground(QPainter& painter, const QRect& clip);
 
   // ---- ZQEditorSite ----
   QWidget* EditorParent() override { return viewport(); }
@@ -145,6 +149,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void SelectionChanged() override;
   void ContentChanged() override;
 
+  void PaintCommentLink(zqbase::Canvas& canvas);
+
   bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
   void UpdateScrollBars();
   void InvalidateCells(const Rect& cells);
@@ -175,6 +181,10 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   int32_t drag_start_ = 0;
   QPoint last_drag_pos_;
   QTimer auto_scroll_;
+  // The sheet's background picture, decoded once per change.
+  std::string background_class_;
+  std::string background_data_;
+  QImage background_;
   // Extends the dragged selection to the cell under `pos`.
   void DragSelectTo(QPoint pos);
 };
@@ -240,6 +250,19 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void ResetSelections(bool reset);
   void BeginUpdate();
   void EndUpdate();
+
+  // ---- Comment link ----
+  // A comment tip or comment editor stands over `view` (null: none). The
+  // anchor is the commented cell's top-right corner and the rectangle the
+  // comment window's, shrunk by 3 pixels, both in the pane's viewport
+  // coordinates; the pane draws an arrow between them and the window's
+  // shadow, and moves both when it scrolls.
+  void SetCommentLink(TZQView* view, QPoint anchor, const QRect& rect);
+  TZQView* CommentView() const { return comment_view_; }
+  QPoint CommentAnchor() const { return comment_anchor_; }
+  QRect CommentRect() const { return comment_rect_; }
+  // The pane scrolled by (dx, dy): the link moves along.
+  void MoveCommentLink(int dx, int dy);
 
   // Mouse tracking state the panes share (0 none, 1 selecting, 2 sizing).
   int MouseMode() const { return mouse_mode_; }
@@ -307,6 +330,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   QPointer<TZQGrid> horz_link_;
   QPointer<TZQGrid> vert_link_;
   bool pushing_links_ = false;
+  QPointer<TZQView> comment_view_;
+  QPoint comment_anchor_;
+  QRect comment_rect_;
 };
 
 }  // namespace zq
