@@ -57,7 +57,12 @@ void TZQGrid::SetScale(int32_t value) {
   scale_ = value;
   BeginUpdate();
   UpdateSizes(0);
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
+  if (const int mode = EditMode(); mode != 0) {
+    editor_->UpdateBounds();
+    // Reopened, so the editor takes the new font size.
+    SetEditMode(0);
+    SetEditMode(mode);
+  }
   EndUpdate();
   if (OnScaleChanged) OnScaleChanged(this);
 }
@@ -145,10 +150,14 @@ bool TZQGrid::GridCurrentCell(int32_t& col, int32_t& row) {
   return true;
 }
 
-void TZQGrid::SetCommentLink(TZQView* view, QPoint anchor, const QRect& rect) {
+void TZQGrid::SetCommentAnchor(QPoint anchor) {
+  comment_anchor_ = anchor;
+  if (comment_view_ != nullptr) comment_view_->viewport()->update();
+}
+
+void TZQGrid::SetCommentRect(TZQView* view, const QRect& rect) {
   if (comment_view_ != nullptr) comment_view_->viewport()->update();
   comment_view_ = view;
-  comment_anchor_ = anchor;
   comment_rect_ = rect;
   if (view != nullptr) view->viewport()->update();
 }
@@ -369,6 +378,7 @@ void TZQGrid::SizesChanged(TZQAxes axes, int /*part*/) { UpdateSizes(axes); }
 void TZQGrid::LinesChanged(TZQAxis axis, int /*part*/, int32_t /*local*/, int32_t /*count*/) {
   SetEditMode(0);
   UpdateSizes(static_cast<TZQAxes>(1u << axis));
+  if (HasOption(oPermEdit)) SetEditMode(1);
 }
 
 void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
@@ -377,6 +387,13 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   const int32_t old_size = mine.Get(local);
   const int32_t new_size =
       static_cast<int32_t>(ScaleValue(sheet_->SizeListOf(axis, part).Get(local)));
+  // Hiding the line of the cell being edited closes the editor (storing);
+  // the editor always stands on the current cell of its pane.
+  if (new_size == 0 && EditMode() != 0) {
+    const zqbase::Point at = edit_view_->ToSheet(edit_view_->Current());
+    const int32_t line = part == kBodyPart ? local : local - sheet_->TitleCount(axis);
+    if ((axis == sCols ? at.x : at.y) == line) SetEditMode(0);
+  }
   if (new_size == old_size) return;
   const int64_t start = mine.Sum(local);
   mine.Put(local, new_size);

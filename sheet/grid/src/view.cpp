@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "zqengine/manager.h"
 #include "zqengine/painter.h"
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
@@ -420,15 +421,28 @@ void TZQView::resizeEvent(QResizeEvent* event) {
 bool TZQView::CanEnter(zqbase::Point p) const {
   if (section_ == nullptr) return false;
   if (p.x < 0 || p.y < 0 || p.x >= ColSizes().Count() || p.y >= RowSizes().Count()) return false;
-  // A hidden line cannot hold the current cell (its merged area counts by
-  // its origin).
-  return ColSizes().Get(p.x) > 0 && RowSizes().Get(p.y) > 0;
+  // A hidden line cannot hold the current cell, nor a merged area but by
+  // its origin.
+  if (ColSizes().Get(p.x) < 1 || RowSizes().Get(p.y) < 1) return false;
+  if (!(section_->AnchorOf(p) == p)) return false;
+  if (grid_->DesignMode()) return true;
+  const int32_t styles = section_->GetAttr(kStyleTable, p.x, p.y);
+  return (styles & (CellStyleBit(csHidden) | CellStyleBit(csProtect))) == 0;
+}
+
+bool TZQView::CanChange(zqbase::Point p) const {
+  const TZQSheet* sheet = grid_->Sheet();
+  if (section_ == nullptr || sheet == nullptr || sheet->ReadOnly()) return false;
+  if (!grid_->DesignMode()) {
+    if (grid_->HasOption(oReadOnly)) return false;
+    if ((section_->GetAttr(kStyleTable, p.x, p.y) & CellStyleBit(csReadOnly)) != 0) return false;
+  }
+  return CanEnter(p);
 }
 
 bool TZQView::CanEdit(zqbase::Point p) const {
-  if (!CanEnter(p) || grid_->Sheet() == nullptr || grid_->Sheet()->ReadOnly()) return false;
-  if (grid_->HasOption(oReadOnly) && !grid_->DesignMode()) return false;
-  return (section_->GetAttr(kStyleTable, p.x, p.y) & CellStyleBit(csReadOnly)) == 0;
+  // Only cells whose class has an in-cell editor bound.
+  return CanChange(p) && GetManager().EditorCount(section_->CellClassAt(p)) >= 1;
 }
 
 bool TZQView::SetCurrent(zqbase::Point cell, bool collapse, bool scroll) {
@@ -705,9 +719,21 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
     return true;
   }
   if (!event->text().isEmpty() && event->text().at(0).isPrint() && (mods & Qt::ControlModifier) == 0) {
-    // A typed character starts editing the current cell, unless it is
-    // read-only (sheet, grid or cell): then nothing changes.
-    if (grid_->EditView() == this && grid_->EditorHost() != nullptr && CanEdit(current_)) {
+    // A typed character goes to the cell's own reaction first (Space
+    // toggles a check box), then starts editing the current cell. A cell
+    // that may not be changed (sheet, grid or cell read-only) is left
+    // alone and none is created for it.
+    if (grid_->EditView() != this || !CanChange(current_)) return false;
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() < 0x80) {
+      const zqbase::Point at = ToSheet(current_);
+      char typed = text.at(0).toLatin1();
+      if (TZQCell* cell = grid_->Sheet()->GetCell(at.x, at.y); cell != nullptr) {
+        cell->CellKeyPress(typed);
+      }
+      if (typed == 0) return true;
+    }
+    if (grid_->EditorHost() != nullptr && CanEdit(current_)) {
       return grid_->EditorHost()->StartWithKey(event);
     }
     return false;

@@ -1,6 +1,9 @@
 #include <QWheelEvent>
 
 #include "grid_test_support.h"
+#include "zqengine/cells.h"
+#include "zqengine/manager.h"
+#include "zqengine/range.h"
 
 namespace {
 
@@ -107,14 +110,54 @@ TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
   EXPECT_EQ(Body()->Current().x, 2);
 }
 
-TEST_F(GridFixture, ReadOnlyGridsNeverStartEditing) {
-  sheet.SetReadOnly(true);
-  EXPECT_FALSE(Body()->CanEdit({1, 3}));
+// Which cells may become current, be changed and be edited.
+const zqbase::ClassInfo kKeysTestEditor{"TKeysTestEditor", &zqbase::Component::StaticClass()};
+
+TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  zq::TZQSectionRange(body, {1, 3, 2, 4}).SetStyles(zq::CellStyleBit(zq::csReadOnly));
+  zq::TZQSectionRange(body, {2, 3, 3, 4}).SetStyles(zq::CellStyleBit(zq::csProtect));
+  zq::TZQSectionRange(body, {3, 8, 4, 9}).SetStyles(zq::CellStyleBit(zq::csHidden));
+  struct Case {
+    const char* what;
+    bool design;
+    bool sheet_read_only;
+    bool grid_read_only;
+    Point cell;
+    bool enter, change;
+  } cases[] = {
+      {"plain", false, false, false, {0, 3}, true, true},
+      {"read-only cell", false, false, false, {1, 3}, true, false},
+      {"read-only cell, design", true, false, false, {1, 3}, true, true},
+      {"protected", false, false, false, {2, 3}, false, false},
+      {"protected, design", true, false, false, {2, 3}, true, true},
+      {"hidden style", false, false, false, {3, 8}, false, false},
+      {"inside a merged area", true, false, false, {5, 4}, false, false},
+      {"read-only sheet", true, true, false, {0, 3}, true, false},
+      {"read-only grid", false, false, true, {0, 3}, true, false},
+      {"read-only grid, design", true, false, true, {0, 3}, true, true},
+  };
+  for (const Case& c : cases) {
+    grid->SetDesignMode(c.design);
+    sheet.SetReadOnly(c.sheet_read_only);
+    grid->SetOptions(c.grid_read_only ? grid->Options() | zq::OptionBit(zq::oReadOnly)
+                                      : grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+    EXPECT_EQ(Body()->CanEnter(c.cell), c.enter) << c.what;
+    EXPECT_EQ(Body()->CanChange(c.cell), c.change) << c.what;
+  }
+  // Editing also needs an editor bound to the cell's class.
+  grid->SetDesignMode(false);
   sheet.SetReadOnly(false);
-  EXPECT_TRUE(Body()->CanEdit({1, 3}));
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oReadOnly));
-  EXPECT_FALSE(Body()->CanEdit({1, 3}));
+  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+  EXPECT_FALSE(Body()->CanEdit({0, 3}));
+  zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass()}, {&kKeysTestEditor});
+  EXPECT_TRUE(Body()->CanEdit({0, 3}));
+  // A protected cell is stepped over by the arrows.
+  Body()->SetCurrent({1, 3}, true, false);
+  Key(grid.get(), Qt::Key_Right);
+  EXPECT_EQ(Body()->Current(), (Point{3, 3}));
 }
+
 
 }  // namespace
 

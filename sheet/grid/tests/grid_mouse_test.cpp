@@ -146,6 +146,10 @@ TEST_F(MouseTest, EscapeOrAReleaseOutsideTheGridRestoresTheSize) {
 }
 
 TEST_F(MouseTest, AltReleaseSizesEverySelectedTitleColumn) {
+  // Without the heading merged over the first body row, whose origin would
+  // take the body's current cell.
+  sheet.Clear();
+  sheet.SetColDefWidth(80);
   QWidget* vp = Band()->viewport();
   // Columns 1..3 selected through their titles.
   Send(vp, QEvent::MouseButtonPress, CellCentre(Band(), 1, 0));

@@ -73,7 +73,8 @@ TEST_F(PlainGrid, TheCommentConnectorPointsAtTheCellAndTheWindowCastsAShadow) {
   zq::TZQView* body = grid->Body();
   const QPoint anchor(100, 40);
   const QRect window(140, 80, 100, 60);
-  grid->SetCommentLink(body, anchor, window);
+  grid->SetCommentAnchor(anchor);
+  grid->SetCommentRect(body, window);
   QImage image = Paint();
   widgettest::SavePng(image, "sheet-grid-comment-link");
   const QRgb black = qRgb(0, 0, 0);
@@ -90,7 +91,7 @@ TEST_F(PlainGrid, TheCommentConnectorPointsAtTheCellAndTheWindowCastsAShadow) {
   body->ScrollTo({0, 20});
   EXPECT_EQ(grid->CommentAnchor(), anchor - QPoint(0, 20));
   EXPECT_EQ(grid->CommentRect(), window.translated(0, -20));
-  grid->SetCommentLink(nullptr, {}, {});
+  grid->SetCommentRect(nullptr, {});
   EXPECT_EQ(Paint().pixel(window.right() + 2, window.bottom() - 18), white);
 }
 

@@ -110,7 +110,8 @@ TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
   comment.setPalette(QPalette(QColor(255, 255, 225)));
   comment.setGeometry(window);
   comment.show();
-  grid->SetCommentLink(Body(), anchor, window.adjusted(3, 3, -3, -3));
+  grid->SetCommentAnchor(anchor);
+  grid->SetCommentRect(Body(), window.adjusted(3, 3, -3, -3));
   QApplication::processEvents();
   const QImage image = widgettest::Grab(grid.get());
   widgettest::SavePng(image, "sheet-grid-sample");

@@ -96,6 +96,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   // ---- Current cell and selection ----
   bool CanEnter(zqbase::Point p) const;
   bool CanEdit(zqbase::Point p) const;
+  // Whether the cell may be changed at all (sheet, grid and cell not
+  // read-only), whether or not an editor is bound to its class.
+  bool CanChange(zqbase::Point p) const;
   bool SetCurrent(zqbase::Point cell, bool collapse, bool scroll);
   void SetSelection(Rect cells, zqbase::Point old_current, TZQView* source);
   void SelectCell(zqbase::Point cell) { SetCurrent(cell, true, false); }
@@ -271,15 +274,16 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void EndUpdate();
 
   // ---- Comment link ----
-  // A comment tip or comment editor stands over `view` (null: none). The
-  // anchor is the commented cell's top-right corner and the rectangle the
-  // comment window's, shrunk by 3 pixels, both in the pane's viewport
-  // coordinates; the pane draws an arrow between them and the window's
-  // shadow, and moves both when it scrolls.
-  void SetCommentLink(TZQView* view, QPoint anchor, const QRect& rect);
-  TZQView* CommentView() const { return comment_view_; }
+  // The commented cell's top-right corner the connector points at, the
+  // comment window's rectangle shrunk by 3 pixels (both in pane
+  // coordinates) and the pane it stands over (null: no connector shows).
+  // The pane draws an arrow between them and the window's shadow, and
+  // moves both when it scrolls.
   QPoint CommentAnchor() const { return comment_anchor_; }
+  void SetCommentAnchor(QPoint anchor);
   QRect CommentRect() const { return comment_rect_; }
+  TZQView* CommentView() const { return comment_view_; }
+  void SetCommentRect(TZQView* view, const QRect& rect);
   // The pane scrolled by (dx, dy): the link moves along.
   void MoveCommentLink(int dx, int dy);
 
