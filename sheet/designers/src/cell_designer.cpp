@@ -64,6 +64,9 @@ void TZQCellDesigner::Build() {
   pages_ = new QTabWidget(this);
   pages_->setObjectName("Pages");
   pages_->setGeometry(6, 6, 352, 282);
+  // Narrow tabs, so the six pages (seven in the styler designer) fit in a
+  // row as their fixed width of 60 pixels would.
+  pages_->tabBar()->setStyleSheet("QTabBar::tab { padding: 3px 4px; min-width: 36px; }");
   for (const PageInfo& info : kPages) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(info.name));

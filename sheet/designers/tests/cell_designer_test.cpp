@@ -205,6 +205,30 @@ TEST_F(CellDesignerTest, FormatOnlyChangeKeepsEachCellsClass) {
   EXPECT_EQ(sheet_->FindCell(1, 0)->Format(), "");
 }
 
+// Only the layout is written back: cells that differ in font and borders
+// keep them.
+TEST_F(CellDesignerTest, LayoutOnlyChangeLeavesFontAndBordersOfEachCell) {
+  sheet_->SetText(0, 0, "bold");
+  sheet_->SetText(1, 0, "plain");
+  zq::TZQSectionRange first(Client(), {0, 0, 1, 1});
+  first.Font().SetStyle(zqbase::fsBold);
+  first.SetLine(zq::sLeft, {2, zqbase::clRed});
+  zq::TZQSectionRange both(Client(), {0, 0, 2, 1});
+  designer_->SetObject(&both);
+  QComboBox* h_align = Find<QComboBox>("HAlign");
+  Pick(h_align, zq::haCenter);
+  EXPECT_EQ(designer_->Modified(), GroupBit(dgLayout));
+  designer_->ApplyButton()->click();
+  zq::TZQCell* bold = sheet_->FindCell(0, 0);
+  zq::TZQCell* plain = sheet_->FindCell(1, 0);
+  EXPECT_EQ(bold->HorzAlign(), zq::haCenter);
+  EXPECT_EQ(plain->HorzAlign(), zq::haCenter);
+  EXPECT_EQ(bold->Font().Style(), zqbase::fsBold);
+  EXPECT_EQ(plain->Font().Style(), 0);
+  EXPECT_EQ(bold->GetLine(zq::sLeft).thickness, 2);
+  EXPECT_EQ(plain->GetLine(zq::sLeft).thickness, 0);
+}
+
 TEST_F(CellDesignerTest, EditPagesBuildTheEditPart) {
   zq::TZQStyler styler;
   zq::TZQStyle* style = styler.AddStyle("Dates");
