@@ -147,9 +147,8 @@ void TZQCellDesigner::BuildControlPage() {
   // Typing and picking are the user's; setting the text from code is not.
   connect(cb_format_->lineEdit(), &QLineEdit::textEdited, this,
           [this](const QString& text) { uikit::Guarded([&] { CBFormatChange(text); }); });
-  connect(cb_format_, &QComboBox::activated, this, [this](int index) {
-    uikit::Guarded([&] { CBFormatChange(cb_format_->itemText(index)); });
-  });
+  connect(cb_format_, &QComboBox::activated, this,
+          [this] { uikit::Guarded([&] { CBFormatChange(cb_format_->currentText()); }); });
 
   QGroupBox* editor = Group(page, "GBEditClass", " Editor ", QRect(6, 130, 334, 46));
   edit_classes_ = new QComboBox(editor);
