@@ -108,16 +108,20 @@ void TZQCellDesigner::BuildLayoutPage() {
                         70);
   auto* indent_label = new QLabel("&Indent", layout);
   indent_label->setGeometry(10, 99, 130, 17);
-  indent_ = new QSpinBox(layout);
+  indent_ = new jx::TJXEdit(layout);
   indent_->setObjectName("Indent");
-  indent_->setRange(0, 50);
+  indent_->SetNumMin(0);
+  indent_->SetNumMax(50);
+  indent_->SetOptions(jx::eoAutoButton | jx::eoUseMin | jx::eoUseMax);
+  indent_->SetIncrement(1);
+  indent_->SetAsInteger(0);
   indent_->setGeometry(145, 96, 60, 22);
   indent_label->setBuddy(indent_);
   // Lists report only what the user picks; the indent reports every change,
   // which is harmless while loading because loading clears the change set.
   for (QComboBox* list : {h_align_, v_align_, wrap_mode_})
     connect(list, &QComboBox::activated, this, [this] { LayoutChanged(); });
-  connect(indent_, &QSpinBox::valueChanged, this, [this] { LayoutChanged(); });
+  indent_->OnChange = [this](QWidget*) { LayoutChanged(); };
 
   QGroupBox* styles = MakeGroup(page, "GBStyles", " Styles ", QRect(6, 138, 334, 74));
   const struct {
@@ -337,7 +341,7 @@ void TZQCellDesigner::ReadProps(int group) {
       v_align_->setCurrentIndex(layout.vert_align);
       wrap_mode_->setCurrentIndex(layout.wrap_mode);
       // Stored indents above the editable range show as the highest value.
-      indent_->setValue(std::min<int>(layout.indent, indent_->maximum()));
+      indent_->SetAsInteger(std::min<int>(layout.indent, 50));
       break;
     }
     case dgStyles: {
@@ -399,7 +403,7 @@ void TZQCellDesigner::WriteProps(int group) {
       layout.horz_align = static_cast<zq::TZQHorzAlign>(std::max(0, h_align_->currentIndex()));
       layout.vert_align = static_cast<zq::TZQVertAlign>(std::max(0, v_align_->currentIndex()));
       layout.wrap_mode = static_cast<zq::TZQWrapMode>(std::max(0, wrap_mode_->currentIndex()));
-      layout.indent = static_cast<uint16_t>(indent_->value());
+      layout.indent = static_cast<uint16_t>(std::clamp(indent_->AsInteger(), 0, 50));
       object_->SetLayout(layout);
       break;
     }

@@ -218,7 +218,12 @@ TEST_F(CellDesignerTest, LayoutOnlyChangeLeavesFontAndBordersOfEachCell) {
   QComboBox* h_align = Find<QComboBox>("HAlign");
   Pick(h_align, zq::haCenter);
   EXPECT_EQ(designer_->Modified(), GroupBit(dgLayout));
+  auto* indent = Find<jx::TJXEdit>("Indent");
+  indent->selectAll();
+  widgettest::Type(indent, "12");
+  EXPECT_EQ(indent->AsInteger(), 12);
   designer_->ApplyButton()->click();
+  EXPECT_EQ(sheet_->FindCell(1, 0)->Indent(), 12);
   zq::TZQCell* bold = sheet_->FindCell(0, 0);
   zq::TZQCell* plain = sheet_->FindCell(1, 0);
   EXPECT_EQ(bold->HorzAlign(), zq::haCenter);

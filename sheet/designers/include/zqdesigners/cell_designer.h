@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <array>
@@ -33,6 +32,7 @@
 namespace jx {
 class TJXColorBox;
 class TJXColorEdit;
+class TJXEdit;
 class TJXFontBox;
 class TJXFontOutlineBox;
 class TJXFontSizeBox;
@@ -242,7 +242,7 @@ class TZQCellDesigner : public uikit::TForm {
   QComboBox* h_align_ = nullptr;
   QComboBox* v_align_ = nullptr;
   QComboBox* wrap_mode_ = nullptr;
-  QSpinBox* indent_ = nullptr;
+  jx::TJXEdit* indent_ = nullptr;
   // The five cell styles the form edits, in TZQCellStyle terms.
   std::vector<std::pair<QCheckBox*, zq::TZQCellStyle>> styles_;
   // Border page, border group.
