@@ -20,7 +20,9 @@
 #include "zqbase/stream.h"
 #include "zqdesigners/icons.h"
 #include "zqdesigners/sheet_commands.h"
+#include "zqengine/cells.h"
 #include "zqengine/helpers.h"
+#include "zqengine/manager.h"
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
@@ -185,6 +187,9 @@ void TZQSheetDesigner::Build() {
   setWindowIcon(FormIconOf(FormIcon::SheetDesigner));
   resize(887, 413);
   watcher_ = std::make_unique<SheetWatcher>(*this);
+  // Opening a sheet file needs the cell classes; a program that registered
+  // none gets the standard ones.
+  if (zq::GetManager().CellClassCount() == 0) zq::RegisterCellClasses(zq::GetManager());
 
   tool_images_ = new uikit::TImageList(this);
   tool_images_->setObjectName("ToolImages");
@@ -704,6 +709,8 @@ void TZQSheetDesigner::AFPrintPreviewExecute() {
   preview_->SetSheet(sheet_);
   preview_panel_->show();
   design_panel_->hide();
+  // The preview fits its page to the size it has: lay out now.
+  layout()->activate();
   preview_->setFocus();
   UpdateStatusBar();
 }
@@ -711,6 +718,7 @@ void TZQSheetDesigner::AFPrintPreviewExecute() {
 void TZQSheetDesigner::APCloseExecute() {
   preview_panel_->hide();
   design_panel_->show();
+  layout()->activate();
   grid_->setFocus();
   preview_->SetSheet(nullptr);
   UpdateStatusBar();
