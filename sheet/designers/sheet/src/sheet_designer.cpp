@@ -647,7 +647,9 @@ void TZQSheetDesigner::FocusGrid() {
 
 void TZQSheetDesigner::SelectionMenuPopup() {
   for (const char* name : {"PMFMerge", "PMFUnmerge"}) {
-    if (auto* item = findChild<TMenuItem*>(name)) item->SetVisible(item->Enabled());
+    // A linked item shows its action's Visible; the popup hides the Qt
+    // item itself, for as long as it is open.
+    if (auto* item = findChild<TMenuItem*>(name)) static_cast<QAction*>(item)->setVisible(item->Enabled());
   }
 }
 

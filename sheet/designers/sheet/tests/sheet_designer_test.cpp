@@ -317,6 +317,8 @@ TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
     EXPECT_TRUE(panel->isVisibleTo(&form));
     caption = form.Caption();
     designer_->NumberEdit()->SetAsInteger(40);
+    form.show();
+    widgettest::SavePng(widgettest::Grab(&form), "sheet_designer_number_dialog");
     return uikit::mrOk;
   };
   Run("AFColDefWidth");
@@ -507,6 +509,22 @@ TEST_F(SheetDesignerTest, TheLineStyleButtonShowsTheLastChosenStyle) {
   uikit::Guarded([&] { Action("ZQBorderDouble")->Execute(); });
   if (!Action("ZQBorderDouble")->Enabled()) GTEST_SKIP() << "the grid offers no selection yet";
   EXPECT_EQ(button->ImageIndex(), 61);
+}
+
+TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
+  ShowActive();
+  designer_->Grid()->setFocus();
+  designer_->Grid()->Body()->SelectCell({0, 0});
+  uikit::TPopupMenu* popup = designer_->SelectionMenu();
+  popup->Popup(10, 10);
+  for (const char* name : {"PMFMerge", "PMFUnmerge"}) {
+    TMenuItem* item = Item(name);
+    EXPECT_EQ(item->isVisible(), item->Action()->isEnabled()) << name;
+  }
+  // One cell: nothing to merge, nothing merged.
+  EXPECT_FALSE(Item("PMFMerge")->isVisible());
+  EXPECT_FALSE(Item("PMFUnmerge")->isVisible());
+  popup->Menu()->hide();
 }
 
 TEST_F(SheetDesignerTest, ShowSheetDesignerRunsModallyAndFrees) {
