@@ -367,6 +367,7 @@ void TZQSheetDesigner::BuildDesignPanel() {
   auto* font_box = static_cast<jx::TJXFontBox*>(formatting.at("CFFontSelect"));
   auto* size_box = static_cast<jx::TJXFontSizeBox*>(formatting.at("CFFontSize"));
   font_box->SetSizeBox(size_box);
+  font_box->SetSelFont(QFont(QStringLiteral("Arial"), 8));
   if (auto* face = dynamic_cast<zq::TZQFontFace*>(Action("ZQFontFace"))) face->SetFontBox(font_box);
   const std::pair<const char*, jx::TJXColorToolButton*> colors[] = {
       {"ZQBorderColor", static_cast<jx::TJXColorToolButton*>(standard.at("BFBorderColor"))},

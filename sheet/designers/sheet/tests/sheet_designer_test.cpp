@@ -548,6 +548,10 @@ TEST_F(SheetDesignerTest, PictureOfTheDesignWindow) {
   sheet_.SetText(1, 1, "42");
   designer_->resize(900, 420);
   ShowActive();
+  // The grid has the keyboard, so the shortcuts reach the grid actions.
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus == designer_->Grid() || designer_->Grid()->isAncestorOf(focus))
+      << (focus ? focus->metaObject()->className() : "none");
   widgettest::SavePng(widgettest::Grab(designer_.get()), "sheet_designer_design");
 }
 
