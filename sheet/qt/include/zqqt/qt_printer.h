@@ -38,6 +38,9 @@ class QtPrinter : public zqbase::PrinterPort {
 
   // The number of pages of the current or last document.
   int PagesPrinted() const { return pages_; }
+  // The system printer printed on, for the print and page-setup dialogs to
+  // set up; null for a PDF file.
+  QPrinter* Device() const { return printer_.get(); }
 
  private:
   QtPrinter() = default;
