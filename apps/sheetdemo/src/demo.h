@@ -78,6 +78,10 @@ bool ParseCommandLine(const QStringList& arguments, DemoOptions& options, QStrin
 // it was opened from (empty for a new sheet).
 using DesignerRunner = std::function<void(zq::TZQSheet& sheet, const QString& file)>;
 
+// The sheet designer, run modally on `sheet` and freed when it closes; for a
+// sheet read from `file`, its open and save dialogs propose that file.
+void RunSheetDesigner(zq::TZQSheet& sheet, const QString& file);
+
 // The program after PrepareApplication: makes the document, opens the file
 // of `options` (a file that cannot be read is shown as an error and the
 // empty sheet stays), runs the designer, frees the document. Returns the
