@@ -45,6 +45,9 @@ void TZQSheetPrint::ExecuteGrid(ZQActionGrid* grid) {
   dialog.printer = PortPrinterDevice();
   if (dialog.printer != nullptr) dialog.printer->setCopyCount(1);
   if (!uikit::GetPrompter().PrintDialog(dialog)) return;
+  // The dialog may have chosen another printer, paper or a PDF file: the
+  // pages are cut for the device they are printed on.
+  if (dialog.printer != nullptr) GetManager().UpdatePrinterMetrics();
 
   switch (dialog.range) {
     case uikit::TPrintRange::prAllPages:

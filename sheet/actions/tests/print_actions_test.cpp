@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
@@ -239,6 +240,29 @@ TEST_F(PrintActionsTest, TheDialogsSetUpTheSystemPrinterBehindThePort) {
   ASSERT_TRUE(Add<TZQSheetPrint>()->Execute());
   ASSERT_EQ(prompter.print_dialogs.size(), 1u);
   EXPECT_EQ(prompter.print_dialogs[0].printer, system->Device());
+}
+
+TEST_F(PrintActionsTest, ThePrintDialogCanSendTheSystemPrinterIntoAPdfFile) {
+  auto system = zqqt::QtPrinter::ForDefaultPrinter();
+  UsePrinter(system.get());
+  testkit::ScriptedPrompter prompter;
+  // What a person choosing "print to file" leaves in the printer.
+  prompter.on_print_dialog = [this](uikit::PrintDialogSpec& spec) {
+    if (spec.printer == nullptr) return false;
+    spec.printer->setOutputFormat(QPrinter::PdfFormat);
+    spec.printer->setOutputFileName(pdf_path);
+    spec.printer->setPageSize(QPageSize(QPageSize::A5));
+    spec.range = TPrintRange::prAllPages;
+    return true;
+  };
+  uikit::PrompterScope scope(prompter);
+  const int a4_pages = sheet->PageCount();
+  ASSERT_TRUE(Add<TZQSheetPrint>()->Execute());
+  // Cut for the paper chosen in the dialog: A5 holds fewer rows than A4.
+  const int pages = sheet->PageCount();
+  EXPECT_GT(pages, a4_pages);
+  EXPECT_EQ(PdfPageCount(pdf_path), pages);
+  EXPECT_EQ(system->PagesPrinted(), pages);
 }
 
 TEST_F(PrintActionsTest, ReadOnlySheetsPrintButNeedAGrid) {

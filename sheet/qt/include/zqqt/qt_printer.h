@@ -22,7 +22,7 @@ class QtPrinter : public zqbase::PrinterPort {
   static std::unique_ptr<QtPrinter> ForPdf(const QString& path, int dpi = 600);
   // Prints on the system's default printer; PrinterCount is 0 when there is
   // none (and Metrics, BeginDoc raise "There is no default printer currently
-  // selected").
+  // selected") until the printer is set to print into a PDF file.
   static std::unique_ptr<QtPrinter> ForDefaultPrinter();
   ~QtPrinter() override;
 
@@ -44,6 +44,7 @@ class QtPrinter : public zqbase::PrinterPort {
 
  private:
   QtPrinter() = default;
+  bool Available() const;
   void RequirePrinting() const;
   void Finish();
 
