@@ -105,10 +105,14 @@ void TZQCellDesigner::BuildColorPage() {
 }
 
 void TZQCellDesigner::ColorsChange() {
+  ShowFillColor();
+  MarkModified(dgColor);
+}
+
+void TZQCellDesigner::ShowFillColor() {
   const QColor fill = ToQColor(colors_->OwnColors().Color());
   SetPanelColors(panel_preview_, fill, QColor());
   SetPanelColors(panel_error_, fill, QColor());
-  MarkModified(dgColor);
 }
 
 // ---- Font page ----

@@ -168,6 +168,7 @@ class TZQCellDesigner : public uikit::TForm {
   void BuildDateTimeFormat();
   // Colour, font and base colours.
   void ColorsChange();
+  void ShowFillColor();
   void FontChanged();
   void UpdateFontPreview();
   void PanelTColorExit();
