@@ -343,7 +343,6 @@ TEST_F(CellDesignerTest, FillColourIsWrittenOnlyWhenPicked) {
   const zq::TColor picked = colors->OwnColors().Colors(index);
   designer_->ApplyButton()->click();
   EXPECT_EQ(zq::TZQSectionRange(Client(), {1, 1, 2, 2}).Color(), picked);
-
 }
 
 TEST_F(CellDesignerTest, BasedOnListsTheStylerForCellsOnly) {
