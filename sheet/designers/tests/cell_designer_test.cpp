@@ -315,8 +315,12 @@ TEST_F(CellDesignerTest, FontIsReadMarkedByEditsAndWrittenWhole) {
   EXPECT_EQ(designer_->Modified(), GroupBit(dgFont));
   strikeout->click();
   EXPECT_TRUE(preview->font().strikeOut());
+  // The outline box passes a pick on through the font box.
+  Pick(Find<QComboBox>("Outlines"), "Bold Italic");
+  EXPECT_TRUE(preview->font().italic());
   designer_->ApplyButton()->click();
-  EXPECT_EQ(style->Font().Style(), zqbase::fsBold | zqbase::fsUnderline | zqbase::fsStrikeOut);
+  EXPECT_EQ(style->Font().Style(),
+            zqbase::fsBold | zqbase::fsItalic | zqbase::fsUnderline | zqbase::fsStrikeOut);
   EXPECT_EQ(style->Font().Size(), 12);
   EXPECT_EQ(style->Font().Color(), zqbase::clBlue);
 
