@@ -104,7 +104,9 @@ class TZQCellDesigner : public uikit::TForm {
   // Every side in `sides` gets the current width and colour (on) or no line.
   void SetSides(zq::TZQSides sides, bool on);
   QWidget* BordersPreview() const;
-  // The cell class chosen (null: none), and choosing one from code.
+  // The cell class chosen (null: none), and choosing one as the class list
+  // does: the editors and formats are reloaded, and the class, editor and
+  // format are written by the next apply.
   zq::TZQClass CellClass() const { return cell_class_; }
   void ChooseCellClass(zq::TZQClass cell_class);
   // The working format text, and giving it a new one (marks the control
@@ -122,12 +124,11 @@ class TZQCellDesigner : public uikit::TForm {
  protected:
   void Build() override;
   void FormCreate() override;
-  // Object -> form and form -> object for one group; the base reads and
-  // writes nothing.
+  // Object -> form and form -> object for one group (0 to 9).
   virtual void ReadProps(int group);
   virtual void WriteProps(int group);
-  // The fill-colour group, the font boxes and the button captions, for
-  // descendants that restyle the inherited form.
+  // The fill-colour group and the font boxes, for descendants that restyle
+  // the inherited form.
   QGroupBox* FillColorGroup() const { return fill_group_; }
   jx::TJXFontBox* FontBox() const { return fonts_; }
   jx::TJXFontOutlineBox* OutlineBox() const { return outlines_; }
