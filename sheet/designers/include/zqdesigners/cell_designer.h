@@ -172,6 +172,7 @@ class TZQCellDesigner : public uikit::TForm {
   void ShowFillColor();
   void FontChanged();
   void UpdateFontPreview();
+  void ShowFontInList();
   void PanelTColorExit();
   void ReadFont();
   void WriteFont();
@@ -215,6 +216,8 @@ class TZQCellDesigner : public uikit::TForm {
   QGroupBox* fill_group_ = nullptr;
   jx::TJXColorBox* colors_ = nullptr;
   jx::TJXFontBox* fonts_ = nullptr;
+  QListWidget* font_list_ = nullptr;
+  bool syncing_font_list_ = false;
   jx::TJXFontOutlineBox* outlines_ = nullptr;
   jx::TJXFontSizeBox* sizes_ = nullptr;
   QCheckBox* underline_ = nullptr;
