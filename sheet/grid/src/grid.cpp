@@ -356,6 +356,12 @@ void TZQGrid::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
+bool TZQGrid::focusNextPrevChild(bool next) {
+  // With oTabKeys Tab and Shift+Tab reach the keys, not the focus chain.
+  if (HasOption(oTabKeys)) return false;
+  return QFrame::focusNextPrevChild(next);
+}
+
 void TZQGrid::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
   GetManager().SetActiveGrid(this);

@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -703,10 +704,20 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   }
   if ((mods & Qt::AltModifier) != 0) return false;
   if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    // Tab moves the current cell only when the grid asks for it; otherwise
+    // it moves the focus on.
+    if (!grid_->HasOption(oTabKeys)) return false;
     grid_->MoveCurrent(dAuto, shift || key == Qt::Key_Backtab);
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // Over a cell that cannot be edited, Enter belongs to the window's
+    // default button when it has one.
+    if (!CanEdit(current_)) {
+      for (const QPushButton* button : window()->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isEnabled()) return false;
+      }
+    }
     grid_->MoveCurrent(dAuto, shift);
     return true;
   }

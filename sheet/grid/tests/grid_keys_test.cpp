@@ -1,3 +1,6 @@
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "grid_test_support.h"
@@ -10,6 +13,9 @@ namespace {
 using gridtest::GridFixture;
 using widgettest::Key;
 using zq::Point;
+
+// Stands for an editor the editor library binds to text cells.
+const zqbase::ClassInfo kKeysTestEditor{"TKeysTestEditor", &zqbase::Component::StaticClass()};
 using zq::Rect;
 
 TEST_F(GridFixture, ArrowsMoveTheCurrentCellOverMergedAreas) {
@@ -70,8 +76,36 @@ TEST_F(GridFixture, EnterAndTabMoveInsideASelectionAndWrap) {
     EXPECT_EQ(Body()->Current(), p);
     EXPECT_EQ(Body()->SelRect(), sel);
   }
+  // Tab moves the current cell only with oTabKeys.
+  Key(grid.get(), Qt::Key_Tab);
+  EXPECT_EQ(Body()->Current(), (Point{1, 3}));
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oTabKeys));
   Key(grid.get(), Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(Body()->Current(), (Point{2, 4}));
+}
+
+TEST_F(GridFixture, EnterOverACellThatCannotBeEditedPressesTheDefaultButton) {
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* inner = new zq::TZQGrid;
+  inner->SetSheet(&sheet);
+  auto* ok = new QPushButton("OK");
+  ok->setDefault(true);
+  layout->addWidget(inner);
+  layout->addWidget(ok);
+  int accepted = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++accepted; });
+  dialog.resize(500, 300);
+  dialog.show();
+  QApplication::processEvents();
+  inner->Body()->SetCurrent({0, 3}, true, false);
+  Key(inner, Qt::Key_Return);
+  EXPECT_EQ(accepted, 1);  // no editor is bound: the dialog's button
+  EXPECT_EQ(inner->Body()->Current(), (Point{0, 3}));
+  zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass()}, {&kKeysTestEditor});
+  Key(inner, Qt::Key_Return);
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(inner->Body()->Current(), (Point{0, 4}));
 }
 
 TEST_F(GridFixture, EdgesStopWithoutWrapAndWrapWithIt) {
@@ -111,7 +145,6 @@ TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
 }
 
 // Which cells may become current, be changed and be edited.
-const zqbase::ClassInfo kKeysTestEditor{"TKeysTestEditor", &zqbase::Component::StaticClass()};
 
 TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
   zq::TZQSection& body = sheet.Section(zq::sClient);

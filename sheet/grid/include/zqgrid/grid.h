@@ -362,6 +362,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // The two panes using the list of `axis` and `part`.
@@ -372,7 +373,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQOptions options_ = kDefaultGridOptions;
   TZQDirection enter_dir_ = dAuto;
   TZQScrolls scrolls_ = (1u << sHorizontal) | (1u << sVertical) | (1u << sTracking);
-  TZQDirection last_dir_ = dRight;
+  TZQDirection last_dir_ = dDown;
   bool design_mode_ = false;
   bool destroying_ = false;
   int update_count_ = 0;
