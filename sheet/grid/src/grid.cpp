@@ -369,10 +369,8 @@ void TZQGrid::focusInEvent(QFocusEvent* event) {
 
 // ---- Sheet notifications ----
 
-void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int /*flag*/) {
-  TZQView* view = views_.at(sector);
-  QRect pixels;
-  if (view->CellsToPixels(view->ExpandMerged(rect), pixels, 0)) view->viewport()->update(pixels);
+void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int flag) {
+  views_.at(sector)->InvalidateCells(rect, true, flag);
 }
 
 void TZQGrid::InvalidateSector(TZQSector sector) { views_.at(sector)->viewport()->update(); }

@@ -491,17 +491,33 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
   cells = ExpandMerged(cells);
   const bool valid = ClipToSection(cells);
   if (!valid || cells == sel_rect_) {
-    viewport()->update();
+    // Only the current cell's cut-out may have moved.
+    InvalidateCells(sel_rect_);
+    InvalidateCells(ExpandMerged({old_current.x, old_current.y, old_current.x + 1, old_current.y + 1}));
     return;
   }
+  const Rect old_sel = sel_rect_;
   InvalidateCells(sel_rect_);
   sel_rect_ = cells;
   InvalidateCells(sel_rect_);
   if (holds_editor && grid_->OnSelChanged) grid_->OnSelChanged(grid_);
+  if (kind_ == sClient && holds_editor && grid_->HasOption(oTitle3D)) {
+    // The titles of the selected lines stand out: only the titles whose
+    // state changed repaint.
+    for (TZQView* band : {grid_->View(sCols), grid_->View(sRows)}) {
+      auto span = [band](const Rect& sel) {
+        if (sel.IsEmpty()) return Rect{};
+        Rect r = band->kind_ == sCols ? Rect{sel.left, 0, sel.right, INT32_MAX}
+                                      : Rect{0, sel.top, INT32_MAX, sel.bottom};
+        if (!band->ClipToSection(r)) return Rect{};
+        return band->ExpandMerged(r);
+      };
+      for (const Rect& r : XorRects(span(old_sel), span(cells))) {
+        if (!r.IsEmpty()) band->InvalidateCells(r, true, 0);
+      }
+    }
+  }
   if (kind_ == sClient) {
-    // The title bands highlight the selected columns and rows.
-    grid_->View(sCols)->viewport()->update();
-    grid_->View(sRows)->viewport()->update();
     if (holds_editor) {
       for (TZQSector other : {sCols, sRows, sTitle}) {
         if (grid_->View(other) != source) grid_->View(other)->HideSelection();
@@ -539,6 +555,20 @@ void TZQView::ClampCurrent() {
 void TZQView::HideSelection() {
   InvalidateCells(sel_rect_);
   sel_rect_ = {};
+}
+
+void TZQView::InvalidateCells(const Rect& cells, bool expand, int mode) {
+  QRect pixels;
+  if (!CellsToPixels(expand ? ExpandMerged(cells) : cells, pixels, 2)) return;
+  const QSize client = ClientSize();
+  pixels = QRect(QPoint(std::clamp(pixels.left(), 0, client.width()),
+                        std::clamp(pixels.top(), 0, client.height())),
+                 QPoint(std::clamp(pixels.right(), -1, client.width()),
+                        std::clamp(pixels.bottom(), -1, client.height())));
+  if (mode == 0) pixels.adjust(-3, -3, 3, 3);
+  if (mode == 1) pixels.adjust(-4, -4, 4, 4);  // the ring around the cells
+  invalidation_log_.push_back(pixels);
+  viewport()->update(pixels);
 }
 
 void TZQView::InvalidateCells(const Rect& cells) {
@@ -850,7 +880,10 @@ QRegion TZQView::SelectionRegion(const Rect& cells, zqbase::Point current) const
   }
   CellsToPixels(clipped, pixels, 1);
   if (pixels.isEmpty()) return {};
-  QRegion region(clamp(pixels));
+  const QRect r = clamp(pixels);
+  // The sunken look: a 3-pixel frame outside, a 1-pixel gap, the inside.
+  QRegion region = QRegion(r).xored(QRegion(r.adjusted(-3, -3, 3, 3)));
+  if (const QRect inner = r.adjusted(1, 1, -1, -1); !inner.isEmpty()) region = region.xored(QRegion(inner));
   if (grid_->HasOption(oDrawFocus) || grid_->HasOption(oPermEdit)) {
     if (clipped.Contains(current)) {
       QRect cur;
