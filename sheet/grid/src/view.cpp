@@ -795,7 +795,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
         caret_.y = 0;
       } else {
         const int64_t p = RowSizes().Sum(caret_.y) - client.height();
-        ScrollTo({offset_.x, Clamp32(int64_t{offset_.y} - client.height())});
+        ScrollTo({offset_.x, LineStep(sRows, 2, 0)});
         caret_.y = LineAt(RowSizes(), std::max<int64_t>(p, 0));
       }
       break;
@@ -807,7 +807,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
         caret_.y = RowSizes().Count();
       } else {
         const int64_t p = RowSizes().Sum(caret_.y) + client.height();
-        ScrollTo({offset_.x, Clamp32(int64_t{offset_.y} + client.height())});
+        ScrollTo({offset_.x, LineStep(sRows, 3, 0)});
         caret_.y = LineAt(RowSizes(), p);
       }
       break;
@@ -837,13 +837,11 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   }
   if (ctrl && !jump) {
     // Ctrl with an arrow scrolls one line and leaves the current cell.
-    const int32_t step_x = ColSizes().Get(LineAt(ColSizes(), offset_.x));
-    const int32_t step_y = RowSizes().Get(LineAt(RowSizes(), offset_.y));
     zqbase::Point o = offset_;
-    if (d == dLeft) o.x -= std::max(1, ColSizes().Get(std::max(0, LineAt(ColSizes(), offset_.x) - 1)));
-    if (d == dRight) o.x += std::max(1, step_x);
-    if (d == dUp) o.y -= std::max(1, RowSizes().Get(std::max(0, LineAt(RowSizes(), offset_.y) - 1)));
-    if (d == dDown) o.y += std::max(1, step_y);
+    if (d == dLeft) o.x = LineStep(sCols, 0, 0);
+    if (d == dRight) o.x = LineStep(sCols, 1, 0);
+    if (d == dUp) o.y = LineStep(sRows, 0, 0);
+    if (d == dDown) o.y = LineStep(sRows, 1, 0);
     ScrollTo(o);
     return true;
   }

@@ -127,6 +127,19 @@ TEST_F(GridFixture, PageDownMovesByAScreenAndScrolls) {
   Key(grid.get(), Qt::Key_PageUp, Qt::ControlModifier);
   EXPECT_EQ(Body()->Current().y, 0);
   EXPECT_EQ(Body()->Offset().y, 0);
+  // Landing on a cell that cannot be entered takes the nearest one above.
+  Body()->SetCurrent({0, 12}, true, true);
+  int64_t land = sheet.SizeSum(zq::sRows, zq::kBodyPart, 12) + Body()->ClientSize().height();
+  const int32_t target = grid->Sizes(zq::sRows, zq::kBodyPart).Locate(land);
+  zq::TZQSectionRange(sheet.Section(zq::sClient), {0, target, 1, target + 1})
+      .SetStyles(zq::CellStyleBit(zq::csProtect));
+  Key(grid.get(), Qt::Key_PageDown);
+  EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
+  // Ctrl with an arrow scrolls a line and leaves the current cell.
+  const zq::Point offset = Body()->Offset();
+  Key(grid.get(), Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(Body()->Offset().y, offset.y + sheet.RowDefHeight());
+  EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
 }
 
 TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
