@@ -313,6 +313,7 @@ void TZQGrid::ResetSelections(bool reset) {
       edit_view_->SetCurrent(p, true, false);
     }
   }
+  if (EditMode() != 0) editor_->UpdateBounds();
 }
 
 void TZQGrid::BeginUpdate() {
@@ -405,7 +406,19 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   Realign();
 }
 
-void TZQGrid::AreaChanged(TZQSector sector, const Rect* /*rect*/) { InvalidateSector(sector); }
+void TZQGrid::PageBreaksChanged() {
+  if (sheet_ != nullptr && HasOption(oPageBreak)) Body()->viewport()->update();
+}
+
+void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
+  InvalidateSector(sector);
+  // The edited cell's formatting changed: the editor takes its new layout.
+  TZQView* view = views_.at(sector);
+  if (rect != nullptr && view == edit_view_ && EditMode() != 0 &&
+      rect->Contains(view->Current())) {
+    editor_->UpdateBounds();
+  }
+}
 
 void TZQGrid::SheetDestroyed() {
   // The sheet is walking its users: it forgets this grid itself.

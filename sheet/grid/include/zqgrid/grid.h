@@ -338,7 +338,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void InvalidateCells(TZQSector sector, const Rect& rect, int flag) override;
   void InvalidateSector(TZQSector sector) override;
   void InvalidateAll() override;
-  void PageBreaksChanged() override { InvalidateViews(); }
+  void PageBreaksChanged() override;
   void SizesChanged(TZQAxes axes, int part) override;
   void LinesChanged(TZQAxis axis, int part, int32_t local, int32_t count) override;
   void SizeChanged(TZQAxis axis, int part, int32_t local) override;
