@@ -313,6 +313,7 @@ void TZQGrid::ResetSelections(bool reset) {
       edit_view_->SetCurrent(p, true, false);
     }
   }
+  if (EditMode() != 0) editor_->UpdateBounds();
 }
 
 void TZQGrid::BeginUpdate() {
@@ -356,6 +357,12 @@ void TZQGrid::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
+bool TZQGrid::focusNextPrevChild(bool next) {
+  // With oTabKeys Tab and Shift+Tab reach the keys, not the focus chain.
+  if (HasOption(oTabKeys)) return false;
+  return QFrame::focusNextPrevChild(next);
+}
+
 void TZQGrid::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
   GetManager().SetActiveGrid(this);
@@ -363,10 +370,8 @@ void TZQGrid::focusInEvent(QFocusEvent* event) {
 
 // ---- Sheet notifications ----
 
-void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int /*flag*/) {
-  TZQView* view = views_.at(sector);
-  QRect pixels;
-  if (view->CellsToPixels(view->ExpandMerged(rect), pixels, 0)) view->viewport()->update(pixels);
+void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int flag) {
+  views_.at(sector)->InvalidateCells(rect, true, flag);
 }
 
 void TZQGrid::InvalidateSector(TZQSector sector) { views_.at(sector)->viewport()->update(); }
@@ -401,7 +406,19 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   Realign();
 }
 
-void TZQGrid::AreaChanged(TZQSector sector, const Rect* /*rect*/) { InvalidateSector(sector); }
+void TZQGrid::PageBreaksChanged() {
+  if (sheet_ != nullptr && HasOption(oPageBreak)) Body()->viewport()->update();
+}
+
+void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
+  InvalidateSector(sector);
+  // The edited cell's formatting changed: the editor takes its new layout.
+  TZQView* view = views_.at(sector);
+  if (rect != nullptr && view == edit_view_ && EditMode() != 0 &&
+      rect->Contains(view->Current())) {
+    editor_->UpdateBounds();
+  }
+}
 
 void TZQGrid::SheetDestroyed() {
   // The sheet is walking its users: it forgets this grid itself.

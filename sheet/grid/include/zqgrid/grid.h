@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "zqactions/grid_action.h"
 #include "zqengine/range.h"
@@ -90,6 +91,11 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void EndLock();
   // The invalidations of the last SetExtent (for tests and the benchmark).
   const std::vector<QRect>& LastExtentInvalidation() const { return last_extent_rects_; }
+  // Repaints cells: grown over merged areas with `expand`; mode 0 a little
+  // around them, 1 the ring just outside them, else exactly.
+  void InvalidateCells(const Rect& cells, bool expand, int mode);
+  // Every rectangle InvalidateCells repainted since the log was taken.
+  std::vector<QRect> TakeInvalidationLog() { return std::exchange(invalidation_log_, {}); }
   // The invalidations of the last LineResized.
   const std::vector<QRect>& LastLineInvalidation() const { return last_line_rects_; }
 
@@ -199,6 +205,7 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   bool syncing_bars_ = false;
   std::vector<QRect> last_extent_rects_;
   std::vector<QRect> last_line_rects_;
+  std::vector<QRect> invalidation_log_;
   std::array<int32_t, 2> scroll_ratio_{1, 1};
   bool bar_action_ = false;
   // The sheet's background picture, decoded once per change.
@@ -331,7 +338,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void InvalidateCells(TZQSector sector, const Rect& rect, int flag) override;
   void InvalidateSector(TZQSector sector) override;
   void InvalidateAll() override;
-  void PageBreaksChanged() override { InvalidateViews(); }
+  void PageBreaksChanged() override;
   void SizesChanged(TZQAxes axes, int part) override;
   void LinesChanged(TZQAxis axis, int part, int32_t local, int32_t count) override;
   void SizeChanged(TZQAxis axis, int part, int32_t local) override;
@@ -362,6 +369,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // The two panes using the list of `axis` and `part`.
@@ -372,7 +380,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQOptions options_ = kDefaultGridOptions;
   TZQDirection enter_dir_ = dAuto;
   TZQScrolls scrolls_ = (1u << sHorizontal) | (1u << sVertical) | (1u << sTracking);
-  TZQDirection last_dir_ = dRight;
+  TZQDirection last_dir_ = dDown;
   bool design_mode_ = false;
   bool destroying_ = false;
   int update_count_ = 0;
