@@ -19,6 +19,7 @@ TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
   Body()->SetFollowers(views_[sCols], views_[sRows]);
   edit_view_ = Body();
   if (const EditorHostFactory& factory = GetEditorHostFactory()) editor_ = factory(*edit_view_);
+  if (const CommentHostFactory& factory = GetCommentHostFactory()) comments_ = factory(*this);
   UpdateViews();
 }
 
@@ -26,6 +27,8 @@ TZQGrid::~TZQGrid() {
   destroying_ = true;
   // The manager must not keep pointing at a grid that is gone.
   if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
+  if (comments_ != nullptr) comments_->CloseEditor(true);
+  comments_.reset();
   editor_.reset();
   SetSheet(nullptr);
 }
@@ -50,7 +53,15 @@ void TZQGrid::SetScale(int32_t value) {
   scale_ = value;
   BeginUpdate();
   UpdateSizes(0);
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
+  if (editor_ != nullptr && editor_->EditMode() != 0) {
+    // Closed and opened again (storing), so the editor takes the new size
+    // of its font as well as of its cell.
+    const int mode = editor_->EditMode();
+    TZQCell* cell = editor_->EditedCell();
+    editor_->UpdateBounds();
+    editor_->EditCell(nullptr, 0);
+    if (cell != nullptr && editor_->EditMode() == 0) editor_->EditCell(cell, mode);
+  }
   EndUpdate();
   if (OnScaleChanged) OnScaleChanged(this);
 }
@@ -111,7 +122,10 @@ void TZQGrid::MoveCurrent(TZQDirection direction, bool reverse) {
 int TZQGrid::EditMode() const { return editor_ != nullptr ? editor_->EditMode() : 0; }
 
 void TZQGrid::SetEditMode(int mode) {
+  // An open comment editor closes first, storing its text.
+  EditHint(false);
   if (editor_ == nullptr || mode == editor_->EditMode()) return;
+  // The host tells the pane when its mode changes (OnEditModeChanged).
   if (mode == 0 || sheet_ == nullptr || edit_view_->Section() == nullptr) {
     editor_->EditCell(nullptr, 0);
   } else {
@@ -121,7 +135,21 @@ void TZQGrid::SetEditMode(int mode) {
     TZQCell* cell = sheet_->GetCell(at.x, at.y);
     editor_->EditCell(cell, mode);
   }
-  if (OnEditModeChanged) OnEditModeChanged(this);
+}
+
+void TZQGrid::EditHint(bool edit) {
+  if (comments_ == nullptr) return;
+  comments_->CloseEditor(true);
+  if (!edit || sheet_ == nullptr) return;
+  TZQView* body = Body();
+  if (body->Section() == nullptr || !body->CanEnter(body->Current())) return;
+  SetEditMode(0);
+  if (TZQCell* cell = body->Section()->GetOrCreateCell(body->Current())) comments_->OpenEditor(*cell);
+}
+
+void TZQGrid::SetCommentRect(TZQView* view, const QRect& rect) {
+  comment_view_ = view;
+  comment_rect_ = view != nullptr ? rect : QRect();
 }
 
 void TZQGrid::PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset) {
@@ -227,6 +255,8 @@ void TZQGrid::ResetSelections(bool reset) {
       edit_view_->SetCurrent(p, true, false);
     }
   }
+  // The cell under an open editor may have moved.
+  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
 }
 
 void TZQGrid::BeginUpdate() {
@@ -301,23 +331,39 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   const int32_t new_size =
       static_cast<int32_t>(ScaleValue(sheet_->SizeListOf(axis, part).Get(local)));
   if (new_size == old_size) return;
+  // Hiding the line of the cell being edited closes the editor (storing);
+  // an editor on a cell of any other line stays open.
+  const std::array<TZQView*, 2> panes = PanesOf(axis, part);
+  if (new_size == 0 && editor_ != nullptr && editor_->EditMode() != 0 &&
+      (panes[0] == edit_view_ || panes[1] == edit_view_)) {
+    const zqbase::Point p = edit_view_->Current();
+    if ((axis == sCols ? p.x : p.y) == local) SetEditMode(0);
+  }
   const int64_t start = mine.Sum(local);
   mine.Put(local, new_size);
-  for (TZQView* view : PanesOf(axis, part)) view->LineResized(axis, start, new_size, old_size);
+  for (TZQView* view : panes) view->LineResized(axis, start, new_size, old_size);
   Realign();
+  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
 }
 
 void TZQGrid::AreaChanged(TZQSector sector, const Rect* /*rect*/) { InvalidateSector(sector); }
 
 void TZQGrid::SheetDestroyed() {
-  // The sheet is walking its users: it forgets this grid itself.
+  // The sheet is walking its users: it forgets this grid itself. Its cells
+  // go with it, so nothing is stored into them any more.
+  if (comments_ != nullptr) comments_->CloseEditor(false);
   if (editor_ != nullptr) editor_->Cancel();
   sheet_ = nullptr;
   if (!destroying_) UpdateViews();
 }
 
-void TZQGrid::CellRemoved(TZQCell& /*cell*/) {
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->Cancel();
+void TZQGrid::CellRemoved(TZQCell& cell) {
+  // The cell is about to be freed: the windows on it close first, without
+  // storing into it.
+  if (comments_ != nullptr && comments_->EditorCell() == &cell) comments_->CloseEditor(false);
+  if (editor_ != nullptr && editor_->EditMode() != 0 && editor_->EditedCell() == &cell) {
+    editor_->Cancel();
+  }
 }
 
 void TZQGrid::SelectionsChanged(int /*flag*/) {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "zqengine/cell.h"
+#include "zqengine/cells.h"
+#include "zqengine/manager.h"
 #include "zqengine/painter.h"
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
@@ -251,10 +254,16 @@ bool TZQView::CanEnter(zqbase::Point p) const {
   return ColSizes().Get(p.x) > 0 && RowSizes().Get(p.y) > 0;
 }
 
-bool TZQView::CanEdit(zqbase::Point p) const {
+bool TZQView::CanChange(zqbase::Point p) const {
   if (!CanEnter(p) || grid_->Sheet() == nullptr || grid_->Sheet()->ReadOnly()) return false;
-  if (grid_->HasOption(oReadOnly) && !grid_->DesignMode()) return false;
+  if (grid_->DesignMode()) return true;
+  if (grid_->HasOption(oReadOnly)) return false;
   return (section_->GetAttr(kStyleTable, p.x, p.y) & CellStyleBit(csReadOnly)) == 0;
+}
+
+bool TZQView::CanEdit(zqbase::Point p) const {
+  // Only a cell class with an editor bound to it can be edited in place.
+  return CanChange(p) && GetManager().EditorCount(section_->CellClassAt(p)) >= 1;
 }
 
 bool TZQView::SetCurrent(zqbase::Point cell, bool collapse, bool scroll) {
@@ -516,17 +525,25 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
     // Closes the editor without storing.
     if (grid_->EditorHost() != nullptr && grid_->EditorHost()->EditMode() != 0) {
       grid_->EditorHost()->Cancel();
-      SiteEditModeChanged(0);
     }
     return true;
   }
-  if (!event->text().isEmpty() && event->text().at(0).isPrint() && (mods & Qt::ControlModifier) == 0) {
-    // A typed character starts editing the current cell, unless it is
-    // read-only (sheet, grid or cell): then nothing changes.
-    if (grid_->EditView() == this && grid_->EditorHost() != nullptr && CanEdit(current_)) {
-      return grid_->EditorHost()->StartWithKey(event);
+  const QChar typed = event->text().isEmpty() ? QChar() : event->text().at(0);
+  if ((typed.isPrint() || typed == u'\b') && (mods & Qt::ControlModifier) == 0) {
+    // A typed character starts editing the current cell. Otherwise the
+    // cell reacts to it itself (a check box toggles on Space), but only
+    // when it may change: a read-only sheet, grid or cell neither changes
+    // nor gains a cell.
+    if (grid_->EditView() == this && grid_->EditorHost() != nullptr && CanEdit(current_) &&
+        grid_->EditorHost()->StartWithKey(event)) {
+      return true;
     }
-    return false;
+    if (!CanChange(current_) || typed.unicode() >= 0x80) return false;
+    TZQCell* cell = section_->GetOrCreateCell(current_);
+    if (cell == nullptr) return false;
+    char key = static_cast<char>(typed.unicode());
+    cell->CellKeyPress(key);
+    return key == 0;
   }
   if (key == Qt::Key_F2 && mods == Qt::NoModifier) {
     grid_->SetEditMode(2);
@@ -764,11 +781,23 @@ int TZQView::NearBorder(QPoint pixel, TZQAxis& axis) const {
 }
 
 void TZQView::mousePressEvent(QMouseEvent* event) {
+  grid_->EditHint(false);
+  // While editing, a press on a cell may be a reference for the editor (a
+  // formula takes the cell's name); then nothing else happens.
+  if (section_ != nullptr && grid_->EditView() == this && grid_->EditorHost() != nullptr &&
+      grid_->EditorHost()->EditMode() != 0) {
+    zqbase::Point cell;
+    if (PointToCell(event->position().toPoint(), false, cell) &&
+        grid_->EditorHost()->CellClick(ToSheet(cell), event->button(), event->modifiers(), false))
+      return;
+  }
   if (section_ == nullptr || event->button() != Qt::LeftButton) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }
-  grid_->setFocus(Qt::MouseFocusReason);
+  // The focus stays where it is inside the grid (an open editor keeps it).
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != grid_ && !grid_->isAncestorOf(focus)) grid_->setFocus(Qt::MouseFocusReason);
   const QPoint pos = event->position().toPoint();
   TZQAxis axis = sCols;
   const int line = NearBorder(pos, axis);
@@ -883,9 +912,21 @@ void TZQView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (kind_ == sCols && grid_->OnColDblClick) grid_->OnColDblClick(grid_, at);
   if (kind_ == sRows && grid_->OnRowDblClick) grid_->OnRowDblClick(grid_, at);
   if (kind_ == sClient) {
+    // The cell's own reaction: a check box or a group toggles, which only a
+    // cell that may change does; a link opens, which changes nothing and so
+    // also works on read-only sheets.
+    if (section_ != nullptr) {
+      TZQCell* target = section_->GetCell(cell);
+      if (target != nullptr && (CanChange(cell) || dynamic_cast<TZQCUrl*>(target) != nullptr))
+        target->CellDblClick();
+    }
     if (grid_->OnCellDblClick) grid_->OnCellDblClick(grid_, at);
-    // Read-only sheets, grids and cells never start editing here.
-    if (CanEdit(cell)) grid_->SetEditMode(2);
+    // Read-only sheets, grids and cells never start editing here. A cell
+    // that does not exist yet opens in Enter mode.
+    if (CanEdit(cell)) {
+      const bool exists = section_ != nullptr && section_->GetCell(cell) != nullptr;
+      grid_->SetEditMode(exists && !grid_->HasOption(oPermEdit) ? 2 : 1);
+    }
   }
 }
 

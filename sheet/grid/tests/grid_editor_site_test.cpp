@@ -6,6 +6,8 @@
 
 #include "grid_test_support.h"
 #include "zqengine/cell.h"
+#include "zqengine/cells.h"
+#include "zqengine/manager.h"
 
 namespace {
 
@@ -24,15 +26,18 @@ class RecordingHost : public zq::ZQEditorHost {
     if (cell == nullptr) {
       if (mode_ != 0) ++calls_.closes;
       mode_ = 0;
+      cell_ = nullptr;
       return true;
     }
-    calls_.cell = cell;
+    calls_.cell = cell_ = cell;
     calls_.opened_mode = mode_ = mode;
     site_.SiteEditModeChanged(mode);
     return true;
   }
   void Cancel() override { mode_ = 0; }
   int EditMode() const override { return mode_; }
+  zq::TZQCell* EditedCell() const override { return cell_; }
+  bool CellClick(zq::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override { return false; }
   void UpdateBounds() override { ++calls_.bounds_updates; }
   bool StartWithKey(QKeyEvent* event) override {
     calls_.typed += event->text().toStdString();
@@ -43,11 +48,20 @@ class RecordingHost : public zq::ZQEditorHost {
   zq::ZQEditorSite& site_;
   Calls& calls_;
   int mode_ = 0;
+  zq::TZQCell* cell_ = nullptr;
 };
+
+// Stands for an editor class: the grid edits only cells whose class has one.
+const zqbase::ClassInfo& StandInEditor() {
+  static const zqbase::ClassInfo info{"StandInEditor"};
+  return info;
+}
 
 class EditorSiteTest : public gridtest::GridFixture {
  protected:
   void SetUp() override {
+    zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass(), &zq::TZQCDouble::StaticClass()},
+                                     {&StandInEditor()});
     zq::SetEditorHostFactory([this](zq::ZQEditorSite& site) {
       site_ = &site;
       return std::make_unique<RecordingHost>(site, calls_);

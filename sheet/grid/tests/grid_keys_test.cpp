@@ -156,11 +156,11 @@ TEST_F(GridFixture, DraggingATitleBorderResizesTheColumn) {
 
 TEST_F(GridFixture, ReadOnlyGridsNeverStartEditing) {
   sheet.SetReadOnly(true);
-  EXPECT_FALSE(Body()->CanEdit({1, 3}));
+  EXPECT_FALSE(Body()->CanChange({1, 3}));
   sheet.SetReadOnly(false);
-  EXPECT_TRUE(Body()->CanEdit({1, 3}));
+  EXPECT_TRUE(Body()->CanChange({1, 3}));
   grid->SetOptions(grid->Options() | zq::OptionBit(zq::oReadOnly));
-  EXPECT_FALSE(Body()->CanEdit({1, 3}));
+  EXPECT_FALSE(Body()->CanChange({1, 3}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "zqactions/grid_action.h"
 #include "zqengine/sheet.h"
 #include "zqengine/slist.h"
+#include "zqgrid/comment_site.h"
 #include "zqgrid/editor_site.h"
 
 namespace zq {
@@ -90,6 +91,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   // ---- Current cell and selection ----
   bool CanEnter(zqbase::Point p) const;
   bool CanEdit(zqbase::Point p) const;
+  // Whether the cell may be changed at all (sheet, grid and cell not
+  // read-only), whether or not an editor is bound to its class.
+  bool CanChange(zqbase::Point p) const;
   bool SetCurrent(zqbase::Point cell, bool collapse, bool scroll);
   void SetSelection(Rect cells, zqbase::Point old_current, TZQView* source);
   void SelectCell(zqbase::Point cell) { SetCurrent(cell, true, true); }
@@ -214,6 +218,22 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void SetEditMode(int mode);
   ZQEditorHost* EditorHost() const { return editor_.get(); }
 
+  // ---- Comment windows ----
+  // Closes an open comment editor (storing its text); with `edit` and a
+  // sheet, then closes the in-place editor (storing) and opens a comment
+  // editor over the body's current cell, creating the cell when missing.
+  void EditHint(bool edit);
+  bool CommentEditorOpen() const { return comments_ != nullptr && comments_->EditorCell() != nullptr; }
+  ZQCommentHost* CommentHost() const { return comments_.get(); }
+  // The commented cell's top-right corner the connector points at, the
+  // comment window's rectangle shrunk by 3 pixels (both in pane
+  // coordinates) and the pane it stands over (null: no connector shows).
+  QPoint CommentAnchor() const { return comment_anchor_; }
+  void SetCommentAnchor(QPoint anchor) { comment_anchor_ = anchor; }
+  QRect CommentRect() const { return comment_rect_; }
+  TZQView* CommentView() const { return comment_view_; }
+  void SetCommentRect(TZQView* view, const QRect& rect);
+
   // The scaled list of an axis part (what the panes measure with).
   const TZeroSList& Sizes(TZQAxis axis, int part) const { return sizes_[axis][part]; }
   int64_t ScaleValue(int64_t value) const { return value * scale_ / 100; }
@@ -279,6 +299,10 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   std::array<TZQView*, 4> views_{};
   TZQView* edit_view_ = nullptr;
   std::unique_ptr<ZQEditorHost> editor_;
+  std::unique_ptr<ZQCommentHost> comments_;
+  QPoint comment_anchor_;
+  QRect comment_rect_;
+  TZQView* comment_view_ = nullptr;
   QPointer<TZQGrid> horz_link_;
   QPointer<TZQGrid> vert_link_;
   bool pushing_links_ = false;
