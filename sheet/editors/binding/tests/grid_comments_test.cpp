@@ -48,10 +48,12 @@ TEST_F(GridCommentsTest, TheTipShowsOverACommentedCellAndGoesWhenTheMouseLeavesI
   // No tip over a cell without a comment, nor while the mouse drags.
   AskForTip(viewport, Centre(4, 3));
   EXPECT_FALSE(tip->isVisible());
-  grid->SetMouseMode(1);
+  widgettest::Press(viewport, Centre(5, 8));
+  ASSERT_NE(grid->MouseMode(), 0);
   AskForTip(viewport, Centre(2, 3));
   EXPECT_FALSE(tip->isVisible());
-  grid->SetMouseMode(0);
+  widgettest::Release(viewport, Centre(5, 8));
+  ASSERT_EQ(grid->MouseMode(), 0);
   AskForTip(viewport, Centre(2, 3));
   EXPECT_TRUE(tip->isVisible());
 }

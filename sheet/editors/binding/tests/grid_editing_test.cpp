@@ -192,10 +192,11 @@ TEST_F(GridEditingTest, ReadOnlyKeysAndDoubleClicksChangeNothing) {
     EXPECT_DOUBLE_EQ(number.AsFloat(), 42);
     EXPECT_FALSE(check.AsBoolean());
     EXPECT_EQ(sheet.FindCell(4, 1), nullptr);
-    // A link still opens on a double click.
+    // A link still opens on a double click, where the mouse works at all (a
+    // read-only sheet takes no mouse input).
     const size_t opened = shell.Opened().size();
     widgettest::DoubleClick(Body()->viewport(), Centre(3, 1));
-    EXPECT_EQ(shell.Opened().size(), opened + 1);
+    EXPECT_EQ(shell.Opened().size(), opened + (lock == kSheet ? 0 : 1));
     EXPECT_EQ(grid->EditMode(), 0);
   }
   // Unlocked, the same keys do change the cells.
@@ -271,13 +272,22 @@ TEST_F(GridEditingTest, ClicksOnCellsWhileEditingAFormulaBecomeReferences) {
   EXPECT_EQ(edit->text(), "=A1");
   EXPECT_EQ(grid->CurCell(), (Point{3, 3}));
   EXPECT_EQ(Focus(), edit);
-  // A right press is never a reference.
-  widgettest::Press(Body()->viewport(), Centre(1, 2), Qt::RightButton);
-  widgettest::Release(Body()->viewport(), Centre(1, 2), Qt::RightButton);
-  EXPECT_EQ(edit->text(), "=A1");
   Key(Qt::Key_Return);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 4);
+  EXPECT_EQ(grid->EditMode(), 0);
+  // A right press is never a reference: it makes its cell current, which
+  // stores the formula's value.
+  Current(3, 3);
+  Type("=");
+  widgettest::Press(Body()->viewport(), Centre(0, 0));
+  widgettest::Release(Body()->viewport(), Centre(0, 0));
+  widgettest::Press(Body()->viewport(), Centre(1, 2), Qt::RightButton);
+  widgettest::Release(Body()->viewport(), Centre(1, 2), Qt::RightButton);
+  EXPECT_EQ(grid->CurCell(), (Point{1, 2}));
+  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_DOUBLE_EQ(cell.AsFloat(), 4);
   // Without a formula a click moves the current cell, storing.
+  cell.SetAsFloat(0);
   Current(3, 3);
   Type("7");
   widgettest::Press(Body()->viewport(), Centre(1, 2));
