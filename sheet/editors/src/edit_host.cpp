@@ -225,12 +225,27 @@ void TZQEdit::EditorKeyPress(char16_t& key) {
   }
 }
 
-void TZQEdit::StartWithText(const QString& text) {
+QWidget* TZQEdit::SelectAllForTyping() {
   SetEnterMode(true);
-  if (!editor_ || !cell_) return;
+  if (!editor_ || !cell_) return nullptr;
+  // What is typed replaces what the editor loaded.
   QWidget* target = editor_->KeyTarget();
   if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
   if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) memo->selectAll();
+  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit()) combo->lineEdit()->selectAll();
+  return target;
+}
+
+void TZQEdit::StartWithEvent(QEvent* event) {
+  QWidget* target = SelectAllForTyping();
+  if (!target) return;
+  QApplication::sendEvent(target, event);
+  ShowEditor();
+}
+
+void TZQEdit::StartWithText(const QString& text) {
+  QWidget* target = SelectAllForTyping();
+  if (!target) return;
   for (QChar ch : text) {
     // Backspace empties the selected text, as typed.
     QKeyEvent press(QEvent::KeyPress, ch == u'\b' ? Qt::Key_Backspace : 0, Qt::NoModifier, QString(ch));

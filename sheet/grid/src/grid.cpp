@@ -15,6 +15,8 @@ namespace zq {
 
 TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  // Input methods compose on the grid's cells (editing starts with them).
+  setAttribute(Qt::WA_InputMethodEnabled);
   for (TZQSector kind : {sCols, sRows, sTitle, sClient}) views_[kind] = new TZQView(this, kind);
   // The title bands follow the body: the column band horizontally, the row
   // band vertically.
@@ -371,6 +373,16 @@ void TZQGrid::resizeEvent(QResizeEvent* event) {
 void TZQGrid::keyPressEvent(QKeyEvent* event) {
   if (edit_view_->NavigationKey(event)) return;
   QFrame::keyPressEvent(event);
+}
+
+void TZQGrid::inputMethodEvent(QInputMethodEvent* event) {
+  // Composing on a cell starts editing it, as typing does; the editor then
+  // takes the composition (and has the focus for the rest of it).
+  if (editor_ != nullptr && edit_view_->CanEdit(edit_view_->Current()) && editor_->StartWithInput(event)) {
+    event->accept();
+    return;
+  }
+  QFrame::inputMethodEvent(event);
 }
 
 void TZQGrid::focusInEvent(QFocusEvent* event) {

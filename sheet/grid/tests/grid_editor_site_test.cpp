@@ -42,6 +42,7 @@ class RecordingHost : public zq::ZQEditorHost {
   int EditMode() const override { return mode_; }
   zq::TZQCell* EditedCell() const override { return cell_; }
   bool CellClick(zq::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override { return false; }
+  bool StartWithInput(QInputMethodEvent*) override { return false; }
   void UpdateBounds() override { ++calls_.bounds_updates; }
   bool StartWithKey(QKeyEvent* event) override {
     calls_.typed += event->text().toStdString();

@@ -78,6 +78,20 @@ int ZQGridEditorHost::EditMode() const {
 }
 
 bool ZQGridEditorHost::StartWithKey(QKeyEvent* event) {
+  if (!OpenForTyping()) return false;
+  host_->StartWithText(event->text());
+  EditModeChanged();
+  return true;
+}
+
+bool ZQGridEditorHost::StartWithInput(QInputMethodEvent* event) {
+  if (!OpenForTyping()) return false;
+  host_->StartWithEvent(event);
+  EditModeChanged();
+  return true;
+}
+
+bool ZQGridEditorHost::OpenForTyping() {
   zq::TZQSection* section = view_.Section();
   const zq::Point p = view_.Current();
   if (section == nullptr || !view_.CanEdit(p)) return false;
@@ -95,8 +109,6 @@ bool ZQGridEditorHost::StartWithKey(QKeyEvent* event) {
     EditModeChanged();
     return false;
   }
-  host_->StartWithText(event->text());
-  EditModeChanged();
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the editor following scrolling, zoom and line sizes, its button, a cell
 // going away under it, and a picture of the open editor.
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <typeinfo>
 
 #include "grid_editing_fixture.h"
@@ -77,6 +78,29 @@ TEST_F(GridEditingTest, KeysThatCommitCancelAndSwitchModes) {
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(grid->CurCell(), (Point{1, 1}));
   EXPECT_EQ(sheet.FindCell(2, 1)->AsString(), "3");
+}
+
+TEST_F(GridEditingTest, TypingOrComposingReplacesTheCellsText) {
+  sheet.SetText(1, 1, "old text");
+  sheet.SetText(1, 2, "old text");
+  Current(1, 1);
+  Type("n");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(sheet.FindCell(1, 1)->AsString(), "n");
+  // A composition begun on a cell starts editing as typing does.
+  Current(1, 2);
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"));
+  QApplication::sendEvent(grid.get(), &composed);
+  ASSERT_EQ(grid->EditMode(), 1);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(sheet.FindCell(1, 2)->AsString(), "\xe6\x97\xa5\xe6\x9c\xac");
+  // Backspace empties the cell's text.
+  Current(1, 1);
+  Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+  ASSERT_EQ(grid->EditMode(), 1);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(sheet.FindCell(1, 1)->AsString(), "");
 }
 
 TEST_F(GridEditingTest, DoubleClickAndPermanentEditing) {

@@ -79,6 +79,8 @@ class TZQEdit : public QWidget {
   void SetEditorClass(zq::TZQClass editor_class);
   // Typing on a cell: Enter mode, everything selected, then the text typed.
   void StartWithText(const QString& text);
+  // The same for an input-method event (a composition begun on the cell).
+  void StartWithEvent(QEvent* event);
   // A click on a cell while editing; true when the editor took it as a
   // reference.
   bool CellClick(zq::Point cell, uikit::TShiftState shift);
@@ -92,6 +94,8 @@ class TZQEdit : public QWidget {
 
  private:
   void LoadFromCell();
+  // Enter mode and the editor's text selected; the key target, or null.
+  QWidget* SelectAllForTyping();
   void ShowEditor();
   void AlignChildren();
   void EditorKeyDown(uikit::Word& key, uikit::TShiftState shift);

@@ -12,6 +12,7 @@
 
 #include "zqbase/graphics.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -62,6 +63,8 @@ class ZQEditorHost {
   virtual void UpdateBounds() = 0;
   // A typed key that starts editing (Enter mode); returns whether taken.
   virtual bool StartWithKey(QKeyEvent* event) = 0;
+  // The same for an input-method event (composing on the cell).
+  virtual bool StartWithInput(QInputMethodEvent* event) = 0;
   // A press on `cell` (sheet coordinates) of the pane while editing: true
   // when the editor took it as a cell reference (then the pane does
   // nothing more with it). Right and middle presses and double clicks are

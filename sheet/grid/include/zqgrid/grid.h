@@ -371,6 +371,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   // The two panes using the list of `axis` and `part`.

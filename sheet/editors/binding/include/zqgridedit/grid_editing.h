@@ -42,6 +42,7 @@ class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
   zq::TZQCell* EditedCell() const override { return host_->Cell(); }
   void UpdateBounds() override { host_->UpdateBounds(); }
   bool StartWithKey(QKeyEvent* event) override;
+  bool StartWithInput(QInputMethodEvent* event) override;
   bool CellClick(zqbase::Point cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                  bool double_click) override;
 
@@ -60,6 +61,9 @@ class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
   bool PaneTab(bool backward) override;
 
  private:
+  // Opens the current cell (made when missing) in Enter mode for typing;
+  // false when it cannot be edited.
+  bool OpenForTyping();
   // Hands a key to the pane as if the grid had it.
   bool SendKey(int qt_key, Qt::KeyboardModifiers modifiers);
 
