@@ -26,6 +26,12 @@ QFont ScaledFont(zqbase::FontDesc desc, int scale) {
   return font;
 }
 
+QColor ToQColor(zqbase::TColor color) {
+  const zqbase::TColor rgb = zqbase::ColorToRGB(color);
+  return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                static_cast<int>((rgb >> 16) & 0xFF));
+}
+
 }  // namespace
 
 TZQEdit::TZQEdit(IZQEditPane& pane) : QWidget(pane.PaneWidget()), pane_(pane), button_(new TZQButton(this)) {
@@ -157,6 +163,17 @@ void TZQEdit::LoadFromCell() {
   if (!Editing()) return;
   const zq::TZQLayout layout = cell_->Layout();
   vert_align_ = layout.vert_align;
+  // The cell's colour (its section's base colour when it has none of its
+  // own) behind the editor, as the cell shows it.
+  zqbase::TColor color = cell_->Color();
+  if (color == zqbase::clNone) {
+    const zq::TZQSection* section = cell_->GetSection();
+    color = section != nullptr && section->BaseStyle() != nullptr ? section->BaseStyle()->Color() : zqbase::clWindow;
+  }
+  QPalette palette = editor_->Widget()->palette();
+  palette.setColor(QPalette::Base, ToQColor(color));
+  palette.setColor(QPalette::Window, ToQColor(color));
+  editor_->Widget()->setPalette(palette);
   // The cell's font at the grid's zoom; the editor and the button take it.
   if (zq::TZQPersistent* owner = cell_->OwnerOf(zq::prFont)) {
     setFont(ScaledFont(owner->Font().Desc(), pane_.Scale()));

@@ -364,9 +364,12 @@ TEST_F(GridEditingTest, PictureOfTheOpenEditor) {
   Number(1, 2, 98, "0");
   sheet.SetText(0, 1, "Rent");
   sheet.SetText(0, 2, "Coffee");
+  sheet.GetCell(0, 3)->SetColor(0x00C0FFFF);  // light yellow
   Current(0, 3);
   Type("Books and paper");
   ASSERT_EQ(grid->EditMode(), 1);
+  // The editor shows the cell's colour.
+  EXPECT_EQ(Editor()->Widget()->palette().color(QPalette::Base), QColor(255, 255, 192));
   QApplication::processEvents();
   const QImage image = widgettest::Grab(grid.get());
   widgettest::SavePng(image, "grid-editor-open");
