@@ -34,11 +34,15 @@ TZQGrid::~TZQGrid() {
   scroll_timer_.stop();
   SetHorzLink(nullptr);
   SetVertLink(nullptr);
-  // The manager must not keep pointing at a grid that is gone.
-  if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
+  // Open windows store what they hold before the grid goes (handing the
+  // focus back to the grid as they close).
   if (comments_ != nullptr) comments_->CloseEditor(true);
   comments_.reset();
+  OnEditModeChanged = nullptr;
+  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->EditCell(nullptr, 0);
   editor_.reset();
+  // The manager must not keep pointing at a grid that is gone.
+  if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
   SetSheet(nullptr);
 }
 
@@ -387,7 +391,7 @@ void TZQGrid::inputMethodEvent(QInputMethodEvent* event) {
 
 void TZQGrid::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
-  GetManager().SetActiveGrid(this);
+  if (!destroying_) GetManager().SetActiveGrid(this);
 }
 
 // ---- Sheet notifications ----

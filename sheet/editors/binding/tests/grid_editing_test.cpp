@@ -357,6 +357,26 @@ TEST_F(GridEditingTest, TheEditedCellGoingAwayClosesTheEditorFirst) {
   EXPECT_EQ(sheet.FindCell(1, 4)->AsString(), "6");
 }
 
+TEST_F(GridEditingTest, ClosingTheGridStoresWhatItsWindowsHold) {
+  zq::TZQCell& cell = Number(1, 1, 1);
+  Current(1, 1);
+  Type("43");
+  ASSERT_EQ(grid->EditMode(), 1);
+  grid.reset();
+  EXPECT_DOUBLE_EQ(cell.AsFloat(), 43);
+  EXPECT_FALSE(cell.HasState(zq::TZQPersistent::kEditing));
+  // A grid closing with its comment editor open.
+  grid = std::make_unique<zq::TZQGrid>();
+  grid->SetSheet(&sheet);
+  grid->show();
+  Current(2, 2);
+  grid->EditHint(true);
+  ASSERT_TRUE(grid->CommentEditorOpen());
+  Comments().Memo()->setPlainText("Noted");
+  grid.reset();
+  EXPECT_EQ(sheet.FindCell(2, 2)->GetHint(), "Noted");
+}
+
 TEST_F(GridEditingTest, PictureOfTheOpenEditor) {
   sheet.SetText(0, 0, "Name");
   sheet.SetText(1, 0, "Amount");
