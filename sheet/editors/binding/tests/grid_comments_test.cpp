@@ -3,6 +3,7 @@
 // opened from the grid storing its text, what closes it, its cell, row or
 // column going away while it is open, and a picture of the open editor.
 #include <QHelpEvent>
+#include <QToolTip>
 
 #include "grid_editing_fixture.h"
 
@@ -56,6 +57,18 @@ TEST_F(GridCommentsTest, TheTipShowsOverACommentedCellAndGoesWhenTheMouseLeavesI
   ASSERT_EQ(grid->MouseMode(), 0);
   AskForTip(viewport, Centre(2, 3));
   EXPECT_TRUE(tip->isVisible());
+}
+
+TEST_F(GridCommentsTest, TitleCellsShowTheirCommentsInTheStandardTip) {
+  sheet.GetCell(-1, 2)->SetHint("Row three");
+  zq::TZQView* rows = grid->View(zq::sRows);
+  QRect cell;
+  ASSERT_TRUE(rows->CellsToPixels({0, 2, 1, 3}, cell, 0));
+  AskForTip(rows->viewport(), cell.center());
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Row three");
+  EXPECT_TRUE(Comments().Tip() == nullptr || !Comments().Tip()->isVisible());
+  QToolTip::hideText();
 }
 
 TEST_F(GridCommentsTest, TheCommentEditorOpensOverTheCurrentCellAndStoresItsText) {
