@@ -144,6 +144,17 @@ TEST_F(GridCommentsTest, TheCommentedCellGoingAwayClosesTheEditorFirst) {
   }
 }
 
+TEST_F(GridCommentsTest, ACellThatOnlyChangesKeepsItsCommentEditor) {
+  zq::TZQCell& cell = Commented(2, 5, "Stays");
+  Current(2, 5);
+  grid->EditHint(true);
+  ASSERT_TRUE(grid->CommentEditorOpen());
+  cell.SetHorzAlign(zq::haRight);
+  cell.SetAsString("new value");
+  EXPECT_TRUE(grid->CommentEditorOpen());
+  EXPECT_EQ(Comments().EditorCell(), &cell);
+}
+
 TEST_F(GridCommentsTest, PictureOfTheOpenCommentEditor) {
   sheet.SetText(0, 0, "Item");
   sheet.SetText(1, 0, "Cost");
