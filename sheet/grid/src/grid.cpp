@@ -123,6 +123,8 @@ void TZQGrid::SetVertLink(TZQGrid* grid) {
 void TZQGrid::SetDesignMode(bool on) {
   if (on == design_mode_) return;
   design_mode_ = on;
+  // Title cells are edited in design mode only.
+  if (!on) SetEditView(Body());
   // What may be current, edited and shown changes with the mode; the
   // current cell stays where it is.
   UpdateSizes(0);
@@ -219,6 +221,15 @@ void TZQGrid::SetEditMode(int mode) {
     TZQCell* cell = sheet_->GetCell(at.x, at.y);
     editor_->EditCell(cell, mode);
   }
+}
+
+void TZQGrid::SetEditView(TZQView* view) {
+  if (view == nullptr || view == edit_view_) return;
+  SetEditMode(0);
+  editor_.reset();
+  edit_view_ = view;
+  if (const EditorHostFactory& factory = GetEditorHostFactory()) editor_ = factory(*edit_view_);
+  ResetSelections(true);
 }
 
 void TZQGrid::EditHint(bool edit) {

@@ -1054,6 +1054,11 @@ void TZQView::RightPress(QPoint point) {
 void TZQView::mousePressEvent(QMouseEvent* event) {
   // A press in any pane closes an open comment editor, storing its text.
   grid_->EditHint(false);
+  // In design mode Ctrl brings the editor host to the pressed pane, and any
+  // press brings it back from a title pane.
+  if (grid_->DesignMode() &&
+      ((event->modifiers() & Qt::ControlModifier) != 0 || grid_->EditView() != grid_->Body()))
+    grid_->SetEditView(this);
   const QPoint pos = event->position().toPoint();
   // The grid takes the focus unless it or one of its children has it.
   QWidget* focused = QApplication::focusWidget();

@@ -357,6 +357,34 @@ TEST_F(GridEditingTest, TheEditedCellGoingAwayClosesTheEditorFirst) {
   EXPECT_EQ(sheet.FindCell(1, 4)->AsString(), "6");
 }
 
+TEST_F(GridEditingTest, InDesignModeTitleCellsAreEditedInTheirPane) {
+  grid->SetDesignMode(true);
+  zq::TZQView* band = grid->View(zq::sCols);
+  QRect title;
+  ASSERT_TRUE(band->CellsToPixels({2, 0, 3, 1}, title, 0));
+  widgettest::Press(band->viewport(), title.center(), Qt::LeftButton, Qt::ControlModifier);
+  widgettest::Release(band->viewport(), title.center());
+  ASSERT_EQ(grid->EditView(), band);
+  EXPECT_EQ(grid->CurCell(), (Point{2, -1}));
+  Type("Cost");
+  ASSERT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(Host().Host().parentWidget(), band->viewport());
+  Key(Qt::Key_Return);
+  EXPECT_EQ(sheet.FindCell(2, -1)->AsString(), "Cost");
+  // A press in the body brings the host back; leaving design mode too.
+  widgettest::Press(Body()->viewport(), Centre(1, 1));
+  widgettest::Release(Body()->viewport(), Centre(1, 1));
+  EXPECT_EQ(grid->EditView(), Body());
+  widgettest::Press(band->viewport(), title.center(), Qt::LeftButton, Qt::ControlModifier);
+  widgettest::Release(band->viewport(), title.center());
+  ASSERT_EQ(grid->EditView(), band);
+  grid->SetDesignMode(false);
+  EXPECT_EQ(grid->EditView(), Body());
+  Current(1, 1);
+  Type("7");
+  EXPECT_EQ(Host().Host().parentWidget(), Body()->viewport());
+}
+
 TEST_F(GridEditingTest, ClosingTheGridStoresWhatItsWindowsHold) {
   zq::TZQCell& cell = Number(1, 1, 1);
   Current(1, 1);

@@ -248,6 +248,10 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQView* Body() const { return views_[sClient]; }
   // The pane that holds the editor host (the body unless in design mode).
   TZQView* EditView() const { return edit_view_; }
+  // Moves the editor host into `view` (design mode edits title cells):
+  // editing stops (storing), the host is made anew there and every pane's
+  // drawn selection is cleared.
+  void SetEditView(TZQView* view);
   // Current cell and selection in sheet coordinates.
   int32_t Col() const;
   int32_t Row() const;
