@@ -754,12 +754,13 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   if (key == Qt::Key_Escape) {
     // Closes the editor without storing.
     if (grid_->EditorHost() != nullptr && grid_->EditorHost()->EditMode() != 0) {
-      grid_->EditorHost()->Cancel();
-      SiteEditModeChanged(0);
+      grid_->EditorHost()->Cancel();  // the host tells the pane
     }
     return true;
   }
-  if (!event->text().isEmpty() && event->text().at(0).isPrint() && (mods & Qt::ControlModifier) == 0) {
+  const QChar first = event->text().isEmpty() ? QChar() : event->text().at(0);
+  if ((first.isPrint() || first == u'\b') && (mods & Qt::ControlModifier) == 0) {
+    // Backspace too starts editing (it empties the cell's text).
     // A typed character goes to the cell's own reaction first (Space
     // toggles a check box), then starts editing the current cell. A cell
     // that may not be changed (sheet, grid or cell read-only) is left
@@ -1093,6 +1094,13 @@ void TZQView::RightPress(QPoint point) {
 }
 
 void TZQView::mousePressEvent(QMouseEvent* event) {
+  // A press in any pane closes an open comment editor, storing its text.
+  grid_->EditHint(false);
+  // In design mode Ctrl brings the editor host to the pressed pane, and any
+  // press brings it back from a title pane.
+  if (grid_->DesignMode() &&
+      ((event->modifiers() & Qt::ControlModifier) != 0 || grid_->EditView() != grid_->Body()))
+    grid_->SetEditView(this);
   const QPoint pos = event->position().toPoint();
   // The grid takes the focus unless it or one of its children has it.
   QWidget* focused = QApplication::focusWidget();

@@ -20,6 +20,7 @@
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqengine/slist.h"
+#include "zqgrid/comment_site.h"
 #include "zqgrid/editor_site.h"
 
 namespace zq {
@@ -254,6 +255,10 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQView* Body() const { return views_[sClient]; }
   // The pane that holds the editor host (the body unless in design mode).
   TZQView* EditView() const { return edit_view_; }
+  // Moves the editor host into `view` (design mode edits title cells):
+  // editing stops (storing), the host is made anew there and every pane's
+  // drawn selection is cleared.
+  void SetEditView(TZQView* view);
   // Current cell and selection in sheet coordinates.
   int32_t Col() const;
   int32_t Row() const;
@@ -268,6 +273,14 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   int EditMode() const;
   void SetEditMode(int mode);
   ZQEditorHost* EditorHost() const { return editor_.get(); }
+
+  // ---- Comment windows ----
+  // Closes an open comment editor (storing its text); with `edit` and a
+  // sheet, then closes the in-place editor (storing) and opens a comment
+  // editor over the body's current cell, creating the cell when missing.
+  void EditHint(bool edit);
+  bool CommentEditorOpen() const { return comments_ != nullptr && comments_->EditorCell() != nullptr; }
+  ZQCommentHost* CommentHost() const { return comments_.get(); }
 
   // The scaled list of an axis part (what the panes measure with).
   const TZeroSList& Sizes(TZQAxis axis, int part) const { return sizes_[axis][part]; }
@@ -370,6 +383,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   // The two panes using the list of `axis` and `part`.
@@ -411,6 +425,8 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   std::array<TZQView*, 4> views_{};
   TZQView* edit_view_ = nullptr;
   std::unique_ptr<ZQEditorHost> editor_;
+  std::unique_ptr<ZQCommentHost> comments_;
+  bool reference_drag_ = false;  // the press under way gave the editor a reference
   QPointer<TZQGrid> horz_link_;
   QPointer<TZQGrid> vert_link_;
   bool pushing_links_ = false;
