@@ -1,6 +1,6 @@
 // The cell-design actions: which object each opens the cell designer on,
 // and the linked dialog component taking over from the plain designer.
-#include "zqactions/design_actions.h"
+#include "zqdesigners/cell_design_actions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zqactions/design_actions.h"
+#include "zqdesigners/cell_design_actions.h"
 
 #include "zqdesigners/cell_dialog.h"
 #include "zqengine/range.h"
