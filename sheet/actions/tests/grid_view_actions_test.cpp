@@ -1,6 +1,7 @@
 // The view actions on the real grid control: its enter direction, options,
 // comment display and zoom follow them, and the body stops drawing comment
-// marks when comments are switched off.
+// marks when comments are switched off. The background picture loaded by its
+// action tiles the body.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +10,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include <QPainter>
+#include <QTemporaryDir>
+
 #include "jxctrls/pickbox.h"
+#include "scripted_prompter.h"
+#include "widget_testing.h"
+#include "zqactions/sheet_actions.h"
 #include "zqactions/view_actions.h"
 #include "zqengine/cells.h"
 #include "zqgrid/grid.h"
@@ -115,6 +122,35 @@ TEST_F(GridViewActionsTest, SwitchingCommentsOffHidesTheirMarks) {
   EXPECT_EQ(RedPixels(), 0);
   ASSERT_TRUE(hints->Execute());
   EXPECT_EQ(RedPixels(), marked);
+}
+
+TEST_F(GridViewActionsTest, ALoadedBackgroundTilesTheBody) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A 24 x 24 tile: yellow with a blue square in its corner.
+  QImage tile(24, 24, QImage::Format_RGB32);
+  tile.fill(QColor(255, 240, 160));
+  QPainter(&tile).fillRect(0, 0, 8, 8, QColor(40, 60, 200));
+  const QString path = dir.filePath("tile.png");
+  ASSERT_TRUE(tile.save(path, "PNG"));
+
+  testkit::ScriptedPrompter prompter;
+  uikit::PrompterScope scope(prompter);
+  prompter.file_answers.push_back(path);
+  sheet->SetText(0, 0, "over the background");
+  sheet->GetCell(1, 1)->SetHint("a comment");
+  ASSERT_TRUE(Add<TZQSheetBackground>()->Execute());
+  ASSERT_EQ(sheet->Background().Width(), 24);
+
+  const QImage body = grid->Body()->viewport()->grab().toImage();
+  widgettest::SavePng(grid->grab().toImage(), "actions_background_tiles");
+  int blue = 0;
+  for (int y = 0; y < body.height(); ++y) {
+    for (int x = 0; x < body.width(); ++x) blue += body.pixel(x, y) == qRgb(40, 60, 200);
+  }
+  // Every tile shows its square, less what cells and lines cover.
+  const int tiles = (body.width() / 24) * (body.height() / 24);
+  EXPECT_GT(blue, tiles * 64 / 4) << tiles << " tiles";
 }
 
 }  // namespace
