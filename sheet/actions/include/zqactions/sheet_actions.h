@@ -1,9 +1,9 @@
 // The sheet actions: switching design mode, hyperlink and formula cells,
 // comments, pictures and the background picture, inserting, deleting,
 // hiding, showing and fitting the selected rows and columns, clearing the
-// selection, and recalculating the sheet. The
-// selected lines are those of the selection's rectangle in sheet coordinates (title lines
-// negative), left and top inclusive, right and bottom exclusive.
+// selection, and recalculating the sheet. The selected lines are those of
+// the selection's rectangle in sheet coordinates (title lines negative),
+// left and top inclusive, right and bottom exclusive.
 #pragma once
 
 #include <QString>
