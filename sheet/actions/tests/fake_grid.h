@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "zqactions/grid_action.h"
 #include "zqbase/classes.h"
@@ -42,6 +43,15 @@ class FakeGrid : public QWidget,
     return true;
   }
   void GridSetEditMode(int mode) override { edit_mode = mode; }
+  zq::TZQDirection GridEnterDir() const override { return enter_dir; }
+  void SetGridEnterDir(zq::TZQDirection dir) override { enter_dir = dir; }
+  zq::TZQOptions GridOptions() const override { return options; }
+  void SetGridOptions(zq::TZQOptions value) override { options = value; }
+  bool GridShowHint() const override { return show_hint; }
+  void SetGridShowHint(bool on) override { show_hint = on; }
+  int32_t GridScale() const override { return scale; }
+  void SetGridScale(int32_t value) override { scale = value; }
+  void GridEditHint(bool edit) override { edit_hints.push_back(edit); }
   void GridSelectAll() override {
     if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
   }
@@ -52,10 +62,17 @@ class FakeGrid : public QWidget,
   bool design_mode = false;
   bool read_only_option = false;
   int edit_mode = 0;
+  zq::TZQDirection enter_dir = zq::dNone;
+  zq::TZQOptions options = 0;
+  bool show_hint = false;
+  int32_t scale = 100;
+  std::vector<bool> edit_hints;  // the EditHint calls, in order
+  // The sector the selection lies in.
+  zq::TZQSector sector = zq::sClient;
 
  protected:
   zq::TZQSection* SelectedSection() const override {
-    return sheet != nullptr ? &sheet->Section(zq::sClient) : nullptr;
+    return sheet != nullptr ? &sheet->Section(sector) : nullptr;
   }
   zq::Rect SelectedRect() const override { return selected; }
   void Select(const zq::Rect& rect) override { selected = rect; }

@@ -131,6 +131,12 @@ void TZQGrid::SetDesignMode(bool on) {
   InvalidateViews();
 }
 
+void TZQGrid::SetShowHint(bool on) {
+  if (on == show_hint_) return;
+  show_hint_ = on;
+  InvalidateViews();
+}
+
 int32_t TZQGrid::Col() const { return CurCell().x; }
 int32_t TZQGrid::Row() const { return CurCell().y; }
 zqbase::Point TZQGrid::CurCell() const { return edit_view_->ToSheet(edit_view_->Current()); }

@@ -963,7 +963,7 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
   r.horz_lines = grid_->Scale() >= kMinScale && grid_->HasOption(oHorzLines);
   r.col_sizes = &ColSizes();
   r.row_sizes = &RowSizes();
-  r.show_comment_marks = kind_ == sClient;
+  r.show_comment_marks = kind_ == sClient && grid_->ShowHint();
   r.areas = AreasForBlock(*section_, cells, ColSizes(), RowSizes(), r.x0, r.y0);
   FrameOfProc own = SectorFrameOf(*section_);
   if ((kind_ == sCols || kind_ == sRows) && grid_->EditView() != this &&

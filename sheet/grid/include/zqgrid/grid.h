@@ -29,15 +29,7 @@ class TZQGrid;
 
 enum TZQScroll : uint8_t { sHorizontal, sVertical, sTracking, sFlat };
 using TZQScrolls = uint8_t;
-enum TZQDirection : uint8_t { dNone, dRight, dDown, dLeft, dUp, dAuto };
-
-enum TZQOption : uint8_t {
-  oTitleCols, oTitleRows, oVertLines, oHorzLines, oColSizing, oRowSizing, oDrawFocus,
-  oTitle3D, oEdit3D, oPermEdit, oPageBreak, oReadOnly, oRowSelect, oRangeSelect,
-  oTabKeys, oWrapKeys, oFixScale
-};
-using TZQOptions = uint32_t;
-constexpr TZQOptions OptionBit(TZQOption o) { return TZQOptions{1} << o; }
+// TZQDirection, TZQOption and TZQOptions come with the action view.
 inline constexpr TZQOptions kDefaultGridOptions = 0x20CF;
 inline constexpr int32_t kMinScale = 25;
 inline constexpr int32_t kMaxScale = 500;
@@ -241,6 +233,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void SetLastDir(TZQDirection d) { last_dir_ = d; }
   bool DesignMode() const { return design_mode_; }
   void SetDesignMode(bool on);
+  // Whether the body shows its comments: the marks on commented cells.
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool on);
 
   // Grids whose body scrolls with this one's, horizontally and vertically
   // (at their own zoom). A linked grid that goes away is forgotten.
@@ -374,6 +369,14 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void GridSelectAll() override { SelectAll(true); }
   bool GridCurrentCell(int32_t& col, int32_t& row) override;
   void GridSetEditMode(int mode) override { SetEditMode(mode); }
+  TZQDirection GridEnterDir() const override { return enter_dir_; }
+  void SetGridEnterDir(TZQDirection dir) override { SetEnterDir(dir); }
+  TZQOptions GridOptions() const override { return options_; }
+  void SetGridOptions(TZQOptions options) override { SetOptions(options); }
+  bool GridShowHint() const override { return show_hint_; }
+  void SetGridShowHint(bool on) override { SetShowHint(on); }
+  int32_t GridScale() const override { return scale_; }
+  void SetGridScale(int32_t scale) override { SetScale(scale); }
 
   // Lays the panes out (also on resizing).
   void Realign();
@@ -396,6 +399,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQScrolls scrolls_ = (1u << sHorizontal) | (1u << sVertical) | (1u << sTracking);
   TZQDirection last_dir_ = dDown;
   bool design_mode_ = false;
+  bool show_hint_ = true;
   bool destroying_ = false;
   int update_count_ = 0;
   int mouse_mode_ = 0;
