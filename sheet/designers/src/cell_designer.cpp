@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "borders_box.h"
+#include "jxctrls/edits.h"
 #include "zqdesigners/icons.h"
 #include "zqengine/range.h"
 
@@ -63,6 +64,9 @@ void TZQCellDesigner::Build() {
   pages_ = new QTabWidget(this);
   pages_->setObjectName("Pages");
   pages_->setGeometry(6, 6, 352, 282);
+  // Narrow tabs, so the six pages (seven in the styler designer) fit in a
+  // row as their fixed width of 60 pixels would.
+  pages_->tabBar()->setStyleSheet("QTabBar::tab { padding: 3px 4px; min-width: 36px; }");
   for (const PageInfo& info : kPages) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(info.name));
@@ -83,9 +87,14 @@ void TZQCellDesigner::Build() {
   SetCancelButton(cancel_);
   connect(apply_, &QPushButton::clicked, this, [this] { uikit::Guarded([this] { Apply(); }); });
 
+  BuildControlPage();
   BuildLayoutPage();
+  BuildColorPage();
+  BuildFontPage();
   BuildBorderGroup();
   BuildFrameGroup();
+  BuildBasedOnPage();
+  SetActiveControl(cell_classes_);
 }
 
 void TZQCellDesigner::BuildLayoutPage() {
@@ -99,18 +108,22 @@ void TZQCellDesigner::BuildLayoutPage() {
                         70);
   auto* indent_label = new QLabel("&Indent", layout);
   indent_label->setGeometry(10, 99, 130, 17);
-  indent_ = new QSpinBox(layout);
+  indent_ = new jx::TJXEdit(layout);
   indent_->setObjectName("Indent");
-  indent_->setRange(0, 50);
+  indent_->SetNumMin(0);
+  indent_->SetNumMax(50);
+  indent_->SetOptions(jx::eoAutoButton | jx::eoUseMin | jx::eoUseMax);
+  indent_->SetIncrement(1);
+  indent_->SetAsInteger(0);
   indent_->setGeometry(145, 96, 60, 22);
   indent_label->setBuddy(indent_);
   // Lists report only what the user picks; the indent reports every change,
   // which is harmless while loading because loading clears the change set.
   for (QComboBox* list : {h_align_, v_align_, wrap_mode_})
     connect(list, &QComboBox::activated, this, [this] { LayoutChanged(); });
-  connect(indent_, &QSpinBox::valueChanged, this, [this] { LayoutChanged(); });
+  indent_->OnChange = [this](QWidget*) { LayoutChanged(); };
 
-  QGroupBox* styles = MakeGroup(page, "GBStyles", " Styles ", QRect(6, 140, 334, 108));
+  QGroupBox* styles = MakeGroup(page, "GBStyles", " Styles ", QRect(6, 138, 334, 74));
   const struct {
     const char* name;
     const char* caption;
@@ -126,11 +139,16 @@ void TZQCellDesigner::BuildLayoutPage() {
   for (const auto& s : kStyles) {
     auto* box = new QCheckBox(QString::fromLatin1(s.caption), styles);
     box->setObjectName(QString::fromLatin1(s.name));
-    box->setGeometry(10 + (i % 2) * 160, 20 + (i / 2) * 26, 150, 20);
+    box->setGeometry(10 + (i % 2) * 160, 16 + (i / 2) * 18, 150, 18);
     connect(box, &QCheckBox::toggled, this, [this] { StylesChanged(); });
     styles_.emplace_back(box, s.style);
     ++i;
   }
+
+  // Merging applies to cells and ranges only: shown for those.
+  gb_other_ = MakeGroup(page, "GBOther", " Diverse ", QRect(6, 214, 334, 38));
+  MakeMergedBox(gb_other_)->setGeometry(10, 14, 150, 20);
+  gb_other_->hide();
 }
 
 static QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint,
@@ -216,6 +234,13 @@ void TZQCellDesigner::BuildBorderGroup() {
   widths->button(1)->setChecked(true);
   connect(widths, &QButtonGroup::idClicked, this, [this](int tag) { line_width_ = tag; });
 
+  el_color_ = new jx::TJXColorEdit(group);
+  el_color_->setObjectName("ELColor");
+  el_color_->SetSelColor(zqbase::clBlack);
+  el_color_->setGeometry(270, 150, 56, 22);
+  el_color_->setToolTip("Line Color");
+  el_color_->OnExit = [this](QWidget*) { line_color_ = el_color_->SelColor(); };
+
   borders_box_ = new BordersBox(sides_, group);
   borders_box_->move(100, 54);
   borders_box_->OnPick = [this](zq::TZQSide side, bool on) { SetSides(zq::SideBit(side), on); };
@@ -263,11 +288,20 @@ void TZQCellDesigner::BuildFrameGroup() {
     button->setIcon(DesignerGlyphIcon(f.glyph));
     button->setCheckable(true);
     button->setAutoRaise(true);
-    button->setGeometry(10 + tag * 26, 18, 24, 24);
+    button->setGeometry(8 + tag * 26, 17, 24, 24);
     frames_->addButton(button, tag);
     ++tag;
   }
   frames_->button(zq::frNone)->setChecked(true);
+  eg_color_ = new jx::TJXColorEdit(group);
+  eg_color_->setObjectName("EGColor");
+  eg_color_->SetSelColor(zqbase::clBlack);
+  eg_color_->setGeometry(276, 18, 52, 22);
+  label_grid_lines_ = new QLabel("&Grid lines color:", group);
+  label_grid_lines_->setObjectName("LabelGridLines");
+  label_grid_lines_->setGeometry(194, 21, 82, 16);
+  label_grid_lines_->setBuddy(eg_color_);
+  eg_color_->OnExit = [this](QWidget*) { MarkModified(dgBaseColors); };
   // Only a click reports; pressing a button from code does not.
   connect(frames_, &QButtonGroup::idClicked, this, [this](int id) { SelectFrame(id); });
 }
@@ -283,13 +317,31 @@ void TZQCellDesigner::SelectFrame(int tag) {
 void TZQCellDesigner::ReadProps(int group) {
   if (object_ == nullptr) return;
   switch (group) {
+    case dgBasedOn:
+      LoadBasedOn();
+      break;
+    case dgControl:
+      ReadControl();
+      break;
+    case dgColor:
+      colors_->OwnColors().SetColor(object_->Color());
+      break;
+    case dgFont:
+      ReadFont();
+      break;
+    case dgValue:
+      UpdateMerged();
+      break;
+    case dgBaseColors:
+      ReadBaseColors();
+      break;
     case dgLayout: {
       const zq::TZQLayout layout = object_->Layout();
       h_align_->setCurrentIndex(layout.horz_align);
       v_align_->setCurrentIndex(layout.vert_align);
       wrap_mode_->setCurrentIndex(layout.wrap_mode);
       // Stored indents above the editable range show as the highest value.
-      indent_->setValue(std::min<int>(layout.indent, indent_->maximum()));
+      indent_->SetAsInteger(std::min<int>(layout.indent, 50));
       break;
     }
     case dgStyles: {
@@ -328,12 +380,30 @@ void TZQCellDesigner::ReadProps(int group) {
 void TZQCellDesigner::WriteProps(int group) {
   if (object_ == nullptr) return;
   switch (group) {
+    case dgBasedOn:
+      WriteBasedOn();
+      break;
+    case dgControl:
+      WriteControl();
+      break;
+    case dgColor:
+      object_->SetColor(colors_->OwnColors().Color());
+      break;
+    case dgFont:
+      WriteFont();
+      break;
+    case dgValue:
+      WriteMerged();
+      break;
+    case dgBaseColors:
+      WriteBaseColors();
+      break;
     case dgLayout: {
       zq::TZQLayout layout;
       layout.horz_align = static_cast<zq::TZQHorzAlign>(std::max(0, h_align_->currentIndex()));
       layout.vert_align = static_cast<zq::TZQVertAlign>(std::max(0, v_align_->currentIndex()));
       layout.wrap_mode = static_cast<zq::TZQWrapMode>(std::max(0, wrap_mode_->currentIndex()));
-      layout.indent = static_cast<uint16_t>(indent_->value());
+      layout.indent = static_cast<uint16_t>(std::clamp(indent_->AsInteger(), 0, 50));
       object_->SetLayout(layout);
       break;
     }
@@ -360,7 +430,11 @@ void TZQCellDesigner::WriteProps(int group) {
   }
 }
 
-void TZQCellDesigner::FormCreate() { SetObject(nullptr); }
+void TZQCellDesigner::FormCreate() {
+  line_width_ = 1;
+  LoadCellClasses();
+  SetObject(nullptr);
+}
 
 QWidget* TZQCellDesigner::Page(int index) const {
   return pages_ != nullptr ? pages_->widget(index) : nullptr;
@@ -373,6 +447,8 @@ void TZQCellDesigner::SetObject(zq::TZQPersistent* object) {
     for (int group = 0; group < kDesignGroupCount; ++group) ReadProps(group);
   } else {
     SetCaption("No Object Selected");
+    pages_->setTabVisible(dpBasedOn, false);
+    gb_other_->hide();
   }
   EnablePages();
   SetModifiedGroups(0);
@@ -380,7 +456,7 @@ void TZQCellDesigner::SetObject(zq::TZQPersistent* object) {
 
 void TZQCellDesigner::EnablePages() {
   const bool enabled = object_ != nullptr;
-  for (int i = 0; i < pages_->count(); ++i) {
+  for (int i = 0; i < kDesignerPageCount; ++i) {
     pages_->setTabEnabled(i, enabled);
     pages_->widget(i)->setEnabled(enabled);
   }

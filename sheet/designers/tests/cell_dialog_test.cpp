@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jxctrls/edits.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 #include "zqdesigners/cell_dialog.h"
@@ -273,7 +274,7 @@ TEST_F(CellDesignerGroupsTest, ReadsTheObjectWithoutMarkingAnything) {
   EXPECT_EQ(Find<QComboBox>("HAlign")->currentIndex(), zq::haRight);
   EXPECT_EQ(Find<QComboBox>("VAlign")->currentIndex(), zq::vaCenter);
   EXPECT_EQ(Find<QComboBox>("WrapMode")->currentIndex(), zq::wmEllipsis);
-  EXPECT_EQ(Find<QSpinBox>("Indent")->value(), 7);
+  EXPECT_EQ(Find<jx::TJXEdit>("Indent")->AsInteger(), 7);
   EXPECT_TRUE(Find<QCheckBox>("CBHidden")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>("CBProtect")->isChecked());
   EXPECT_TRUE(Find<QToolButton>("SBDeepDown")->isChecked());

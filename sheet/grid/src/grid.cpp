@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "zqengine/cell.h"
+#include "zqengine/cells.h"
+#include "zqengine/helpers.h"
 #include "zqengine/manager.h"
 #include "zqengine/sector.h"
 
@@ -17,6 +19,8 @@ TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
   // The title bands follow the body: the column band horizontally, the row
   // band vertically.
   Body()->SetFollowers(views_[sCols], views_[sRows]);
+  scroll_timer_.setInterval(40);
+  connect(&scroll_timer_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
   edit_view_ = Body();
   if (const EditorHostFactory& factory = GetEditorHostFactory()) editor_ = factory(*edit_view_);
   UpdateViews();
@@ -24,6 +28,9 @@ TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
 
 TZQGrid::~TZQGrid() {
   destroying_ = true;
+  scroll_timer_.stop();
+  SetHorzLink(nullptr);
+  SetVertLink(nullptr);
   // The manager must not keep pointing at a grid that is gone.
   if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
   editor_.reset();
@@ -50,7 +57,12 @@ void TZQGrid::SetScale(int32_t value) {
   scale_ = value;
   BeginUpdate();
   UpdateSizes(0);
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
+  if (const int mode = EditMode(); mode != 0) {
+    editor_->UpdateBounds();
+    // Reopened, so the editor takes the new font size.
+    SetEditMode(0);
+    SetEditMode(mode);
+  }
   EndUpdate();
   if (OnScaleChanged) OnScaleChanged(this);
 }
@@ -64,9 +76,47 @@ void TZQGrid::SetOptions(TZQOptions value) {
   if ((changed & OptionBit(oRowSelect)) != 0) ResetSelections(false);
 }
 
+void TZQGrid::SetScrolls(TZQScrolls value) {
+  if (value == scrolls_) return;
+  scrolls_ = value;
+  Body()->ApplyScrolls();
+}
+
+void TZQGrid::SetHorzLink(TZQGrid* grid) {
+  if (grid == this) grid = nullptr;
+  if (grid == horz_link_) return;
+  // Links are mutual: the old partner lets go, the new one links back.
+  if (TZQGrid* old = horz_link_; old != nullptr) {
+    horz_link_ = nullptr;
+    if (old->horz_link_ == this) old->horz_link_ = nullptr;
+  }
+  horz_link_ = grid;
+  if (grid != nullptr) {
+    grid->SetHorzLink(this);
+    PushLinkedOffset({-1, -1}, Body()->Offset());
+  }
+}
+
+void TZQGrid::SetVertLink(TZQGrid* grid) {
+  if (grid == this) grid = nullptr;
+  if (grid == vert_link_) return;
+  if (TZQGrid* old = vert_link_; old != nullptr) {
+    vert_link_ = nullptr;
+    if (old->vert_link_ == this) old->vert_link_ = nullptr;
+  }
+  vert_link_ = grid;
+  if (grid != nullptr) {
+    grid->SetVertLink(this);
+    PushLinkedOffset({-1, -1}, Body()->Offset());
+  }
+}
+
 void TZQGrid::SetDesignMode(bool on) {
   if (on == design_mode_) return;
   design_mode_ = on;
+  // What may be current, edited and shown changes with the mode; the
+  // current cell stays where it is.
+  UpdateSizes(0);
   InvalidateViews();
 }
 
@@ -74,15 +124,51 @@ int32_t TZQGrid::Col() const { return CurCell().x; }
 int32_t TZQGrid::Row() const { return CurCell().y; }
 zqbase::Point TZQGrid::CurCell() const { return edit_view_->ToSheet(edit_view_->Current()); }
 
-Rect TZQGrid::Selection() const {
-  const Rect s = edit_view_->SelRect();
-  const zqbase::Point tl = edit_view_->ToSheet({s.left, s.top});
-  return {tl.x, tl.y, tl.x + s.Width(), tl.y + s.Height()};
+TZQSelection* TZQGrid::Selection() const {
+  return sheet_ != nullptr ? &edit_view_->Selection() : nullptr;
 }
 
-void TZQGrid::SelectAll() {
-  TZQView* body = Body();
-  body->SetSelection({0, 0, INT32_MAX, INT32_MAX}, body->Current(), nullptr);
+void TZQGrid::SelectAll(bool all) {
+  if (!all) {
+    for (TZQView* view : views_) view->HideSelection();
+    return;
+  }
+  const Rect everything{0, 0, INT32_MAX, INT32_MAX};
+  // From the corner the selection carries into both bands and the body; a
+  // sheet without title lines has an empty corner, so the body is also set
+  // directly (a no-op when the carry already did it).
+  TZQView* from = edit_view_ == Body() ? views_[sTitle] : edit_view_;
+  from->SetSelection(everything, from->Current(), nullptr);
+  if (edit_view_ == Body()) Body()->SetSelection(everything, Body()->Current(), views_[sTitle]);
+}
+
+bool TZQGrid::GridCurrentCell(int32_t& col, int32_t& row) {
+  if (sheet_ == nullptr) return false;
+  const zqbase::Point p = CurCell();
+  col = p.x;
+  row = p.y;
+  return true;
+}
+
+void TZQGrid::SetCommentAnchor(QPoint anchor) {
+  comment_anchor_ = anchor;
+  if (comment_view_ != nullptr) comment_view_->viewport()->update();
+}
+
+void TZQGrid::SetCommentRect(TZQView* view, const QRect& rect) {
+  if (comment_view_ != nullptr) comment_view_->viewport()->update();
+  comment_view_ = view;
+  comment_rect_ = rect;
+  if (view != nullptr) view->viewport()->update();
+}
+
+void TZQGrid::MoveCommentLink(int dx, int dy) {
+  comment_anchor_ += QPoint(dx, dy);
+  comment_rect_.translate(dx, dy);
+}
+
+void TZQGrid::Change() {
+  if (OnChange) OnChange(this);
 }
 
 void TZQGrid::MoveCurrent(TZQDirection direction, bool reverse) {
@@ -292,6 +378,7 @@ void TZQGrid::SizesChanged(TZQAxes axes, int /*part*/) { UpdateSizes(axes); }
 void TZQGrid::LinesChanged(TZQAxis axis, int /*part*/, int32_t /*local*/, int32_t /*count*/) {
   SetEditMode(0);
   UpdateSizes(static_cast<TZQAxes>(1u << axis));
+  if (HasOption(oPermEdit)) SetEditMode(1);
 }
 
 void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
@@ -300,6 +387,13 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   const int32_t old_size = mine.Get(local);
   const int32_t new_size =
       static_cast<int32_t>(ScaleValue(sheet_->SizeListOf(axis, part).Get(local)));
+  // Hiding the line of the cell being edited closes the editor (storing);
+  // the editor always stands on the current cell of its pane.
+  if (new_size == 0 && EditMode() != 0) {
+    const zqbase::Point at = edit_view_->ToSheet(edit_view_->Current());
+    const int32_t line = part == kBodyPart ? local : local - sheet_->TitleCount(axis);
+    if ((axis == sCols ? at.x : at.y) == line) SetEditMode(0);
+  }
   if (new_size == old_size) return;
   const int64_t start = mine.Sum(local);
   mine.Put(local, new_size);
@@ -323,6 +417,253 @@ void TZQGrid::CellRemoved(TZQCell& /*cell*/) {
 void TZQGrid::SelectionsChanged(int /*flag*/) {
   ResetSelections(false);
   InvalidateViews();
+}
+
+// ---- Mouse ----
+
+Qt::CursorShape TZQGrid::MouseHitTest(TZQView* pane, QPoint point) {
+  tracker_ = Tracker::kNone;
+  // A read-only sheet is neither selected nor resized with the mouse.
+  if (sheet_ == nullptr || sheet_->ReadOnly()) return Qt::ArrowCursor;
+  zqbase::Point cell;
+  const int hit = pane->HitClass(point, cell);
+  const TZQSector kind = pane->Kind();
+  if (hit == 2 && HasOption(oColSizing)) {
+    tracker_ = Tracker::kResize;
+    size_axis_ = sCols;
+    size_index_ = cell.x;
+    size_body_ = kind == sCols || kind == sClient;
+    return Qt::SplitHCursor;
+  }
+  if (hit == 3 && HasOption(oRowSizing)) {
+    tracker_ = Tracker::kResize;
+    size_axis_ = sRows;
+    size_index_ = cell.y;
+    size_body_ = kind == sRows || kind == sClient;
+    return Qt::SplitVCursor;
+  }
+  if (hit != 0) {
+    if (!design_mode_ && !pane->CanEnter(pane->CellOrigin(cell))) return Qt::ArrowCursor;
+    tracker_ = Tracker::kSelect;
+  }
+  return Qt::ArrowCursor;
+}
+
+void TZQGrid::Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+                       QPoint point) {
+  if (tracker_ == Tracker::kNone) return;
+  was_moving_ = mouse_mode_ == 2;
+  if (mode == 3 || mode == 4) {
+    SetScrollView(nullptr);
+    if (mode == 3 && !was_moving_) mode = 4;
+  }
+  mouse_mode_ = mode;
+  if (tracker_ == Tracker::kResize) {
+    ResizeTracker(pane, mode, shift, double_click, point);
+  } else {
+    SelectionTracker(pane, mode, shift, double_click, point);
+  }
+  cancelled_ = false;
+  if (mouse_mode_ == 3 || mouse_mode_ == 4) {
+    mouse_mode_ = 0;
+  } else if (mouse_mode_ == 2) {
+    scroll_point_ = point;
+    if (scroll_view_ != pane || !scroll_timer_.isActive()) SetScrollView(pane);
+  }
+}
+
+void TZQGrid::CancelMouse(TZQView* pane) {
+  if (mouse_mode_ == 0) return;
+  cancelled_ = true;
+  Dispatch(pane, 4, Qt::NoModifier, false, QPoint(0, 0));
+  cancelled_ = false;
+  mouse_mode_ = 0;
+  SetScrollView(nullptr);
+}
+
+void TZQGrid::SetScrollView(TZQView* pane) {
+  scroll_timer_.stop();
+  scroll_view_ = pane;
+  if (pane != nullptr) scroll_timer_.start();
+}
+
+void TZQGrid::AutoScrollTick() {
+  TZQView* pane = scroll_view_;
+  if (pane == nullptr || mouse_mode_ != 2 || tracker_ == Tracker::kResize) return;
+  const QPoint pos = scroll_point_;
+  const QSize client = pane->ClientSize();
+  TZQView* body = Body();
+  zqbase::Point o = body->Offset();
+  const TZQSector kind = pane->Kind();
+  // The body scrolls both ways, a band along its own axis, the corner not.
+  if (kind == sClient || kind == sCols) {
+    if (pos.x() < 0) o.x = body->LineStep(sCols, 0, 0);
+    if (pos.x() > client.width()) o.x = body->LineStep(sCols, 1, 0);
+  }
+  if (kind == sClient || kind == sRows) {
+    if (pos.y() < 0) o.y = body->LineStep(sRows, 0, 0);
+    if (pos.y() > client.height()) o.y = body->LineStep(sRows, 1, 0);
+  }
+  body->ScrollTo(o);
+  // The selection follows the mouse as though it had moved.
+  Dispatch(pane, 2, Qt::NoModifier, false, pos);
+}
+
+void TZQGrid::SelectionTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift,
+                               bool double_click, QPoint point) {
+  // Escape ends a selection drag where it stands: no extension, no click.
+  if (cancelled_) return;
+  zqbase::Point cell;
+  pane->PointToCell(point, true, cell);
+  if (mode == 1 && (shift & Qt::ShiftModifier) == 0) {
+    pane->SelectCell(cell);
+    if (pane == edit_view_ && (double_click || HasOption(oPermEdit))) {
+      const zqbase::Point at = pane->ToSheet(pane->Current());
+      SetEditMode(sheet_->FindCell(at.x, at.y) == nullptr || HasOption(oPermEdit) ? 1 : 2);
+    }
+  }
+  if (!design_mode_ && !HasOption(oRangeSelect)) {
+    if (pane->CanEnter(cell)) {
+      pane->SelectCell(cell);
+    } else {
+      cell = pane->Current();
+    }
+  }
+  pane->SetSelection(CellsRect(pane->Current(), cell), pane->Current(), nullptr);
+  if (mode == 3) pane->ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
+  if (double_click && mode == 1) {
+    CellDblClick(pane, cell);
+    mouse_mode_ = 4;
+  } else if (!double_click && (mode == 3 || mode == 4)) {
+    CellClick(pane, cell);
+  }
+}
+
+int32_t TZQGrid::SizeAt(TZQView* pane, QPoint point) {
+  const QRect client(pane->viewport()->mapFrom(this, contentsRect().topLeft()),
+                     contentsRect().size());
+  const bool cols = size_axis_ == sCols;
+  const int p = cols ? point.x() : point.y();
+  // Outside the grid along the axis the line keeps its old size.
+  if (cols ? (p < client.left() || p > client.right()) : (p < client.top() || p > client.bottom())) {
+    return size_old_;
+  }
+  const int64_t off = cols ? pane->Offset().x : pane->Offset().y;
+  int32_t value = static_cast<int32_t>(
+      std::clamp<int64_t>(UnscaleValue(off + p - size_start_), 5, INT32_MAX));
+  sheet_->SizingHook(size_axis_, size_body_ ? kBodyPart : kTitlePart, value, size_index_);
+  return static_cast<int32_t>(std::clamp<int64_t>(ScaleValue(value), 0, INT32_MAX));
+}
+
+void TZQGrid::DrawSizeLine(TZQView* pane, int32_t from, int32_t to) {
+  // Both panes share the dragged list, so both show the new size at once;
+  // the body also marks the line's end with a dotted line.
+  pane->LineResized(size_axis_, size_start_, to, from);
+  if (pane == Body()) {
+    pane->InvalidateSizeLine(from);
+    pane->InvalidateSizeLine(to);
+  }
+}
+
+void TZQGrid::ResizeTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift,
+                            bool double_click, QPoint point) {
+  const int part = size_body_ ? kBodyPart : kTitlePart;
+  TZeroSList& list = sizes_[size_axis_][part];
+  const std::array<TZQView*, 2> panes = PanesOf(size_axis_, part);
+  const bool body_list = panes[1] == Body();
+  auto sheet_index = [&](int32_t line) { return size_body_ ? line : line - list.Count(); };
+  if (mode == 1) {
+    SetEditMode(0);
+    size_start_ = list.Sum(size_index_);
+    size_old_ = size_shown_ = size_new_ = list.Get(size_index_);
+    if (double_click) {
+      mouse_mode_ = 4;
+      const int32_t index = sheet_index(size_index_);
+      if (size_axis_ == sRows) {
+        if (OnRowDblClick) OnRowDblClick(this, {0, index});
+      } else if (OnColDblClick) {
+        OnColDblClick(this, {index, 0});
+      }
+      return;
+    }
+  }
+  if (mode == 2 || mode == 3) {
+    size_new_ = SizeAt(pane, point);
+    if (mode == 2 && size_new_ == size_shown_) return;
+  }
+  if (mode == 4) size_new_ = size_old_;
+  if (body_list && mode != 1) Body()->InvalidateSizeLine(size_shown_);
+  list.Put(size_index_, size_new_);
+  DrawSizeLine(panes[0], size_shown_, size_new_);
+  DrawSizeLine(panes[1], size_shown_, size_new_);
+  if (mode == 3) {
+    const int32_t stored = static_cast<int32_t>(std::min<int64_t>(UnscaleValue(size_new_), INT32_MAX));
+    // The other users of the sheet hear of it; this grid has it already.
+    sheet_->SetSize(sheet_index(size_index_), size_axis_, stored, this);
+    if ((shift & Qt::AltModifier) != 0 && pane != edit_view_ && !pane->SelRect().IsEmpty()) {
+      // Every selected line takes the size.
+      const Rect sel = pane->SelRect();
+      const int32_t first = size_axis_ == sCols ? sel.left : sel.top;
+      const int32_t last = size_axis_ == sCols ? sel.right : sel.bottom;
+      BeginUpdate();
+      sheet_->BeginUpdate();
+      for (int32_t line = first; line < last && line < list.Count(); ++line) {
+        sheet_->SetSize(sheet_index(line), size_axis_, stored);
+      }
+      sheet_->EndUpdate();
+      EndUpdate();
+    }
+    Realign();
+    PageBreaksChanged();
+  }
+  if ((mode == 3 || mode == 4) && HasOption(oPermEdit)) SetEditMode(1);
+  size_shown_ = size_new_;
+}
+
+bool TZQGrid::DoMouseWheel(Qt::KeyboardModifiers shift, int delta) {
+  if (sheet_ == nullptr) return false;
+  if (tracker_ == Tracker::kResize) return true;
+  if ((shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+          Qt::ControlModifier &&
+      !HasOption(oFixScale)) {
+    int32_t step = 0;
+    if (delta > 0) {
+      step = scale_ < 100 ? 15 : 25;
+    } else {
+      step = scale_ <= 100 ? -15 : -25;
+    }
+    SetScale(std::clamp(scale_ + step, kMinScale, 200));
+    return true;
+  }
+  // Each notch scrolls one line more than half its delta holds default
+  // rows; a default row height of 0 counts as 1.
+  const int32_t n = (delta / 2) / std::max(1, sheet_->RowDefHeight());
+  const int32_t lines = delta > 0 ? n + 1 : 1 - n;
+  TZQView* body = Body();
+  for (int32_t i = 0; i < lines; ++i) body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+  return true;
+}
+
+void TZQGrid::CellClick(TZQView* pane, zqbase::Point cell) {
+  TZQSection* section = pane->Section();
+  if (section == nullptr) return;
+  if (TZQCell* object = section->GetCell(cell)) object->CellClick();
+  const zqbase::Point at = pane->ToSheet(cell);
+  if (OnCellClick) OnCellClick(this, at);
+  if (sheet_ != nullptr && sheet_->on_cell_click) sheet_->on_cell_click(*sheet_, at);
+}
+
+void TZQGrid::CellDblClick(TZQView* pane, zqbase::Point cell) {
+  TZQSection* section = pane->Section();
+  if (section == nullptr) return;
+  // A cell whose double click changes its value (a check box) reacts only
+  // when it may be changed; a link opens on any sheet.
+  if (TZQCell* object = section->GetCell(cell)) {
+    if (pane->CanEdit(cell) || dynamic_cast<TZQCUrl*>(object) != nullptr) object->CellDblClick();
+  }
+  const zqbase::Point at = pane->ToSheet(cell);
+  if (OnCellDblClick) OnCellDblClick(this, at);
+  if (sheet_ != nullptr && sheet_->on_cell_dbl_click) sheet_->on_cell_dbl_click(*sheet_, at);
 }
 
 }  // namespace zq

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "zqengine/manager.h"
 #include "zqengine/painter.h"
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
+#include "zqengine/helpers.h"
+#include "zqqt/edges.h"
 #include "zqqt/qt_canvas.h"
 
 namespace zq {
@@ -29,7 +32,8 @@ int32_t LineAt(const TZeroSList& sizes, int64_t pixel) {
 
 }  // namespace
 
-TZQView::TZQView(TZQGrid* grid, TZQSector kind) : QAbstractScrollArea(grid), grid_(grid), kind_(kind) {
+TZQView::TZQView(TZQGrid* grid, TZQSector kind)
+    : QAbstractScrollArea(grid), grid_(grid), kind_(kind), selection_(*this) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   viewport()->setMouseTracking(true);
@@ -37,8 +41,16 @@ TZQView::TZQView(TZQGrid* grid, TZQSector kind) : QAbstractScrollArea(grid), gri
   const bool body = kind == sClient;
   setHorizontalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  auto_scroll_.setInterval(40);
-  connect(&auto_scroll_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+  // Always tracking: without sTracking the content waits for the release
+  // (LineStep), while the thumb follows the mouse.
+  connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this](int action) { ScrollBarAction(sCols, action); });
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this](int action) { ScrollBarAction(sRows, action); });
+  connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this,
+          [this] { ScrollCommand(sCols, 4, horizontalScrollBar()->sliderPosition()); });
+  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
+          [this] { ScrollCommand(sRows, 4, verticalScrollBar()->sliderPosition()); });
 }
 
 TZQView::~TZQView() = default;
@@ -51,6 +63,15 @@ const TZeroSList& TZQView::RowSizes() const {
 }
 
 QSize TZQView::ClientSize() const { return viewport()->size(); }
+
+bool TZQView::HoldsEditor() const { return grid_->EditView() == this; }
+
+void TZQView::SelectionChanged() {
+  if (grid_->OnSelChanged) grid_->OnSelChanged(grid_);
+  InvalidateCells(sel_rect_);
+}
+
+void TZQView::ContentChanged() { grid_->Change(); }
 
 // ---- Coordinates ----
 
@@ -143,7 +164,17 @@ bool TZQView::SetOffset(zqbase::Point p) {
   if (p == offset_) return false;
   const zqbase::Point old = offset_;
   offset_ = p;
-  viewport()->update();  // repainted from the new offset in the next paint event
+  // The picture and the children (editor, comment window) move; only what
+  // is uncovered repaints. A title pane repaints whole.
+  const int64_t dx = int64_t{old.x} - p.x;
+  const int64_t dy = int64_t{old.y} - p.y;
+  if (kind_ == sClient && std::abs(dx) < viewport()->width() &&
+      std::abs(dy) < viewport()->height()) {
+    viewport()->scroll(static_cast<int>(dx), static_cast<int>(dy));
+  } else {
+    viewport()->update();
+  }
+  if (grid_->CommentView() == this) grid_->MoveCommentLink(Clamp32(dx), Clamp32(dy));
   UpdateScrollBars();
   if (follow_h_ != nullptr && old.x != p.x) follow_h_->SetOffset({p.x, follow_h_->offset_.y});
   if (follow_v_ != nullptr && old.y != p.y) follow_v_->SetOffset({follow_v_->offset_.x, p.y});
@@ -192,19 +223,66 @@ void TZQView::ScrollIntoView(const Rect& cells) {
 }
 
 void TZQView::LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t old_size) {
-  const zqbase::Size grown =
-      axis == sCols ? zqbase::Size{Clamp32(int64_t{extent_.cx} + new_size - old_size), extent_.cy}
-                    : zqbase::Size{extent_.cx, Clamp32(int64_t{extent_.cy} + new_size - old_size)};
-  BeginLock();
-  SetExtent(grown);
-  EndLock();
-  // Everything from the line onwards moves: repaint it.
+  last_line_rects_.clear();
+  const int64_t delta = int64_t{new_size} - old_size;
+  const bool cols = axis == sCols;
+  if (cols) {
+    extent_.cx = Clamp32(extent_.cx + delta);
+  } else {
+    extent_.cy = Clamp32(extent_.cy + delta);
+  }
   const QSize client = ClientSize();
-  const int32_t from = Clamp32(start - (axis == sCols ? offset_.x : offset_.y));
-  const QRect dirty = axis == sCols ? QRect(from, 0, client.width() - from, client.height())
-                                    : QRect(0, from, client.width(), client.height() - from);
-  viewport()->update(dirty);
-  ScrollTo(offset_);
+  const int64_t off = cols ? offset_.x : offset_.y;
+  const int64_t span = cols ? client.width() : client.height();
+  const bool picture = kind_ == sClient && grid_->Sheet() != nullptr &&
+                       !grid_->Sheet()->Background().IsEmpty();
+  auto invalidate = [&](const QRect& r) {
+    last_line_rects_.push_back(r);
+    viewport()->update(r);
+  };
+  const int64_t line_end = start + std::max(old_size, new_size);
+  if (line_end >= off && start <= off + span + 5) {
+    if (picture || lock_ > 0) {
+      invalidate(viewport()->rect());
+    } else {
+      // From just before the line to the end: everything after it moved.
+      const int from = Clamp32(std::max<int64_t>(start - off - 5, 0));
+      invalidate(cols ? QRect(from, 0, std::max(0, client.width() - from), client.height())
+                      : QRect(0, from, client.width(), std::max(0, client.height() - from)));
+    }
+  } else if (line_end < off) {
+    // Wholly before the visible part: what is shown stays where it is.
+    if (cols) {
+      offset_.x = Clamp32(offset_.x + delta);
+    } else {
+      offset_.y = Clamp32(offset_.y + delta);
+    }
+    if (picture) invalidate(viewport()->rect());
+  }
+  // Merged areas across the line change shape.
+  if (section_ != nullptr) {
+    int64_t p = start;
+    const int32_t line = (cols ? ColSizes() : RowSizes()).Locate(p);
+    const Rect band = cols ? Rect{line, 0, line + 1, INT32_MAX} : Rect{0, line, INT32_MAX, line + 1};
+    const Rect grown = ExpandMerged(band);
+    if (!(grown == band)) {
+      QRect px;
+      if (lock_ > 0) {
+        invalidate(viewport()->rect());
+      } else if (Rect clipped = grown; ClipToSection(clipped)) {
+        CellsToPixels(clipped, px, 0);
+        invalidate(px & viewport()->rect());
+      }
+    }
+  }
+  if (lock_ == 0) {
+    UpdateScrollBars();
+    ScrollTo(offset_);
+  }
+  if (grid_->EditView() == this && grid_->EditorHost() != nullptr &&
+      grid_->EditorHost()->EditMode() != 0) {
+    grid_->EditorHost()->UpdateBounds();
+  }
 }
 
 void TZQView::SetFollowers(TZQView* horizontal, TZQView* vertical) {
@@ -216,23 +294,120 @@ void TZQView::EndLock() {
   if (lock_ > 0 && --lock_ == 0) viewport()->update();
 }
 
+int32_t TZQView::LineStep(TZQAxis axis, int code, int64_t position) const {
+  const TZeroSList& sizes = axis == sCols ? ColSizes() : RowSizes();
+  const int64_t d = axis == sCols ? offset_.x : offset_.y;
+  const int64_t c = axis == sCols ? ClientSize().width() : ClientSize().height();
+  const int64_t max = int64_t{axis == sCols ? extent_.cx : extent_.cy} - c;
+  const bool tracking = (grid_->Scrolls() & (1u << sTracking)) != 0;
+  auto line_start = [&](int64_t p) {
+    sizes.Locate(p);
+    return p;
+  };
+  auto line_down = [&] {
+    int64_t r = d;
+    int32_t i = sizes.Locate(r);
+    // Hidden lines are passed over in the same step.
+    while (i < sizes.Count() && sizes.Get(i) == 0) ++i;
+    return r + sizes.Get(i);
+  };
+  int64_t r = d;
+  switch (code) {
+    case 0: r = line_start(d - 1); break;
+    case 1: r = line_down(); break;
+    case 2: r = line_start(d - c); break;
+    case 3:
+      r = line_start(d + c);
+      if (r <= d) r = line_down();
+      break;
+    case 4: r = tracking ? position : line_start(position); break;
+    case 5: r = tracking ? position : d; break;
+    case 6: r = 0; break;
+    case 7: r = max; break;
+    default: break;
+  }
+  r = std::max<int64_t>(std::min(r, max), 0);
+  return Clamp32(r);
+}
+
+void TZQView::ScrollCommand(TZQAxis axis, int code, int32_t bar_position) {
+  const int64_t position = int64_t{bar_position} * scroll_ratio_[axis];
+  const int32_t target = LineStep(axis, code, position);
+  bar_action_ = true;
+  SetOffset(axis == sCols ? zqbase::Point{target, offset_.y} : zqbase::Point{offset_.x, target});
+  bar_action_ = false;
+  // The bar shows where the content is; a thumb being dragged stays under
+  // the mouse though the content waits for the release.
+  if (code != 5) UpdateScrollBars();
+}
+
+void TZQView::ApplyScrolls() {
+  const TZQScrolls scrolls = grid_->Scrolls();
+  auto policy = [&](TZQScroll bar) {
+    return kind_ == sClient && (scrolls & (1u << bar)) != 0 ? Qt::ScrollBarAsNeeded
+                                                             : Qt::ScrollBarAlwaysOff;
+  };
+  setHorizontalScrollBarPolicy(policy(sHorizontal));
+  setVerticalScrollBarPolicy(policy(sVertical));
+  UpdateScrollBars();
+}
+
+void TZQView::ScrollBarAction(TZQAxis axis, int action) {
+  QScrollBar* bar = axis == sCols ? horizontalScrollBar() : verticalScrollBar();
+  int code = -1;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = 0; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = 1; break;
+    case QAbstractSlider::SliderPageStepSub: code = 2; break;
+    case QAbstractSlider::SliderPageStepAdd: code = 3; break;
+    case QAbstractSlider::SliderMove: code = 5; break;
+    case QAbstractSlider::SliderToMinimum: code = 6; break;
+    case QAbstractSlider::SliderToMaximum: code = 7; break;
+    default: return;
+  }
+  const int32_t position = bar->sliderPosition();
+  ScrollCommand(axis, code, position);
+  // What the bar would do on its own is replaced by the offset just set.
+  if (code != 5) bar->setSliderPosition(axis == sCols ? horizontalScrollBar()->value()
+                                                      : verticalScrollBar()->value());
+}
+
 void TZQView::UpdateScrollBars() {
   const QSize client = ClientSize();
   syncing_bars_ = true;
-  horizontalScrollBar()->setRange(0, std::max(0, extent_.cx - client.width()));
-  horizontalScrollBar()->setPageStep(std::max(1, client.width()));
-  horizontalScrollBar()->setSingleStep(std::max(1, ColSizes().Default()));
-  horizontalScrollBar()->setValue(offset_.x);
-  verticalScrollBar()->setRange(0, std::max(0, extent_.cy - client.height()));
-  verticalScrollBar()->setPageStep(std::max(1, client.height()));
-  verticalScrollBar()->setSingleStep(std::max(1, RowSizes().Default()));
-  verticalScrollBar()->setValue(offset_.y);
+  for (TZQAxis axis : {sRows, sCols}) {
+    QScrollBar* bar = axis == sCols ? horizontalScrollBar() : verticalScrollBar();
+    // A bar counts in 16-bit units: past 32,000 pixels range, page and
+    // position are halved until they fit, and the ratio doubles.
+    uint64_t range = static_cast<uint64_t>(std::max(0, axis == sCols ? extent_.cx : extent_.cy));
+    uint64_t page = static_cast<uint64_t>(std::max(0, axis == sCols ? client.width() : client.height()));
+    uint64_t pos = static_cast<uint64_t>(std::max(0, axis == sCols ? offset_.x : offset_.y));
+    int32_t ratio = 1;
+    while (range > 32000) {
+      range >>= 1;
+      page >>= 1;
+      pos >>= 1;
+      ratio <<= 1;
+    }
+    scroll_ratio_[axis] = ratio;
+    bar->setRange(0, static_cast<int>(range > page ? range - page : 0));
+    bar->setPageStep(static_cast<int>(std::max<uint64_t>(page, 1)));
+    bar->setSingleStep(1);
+    bar->setValue(static_cast<int>(pos));
+  }
   syncing_bars_ = false;
 }
 
 void TZQView::scrollContentsBy(int /*dx*/, int /*dy*/) {
-  if (syncing_bars_) return;
-  ScrollTo({horizontalScrollBar()->value(), verticalScrollBar()->value()});
+  // The bars' own commands arrive through their actions; what is left (a
+  // wheel over a bar) moves the offset when it lands on another bar unit.
+  if (syncing_bars_ || bar_action_) return;
+  const int32_t hx = horizontalScrollBar()->value();
+  const int32_t vy = verticalScrollBar()->value();
+  zqbase::Point p = offset_;
+  if (hx != offset_.x / scroll_ratio_[sCols]) p.x = Clamp32(int64_t{hx} * scroll_ratio_[sCols]);
+  if (vy != offset_.y / scroll_ratio_[sRows]) p.y = Clamp32(int64_t{vy} * scroll_ratio_[sRows]);
+  ScrollTo(p);
 }
 
 void TZQView::resizeEvent(QResizeEvent* event) {
@@ -246,15 +421,28 @@ void TZQView::resizeEvent(QResizeEvent* event) {
 bool TZQView::CanEnter(zqbase::Point p) const {
   if (section_ == nullptr) return false;
   if (p.x < 0 || p.y < 0 || p.x >= ColSizes().Count() || p.y >= RowSizes().Count()) return false;
-  // A hidden line cannot hold the current cell (its merged area counts by
-  // its origin).
-  return ColSizes().Get(p.x) > 0 && RowSizes().Get(p.y) > 0;
+  // A hidden line cannot hold the current cell, nor a merged area but by
+  // its origin.
+  if (ColSizes().Get(p.x) < 1 || RowSizes().Get(p.y) < 1) return false;
+  if (!(section_->AnchorOf(p) == p)) return false;
+  if (grid_->DesignMode()) return true;
+  const int32_t styles = section_->GetAttr(kStyleTable, p.x, p.y);
+  return (styles & (CellStyleBit(csHidden) | CellStyleBit(csProtect))) == 0;
+}
+
+bool TZQView::CanChange(zqbase::Point p) const {
+  const TZQSheet* sheet = grid_->Sheet();
+  if (section_ == nullptr || sheet == nullptr || sheet->ReadOnly()) return false;
+  if (!grid_->DesignMode()) {
+    if (grid_->HasOption(oReadOnly)) return false;
+    if ((section_->GetAttr(kStyleTable, p.x, p.y) & CellStyleBit(csReadOnly)) != 0) return false;
+  }
+  return CanEnter(p);
 }
 
 bool TZQView::CanEdit(zqbase::Point p) const {
-  if (!CanEnter(p) || grid_->Sheet() == nullptr || grid_->Sheet()->ReadOnly()) return false;
-  if (grid_->HasOption(oReadOnly) && !grid_->DesignMode()) return false;
-  return (section_->GetAttr(kStyleTable, p.x, p.y) & CellStyleBit(csReadOnly)) == 0;
+  // Only cells whose class has an in-cell editor bound.
+  return CanChange(p) && GetManager().EditorCount(section_->CellClassAt(p)) >= 1;
 }
 
 bool TZQView::SetCurrent(zqbase::Point cell, bool collapse, bool scroll) {
@@ -313,6 +501,11 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
     // The title bands highlight the selected columns and rows.
     grid_->View(sCols)->viewport()->update();
     grid_->View(sRows)->viewport()->update();
+    if (holds_editor) {
+      for (TZQSector other : {sCols, sRows, sTitle}) {
+        if (grid_->View(other) != source) grid_->View(other)->HideSelection();
+      }
+    }
   }
   if (kind_ != sClient && !holds_editor && (source == nullptr || source == this)) {
     // A title selection selects the same lines across the body.
@@ -324,9 +517,16 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
     if (!body->PointToCell({1, 1}, false, p)) p = {1, 1};
     if (kind_ == sCols) p.x = current_.x;
     if (kind_ == sRows) p.y = current_.y;
+    TZQView* bands[] = {grid_->View(sCols), grid_->View(sRows)};
+    if (kind_ == sTitle) {
+      for (TZQView* band : bands) band->SetSelection(target, band->current_, this);
+    }
     if (!target.Contains(body->current_)) body->SetCurrent(p, false, true);
     body->SetSelection(target, body->current_, this);
     if (!body->CanEnter(p) && body->FindNext(p, dRight, true)) body->SetCurrent(p, false, true);
+    if (kind_ == sTitle) {
+      for (TZQView* band : bands) band->SetSelection(target, band->current_, this);
+    }
   }
 }
 
@@ -488,9 +688,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   const bool shift = (mods & Qt::ShiftModifier) != 0;
   const bool ctrl = (mods & Qt::ControlModifier) != 0;
   if (key == Qt::Key_Escape && grid_->MouseMode() != 0) {
-    // A drag ends where it stands.
-    drag_mode_ = 0;
-    grid_->SetMouseMode(0);
+    grid_->CancelMouse(this);
     return true;
   }
   if (section_ == nullptr) return false;
@@ -521,9 +719,21 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
     return true;
   }
   if (!event->text().isEmpty() && event->text().at(0).isPrint() && (mods & Qt::ControlModifier) == 0) {
-    // A typed character starts editing the current cell, unless it is
-    // read-only (sheet, grid or cell): then nothing changes.
-    if (grid_->EditView() == this && grid_->EditorHost() != nullptr && CanEdit(current_)) {
+    // A typed character goes to the cell's own reaction first (Space
+    // toggles a check box), then starts editing the current cell. A cell
+    // that may not be changed (sheet, grid or cell read-only) is left
+    // alone and none is created for it.
+    if (grid_->EditView() != this || !CanChange(current_)) return false;
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() < 0x80) {
+      const zqbase::Point at = ToSheet(current_);
+      char typed = text.at(0).toLatin1();
+      if (TZQCell* cell = grid_->Sheet()->GetCell(at.x, at.y); cell != nullptr) {
+        cell->CellKeyPress(typed);
+      }
+      if (typed == 0) return true;
+    }
+    if (grid_->EditorHost() != nullptr && CanEdit(current_)) {
       return grid_->EditorHost()->StartWithKey(event);
     }
     return false;
@@ -640,21 +850,56 @@ QRegion TZQView::SelectionRegion(const Rect& cells, zqbase::Point current) const
   return region;
 }
 
+void TZQView::PaintBackground(QPainter& painter, const QRect& clip) {
+  const QColor colour = zqqt::ToQColor(
+      section_ != nullptr && section_->BaseStyle() != nullptr ? section_->BaseStyle()->Color()
+                                                              : zqbase::clWindow);
+  painter.fillRect(clip, colour);
+  TZQSheet* sheet = grid_->Sheet();
+  if (kind_ != sClient || section_ == nullptr || sheet == nullptr || sheet->Background().IsEmpty())
+    return;
+  const TZQPicture& picture = sheet->Background();
+  if (background_class_ != picture.GraphicClass() || background_data_ != picture.Data()) {
+    background_class_ = picture.GraphicClass();
+    background_data_ = picture.Data();
+    background_ = zqqt::DecodeGraphic(background_class_, background_data_);
+  }
+  if (background_.isNull()) return;
+  // Tiles at whole multiples of the picture's size in content coordinates,
+  // so they move with the cells when the pane scrolls.
+  const int64_t w = background_.width();
+  const int64_t h = background_.height();
+  for (int64_t i = (clip.left() + int64_t{offset_.x}) / w;
+       i <= (clip.right() + 1 + int64_t{offset_.x} + w - 1) / w - 1; ++i) {
+    for (int64_t j = (clip.top() + int64_t{offset_.y}) / h;
+         j <= (clip.bottom() + 1 + int64_t{offset_.y} + h - 1) / h - 1; ++j) {
+      painter.drawImage(QPoint(Clamp32(w * i - offset_.x), Clamp32(h * j - offset_.y)), background_);
+    }
+  }
+}
+
+void TZQView::PaintCommentLink(zqbase::Canvas& canvas) {
+  const QPoint anchor = grid_->CommentAnchor();
+  const QRect rect = grid_->CommentRect();
+  // From the comment window's corner nearest to the cell.
+  const int32_t x = rect.right() + 1 < anchor.x() ? rect.right() + 1 : rect.left();
+  const int32_t y = rect.bottom() + 1 < anchor.y() ? rect.bottom() + 1 : rect.top();
+  canvas.pen = zqbase::Pen{zqbase::clBlack, 1, zqbase::PenStyle::kSolid};
+  canvas.brush = zqbase::Brush{zqbase::clBlack, zqbase::BrushStyle::kSolid, {}};
+  DrawArrow(canvas, {x, y}, {anchor.x(), anchor.y()});
+  // The window's shadow, below and to the right of it.
+  canvas.FillRect({rect.left() + 1 + 2, rect.top() + 2, rect.right() + 1 + 2, rect.bottom() + 1 + 2});
+}
+
 void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
   zqqt::QtCanvas canvas(painter);
   const TZQSheet* sheet = grid_->Sheet();
-  const zqbase::TColor pane_color = section_ != nullptr && section_->BaseStyle() != nullptr
-                                        ? section_->BaseStyle()->Color()
-                                        : zqbase::clWindow;
   PaintRequest r;
   r.canvas = &canvas;
   r.clip_rect = {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1};
   r.show_style_marks = grid_->DesignMode();
   r.show_hidden = false;
-  r.hook = [pane_color](PaintRequest& q) {
-    q.canvas->brush = zqbase::Brush{pane_color, zqbase::BrushStyle::kSolid, {}};
-    q.canvas->FillRect(q.clip_rect);
-  };
+  r.hook = [this, &painter, clip](PaintRequest&) { PaintBackground(painter, clip); };
   Rect cells;
   QRect pixels;
   if (section_ == nullptr || sheet == nullptr || !ClipToCells(clip, cells) ||
@@ -725,6 +970,11 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
     painter.fillRect(clip, Qt::white);
     painter.restore();
   }
+  if (grid_->CommentView() == this) PaintCommentLink(canvas);
+  if (kind_ == sClient && grid_->CurrentTracker() == TZQGrid::Tracker::kResize &&
+      grid_->SizeBody() && (grid_->MouseMode() == 1 || grid_->MouseMode() == 2)) {
+    PaintSizeLine(painter);
+  }
 }
 
 void TZQView::paintEvent(QPaintEvent* event) {
@@ -746,167 +996,156 @@ bool TZQView::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewpor
 
 // ---- Mouse ----
 
-int TZQView::NearBorder(QPoint pixel, TZQAxis& axis) const {
-  const bool col_band = kind_ == sCols && grid_->HasOption(oColSizing);
-  const bool row_band = kind_ == sRows && grid_->HasOption(oRowSizing);
-  if (!col_band && !row_band) return -1;
-  axis = col_band ? sCols : sRows;
-  const TZeroSList& sizes = col_band ? ColSizes() : RowSizes();
-  const int64_t p = int64_t{col_band ? pixel.x() : pixel.y()} + (col_band ? offset_.x : offset_.y);
-  int64_t start = p;
-  const int32_t line = sizes.Locate(start);
-  if (line >= sizes.Count() + 1) return -1;
-  // Near the end of the previous line (its right border) or of this one.
-  if (p - start <= kBorderSlack && line > 0) return line - 1;
-  const int64_t end = start + sizes.Get(line);
-  if (end - p <= kBorderSlack && line < sizes.Count()) return line;
-  return -1;
+namespace {
+
+// Whether `position` (content pixels) lies within 2 pixels of a border of
+// `sizes`; `index` becomes the line before that border, stepped back over
+// hidden lines to the nearest visible one.
+bool NearBorder(const TZeroSList& sizes, int32_t& index, int64_t position) {
+  int64_t start = position;
+  index = sizes.Locate(start);
+  bool near = false;
+  if (std::abs(start - position) < 3) {
+    --index;
+    near = true;
+  } else {
+    near = std::abs(start + sizes.Get(index) - position) < 3;
+  }
+  if (near) {
+    while (index >= 0 && sizes.Get(index) == 0) --index;
+  }
+  return near;
+}
+
+}  // namespace
+
+int TZQView::HitClass(QPoint point, zqbase::Point& cell) const {
+  const int64_t x = int64_t{point.x()} + offset_.x;
+  const int64_t y = int64_t{point.y()} + offset_.y;
+  if (section_ == nullptr || x < 0 || y < 0 || x >= extent_.cx || y >= extent_.cy) return 0;
+  int64_t px = x, py = y;
+  cell = {ColSizes().Locate(px), RowSizes().Locate(py)};
+  // In the body a border counts only in design mode with its title band
+  // hidden.
+  const bool body = kind_ == sClient;
+  const bool col_ok = !body || (grid_->DesignMode() && grid_->View(sCols)->height() == 0);
+  const bool row_ok = !body || (grid_->DesignMode() && grid_->View(sRows)->width() == 0);
+  int32_t index = 0;
+  // A border inside a merged area is no border.
+  if (col_ok && NearBorder(ColSizes(), index, x) &&
+      (index + 1 >= ColSizes().Count() || CellOrigin({index + 1, cell.y}).x == index + 1)) {
+    cell.x = index;
+    return index >= 0 ? 2 : 0;
+  }
+  if (row_ok && NearBorder(RowSizes(), index, y) &&
+      (index + 1 >= RowSizes().Count() || CellOrigin({cell.x, index + 1}).y == index + 1)) {
+    cell.y = index;
+    return index >= 0 ? 3 : 0;
+  }
+  return 1;
+}
+
+void TZQView::RightPress(QPoint point) {
+  zqbase::Point cell;
+  if (PointToCell(point, false, cell) && !sel_rect_.Contains(cell)) SelectCell(cell);
 }
 
 void TZQView::mousePressEvent(QMouseEvent* event) {
-  if (section_ == nullptr || event->button() != Qt::LeftButton) {
-    QAbstractScrollArea::mousePressEvent(event);
-    return;
-  }
-  grid_->setFocus(Qt::MouseFocusReason);
   const QPoint pos = event->position().toPoint();
-  TZQAxis axis = sCols;
-  const int line = NearBorder(pos, axis);
-  if (line >= 0) {
-    drag_mode_ = 2;
-    grid_->SetMouseMode(2);
-    drag_axis_ = axis;
-    drag_line_ = line;
-    const TZeroSList& sizes = axis == sCols ? ColSizes() : RowSizes();
-    drag_start_ = Clamp32(sizes.Sum(line) - (axis == sCols ? offset_.x : offset_.y));
-    return;
+  // The grid takes the focus unless it or one of its children has it.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused == nullptr || (focused != grid_ && !grid_->isAncestorOf(focused))) {
+    grid_->setFocus(Qt::MouseFocusReason);
   }
-  zqbase::Point cell;
-  if (!PointToCell(pos, false, cell)) return;
-  const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0 && grid_->HasOption(oRangeSelect);
-  if (extend) {
-    const Rect anchor = ExpandMerged({current_.x, current_.y, current_.x + 1, current_.y + 1});
-    SetSelection({std::min(anchor.left, cell.x), std::min(anchor.top, cell.y),
-                  std::max(anchor.right, cell.x + 1), std::max(anchor.bottom, cell.y + 1)},
-                 current_, nullptr);
-  } else {
-    SetCurrent(cell, true, true);
+  if (event->button() == Qt::LeftButton && grid_->MouseMode() == 0) {
+    grid_->MouseHitTest(this, pos);
+    grid_->Dispatch(this, 1, event->modifiers(), false, pos);
+  } else if (event->button() == Qt::RightButton) {
+    RightPress(pos);
   }
-  drag_anchor_ = current_;
-  drag_mode_ = 1;
-  grid_->SetMouseMode(1);
-  if (grid_->OnCellClick) grid_->OnCellClick(grid_, ToSheet(cell));
 }
 
 void TZQView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  if (grid_->MouseMode() == 0) drag_mode_ = 0;  // cancelled by Escape
-  if (drag_mode_ == 0) {
-    TZQAxis axis = sCols;
-    const bool near = NearBorder(pos, axis) >= 0;
-    viewport()->setCursor(near ? (axis == sCols ? Qt::SplitHCursor : Qt::SplitVCursor)
-                               : Qt::ArrowCursor);
+  const int mode = grid_->MouseMode();
+  if (mode == 1 || mode == 2) {
+    grid_->Dispatch(this, 2, event->modifiers(), false, pos);
     return;
   }
-  if (drag_mode_ == 1 && grid_->HasOption(oRangeSelect)) {
-    last_drag_pos_ = pos;
-    if (viewport()->rect().contains(pos)) {
-      auto_scroll_.stop();
-    } else if (!auto_scroll_.isActive()) {
-      auto_scroll_.start();
-    }
-    DragSelectTo(pos);
-  }
-}
-
-void TZQView::DragSelectTo(QPoint pos) {
-  zqbase::Point cell;
-  // Outside the pane the nearest visible cell counts.
-  const QPoint inside(std::clamp(pos.x(), 0, std::max(0, viewport()->width() - 1)),
-                      std::clamp(pos.y(), 0, std::max(0, viewport()->height() - 1)));
-  PointToCell(inside, true, cell);
-  ClampCell(cell);
-  const Rect a = ExpandMerged({drag_anchor_.x, drag_anchor_.y, drag_anchor_.x + 1, drag_anchor_.y + 1});
-  SetSelection({std::min(a.left, cell.x), std::min(a.top, cell.y), std::max(a.right, cell.x + 1),
-                std::max(a.bottom, cell.y + 1)},
-               current_, nullptr);
-}
-
-void TZQView::AutoScrollTick() {
-  if (drag_mode_ != 1 || grid_->MouseMode() != 1) {
-    auto_scroll_.stop();
-    return;
-  }
-  zqbase::Point o = offset_;
-  const QPoint pos = last_drag_pos_;
-  if (pos.x() < 0) o.x -= std::max(1, ColSizes().Get(std::max(0, LineAt(ColSizes(), offset_.x) - 1)));
-  if (pos.x() >= viewport()->width()) o.x += std::max(1, ColSizes().Get(LineAt(ColSizes(), offset_.x)));
-  if (pos.y() < 0) o.y -= std::max(1, RowSizes().Get(std::max(0, LineAt(RowSizes(), offset_.y) - 1)));
-  if (pos.y() >= viewport()->height()) o.y += std::max(1, RowSizes().Get(LineAt(RowSizes(), offset_.y)));
-  ScrollTo(o);
-  DragSelectTo(pos);
+  // Hovering chooses the tracker a press would run, and its cursor.
+  viewport()->setCursor(grid_->MouseHitTest(this, pos));
 }
 
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
-  if (grid_->MouseMode() == 0) drag_mode_ = 0;  // cancelled by Escape
-  if (drag_mode_ == 2 && grid_->Sheet() != nullptr) {
-    const QPoint pos = event->position().toPoint();
-    const int32_t edge = drag_axis_ == sCols ? pos.x() : pos.y();
-    const int32_t scaled = std::max(0, edge - drag_start_);
-    const int32_t size = std::max(static_cast<int32_t>(grid_->UnscaleValue(scaled)), 1);
-    // With Alt, every selected line gets the size when the dragged one is
-    // among them. A band's lines are body lines in sheet coordinates.
-    int32_t first = drag_line_;
-    int32_t last = drag_line_ + 1;
-    const Rect sel = grid_->Body()->SelRect();
-    const int32_t lo = drag_axis_ == sCols ? sel.left : sel.top;
-    const int32_t hi = drag_axis_ == sCols ? sel.right : sel.bottom;
-    if ((event->modifiers() & Qt::AltModifier) != 0 && drag_line_ >= lo && drag_line_ < hi) {
-      first = lo;
-      last = hi;
-    }
-    for (int32_t line = first; line < last; ++line) {
-      grid_->Sheet()->SetLineSize(line, drag_axis_, size);
-    }
+  const int mode = grid_->MouseMode();
+  if (event->button() == Qt::LeftButton && (mode == 1 || mode == 2)) {
+    grid_->Dispatch(this, 3, event->modifiers(), false, event->position().toPoint());
   }
-  drag_mode_ = 0;
-  auto_scroll_.stop();
-  grid_->SetMouseMode(0);
-  grid_->Realign();
 }
 
 void TZQView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click is a second press marked as double.
   const QPoint pos = event->position().toPoint();
-  zqbase::Point cell;
-  if (!PointToCell(pos, false, cell)) return;
-  const zqbase::Point at = ToSheet(cell);
-  if (kind_ == sCols && grid_->OnColDblClick) grid_->OnColDblClick(grid_, at);
-  if (kind_ == sRows && grid_->OnRowDblClick) grid_->OnRowDblClick(grid_, at);
-  if (kind_ == sClient) {
-    if (grid_->OnCellDblClick) grid_->OnCellDblClick(grid_, at);
-    // Read-only sheets, grids and cells never start editing here.
-    if (CanEdit(cell)) grid_->SetEditMode(2);
+  if (event->button() == Qt::LeftButton && grid_->MouseMode() == 0) {
+    grid_->MouseHitTest(this, pos);
+    grid_->Dispatch(this, 1, event->modifiers(), true, pos);
+  } else if (event->button() == Qt::RightButton) {
+    RightPress(pos);
+  }
+}
+
+void TZQView::contextMenuEvent(QContextMenuEvent* event) {
+  // Only over the cells.
+  const QPoint pos = event->pos();
+  if (pos.x() < extent_.cx - offset_.x && pos.y() < extent_.cy - offset_.y) {
+    QAbstractScrollArea::contextMenuEvent(event);
+  } else {
+    event->accept();
   }
 }
 
 void TZQView::wheelEvent(QWheelEvent* event) {
-  const int steps = event->angleDelta().y() / 120;
-  if ((event->modifiers() & Qt::ControlModifier) != 0) {
-    if (!grid_->HasOption(oFixScale)) {
-      static constexpr int32_t kLadder[] = {25, 50, 75, 100, 150, 200};
-      int32_t s = grid_->Scale();
-      if (steps > 0) {
-        for (int32_t v : kLadder) if (v > s) { s = v; break; }
-      } else if (steps < 0) {
-        for (auto it = std::rbegin(kLadder); it != std::rend(kLadder); ++it) if (*it < s) { s = *it; break; }
-      }
-      grid_->SetScale(s);
-    }
-    return;
+  if (grid_->DoMouseWheel(event->modifiers(), event->angleDelta().y())) {
+    event->accept();
+  } else {
+    event->ignore();
   }
-  // A default row height of 0 still scrolls by a pixel a step.
-  const int32_t line = std::max(1, RowSizes().Default());
-  grid_->Body()->ScrollTo({grid_->Body()->offset_.x, grid_->Body()->offset_.y - steps * 3 * line});
+}
+
+void TZQView::InvalidateSizeLine(int32_t size) {
+  const TZQAxis axis = grid_->SizeAxis();
+  const int64_t off = axis == sCols ? offset_.x : offset_.y;
+  const QSize client = ClientSize();
+  for (int64_t at : {grid_->SizeStart() - off - 1, grid_->SizeStart() + size - off}) {
+    const int v = Clamp32(at);
+    viewport()->update(axis == sCols ? QRect(v - 1, 0, 3, client.height())
+                                     : QRect(0, v - 1, client.width(), 3));
+  }
+}
+
+void TZQView::PaintSizeLine(QPainter& painter) {
+  // A dotted frame around the pane whose edge along the axis marks the
+  // dragged line's end (and, at the press, its start).
+  const TZQAxis axis = grid_->SizeAxis();
+  const int64_t off = axis == sCols ? offset_.x : offset_.y;
+  const int64_t start = grid_->SizeStart() - off - 1;
+  const int64_t end = grid_->SizeStart() + grid_->SizeShown() - off;
+  const QSize client = ClientSize();
+  painter.save();
+  QPen pen(Qt::white, 1, Qt::DotLine);
+  painter.setPen(pen);
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  auto line = [&](int64_t at) {
+    const int v = Clamp32(at);
+    if (axis == sCols) {
+      painter.drawLine(v, -1, v, client.height());
+    } else {
+      painter.drawLine(-1, v, client.width(), v);
+    }
+  };
+  if (grid_->MouseMode() == 1) line(start);
+  line(end);
+  painter.restore();
 }
 
 QRect TZQView::SiteCellRect(zqbase::Point cell) const {

@@ -6,6 +6,8 @@
 
 #include "grid_test_support.h"
 #include "zqengine/cell.h"
+#include "zqengine/cells.h"
+#include "zqengine/manager.h"
 
 namespace {
 
@@ -45,9 +47,16 @@ class RecordingHost : public zq::ZQEditorHost {
   int mode_ = 0;
 };
 
+// Stands for the editors the editor library binds to the text, number and
+// date cells.
+const zqbase::ClassInfo kTestEditor{"TTestEditor", &zqbase::Component::StaticClass()};
+
 class EditorSiteTest : public gridtest::GridFixture {
  protected:
   void SetUp() override {
+    zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass(), &zq::TZQCDouble::StaticClass(),
+                                      &zq::TZQCDateTime::StaticClass()},
+                                     {&kTestEditor});
     zq::SetEditorHostFactory([this](zq::ZQEditorSite& site) {
       site_ = &site;
       return std::make_unique<RecordingHost>(site, calls_);
@@ -86,6 +95,10 @@ TEST_F(EditorSiteTest, TheBodyOffersItsCellAndOpensOnF2) {
   widgettest::Key(grid.get(), Qt::Key_Escape);
   EXPECT_EQ(grid->EditMode(), 0);
   EXPECT_EQ(calls_.closes, 1);  // a cancel is no store
+  // The actions open the editor in Enter mode through the grid.
+  static_cast<zq::ZQActionGrid&>(*grid).GridSetEditMode(1);
+  EXPECT_EQ(calls_.opened_mode, 1);
+  EXPECT_EQ(grid->EditMode(), 1);
 }
 
 TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
@@ -108,6 +121,34 @@ TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
     EXPECT_EQ(calls_.typed, "");
     EXPECT_EQ(sheet.FindCell(3, 9), nullptr);
   }
+}
+
+TEST_F(EditorSiteTest, SpaceTogglesACheckBoxOnlyWhereItMayChange) {
+  // The sample's "settled" column holds check boxes: no editor, but Space.
+  auto checked = [&] {
+    return static_cast<zq::TZQCBoolean*>(sheet.FindCell(3, 2))->AsBoolean();
+  };
+  const bool before = checked();
+  Body()->SetCurrent({3, 2}, true, false);
+  EXPECT_FALSE(Body()->CanEdit({3, 2}));
+  EXPECT_TRUE(Body()->CanChange({3, 2}));
+  widgettest::Key(grid.get(), Qt::Key_Space, Qt::NoModifier, " ");
+  EXPECT_NE(checked(), before);
+  EXPECT_EQ(calls_.typed, "");  // taken by the cell, not the editor
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oReadOnly));
+  widgettest::Key(grid.get(), Qt::Key_Space, Qt::NoModifier, " ");
+  EXPECT_NE(checked(), before);
+}
+
+TEST_F(EditorSiteTest, HidingTheEditedColumnClosesTheEditorAndOthersDoNot) {
+  Body()->SetCurrent({1, 3}, true, false);
+  grid->SetEditMode(2);
+  ASSERT_EQ(grid->EditMode(), 2);
+  sheet.SetLineVisible(2, zq::sCols, false);
+  EXPECT_EQ(grid->EditMode(), 2);
+  sheet.SetLineVisible(1, zq::sCols, false);
+  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(calls_.closes, 1);  // stored on the way out
 }
 
 TEST_F(EditorSiteTest, ScrollingMovesAnOpenEditor) {

@@ -1,6 +1,9 @@
 #include <QWheelEvent>
 
 #include "grid_test_support.h"
+#include "zqengine/cells.h"
+#include "zqengine/manager.h"
+#include "zqengine/range.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ TEST_F(GridFixture, ArrowsMoveTheCurrentCellOverMergedAreas) {
   Key(grid.get(), Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(Body()->Current(), (Point{0, 0}));
   EXPECT_EQ(grid->CurCell(), (Point{0, 0}));
-  EXPECT_EQ(grid->Selection(), (Rect{0, 0, 6, 1}));  // the merged heading
+  EXPECT_EQ(grid->Selection()->GetRect(), (Rect{0, 0, 6, 1}));  // the merged heading
 }
 
 TEST_F(GridFixture, HiddenLinesAreSteppedOver) {
@@ -107,100 +110,60 @@ TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
   EXPECT_EQ(Body()->Current().x, 2);
 }
 
-TEST_F(GridFixture, MouseDragSelectsARange) {
-  QRect a, b;
-  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, a, 0));
-  ASSERT_TRUE(Body()->CellsToPixels({3, 5, 4, 6}, b, 0));
-  widgettest::Press(Body()->viewport(), a.center());
-  widgettest::Move(Body()->viewport(), b.center(), Qt::LeftButton);
-  EXPECT_EQ(grid->MouseMode(), 1);
-  widgettest::Release(Body()->viewport(), b.center());
-  EXPECT_EQ(grid->MouseMode(), 0);
-  EXPECT_EQ(Body()->Current(), (Point{1, 3}));
-  EXPECT_EQ(Body()->SelRect(), (Rect{1, 3, 4, 6}));
-}
+// Which cells may become current, be changed and be edited.
+const zqbase::ClassInfo kKeysTestEditor{"TKeysTestEditor", &zqbase::Component::StaticClass()};
 
-TEST_F(GridFixture, DraggingATitleBorderResizesTheColumn) {
-  zq::TZQView* band = grid->View(zq::sCols);
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oColSizing));
-  QRect px;
-  ASSERT_TRUE(band->CellsToPixels({1, 0, 2, 1}, px, 0));
-  const QPoint border(px.right() + 1, px.center().y());
-  widgettest::Press(band->viewport(), border);
-  EXPECT_EQ(grid->MouseMode(), 2);
-  widgettest::Release(band->viewport(), border + QPoint(15, 0));
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), px.width() + 15);
-
-  // Escape cancels a resize: the release changes nothing.
-  const int32_t before = sheet.GetSize(1, zq::sCols);
-  ASSERT_TRUE(band->CellsToPixels({1, 0, 2, 1}, px, 0));
-  widgettest::Press(band->viewport(), QPoint(px.right() + 1, px.center().y()));
-  widgettest::Key(grid.get(), Qt::Key_Escape);
-  widgettest::Release(band->viewport(), QPoint(px.right() + 40, px.center().y()));
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), before);
-
-  // Alt on release sizes every selected column the dragged one belongs to.
-  Body()->SetCurrent({1, 3}, true, false);
-  widgettest::Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
-  widgettest::Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
-  ASSERT_TRUE(band->CellsToPixels({2, 0, 3, 1}, px, 0));
-  const QPoint edge(px.right() + 1, px.center().y());
-  widgettest::Press(band->viewport(), edge);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(edge.x() + 10 - (px.width() - 30), edge.y()),
-                      band->viewport()->mapToGlobal(QPointF(edge)), Qt::LeftButton, Qt::NoButton,
-                      Qt::AltModifier);
-  QApplication::sendEvent(band->viewport(), &release);
-  for (int32_t c : {1, 2, 3}) EXPECT_EQ(sheet.GetSize(c, zq::sCols), 40) << c;
-  EXPECT_NE(sheet.GetSize(0, zq::sCols), 40);
-}
-
-TEST_F(GridFixture, ReadOnlyGridsNeverStartEditing) {
-  sheet.SetReadOnly(true);
-  EXPECT_FALSE(Body()->CanEdit({1, 3}));
+TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  zq::TZQSectionRange(body, {1, 3, 2, 4}).SetStyles(zq::CellStyleBit(zq::csReadOnly));
+  zq::TZQSectionRange(body, {2, 3, 3, 4}).SetStyles(zq::CellStyleBit(zq::csProtect));
+  zq::TZQSectionRange(body, {3, 8, 4, 9}).SetStyles(zq::CellStyleBit(zq::csHidden));
+  struct Case {
+    const char* what;
+    bool design;
+    bool sheet_read_only;
+    bool grid_read_only;
+    Point cell;
+    bool enter, change;
+  } cases[] = {
+      {"plain", false, false, false, {0, 3}, true, true},
+      {"read-only cell", false, false, false, {1, 3}, true, false},
+      {"read-only cell, design", true, false, false, {1, 3}, true, true},
+      {"protected", false, false, false, {2, 3}, false, false},
+      {"protected, design", true, false, false, {2, 3}, true, true},
+      {"hidden style", false, false, false, {3, 8}, false, false},
+      {"inside a merged area", true, false, false, {5, 4}, false, false},
+      {"read-only sheet", true, true, false, {0, 3}, true, false},
+      {"read-only grid", false, false, true, {0, 3}, true, false},
+      {"read-only grid, design", true, false, true, {0, 3}, true, true},
+  };
+  for (const Case& c : cases) {
+    grid->SetDesignMode(c.design);
+    sheet.SetReadOnly(c.sheet_read_only);
+    grid->SetOptions(c.grid_read_only ? grid->Options() | zq::OptionBit(zq::oReadOnly)
+                                      : grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+    EXPECT_EQ(Body()->CanEnter(c.cell), c.enter) << c.what;
+    EXPECT_EQ(Body()->CanChange(c.cell), c.change) << c.what;
+  }
+  // Editing also needs an editor bound to the cell's class.
+  grid->SetDesignMode(false);
   sheet.SetReadOnly(false);
-  EXPECT_TRUE(Body()->CanEdit({1, 3}));
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oReadOnly));
-  EXPECT_FALSE(Body()->CanEdit({1, 3}));
+  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+  EXPECT_FALSE(Body()->CanEdit({0, 3}));
+  zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass()}, {&kKeysTestEditor});
+  EXPECT_TRUE(Body()->CanEdit({0, 3}));
+  // A protected cell is stepped over by the arrows.
+  Body()->SetCurrent({1, 3}, true, false);
+  Key(grid.get(), Qt::Key_Right);
+  EXPECT_EQ(Body()->Current(), (Point{3, 3}));
 }
+
 
 }  // namespace
 
 namespace {
 
 using gridtest::GridFixture;
-
-TEST_F(GridFixture, EscapeEndsASelectionDragWhereItStands) {
-  QRect a, b;
-  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, a, 0));
-  ASSERT_TRUE(Body()->CellsToPixels({2, 4, 3, 5}, b, 0));
-  widgettest::Press(Body()->viewport(), a.center());
-  widgettest::Move(Body()->viewport(), b.center(), Qt::LeftButton);
-  widgettest::Key(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(grid->MouseMode(), 0);
-  widgettest::Move(Body()->viewport(), b.center() + QPoint(200, 60), Qt::LeftButton);
-  EXPECT_EQ(Body()->SelRect(), (zq::Rect{1, 3, 3, 5}));
-}
-
-TEST_F(GridFixture, WheelScrollsEvenWithRowHeightZeroAndCtrlWheelZooms) {
-  sheet.SetRowCount(400);
-  auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
-    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Body()->viewport(), &e);
-  };
-  wheel(-120, Qt::NoModifier);
-  EXPECT_GT(Body()->Offset().y, 0);
-  sheet.SetRowDefHeight(0);  // stored as at least one pixel by the sheet, or zero: no crash
-  wheel(-120, Qt::NoModifier);
-  wheel(120, Qt::ControlModifier);
-  EXPECT_EQ(grid->Scale(), 150);
-  wheel(-120, Qt::ControlModifier);
-  wheel(-120, Qt::ControlModifier);
-  EXPECT_EQ(grid->Scale(), 75);
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oFixScale));
-  wheel(120, Qt::ControlModifier);
-  EXPECT_EQ(grid->Scale(), 75);
-}
 
 TEST_F(GridFixture, FocusMakesTheGridTheActionsGrid) {
   grid->activateWindow();
@@ -232,25 +195,5 @@ TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
 }  // namespace
 
 namespace {
-
-TEST_F(GridFixture, DraggingPastTheBottomScrollsOnEachTick) {
-  sheet.SetRowCount(300);
-  QRect a;
-  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, a, 0));
-  widgettest::Press(Body()->viewport(), a.center());
-  const QPoint below(a.center().x(), Body()->viewport()->height() + 30);
-  widgettest::Move(Body()->viewport(), below, Qt::LeftButton);
-  EXPECT_TRUE(Body()->AutoScrolling());
-  const int32_t bottom_before = Body()->SelRect().bottom;
-  Body()->AutoScrollTick();
-  Body()->AutoScrollTick();
-  EXPECT_GT(Body()->Offset().y, 0);
-  EXPECT_GT(Body()->SelRect().bottom, bottom_before);
-  widgettest::Release(Body()->viewport(), below);
-  EXPECT_FALSE(Body()->AutoScrolling());
-  const zq::Point offset = Body()->Offset();
-  Body()->AutoScrollTick();  // a late tick after the release does nothing
-  EXPECT_EQ(Body()->Offset(), offset);
-}
 
 }  // namespace

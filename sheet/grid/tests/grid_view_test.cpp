@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 
 #include "grid_test_support.h"
@@ -89,10 +90,28 @@ TEST_F(GridFixture, ResizingALineShiftsTheContentAndTheExtent) {
 }
 
 TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
+  // More lines at a large print scale, so pages end inside the picture.
+  sheet.SetColCount(9);
+  sheet.SetRowCount(24);
+  sheet.SetPrintScale(300);
+  grid->resize(760, 460);
   grid->SetOptions(grid->Options() | zq::OptionBit(zq::oPageBreak));
   Body()->SetCurrent({1, 3}, true, true);
   widgettest::Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
   widgettest::Key(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+  // The comment of E3 open in a window beside it, joined by the connector.
+  QRect commented;
+  ASSERT_TRUE(Body()->CellsToPixels({4, 2, 5, 3}, commented, 0));
+  const QPoint anchor(commented.right() + 1, commented.top());
+  const QRect window(anchor + QPoint(14, -11) + QPoint(0, 60), QSize(150, 60));
+  QLabel comment(QString::fromUtf8("电话确认过"), Body()->viewport());
+  comment.setFrameShape(QFrame::Box);
+  comment.setAutoFillBackground(true);
+  comment.setPalette(QPalette(QColor(255, 255, 225)));
+  comment.setGeometry(window);
+  comment.show();
+  grid->SetCommentAnchor(anchor);
+  grid->SetCommentRect(Body(), window.adjusted(3, 3, -3, -3));
   QApplication::processEvents();
   const QImage image = widgettest::Grab(grid.get());
   widgettest::SavePng(image, "sheet-grid-sample");
@@ -105,6 +124,13 @@ TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
     for (int x = body.left(); x < body.right(); x += 7) differing += image.pixel(x, y) != first;
   }
   EXPECT_GT(differing, 50);
+  // A page ends inside the picture: a blue line left of its first column.
+  std::vector<int32_t> col_breaks, row_breaks;
+  sheet.PageBreaks(col_breaks, row_breaks);
+  ASSERT_GE(row_breaks.size(), 2u);
+  const int32_t break_y = static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kBodyPart, row_breaks[0])) - 1;
+  ASSERT_LT(break_y, Body()->ClientSize().height());
+  EXPECT_EQ(image.pixel(body.left() + 3, body.top() + break_y), qRgb(0, 0, 255));
   // The selection is drawn inverted: a pixel inside it differs from the
   // same pixel painted without a selection.
   QRect sel;

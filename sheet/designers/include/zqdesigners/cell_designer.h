@@ -4,7 +4,7 @@
 //
 // The form holds the frame every designer shares (the page control with its
 // six pages, the OK, Cancel and Apply buttons, the change set and the apply
-// protocol) and the layout, styles and frame groups. A group is read and
+// protocol) and the ten property groups on those pages. A group is read and
 // written as one unit: writing it gives every cell of a range the values the
 // form shows, so a group the user did not touch is never written.
 #pragma once
@@ -12,22 +12,55 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "commands/form.h"
 #include "zqengine/props.h"
 
+namespace jx {
+class TJXColorBox;
+class TJXColorEdit;
+class TJXEdit;
+class TJXFontBox;
+class TJXFontOutlineBox;
+class TJXFontSizeBox;
+}  // namespace jx
+
 namespace zqdesign {
 
 class BordersBox;
+
+// A format text is a display part, a vertical bar and an edit part. The
+// display part is what comes before the first bar (the whole text without
+// one); the edit part what follows it, lower-cased (empty without one).
+std::string DisplayPart(const std::string& format);
+std::string EditPart(const std::string& format);
+// display + "|" + edit, or the empty text when both are empty.
+std::string JoinFormat(const std::string& display, const std::string& edit);
+// The edit part the number-edit page builds: `edit` without its first "s"
+// and first "f"; just "s" with the spinner; then "f" with formulas.
+std::string NumEditPart(const std::string& edit, bool spinner, bool formula);
+// The edit part the date-edit page builds: fields 0 date and time, 1 date
+// only ("d"), 2 time only ("t"); "c" added with the calendar.
+std::string DateTimeEditPart(int fields, bool calendar);
+// The sample a display format gives for a cell class: numbers format
+// 123456789, dates and times the current moment, booleans nothing, any
+// other class the text "Sample" through the format as an edit mask.
+std::string FormatSampleText(zq::TZQClass cell_class, const std::string& display);
+// A class name as the lists show it: without the first `prefix` characters.
+QString ClassCaption(zq::TZQClass cls, int prefix);
 
 // Property groups, as bits of the change set. Bits 0 to 8 follow the
 // property kinds; bit 9 marks the base-style colours.
@@ -71,6 +104,14 @@ class TZQCellDesigner : public uikit::TForm {
   // Every side in `sides` gets the current width and colour (on) or no line.
   void SetSides(zq::TZQSides sides, bool on);
   QWidget* BordersPreview() const;
+  // The cell class chosen (null: none), and choosing one from code.
+  zq::TZQClass CellClass() const { return cell_class_; }
+  void ChooseCellClass(zq::TZQClass cell_class);
+  // The working format text, and giving it a new one (marks the control
+  // group and the display format as edited).
+  const std::string& FormatText() const { return format_; }
+  void SetFormat(const std::string& format);
+
   QPushButton* OKButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
   QPushButton* ApplyButton() const { return apply_; }
@@ -85,20 +126,113 @@ class TZQCellDesigner : public uikit::TForm {
   // writes nothing.
   virtual void ReadProps(int group);
   virtual void WriteProps(int group);
+  // The fill-colour group, the font boxes and the button captions, for
+  // descendants that restyle the inherited form.
+  QGroupBox* FillColorGroup() const { return fill_group_; }
+  jx::TJXFontBox* FontBox() const { return fonts_; }
+  jx::TJXFontOutlineBox* OutlineBox() const { return outlines_; }
+  jx::TJXFontSizeBox* SizeBox() const { return sizes_; }
 
  private:
+  void BuildControlPage();
   void BuildLayoutPage();
+  void BuildColorPage();
+  void BuildFontPage();
   void BuildFrameGroup();
   void BuildBorderGroup();
+  void BuildBasedOnPage();
   void UpdateSideButtons();
   void LayoutChanged();
   void StylesChanged();
   void SelectFrame(int tag);
-  // Pages are usable exactly while an object is loaded.
+  // Pages are usable exactly while an object is loaded. Only the six pages
+  // of this form follow the object: a descendant's own pages are its own.
   void EnablePages();
+
+  // Control group.
+  void LoadCellClasses();
+  void ReadControl();
+  void WriteControl();
+  void SelectCellClass(int index);
+  void LoadEditClasses();
+  void EditClassChanged();
+  void UpdateEditFormat();
+  void LoadFormats();
+  void UpdateSample();
+  void CBFormatChange(const QString& display);
+  void SetEditPart(const std::string& edit);
+  void SBManualClick();
+  void NumEditEnter();
+  void BuildNumFormat();
+  void DateTimeEditEnter();
+  void BuildDateTimeFormat();
+  // Colour, font and base colours.
+  void ColorsChange();
+  void FontChanged();
+  void UpdateFontPreview();
+  void PanelTColorExit();
+  void ReadFont();
+  void WriteFont();
+  void ReadBaseColors();
+  void WriteBaseColors();
+  // Based on and merging.
+  void LoadBasedOn();
+  void LBStylesClick();
+  void WriteBasedOn();
+  QCheckBox* MakeMergedBox(QWidget* parent);
+  void UpdateMerged();
+  void WriteMerged();
 
   zq::TZQPersistent* object_ = nullptr;
   TZQDesignGroups modified_ = 0;
+
+  // Control page.
+  QComboBox* cell_classes_ = nullptr;
+  QGroupBox* format_group_ = nullptr;
+  QComboBox* cb_format_ = nullptr;
+  QLineEdit* format_sample_ = nullptr;
+  QComboBox* edit_classes_ = nullptr;
+  QGroupBox* edit_format_group_ = nullptr;
+  QTabWidget* edit_pages_ = nullptr;
+  QCheckBox* cb_spinner_ = nullptr;
+  QCheckBox* cb_formula_ = nullptr;
+  QComboBox* cb_fields_ = nullptr;
+  QCheckBox* cb_calendar_ = nullptr;
+  zq::TZQClass cell_class_ = nullptr;
+  std::string format_;
+  // What the user edited since the last load: only these parts of the
+  // control group are written. A class is written only when one was chosen,
+  // so editing the format of a mixed range keeps every cell's class.
+  bool class_touched_ = false;
+  bool editor_touched_ = false;
+  bool format_touched_ = false;
+  // Set while an edit page copies the edit part into its boxes.
+  bool syncing_edit_page_ = false;
+
+  // Colour and font pages.
+  QGroupBox* fill_group_ = nullptr;
+  jx::TJXColorBox* colors_ = nullptr;
+  jx::TJXFontBox* fonts_ = nullptr;
+  jx::TJXFontOutlineBox* outlines_ = nullptr;
+  jx::TJXFontSizeBox* sizes_ = nullptr;
+  QCheckBox* underline_ = nullptr;
+  QCheckBox* strikeout_ = nullptr;
+  QLabel* panel_preview_ = nullptr;
+  QLabel* panel_error_ = nullptr;
+  QLabel* label_error_text_ = nullptr;
+  jx::TJXColorEdit* et_color_ = nullptr;
+  jx::TJXColorEdit* ee_color_ = nullptr;
+  zq::TColor preview_text_color_ = 0;
+
+  // Based-on page.
+  QListWidget* lb_styles_ = nullptr;
+  QListWidget* cb_style_props_ = nullptr;
+  std::vector<zq::TZQPersistent*> based_on_items_;
+  bool filling_styles_ = false;
+
+  // Layout page, diverse group.
+  QGroupBox* gb_other_ = nullptr;
+  QCheckBox* cb_merged_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
@@ -108,7 +242,7 @@ class TZQCellDesigner : public uikit::TForm {
   QComboBox* h_align_ = nullptr;
   QComboBox* v_align_ = nullptr;
   QComboBox* wrap_mode_ = nullptr;
-  QSpinBox* indent_ = nullptr;
+  jx::TJXEdit* indent_ = nullptr;
   // The five cell styles the form edits, in TZQCellStyle terms.
   std::vector<std::pair<QCheckBox*, zq::TZQCellStyle>> styles_;
   // Border page, border group.
@@ -117,6 +251,9 @@ class TZQCellDesigner : public uikit::TForm {
   zq::TColor line_color_ = 0;  // black
   std::array<QToolButton*, zq::kSideCount> side_buttons_{};
   BordersBox* borders_box_ = nullptr;
+  jx::TJXColorEdit* el_color_ = nullptr;
+  QLabel* label_grid_lines_ = nullptr;
+  jx::TJXColorEdit* eg_color_ = nullptr;
   // Border page, frame group: one button per frame kind, tag = TZQFrame.
   QButtonGroup* frames_ = nullptr;
   int frame_tag_ = zq::frNone;

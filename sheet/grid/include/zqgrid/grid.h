@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <array>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "zqactions/grid_action.h"
+#include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqengine/slist.h"
 #include "zqgrid/editor_site.h"
@@ -44,7 +46,7 @@ using TZQNotify = std::function<void(QObject* sender)>;
 // One pane: coordinates, scrolling, painting, current cell and selection
 // of one sector. Cells are in the section's own coordinates; pixels in the
 // viewport's coordinates.
-class TZQView : public QAbstractScrollArea, public ZQEditorSite {
+class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelectionView {
  public:
   TZQView(TZQGrid* grid, TZQSector kind);
   ~TZQView() override;
@@ -60,6 +62,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   zqbase::Point Current() const { return current_; }
   zqbase::Point Caret() const { return caret_; }
   Rect SelRect() const { return sel_rect_; }
+  // The range that follows this pane's selection.
+  TZQSelection& Selection() { return selection_; }
   QSize ClientSize() const;
 
   // ---- Coordinates ----
@@ -86,13 +90,18 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   void EndLock();
   // The invalidations of the last SetExtent (for tests and the benchmark).
   const std::vector<QRect>& LastExtentInvalidation() const { return last_extent_rects_; }
+  // The invalidations of the last LineResized.
+  const std::vector<QRect>& LastLineInvalidation() const { return last_line_rects_; }
 
   // ---- Current cell and selection ----
   bool CanEnter(zqbase::Point p) const;
   bool CanEdit(zqbase::Point p) const;
+  // Whether the cell may be changed at all (sheet, grid and cell not
+  // read-only), whether or not an editor is bound to its class.
+  bool CanChange(zqbase::Point p) const;
   bool SetCurrent(zqbase::Point cell, bool collapse, bool scroll);
   void SetSelection(Rect cells, zqbase::Point old_current, TZQView* source);
-  void SelectCell(zqbase::Point cell) { SetCurrent(cell, true, true); }
+  void SelectCell(zqbase::Point cell) { SetCurrent(cell, true, false); }
   bool FindNext(zqbase::Point& cell, TZQDirection direction, bool confine) const;
   void ExtendByKey(int key);
   void HideSelection();
@@ -102,13 +111,34 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   // Handles a navigation key; returns whether the key was one.
   bool NavigationKey(QKeyEvent* event);
 
-  // While a selection drag is outside the pane, a 40 ms timer scrolls one
-  // line towards the mouse and replays the last mouse move; one tick.
-  void AutoScrollTick();
-  bool AutoScrolling() const { return auto_scroll_.isActive(); }
+  // The target offset on one axis of a scroll command: 0 line back, 1 line
+  // forward, 2 page back, 3 page forward, 4 thumb released at `position`,
+  // 5 thumb dragged to `position`, 6 the start, 7 the end.
+  int32_t LineStep(TZQAxis axis, int code, int64_t position) const;
+  // Scroll-bar units per pixel on each axis: 1, or a power of two that
+  // keeps a bar's range within 32,000.
+  int32_t ScrollRatio(TZQAxis axis) const { return scroll_ratio_[axis]; }
+  // A scroll-bar command on one axis, as the bars send it; positions in
+  // bar units.
+  void ScrollCommand(TZQAxis axis, int code, int32_t bar_position = 0);
+  // Shows or hides the body's bars by the grid's Scrolls.
+  void ApplyScrolls();
+
+  // ---- Mouse ----
+  // 0 outside the content, 1 in a cell, 2 on a column border, 3 on a row
+  // border; `cell` is the cell, or the line left of or above the border.
+  int HitClass(QPoint point, zqbase::Point& cell) const;
+  // The body's dotted size line at `size` past the dragged line's start
+  // must be drawn or removed.
+  void InvalidateSizeLine(int32_t size);
+  // Right-button press: a cell outside the selection becomes current.
+  void RightPress(QPoint point);
 
   // ---- Painting (also used by screenshots) ----
   void PaintTo(QPainter& painter, const QRect& clip);
+  // The pane's own background under the cells: its colour, and in the body
+  // the sheet's background picture tiled so the tiles scroll with the cells.
+  void PaintBackground(QPainter& painter, const QRect& clip);
 
   // ---- ZQEditorSite ----
   QWidget* EditorParent() override { return viewport(); }
@@ -132,15 +162,27 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // ---- ZQSelectionView ----
+  TZQSection* SelectedSection() const override { return section_; }
+  Rect SelectedRect() const override { return sel_rect_; }
+  void Select(const Rect& rect) override { SetSelection(rect, current_, nullptr); }
+  bool HoldsEditor() const override;
+  void SelectionChanged() override;
+  void ContentChanged() override;
+
+  void PaintCommentLink(zqbase::Canvas& canvas);
+
   bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
   void UpdateScrollBars();
+  void ScrollBarAction(TZQAxis axis, int action);
+  // The body's size line while a line is dragged in the body's list.
+  void PaintSizeLine(QPainter& painter);
   void InvalidateCells(const Rect& cells);
   // The selection's pixels in the viewport, as inverted when painting.
   QRegion SelectionRegion(const Rect& cells, zqbase::Point current) const;
-  // A size-line drag in a title band: the axis and line, -1 when none.
-  int NearBorder(QPoint pixel, TZQAxis& axis) const;
 
   TZQGrid* grid_;
   TZQSector kind_;
@@ -150,21 +192,19 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite {
   zqbase::Point current_;
   zqbase::Point caret_;
   Rect sel_rect_;
+  TZQSelection selection_;
   TZQView* follow_h_ = nullptr;
   TZQView* follow_v_ = nullptr;
   int lock_ = 0;
   bool syncing_bars_ = false;
   std::vector<QRect> last_extent_rects_;
-  // Mouse tracking: 0 none, 1 selecting, 2 resizing.
-  int drag_mode_ = 0;
-  zqbase::Point drag_anchor_;
-  TZQAxis drag_axis_ = sCols;
-  int32_t drag_line_ = -1;
-  int32_t drag_start_ = 0;
-  QPoint last_drag_pos_;
-  QTimer auto_scroll_;
-  // Extends the dragged selection to the cell under `pos`.
-  void DragSelectTo(QPoint pos);
+  std::vector<QRect> last_line_rects_;
+  std::array<int32_t, 2> scroll_ratio_{1, 1};
+  bool bar_action_ = false;
+  // The sheet's background picture, decoded once per change.
+  std::string background_class_;
+  std::string background_data_;
+  QImage background_;
 };
 
 // Also a component, so the manager can hold it as the active grid (the grid
@@ -183,6 +223,10 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQOptions Options() const { return options_; }
   void SetOptions(TZQOptions value);
   bool HasOption(TZQOption o) const { return (options_ & OptionBit(o)) != 0; }
+  // Which bars the body shows and whether dragging a thumb moves the
+  // content at once (default horizontal, vertical and tracking).
+  TZQScrolls Scrolls() const { return scrolls_; }
+  void SetScrolls(TZQScrolls value);
   TZQDirection EnterDir() const { return enter_dir_; }
   void SetEnterDir(TZQDirection d) { enter_dir_ = d; }
   TZQDirection LastDir() const { return last_dir_; }
@@ -193,9 +237,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   // Grids whose body scrolls with this one's, horizontally and vertically
   // (at their own zoom). A linked grid that goes away is forgotten.
   TZQGrid* HorzLink() const { return horz_link_; }
-  void SetHorzLink(TZQGrid* grid) { horz_link_ = grid; }
+  void SetHorzLink(TZQGrid* grid);
   TZQGrid* VertLink() const { return vert_link_; }
-  void SetVertLink(TZQGrid* grid) { vert_link_ = grid; }
+  void SetVertLink(TZQGrid* grid);
   // The body moved from `old_offset`: the linked grids follow.
   void PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset);
 
@@ -207,8 +251,12 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   int32_t Col() const;
   int32_t Row() const;
   zqbase::Point CurCell() const;
-  Rect Selection() const;
-  void SelectAll();
+  // The selection range of the pane holding the editor; null without a
+  // sheet.
+  TZQSelection* Selection() const;
+  // false: no pane shows a selection any more; true: the whole sheet is
+  // selected, keeping the current cell.
+  void SelectAll(bool all);
   void MoveCurrent(TZQDirection direction, bool reverse);
   int EditMode() const;
   void SetEditMode(int mode);
@@ -225,9 +273,53 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void BeginUpdate();
   void EndUpdate();
 
-  // Mouse tracking state the panes share (0 none, 1 selecting, 2 sizing).
+  // ---- Comment link ----
+  // The commented cell's top-right corner the connector points at, the
+  // comment window's rectangle shrunk by 3 pixels (both in pane
+  // coordinates) and the pane it stands over (null: no connector shows).
+  // The pane draws an arrow between them and the window's shadow, and
+  // moves both when it scrolls.
+  QPoint CommentAnchor() const { return comment_anchor_; }
+  void SetCommentAnchor(QPoint anchor);
+  QRect CommentRect() const { return comment_rect_; }
+  TZQView* CommentView() const { return comment_view_; }
+  void SetCommentRect(TZQView* view, const QRect& rect);
+  // The pane scrolled by (dx, dy): the link moves along.
+  void MoveCommentLink(int dx, int dy);
+
+  // ---- Mouse ----
+  // 0 idle, 1 button down, 2 moving, 3 released after moving, 4 cancelled
+  // or released without moving.
   int MouseMode() const { return mouse_mode_; }
-  void SetMouseMode(int mode) { mouse_mode_ = mode; }
+  enum class Tracker : uint8_t { kNone, kSelect, kResize };
+  Tracker CurrentTracker() const { return tracker_; }
+  // Chooses the tracker for a point of a pane (while the mouse hovers, and
+  // at a press) and answers the cursor to show.
+  virtual Qt::CursorShape MouseHitTest(TZQView* pane, QPoint point);
+  // Runs the tracker: mode 1 press, 2 move, 3 release, 4 cancel.
+  void Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+                QPoint point);
+  // Escape during a press or drag: a resize goes back to the old size, a
+  // selection stays as it stands.
+  void CancelMouse(TZQView* pane);
+  // The mouse wheel (delta 120 a notch); returns whether it was used.
+  bool DoMouseWheel(Qt::KeyboardModifiers shift, int delta);
+  // The pane a selection drag auto-scrolls (40 ms ticks), or null.
+  TZQView* ScrollView() const { return scroll_view_; }
+  void SetScrollView(TZQView* pane);
+  // One auto-scroll tick: a line towards the mouse past the pane's edge,
+  // then the last mouse position replayed as a move.
+  void AutoScrollTick();
+  // The line being resized: its axis, whether the list is the body's, its
+  // index in that list, content position and sizes (scaled).
+  TZQAxis SizeAxis() const { return size_axis_; }
+  bool SizeBody() const { return size_body_; }
+  int32_t SizeIndex() const { return size_index_; }
+  int64_t SizeStart() const { return size_start_; }
+  int32_t SizeShown() const { return size_shown_; }
+  // A cell was clicked or double-clicked (pane cell coordinates).
+  virtual void CellClick(TZQView* pane, zqbase::Point cell);
+  virtual void CellDblClick(TZQView* pane, zqbase::Point cell);
 
   // ---- Events ----
   TZQGridEvent OnColDblClick, OnRowDblClick, OnCellClick, OnCellDblClick;
@@ -248,11 +340,20 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void CellRemoved(TZQCell& cell) override;
   void SelectionsChanged(int flag) override;
 
-  // ---- ZQActionGrid ----
+  // Properties of the selected cells were written through the selection
+  // of the pane holding the editor.
+  virtual void Change();
+
+  // ---- ZQActionGrid: what the grid actions reach ----
   QWidget* GridWidget() override { return this; }
   TZQSheet* GridSheet() override { return sheet_; }
   bool GridDesignMode() const override { return design_mode_; }
+  void SetGridDesignMode(bool on) override { SetDesignMode(on); }
   bool GridReadOnlyOption() const override { return HasOption(oReadOnly); }
+  TZQProRange* GridSelection() override { return Selection(); }
+  void GridSelectAll() override { SelectAll(true); }
+  bool GridCurrentCell(int32_t& col, int32_t& row) override;
+  void GridSetEditMode(int mode) override { SetEditMode(mode); }
 
   // Lays the panes out (also on resizing).
   void Realign();
@@ -270,11 +371,34 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   int32_t scale_ = 100;
   TZQOptions options_ = kDefaultGridOptions;
   TZQDirection enter_dir_ = dAuto;
+  TZQScrolls scrolls_ = (1u << sHorizontal) | (1u << sVertical) | (1u << sTracking);
   TZQDirection last_dir_ = dRight;
   bool design_mode_ = false;
   bool destroying_ = false;
   int update_count_ = 0;
   int mouse_mode_ = 0;
+  Tracker tracker_ = Tracker::kNone;
+  bool was_moving_ = false;
+  bool cancelled_ = false;
+  TZQAxis size_axis_ = sCols;
+  bool size_body_ = false;
+  int32_t size_index_ = 0;
+  int64_t size_start_ = 0;
+  int32_t size_old_ = 0;
+  int32_t size_shown_ = 0;
+  int32_t size_new_ = 0;
+  QPointer<TZQView> scroll_view_;
+  QPoint scroll_point_;
+  QTimer scroll_timer_;
+
+  void SelectionTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+                        QPoint point);
+  void ResizeTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+                     QPoint point);
+  // The size the dragged line takes for a mouse at `point` of `pane`.
+  int32_t SizeAt(TZQView* pane, QPoint point);
+  // Shows the dragged line at `to` instead of `from` in `pane`.
+  void DrawSizeLine(TZQView* pane, int32_t from, int32_t to);
   std::array<std::array<TZeroSList, 2>, 2> sizes_;
   std::array<TZQView*, 4> views_{};
   TZQView* edit_view_ = nullptr;
@@ -282,6 +406,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   QPointer<TZQGrid> horz_link_;
   QPointer<TZQGrid> vert_link_;
   bool pushing_links_ = false;
+  QPointer<TZQView> comment_view_;
+  QPoint comment_anchor_;
+  QRect comment_rect_;
 };
 
 }  // namespace zq

@@ -1,0 +1,301 @@
+// The grid's mouse: hit classes and trackers, selection drags with
+// auto-scroll, line resizing in the title bands (live) and the body, the
+// wheel and the zoom ladder, the right button and the click events.
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <vector>
+
+#include "grid_test_support.h"
+
+namespace {
+
+using gridtest::GridFixture;
+using zq::Point;
+using zq::Rect;
+
+// A press, moves and a release with modifiers, as the mouse sends them.
+void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+void Wheel(QWidget* w, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWheelEvent e(QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                Qt::NoButton, mods, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+}
+
+struct MouseTest : GridFixture {
+  void SetUp() override {
+    GridFixture::SetUp();
+    grid->SetOptions(grid->Options() | zq::OptionBit(zq::oColSizing) |
+                     zq::OptionBit(zq::oRowSizing));
+    grid->OnCellClick = [this](QObject*, Point p) { clicks.push_back(p); };
+  }
+  zq::TZQView* Band() { return grid->View(zq::sCols); }
+  // The border right of body column `col` in the column band.
+  QPoint BorderOf(int32_t col) {
+    QRect px;
+    EXPECT_TRUE(Band()->CellsToPixels({col, 0, col + 1, 1}, px, 0));
+    return {px.right() + 1, px.center().y()};
+  }
+  QPoint CellCentre(zq::TZQView* pane, int32_t x, int32_t y) {
+    QRect px;
+    EXPECT_TRUE(pane->CellsToPixels({x, y, x + 1, y + 1}, px, 0));
+    return px.center();
+  }
+  std::vector<Point> clicks;
+};
+
+TEST_F(MouseTest, BordersWithinTwoPixelsResizeAndFartherOnesSelect) {
+  const QPoint border = BorderOf(1);
+  struct Case {
+    int dx;
+    int expected_class;
+    int32_t line;
+  } cases[] = {{-2, 2, 1}, {0, 2, 1}, {2, 2, 1}, {-3, 1, 1}, {3, 1, 2}};
+  for (const Case& c : cases) {
+    Point cell;
+    EXPECT_EQ(Band()->HitClass(border + QPoint(c.dx, 0), cell), c.expected_class) << c.dx;
+    EXPECT_EQ(cell.x, c.line) << c.dx;
+  }
+  EXPECT_EQ(grid->MouseHitTest(Band(), border), Qt::SplitHCursor);
+  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kResize);
+  EXPECT_EQ(grid->MouseHitTest(Band(), border + QPoint(3, 0)), Qt::ArrowCursor);
+  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kSelect);
+  // In the body a border only selects (outside design mode).
+  Point cell;
+  QRect px;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 0));
+  EXPECT_EQ(Body()->HitClass({px.right() + 1, px.center().y()}, cell), 1);
+  // After a hidden column the border resizes the visible one before it.
+  const QPoint after_hidden = BorderOf(2);
+  sheet.SetLineVisible(2, zq::sCols, false);
+  EXPECT_EQ(Band()->HitClass(after_hidden - QPoint(80, 0) + QPoint(0, 0), cell), 2);
+  EXPECT_EQ(cell.x, 1);
+  sheet.SetLineVisible(2, zq::sCols, true);
+  // A boundary inside a merged title area cannot be dragged.
+  sheet.Section(zq::sCols).Merge({1, 0, 3, 1});
+  EXPECT_EQ(Band()->HitClass(BorderOf(1), cell), 1);
+  // Without sizing options nothing resizes; a read-only sheet has no tracker.
+  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oColSizing));
+  grid->MouseHitTest(Band(), BorderOf(3));
+  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kSelect);
+  sheet.SetReadOnly(true);
+  grid->MouseHitTest(Body(), CellCentre(Body(), 2, 4));
+  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kNone);
+}
+
+TEST_F(MouseTest, ATitleDragResizesLiveAndTheBodyFollowsOnRelease) {
+  QWidget* vp = Band()->viewport();
+  const int32_t old = sheet.GetSize(1, zq::sCols);
+  const int32_t body_extent = Body()->Extent().cx;
+  const QRect body_geometry = Body()->geometry();
+  const QPoint border = BorderOf(1);
+  Send(vp, QEvent::MouseButtonPress, border);
+  EXPECT_EQ(grid->MouseMode(), 1);
+  Send(vp, QEvent::MouseMove, border + QPoint(15, 0));
+  EXPECT_EQ(grid->MouseMode(), 2);
+  // Both panes show the new width at once; the sheet waits for the
+  // release and the panes are not realigned meanwhile.
+  EXPECT_EQ(Band()->Extent().cx, body_extent + 15);
+  EXPECT_EQ(Body()->Extent().cx, body_extent + 15);
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+  EXPECT_EQ(Body()->geometry(), body_geometry);
+  Send(vp, QEvent::MouseButtonRelease, border + QPoint(15, 0));
+  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old + 15);
+  EXPECT_EQ(Body()->Extent().cx, body_extent + 15);
+  EXPECT_TRUE(clicks.empty());
+
+  // Never narrower than 5 pixels.
+  Send(vp, QEvent::MouseButtonPress, BorderOf(1));
+  const QPoint narrow = BorderOf(1) - QPoint(old + 15 - 2, 0);
+  Send(vp, QEvent::MouseMove, narrow);
+  Send(vp, QEvent::MouseButtonRelease, narrow);
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), 5);
+}
+
+TEST_F(MouseTest, EscapeOrAReleaseOutsideTheGridRestoresTheSize) {
+  QWidget* vp = Band()->viewport();
+  const int32_t old = sheet.GetSize(1, zq::sCols);
+  const int32_t extent = Band()->Extent().cx;
+  // Escape while dragging: the old size and the band's content come back.
+  Send(vp, QEvent::MouseButtonPress, BorderOf(1));
+  Send(vp, QEvent::MouseMove, BorderOf(1) + QPoint(30, 0));
+  ASSERT_EQ(Band()->Extent().cx, extent + 30);
+  widgettest::Key(grid.get(), Qt::Key_Escape);
+  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(Band()->Extent().cx, extent);
+  Send(vp, QEvent::MouseButtonRelease, BorderOf(1) + QPoint(30, 0));
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+  // Released to the right of the grid: unchanged.
+  Send(vp, QEvent::MouseButtonPress, BorderOf(1));
+  Send(vp, QEvent::MouseMove, BorderOf(1) + QPoint(20, 0));
+  const QPoint outside(grid->width() + 50, BorderOf(1).y());
+  Send(vp, QEvent::MouseMove, outside);
+  Send(vp, QEvent::MouseButtonRelease, outside);
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+  EXPECT_EQ(Band()->Extent().cx, extent);
+  // A press and release without moving changes nothing.
+  Send(vp, QEvent::MouseButtonPress, BorderOf(1));
+  Send(vp, QEvent::MouseButtonRelease, BorderOf(1));
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+}
+
+TEST_F(MouseTest, AltReleaseSizesEverySelectedTitleColumn) {
+  // Without the heading merged over the first body row, whose origin would
+  // take the body's current cell.
+  sheet.Clear();
+  sheet.SetColDefWidth(80);
+  QWidget* vp = Band()->viewport();
+  // Columns 1..3 selected through their titles.
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Band(), 1, 0));
+  Send(vp, QEvent::MouseMove, CellCentre(Band(), 3, 0));
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Band(), 3, 0));
+  ASSERT_EQ(Band()->SelRect(), (Rect{1, 0, 4, 1}));
+  const QPoint border = BorderOf(2);
+  const int32_t width = sheet.GetSize(2, zq::sCols);
+  Send(vp, QEvent::MouseButtonPress, border);
+  Send(vp, QEvent::MouseMove, border + QPoint(40 - width, 0));
+  Send(vp, QEvent::MouseButtonRelease, border + QPoint(40 - width, 0), Qt::AltModifier);
+  for (int32_t c : {1, 2, 3}) EXPECT_EQ(sheet.GetSize(c, zq::sCols), 40) << c;
+  EXPECT_NE(sheet.GetSize(0, zq::sCols), 40);
+}
+
+TEST_F(MouseTest, DoubleClicksOnBordersReportTheLineTitlesNegative) {
+  std::vector<Point> cols, rows;
+  grid->OnColDblClick = [&](QObject*, Point p) { cols.push_back(p); };
+  grid->OnRowDblClick = [&](QObject*, Point p) { rows.push_back(p); };
+  widgettest::DoubleClick(Band()->viewport(), BorderOf(2));
+  // The row band's one title column: its right border is title column -1.
+  zq::TZQView* row_band = grid->View(zq::sRows);
+  widgettest::DoubleClick(row_band->viewport(), {row_band->Extent().cx - 1, 30});
+  ASSERT_EQ(cols.size(), 2u);
+  EXPECT_EQ(cols[0], (Point{2, 0}));
+  EXPECT_EQ(cols[1], (Point{-1, 0}));
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(grid->MouseMode(), 0);
+}
+
+TEST_F(MouseTest, ClickDragAndEscapeInTheBody) {
+  QWidget* vp = Body()->viewport();
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 1, 3));
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Body(), 1, 3));
+  EXPECT_EQ(clicks, (std::vector<Point>{{1, 3}}));
+  // A drag selects from the pressed cell; the click comes at the release.
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 1, 3));
+  Send(vp, QEvent::MouseMove, CellCentre(Body(), 3, 5));
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Body(), 3, 5));
+  EXPECT_EQ(Body()->Current(), (Point{1, 3}));
+  EXPECT_EQ(Body()->SelRect(), (Rect{1, 3, 4, 6}));
+  EXPECT_EQ(clicks.back(), (Point{3, 5}));
+  // Escape ends a drag where it stands: no extension, no click.
+  clicks.clear();
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 1, 3));
+  Send(vp, QEvent::MouseMove, CellCentre(Body(), 2, 4));
+  widgettest::Key(grid.get(), Qt::Key_Escape);
+  EXPECT_EQ(grid->MouseMode(), 0);
+  Send(vp, QEvent::MouseMove, CellCentre(Body(), 4, 6));
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Body(), 4, 6));
+  EXPECT_EQ(Body()->SelRect(), (Rect{1, 3, 3, 5}));
+  EXPECT_TRUE(clicks.empty());
+  // Shift with a press extends from the current cell.
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 3, 8), Qt::ShiftModifier);
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Body(), 3, 8), Qt::ShiftModifier);
+  EXPECT_EQ(Body()->SelRect(), (Rect{1, 3, 4, 9}));
+  // A read-only sheet: the mouse neither moves the current cell nor sizes.
+  sheet.SetReadOnly(true);
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 4, 8));
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Body(), 4, 8));
+  EXPECT_EQ(Body()->Current(), (Point{1, 3}));
+}
+
+TEST_F(MouseTest, DraggingPastTheBottomScrollsOnEachTick) {
+  sheet.SetRowCount(300);
+  QWidget* vp = Body()->viewport();
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 1, 3));
+  const QPoint below(CellCentre(Body(), 1, 3).x(), vp->height() + 30);
+  Send(vp, QEvent::MouseMove, below);
+  EXPECT_EQ(grid->ScrollView(), Body());
+  const int32_t bottom = Body()->SelRect().bottom;
+  grid->AutoScrollTick();
+  grid->AutoScrollTick();
+  EXPECT_EQ(Body()->Offset().y, sheet.GetSize(0, zq::sRows) + sheet.GetSize(1, zq::sRows));
+  EXPECT_GT(Body()->SelRect().bottom, bottom);
+  Send(vp, QEvent::MouseButtonRelease, below);
+  EXPECT_EQ(grid->ScrollView(), nullptr);
+  const Point offset = Body()->Offset();
+  grid->AutoScrollTick();  // a late tick does nothing
+  EXPECT_EQ(Body()->Offset(), offset);
+}
+
+TEST_F(MouseTest, RightClickKeepsASelectionItHitsAndSelectsOutsideIt) {
+  Body()->SetSelection({1, 3, 3, 5}, Body()->Current(), nullptr);
+  widgettest::Press(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
+  EXPECT_EQ(Body()->SelRect(), (Rect{1, 3, 3, 5}));
+  widgettest::Press(Body()->viewport(), CellCentre(Body(), 4, 8), Qt::RightButton);
+  EXPECT_EQ(Body()->SelRect(), (Rect{4, 8, 5, 9}));
+  EXPECT_EQ(Body()->Current(), (Point{4, 8}));
+}
+
+TEST_F(MouseTest, WheelScrollsByDefaultRowsAndCtrlWheelClimbsTheZoomLadder) {
+  sheet.SetRowCount(400);
+  sheet.SetRowDefHeight(15);
+  grid->SetScale(100);
+  QWidget* vp = Body()->viewport();
+  Wheel(vp, -120);  // (60 div 15) + 1 lines
+  EXPECT_EQ(Body()->Offset().y, 5 * 15);
+  Wheel(vp, 10);  // a small turn is still one line
+  EXPECT_EQ(Body()->Offset().y, 4 * 15);
+  Wheel(vp, -10);
+  EXPECT_EQ(Body()->Offset().y, 5 * 15);
+  sheet.SetRowDefHeight(0);  // no division by zero
+  Wheel(vp, 120);
+  std::vector<int32_t> scales;
+  for (int i = 0; i < 5; ++i) {
+    Wheel(vp, 120, Qt::ControlModifier);
+    scales.push_back(grid->Scale());
+  }
+  for (int i = 0; i < 10; ++i) {
+    Wheel(vp, -120, Qt::ControlModifier);
+    scales.push_back(grid->Scale());
+  }
+  EXPECT_EQ(scales, (std::vector<int32_t>{125, 150, 175, 200, 200, 175, 150, 125, 100, 85, 70, 55,
+                                          40, 25, 25}));
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oFixScale));
+  Wheel(vp, 120, Qt::ControlModifier);
+  EXPECT_EQ(grid->Scale(), 25);
+}
+
+TEST_F(MouseTest, InDesignModeWithoutTitlesTheBodyResizesLikeATitleBand) {
+  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oTitleCols));
+  grid->SetDesignMode(true);
+  QApplication::processEvents();
+  ASSERT_EQ(Band()->height(), 0);
+  QWidget* vp = Body()->viewport();
+  QRect px;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 0));
+  const QPoint border(px.right() + 1, px.center().y());
+  const int32_t old = sheet.GetSize(1, zq::sCols);
+  Send(vp, QEvent::MouseButtonPress, border);
+  ASSERT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kResize);
+  Send(vp, QEvent::MouseMove, border + QPoint(25, 0));
+  // The body shows a size line at the new end.
+  EXPECT_EQ(Body()->Extent().cx, Band()->Extent().cx);
+  QImage during = widgettest::Grab(vp);
+  widgettest::SavePng(during, "sheet-grid-body-size-line");
+  // The dotted line: its column differs from its neighbour in many rows.
+  int differing = 0;
+  for (int y = 0; y < during.height(); ++y) {
+    differing += during.pixel(border.x() + 25, y) != during.pixel(border.x() + 28, y);
+  }
+  EXPECT_GT(differing, during.height() / 4);
+  Send(vp, QEvent::MouseButtonRelease, border + QPoint(25, 0));
+  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old + 25);
+  EXPECT_EQ(Body()->Extent().cx, Band()->Extent().cx);
+}
+
+}  // namespace
