@@ -8,6 +8,7 @@
 #include "zqactions/grid_action.h"
 #include "zqactions/sheet_actions.h"
 #include "zqdesigners/sheet_commands.h"
+#include "zqdesigners/styler_action.h"
 #include "zqengine/range.h"
 
 namespace zqdesign {
@@ -123,7 +124,7 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"ZQHideRows", "TZQHideRows", "Format", "Hide Rows", nullptr, nullptr, -1, true, &Make<TZQHideRows>},
       {"ZQShowColumns", "TZQShowColumns", "Format", "Unhide Columns", nullptr, nullptr, -1, true, &Make<TZQShowColumns>},
       {"ZQShowRows", "TZQShowRows", "Format", "Unhide Rows", nullptr, nullptr, -1, true, &Make<TZQShowRows>},
-      {"ZQSheetStyler", "TZQSheetStyler", "Format", "Styler", nullptr, nullptr, 22, true, nullptr},
+      {"ZQSheetStyler", "TZQSheetStyler", "Format", "Styler", nullptr, nullptr, 22, true, &Make<zqdesign::TZQSheetStyler>},
       {"ZQSheetBaseStyle", "TZQSheetBaseStyle", "Format", "Base Style", nullptr, nullptr, 82, true, nullptr},
       {"ZQSheetTitleStyle", "TZQSheetTitleStyle", "Format", "Title Style", "Base Title Style", nullptr, 83, true, nullptr},
       {"ZQSheetClientStyle", "TZQSheetClientStyle", "Format", "Client Style", nullptr, nullptr, 84, true, nullptr},
