@@ -43,10 +43,17 @@ QtPrinter::~QtPrinter() {
   if (painter_ != nullptr) painter_->end();
 }
 
-int QtPrinter::PrinterCount() const { return has_printer_ ? 1 : 0; }
+bool QtPrinter::Available() const {
+  // Without a system printer the print dialog still offers printing into a
+  // PDF file, which the printer then does.
+  return has_printer_ || (printer_ != nullptr && printer_->outputFormat() == QPrinter::PdfFormat &&
+                          !printer_->outputFileName().isEmpty());
+}
+
+int QtPrinter::PrinterCount() const { return Available() ? 1 : 0; }
 
 zqbase::PrinterMetrics QtPrinter::Metrics() const {
-  if (!has_printer_) throw zqbase::EPrinter(std::string(zqbase::messages::kNoDefaultPrinter));
+  if (!Available()) throw zqbase::EPrinter(std::string(zqbase::messages::kNoDefaultPrinter));
   QPagedPaintDevice* device = DeviceOf(pdf_.get(), printer_.get());
   return {device->logicalDpiX(), device->logicalDpiY(), device->width(), device->height()};
 }
@@ -56,7 +63,7 @@ void QtPrinter::RequirePrinting() const {
 }
 
 void QtPrinter::BeginDoc(const std::string& title) {
-  if (!has_printer_) throw zqbase::EPrinter(std::string(zqbase::messages::kNoDefaultPrinter));
+  if (!Available()) throw zqbase::EPrinter(std::string(zqbase::messages::kNoDefaultPrinter));
   if (painter_ != nullptr) throw zqbase::EPrinter(std::string(zqbase::messages::kPrinting));
   const QString name = QString::fromStdString(title);
   if (pdf_ != nullptr) pdf_->setTitle(name);

@@ -22,7 +22,7 @@ class QtPrinter : public zqbase::PrinterPort {
   static std::unique_ptr<QtPrinter> ForPdf(const QString& path, int dpi = 600);
   // Prints on the system's default printer; PrinterCount is 0 when there is
   // none (and Metrics, BeginDoc raise "There is no default printer currently
-  // selected").
+  // selected") until the printer is set to print into a PDF file.
   static std::unique_ptr<QtPrinter> ForDefaultPrinter();
   ~QtPrinter() override;
 
@@ -38,9 +38,13 @@ class QtPrinter : public zqbase::PrinterPort {
 
   // The number of pages of the current or last document.
   int PagesPrinted() const { return pages_; }
+  // The system printer printed on, for the print and page-setup dialogs to
+  // set up; null for a PDF file.
+  QPrinter* Device() const { return printer_.get(); }
 
  private:
   QtPrinter() = default;
+  bool Available() const;
   void RequirePrinting() const;
   void Finish();
 

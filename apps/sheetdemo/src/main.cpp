@@ -1,0 +1,42 @@
+// sheetdemo: the spreadsheet component set at work. The sheet designer is
+// the whole program: it runs modally on one new sheet (or the sheet file
+// named on the command line), and the program ends when it closes.
+#include <QStringList>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "commands/prompt.h"
+#include "demo.h"
+#include "test_shots.h"
+
+int main(int argc, char** argv) {
+  // The application object delivers events through the exception barrier:
+  // an error inside the designer is shown and the designer carries on.
+  uikit::TApplication app(argc, argv);
+  sheetdemo::PrepareApplication();
+  sheetdemo::DemoOptions options;
+  QString error;
+  if (!sheetdemo::ParseCommandLine(app.arguments().mid(1), options, error)) {
+    std::fprintf(stderr, "sheetdemo: %s\nusage: sheetdemo [file.zqf]\n", qPrintable(error));
+    return 2;
+  }
+  // Before the first sheet, whose manager reads the printer at once.
+  sheetdemo::QtEnginePorts ports;
+
+  std::unique_ptr<sheetdemo::TestShots> shots;
+  if (const QString folder = qEnvironmentVariable("SHEETDEMO_TEST_SHOTS"); !folder.isEmpty()) {
+    shots = std::make_unique<sheetdemo::TestShots>(folder);
+    shots->Start();
+  }
+  int code = 0;
+  try {
+    code = sheetdemo::RunDemo(options, sheetdemo::RunSheetDesigner);
+  } catch (const std::exception& e) {
+    // The document is freed by now, the styler before the sheet.
+    std::fprintf(stderr, "sheetdemo: %s\n", e.what());
+    return 1;
+  }
+  if (shots != nullptr && !shots->Succeeded()) return 3;
+  return code;
+}

@@ -1,0 +1,150 @@
+// The demo end to end, offscreen: the real sheet designer runs in its own
+// modal loop on the demo's sheet while a user types into a cell, makes it
+// bold, saves to a sheet file and closes; the demo started on that file
+// shows the value and the format again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "demo.h"
+#include "jxctrls/flatlook.h"
+#include "scripted_prompter.h"
+#include "widget_testing.h"
+#include "zqdesigners/sheet_designer.h"
+#include "zqengine/cells.h"
+#include "zqengine/manager.h"
+#include "zqengine/sheet.h"
+#include "zqengine/style.h"
+#include "zqgrid/grid.h"
+
+namespace {
+
+using zqdesign::TZQSheetDesigner;
+
+// Answers the dialogs from its script, and runs the designer's real modal
+// loop with `drive` playing the user inside it.
+class DesignerDriver : public testkit::ScriptedPrompter {
+ public:
+  std::function<void(TZQSheetDesigner&)> drive;
+  int designers = 0;
+
+  int ShowModal(uikit::TForm& form) override {
+    auto* designer = dynamic_cast<TZQSheetDesigner*>(&form);
+    if (designer == nullptr) return ScriptedPrompter::ShowModal(form);
+    ++designers;
+    QTimer::singleShot(0, designer, [this, designer] {
+      if (drive) drive(*designer);
+      // A driver that stopped half-way (a failed assertion) still ends the loop.
+      if (designer->isVisible()) designer->hide();
+    });
+    return form.RunModal();
+  }
+};
+
+class DemoEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    zq::ResetManagerForTesting();
+    ASSERT_TRUE(dir.isValid());
+    sheetdemo::PrepareApplication();
+    ports = std::make_unique<sheetdemo::QtEnginePorts>();
+    zq::RegisterCellClasses(zq::GetManager());
+  }
+  void TearDown() override {
+    ports.reset();
+    jx::RemoveFlatLook();
+    zq::ResetManagerForTesting();
+  }
+
+  // The widget keys go to: the grid's focused pane.
+  static QWidget* Keys(TZQSheetDesigner& designer) {
+    designer.Grid()->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused : designer.Grid();
+  }
+
+  static std::string Text(zq::TZQSheet& sheet, int32_t x, int32_t y) {
+    zq::TZQCell* cell = sheet.FindCell(x, y);
+    return cell != nullptr ? cell->AsString() : std::string();
+  }
+  static int32_t FontStyle(zq::TZQSheet& sheet, int32_t x, int32_t y) {
+    zq::TZQCell* cell = sheet.Section(zq::sClient).GetCell({x, y});
+    return cell != nullptr ? cell->Font().Style() : -1;
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<sheetdemo::QtEnginePorts> ports;
+  DesignerDriver prompter;
+};
+
+TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
+  const QString path = QDir(dir.path()).filePath("demo.zqf");
+  uikit::PrompterScope scope(prompter);
+  prompter.file_answers = {path};
+  bool typed = false;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    zq::TZQSheet& sheet = *designer.Sheet();
+    EXPECT_EQ(designer.windowTitle(), QString::fromUtf8("表单设计器"));
+    QTest::keyClicks(Keys(designer), "Hello demo");
+    QTest::keyClick(Keys(designer), Qt::Key_Return);
+    ASSERT_EQ(Text(sheet, 0, 0), "Hello demo");
+    EXPECT_TRUE(sheet.Modified());
+    QTest::keyClick(Keys(designer), Qt::Key_Up);  // back to the cell typed in
+    ASSERT_EQ(designer.Grid()->CurCell(), (zqbase::Point{0, 0}));
+    ASSERT_TRUE(designer.Action("ZQFontBold")->Execute());
+    ASSERT_EQ(FontStyle(sheet, 0, 0), zqbase::fsBold);
+    ASSERT_TRUE(designer.Action("AFSave")->Execute());
+    EXPECT_FALSE(sheet.Modified());
+    designer.close();  // saved: nothing to ask
+    typed = true;
+  };
+  EXPECT_EQ(sheetdemo::RunDemo({}, sheetdemo::RunSheetDesigner), 0);
+  ASSERT_TRUE(typed);
+  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text.toStdString();
+  ASSERT_TRUE(QFile::exists(path));
+
+  bool reopened = false;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    zq::TZQSheet& sheet = *designer.Sheet();
+    EXPECT_EQ(sheet.Name(), "DemoSheet");
+    EXPECT_EQ(Text(sheet, 0, 0), "Hello demo");
+    EXPECT_EQ(FontStyle(sheet, 0, 0), zqbase::fsBold);
+    EXPECT_FALSE(sheet.Modified());
+    EXPECT_EQ(designer.SaveDialog().file_name, path) << "saving proposes the file opened";
+    designer.close();
+    reopened = true;
+  };
+  sheetdemo::DemoOptions options;
+  options.file = path;
+  EXPECT_EQ(sheetdemo::RunDemo(options, sheetdemo::RunSheetDesigner), 0);
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(prompter.designers, 2);
+  EXPECT_EQ(zq::GetManager().SheetCount(), 0) << "the document is freed";
+}
+
+TEST_F(DemoEndToEndTest, ClosingAtOnceAsksNothingAndWritesNothing) {
+  uikit::PrompterScope scope(prompter);
+  bool styler_enabled = false;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    // The styler exists from the start, so its command is offered at once.
+    if (uikit::TCustomAction* styler = designer.Action("ZQSheetStyler"); styler != nullptr) {
+      styler->Update();
+      styler_enabled = styler->Enabled();
+    }
+    designer.close();
+    EXPECT_FALSE(designer.isVisible());
+  };
+  EXPECT_EQ(sheetdemo::RunDemo({}, sheetdemo::RunSheetDesigner), 0);
+  EXPECT_EQ(prompter.designers, 1);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(styler_enabled);
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+}  // namespace
