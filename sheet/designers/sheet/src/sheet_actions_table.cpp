@@ -6,6 +6,7 @@
 #include "zqactions/edit_actions.h"
 #include "zqactions/format_actions.h"
 #include "zqactions/grid_action.h"
+#include "zqactions/print_actions.h"
 #include "zqactions/sheet_actions.h"
 #include "zqdesigners/sheet_commands.h"
 #include "zqdesigners/styler_action.h"
@@ -42,9 +43,9 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"AFNew", "TAction", "File", "New", nullptr, nullptr, -1, true, &Make<uikit::TAction>},
       {"AFOpen", "TAction", "File", "&Open...", "Open", "Ctrl+O", 18, true, &Make<uikit::TAction>},
       {"AFSave", "TAction", "File", "&Save as...", "Save", "Ctrl+S", 19, true, &Make<uikit::TAction>},
-      {"ZQSheetPageSetup", "TZQSheetPageSetup", "File", "Page Setup...", "Page Setup", nullptr, -1, true, nullptr},
+      {"ZQSheetPageSetup", "TZQSheetPageSetup", "File", "Page Setup...", "Page Setup", nullptr, -1, true, &Make<TZQSheetPageSetup>},
       {"AFPrintPreview", "TAction", "File", "Print Pre&view", "Print Preview", nullptr, 21, true, &Make<uikit::TAction>},
-      {"ZQSheetPrint", "TZQSheetPrint", "File", "Print...", "Print", "Ctrl+P", 20, true, nullptr},
+      {"ZQSheetPrint", "TZQSheetPrint", "File", "Print...", "Print", "Ctrl+P", 20, true, &Make<TZQSheetPrint>},
       {"AFExit", "TAction", "File", "&Close", "Close", nullptr, -1, true, &Make<uikit::TAction>},
       {"ZQCut", "TZQEditCut", "Edit", "C&ut", "Cut", "Ctrl+X", 15, true, &Make<TZQEditCut>},
       {"ZQCopy", "TZQEditCopy", "Edit", "&Copy", "Copy", "Ctrl+C", 16, true, &Make<TZQEditCopy>},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -203,7 +204,7 @@ TEST_F(SheetDesignerTest, EachShortcutIsRegisteredOnceByItsAction) {
   EXPECT_FALSE(Item("PMEClearCells")->text().contains('\t'));
 }
 
-TEST_F(SheetDesignerTest, DelAndCtrlDelReachTheirActionsFromTheGrid) {
+TEST_F(SheetDesignerTest, DelCtrlDelAndCtrlPReachTheirActionsFromTheGrid) {
   ShowActive();
   designer_->Grid()->setFocus();
   std::map<QString, int> runs;
@@ -224,6 +225,12 @@ TEST_F(SheetDesignerTest, DelAndCtrlDelReachTheirActionsFromTheGrid) {
     EXPECT_EQ(runs["ZQClearContents"], 1);
     EXPECT_EQ(runs["ZQDelete"], 1);
   }
+  // Ctrl+P prints: the print dialog is asked (and cancelled here); so does
+  // the File menu's print item.
+  QTest::keyClick(designer_->Grid(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(prompter_.print_dialogs.size(), 1u);
+  Item("FilePrint")->trigger();
+  EXPECT_EQ(prompter_.print_dialogs.size(), 2u);
   // In preview mode the hidden grid takes no edits.
   Run("AFPrintPreview");
   QTest::keyClick(designer_->Preview(), Qt::Key_Delete);
@@ -516,7 +523,12 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   designer_->Grid()->setFocus();
   designer_->Grid()->Body()->SelectCell({0, 0});
   uikit::TPopupMenu* popup = designer_->SelectionMenu();
-  popup->Popup(10, 10);
+  // A right click over the cells opens the grid's popup menu.
+  QWidget* cells = designer_->Grid()->Body()->viewport();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), cells->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(cells, &click);
+  ASSERT_TRUE(popup->Menu()->isVisible());
+  EXPECT_EQ(popup->PopupComponent(), designer_->Grid());
   for (const char* name : {"PMFMerge", "PMFUnmerge"}) {
     TMenuItem* item = Item(name);
     EXPECT_EQ(item->isVisible(), item->Action()->isEnabled()) << name;
@@ -524,6 +536,19 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   // One cell: nothing to merge, nothing merged.
   EXPECT_FALSE(Item("PMFMerge")->isVisible());
   EXPECT_FALSE(Item("PMFUnmerge")->isVisible());
+  popup->Menu()->hide();
+
+  // Two cells can be merged; merged, they can be split again.
+  zq::TZQView* body = designer_->Grid()->Body();
+  body->SetSelection({0, 0, 2, 1}, body->Current(), nullptr);
+  QApplication::sendEvent(cells, &click);
+  EXPECT_TRUE(Item("PMFMerge")->isVisible());
+  EXPECT_FALSE(Item("PMFUnmerge")->isVisible());
+  popup->Menu()->hide();
+  uikit::Guarded([&] { Action("ZQMergeCells")->Execute(); });
+  QApplication::sendEvent(cells, &click);
+  EXPECT_FALSE(Item("PMFMerge")->isVisible());
+  EXPECT_TRUE(Item("PMFUnmerge")->isVisible());
   popup->Menu()->hide();
 }
 
