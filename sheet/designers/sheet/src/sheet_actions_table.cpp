@@ -30,6 +30,23 @@ class PendingAction : public uikit::TAction {
   }
 };
 
+// The print commands serve the print preview too, which hides the grid
+// whose pages it shows: there the grid's own window still takes them.
+// (Other grid commands keep refusing a hidden grid: their changes could not
+// be seen.)
+template <class Base>
+class PreviewPrinting : public Base {
+ public:
+  using Base::Base;
+  bool HandlesTarget(QObject* target) override {
+    if (Base::HandlesTarget(target)) return true;
+    zq::ZQActionGrid* grid = zq::GetGrid();
+    QWidget* grid_widget = grid != nullptr ? grid->GridWidget() : nullptr;
+    return grid_widget != nullptr && target != nullptr && target->isWidgetType() &&
+           static_cast<QWidget*>(target) == grid_widget->window();
+  }
+};
+
 constexpr const char* kClassProperty = "zqActionClass";
 constexpr const char* kPendingProperty = "zqPendingAction";
 
@@ -43,9 +60,9 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"AFNew", "TAction", "File", "New", nullptr, nullptr, -1, true, &Make<uikit::TAction>},
       {"AFOpen", "TAction", "File", "&Open...", "Open", "Ctrl+O", 18, true, &Make<uikit::TAction>},
       {"AFSave", "TAction", "File", "&Save as...", "Save", "Ctrl+S", 19, true, &Make<uikit::TAction>},
-      {"ZQSheetPageSetup", "TZQSheetPageSetup", "File", "Page Setup...", "Page Setup", nullptr, -1, true, &Make<TZQSheetPageSetup>},
+      {"ZQSheetPageSetup", "TZQSheetPageSetup", "File", "Page Setup...", "Page Setup", nullptr, -1, true, &Make<PreviewPrinting<TZQSheetPageSetup>>},
       {"AFPrintPreview", "TAction", "File", "Print Pre&view", "Print Preview", nullptr, 21, true, &Make<uikit::TAction>},
-      {"ZQSheetPrint", "TZQSheetPrint", "File", "Print...", "Print", "Ctrl+P", 20, true, &Make<TZQSheetPrint>},
+      {"ZQSheetPrint", "TZQSheetPrint", "File", "Print...", "Print", "Ctrl+P", 20, true, &Make<PreviewPrinting<TZQSheetPrint>>},
       {"AFExit", "TAction", "File", "&Close", "Close", nullptr, -1, true, &Make<uikit::TAction>},
       {"ZQCut", "TZQEditCut", "Edit", "C&ut", "Cut", "Ctrl+X", 15, true, &Make<TZQEditCut>},
       {"ZQCopy", "TZQEditCopy", "Edit", "&Copy", "Copy", "Ctrl+C", 16, true, &Make<TZQEditCopy>},

@@ -257,6 +257,11 @@ TEST_F(SheetDesignerTest, PreviewModeSwapsThePanelsAndTheStatusBar) {
   Action("APNext")->Update();
   EXPECT_FALSE(Action("APPrev")->Enabled());
   EXPECT_TRUE(Action("APNext")->Enabled());
+  // The preview bar prints: the print action serves the previewed sheet.
+  Action("ZQSheetPrint")->Update();
+  EXPECT_TRUE(Action("ZQSheetPrint")->Enabled());
+  designer_->findChild<uikit::TToolButton*>("BPPrint")->click();
+  EXPECT_EQ(prompter_.print_dialogs.size(), 1u);
   // Margins stay disabled: nothing to edit there.
   Action("APMargins")->Update();
   EXPECT_FALSE(Action("APMargins")->Enabled());
