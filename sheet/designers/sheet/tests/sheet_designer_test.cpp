@@ -123,6 +123,14 @@ TEST_F(SheetDesignerTest, EachSurfaceHoldsItsItems) {
   EXPECT_EQ(styles->Hint(), "Styler");
   auto* zoom = designer_->findChild<uikit::TToolButton*>("BPZoom");
   EXPECT_EQ(zoom->Caption(), QString::fromUtf8("缩放(&Z)"));
+  // The Edit menu as it drops down, and the selection popup.
+  designer_->show();
+  for (const auto& [menu, name] : {std::pair{Item("Edit1")->SubMenu(), "sheet_designer_edit_menu"},
+                                   std::pair{designer_->SelectionMenu()->Menu(), "sheet_designer_popup"}}) {
+    menu->popup(designer_->mapToGlobal(QPoint(10, 30)));
+    widgettest::SavePng(widgettest::Grab(menu), name);
+    menu->hide();
+  }
   // The View menu's two views are radio items of group 1.
   EXPECT_TRUE(Item("ViewNormal")->RadioItem());
   EXPECT_EQ(Item("ViewLayout")->GroupIndex(), 1);
