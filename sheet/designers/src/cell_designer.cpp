@@ -325,6 +325,8 @@ void TZQCellDesigner::ReadProps(int group) {
       break;
     case dgColor:
       colors_->OwnColors().SetColor(object_->Color());
+      // The box reports only a change of its entry: the previews follow anyway.
+      ShowFillColor();
       break;
     case dgFont:
       ReadFont();
@@ -433,6 +435,9 @@ void TZQCellDesigner::WriteProps(int group) {
 void TZQCellDesigner::FormCreate() {
   line_width_ = 1;
   LoadCellClasses();
+  // No class yet: no editors and no formats to offer.
+  LoadEditClasses();
+  LoadFormats();
   SetObject(nullptr);
 }
 

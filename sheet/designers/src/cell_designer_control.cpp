@@ -212,9 +212,7 @@ void TZQCellDesigner::LoadCellClasses() {
 void TZQCellDesigner::SelectCellClass(int index) {
   if (index < 0) return;
   zq::TZQClass chosen = DataClass(cell_classes_->itemData(index));
-  if (chosen == cell_class_) return;
   ChooseCellClass(chosen);
-  class_touched_ = true;
 }
 
 void TZQCellDesigner::ChooseCellClass(zq::TZQClass cell_class) {
@@ -223,6 +221,9 @@ void TZQCellDesigner::ChooseCellClass(zq::TZQClass cell_class) {
   cell_classes_->setCurrentIndex(cell_classes_->findData(ClassData(cell_class)));
   LoadEditClasses();
   LoadFormats();
+  // Reading an object clears these again: only a class chosen afterwards is
+  // written.
+  class_touched_ = true;
   editor_touched_ = true;
   format_touched_ = true;
   MarkModified(dgControl);

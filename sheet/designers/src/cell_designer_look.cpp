@@ -105,20 +105,29 @@ void TZQCellDesigner::BuildColorPage() {
 }
 
 void TZQCellDesigner::ColorsChange() {
+  ShowFillColor();
+  MarkModified(dgColor);
+}
+
+void TZQCellDesigner::ShowFillColor() {
   const QColor fill = ToQColor(colors_->OwnColors().Color());
   SetPanelColors(panel_preview_, fill, QColor());
   SetPanelColors(panel_error_, fill, QColor());
-  MarkModified(dgColor);
 }
 
 // ---- Font page ----
 
 void TZQCellDesigner::BuildFontPage() {
   QWidget* page = Page(dpFont);
+  // The font box is the edit line of a list of the fonts always shown.
   fonts_ = new jx::TJXFontBox(page);
   fonts_->setObjectName("Fonts");
   fonts_->SetTTOnly(true);
   fonts_->setGeometry(8, 20, 150, 22);
+  font_list_ = new QListWidget(page);
+  font_list_->setObjectName("FontList");
+  font_list_->setGeometry(8, 44, 150, 100);
+  font_list_->addItems(fonts_->Items());
   outlines_ = new jx::TJXFontOutlineBox(page);
   outlines_->setObjectName("Outlines");
   outlines_->setGeometry(166, 20, 100, 22);
@@ -131,22 +140,30 @@ void TZQCellDesigner::BuildFontPage() {
   MakeLabel(page, nullptr, "&Outline", QRect(166, 4, 100, 16), outlines_);
   MakeLabel(page, nullptr, "&Size", QRect(274, 4, 64, 16), sizes_);
 
-  MakeLabel(page, nullptr, "Effects", QRect(8, 52, 140, 16));
+  MakeLabel(page, nullptr, "Effects", QRect(166, 48, 140, 16));
   underline_ = new QCheckBox("&Underline", page);
   underline_->setObjectName("Underline");
-  underline_->setGeometry(16, 70, 130, 20);
+  underline_->setGeometry(172, 64, 84, 20);
   strikeout_ = new QCheckBox("&Strikeout", page);
   strikeout_->setObjectName("Strikeout");
-  strikeout_->setGeometry(16, 92, 130, 20);
+  strikeout_->setGeometry(258, 64, 84, 20);
 
-  MakeLabel(page, nullptr, "Colors", QRect(166, 52, 140, 16));
-  et_color_ = ColorEdit(page, "ETColor", zqbase::clBlack, QRect(276, 68, 62, 22));
-  MakeLabel(page, nullptr, "&Normal text color:", QRect(166, 71, 108, 16), et_color_);
-  ee_color_ = ColorEdit(page, "EEColor", zqbase::clRed, QRect(276, 94, 62, 22));
-  label_error_text_ = MakeLabel(page, "LabelErrorText", "&Error text color:", QRect(166, 97, 108, 16), ee_color_);
+  MakeLabel(page, nullptr, "Colors", QRect(166, 88, 140, 16));
+  et_color_ = ColorEdit(page, "ETColor", zqbase::clBlack, QRect(276, 100, 62, 22));
+  MakeLabel(page, nullptr, "&Normal text color:", QRect(172, 103, 104, 16), et_color_);
+  ee_color_ = ColorEdit(page, "EEColor", zqbase::clRed, QRect(276, 124, 62, 22));
+  label_error_text_ = MakeLabel(page, "LabelErrorText", "&Error text color:", QRect(172, 127, 104, 16), ee_color_);
 
-  panel_preview_ = PreviewPanel(page, "PanelPreview", QRect(8, 124, 330, 60));
-  panel_error_ = PreviewPanel(page, "PanelError", QRect(8, 190, 330, 60));
+  // A row picked in the list is a pick in the font box.
+  connect(font_list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (syncing_font_list_ || row < 0) return;
+    const int index = fonts_->findText(font_list_->item(row)->text());
+    if (index < 0) return;
+    fonts_->setCurrentIndex(index);
+    emit fonts_->activated(index);
+  });
+  panel_preview_ = PreviewPanel(page, "PanelPreview", QRect(8, 150, 330, 48));
+  panel_error_ = PreviewPanel(page, "PanelError", QRect(8, 202, 330, 48));
   SetPanelColors(panel_error_, QColor(), ToQColor(zqbase::clRed));
 
   // The font box reports a pick (and a change of its outline or size box)
@@ -170,7 +187,16 @@ void TZQCellDesigner::FontChanged() {
   UpdateFontPreview();
 }
 
+void TZQCellDesigner::ShowFontInList() {
+  const int row = jx::FindItem(fonts_->Items(), fonts_->SelFont().family(), -1, true);
+  syncing_font_list_ = true;
+  font_list_->setCurrentRow(row);
+  if (row >= 0) font_list_->scrollToItem(font_list_->item(row));
+  syncing_font_list_ = false;
+}
+
 void TZQCellDesigner::UpdateFontPreview() {
+  ShowFontInList();
   QFont font = fonts_->SelFont();
   font.setUnderline(underline_->isChecked());
   font.setStrikeOut(strikeout_->isChecked());

@@ -315,10 +315,28 @@ TEST_F(CellDesignerTest, FontIsReadMarkedByEditsAndWrittenWhole) {
   EXPECT_EQ(designer_->Modified(), GroupBit(dgFont));
   strikeout->click();
   EXPECT_TRUE(preview->font().strikeOut());
+  // The outline box passes a pick on through the font box.
+  Pick(Find<QComboBox>("Outlines"), "Bold Italic");
+  EXPECT_TRUE(preview->font().italic());
   designer_->ApplyButton()->click();
-  EXPECT_EQ(style->Font().Style(), zqbase::fsBold | zqbase::fsUnderline | zqbase::fsStrikeOut);
+  EXPECT_EQ(style->Font().Style(),
+            zqbase::fsBold | zqbase::fsItalic | zqbase::fsUnderline | zqbase::fsStrikeOut);
   EXPECT_EQ(style->Font().Size(), 12);
   EXPECT_EQ(style->Font().Color(), zqbase::clBlue);
+
+  // The list under the font box shows the font and takes a pick.
+  QListWidget* font_list = Find<QListWidget>("FontList");
+  auto* fonts = Find<jx::TJXFontBox>("Fonts");
+  ASSERT_GT(font_list->count(), 1);
+  EXPECT_EQ(font_list->count(), fonts->count());
+  const int other = font_list->currentRow() == 0 ? 1 : 0;
+  const QString family = font_list->item(other)->text();
+  font_list->setCurrentRow(other);
+  EXPECT_EQ(fonts->SelFont().family(), family);
+  EXPECT_EQ(preview->font().family(), family);
+  EXPECT_EQ(designer_->Modified(), GroupBit(dgFont));
+  designer_->ApplyButton()->click();
+  EXPECT_EQ(QString::fromStdString(style->Font().Name()), family);
 
   // A font read from another object updates the preview even when the
   // check boxes keep their state.

@@ -104,7 +104,9 @@ class TZQCellDesigner : public uikit::TForm {
   // Every side in `sides` gets the current width and colour (on) or no line.
   void SetSides(zq::TZQSides sides, bool on);
   QWidget* BordersPreview() const;
-  // The cell class chosen (null: none), and choosing one from code.
+  // The cell class chosen (null: none), and choosing one as the class list
+  // does: the editors and formats are reloaded, and the class, editor and
+  // format are written by the next apply.
   zq::TZQClass CellClass() const { return cell_class_; }
   void ChooseCellClass(zq::TZQClass cell_class);
   // The working format text, and giving it a new one (marks the control
@@ -122,12 +124,11 @@ class TZQCellDesigner : public uikit::TForm {
  protected:
   void Build() override;
   void FormCreate() override;
-  // Object -> form and form -> object for one group; the base reads and
-  // writes nothing.
+  // Object -> form and form -> object for one group (0 to 9).
   virtual void ReadProps(int group);
   virtual void WriteProps(int group);
-  // The fill-colour group, the font boxes and the button captions, for
-  // descendants that restyle the inherited form.
+  // The fill-colour group and the font boxes, for descendants that restyle
+  // the inherited form.
   QGroupBox* FillColorGroup() const { return fill_group_; }
   jx::TJXFontBox* FontBox() const { return fonts_; }
   jx::TJXFontOutlineBox* OutlineBox() const { return outlines_; }
@@ -168,8 +169,10 @@ class TZQCellDesigner : public uikit::TForm {
   void BuildDateTimeFormat();
   // Colour, font and base colours.
   void ColorsChange();
+  void ShowFillColor();
   void FontChanged();
   void UpdateFontPreview();
+  void ShowFontInList();
   void PanelTColorExit();
   void ReadFont();
   void WriteFont();
@@ -213,6 +216,8 @@ class TZQCellDesigner : public uikit::TForm {
   QGroupBox* fill_group_ = nullptr;
   jx::TJXColorBox* colors_ = nullptr;
   jx::TJXFontBox* fonts_ = nullptr;
+  QListWidget* font_list_ = nullptr;
+  bool syncing_font_list_ = false;
   jx::TJXFontOutlineBox* outlines_ = nullptr;
   jx::TJXFontSizeBox* sizes_ = nullptr;
   QCheckBox* underline_ = nullptr;

@@ -88,9 +88,7 @@ bool SelectionRect(zq::TZQGrid& grid, Rect& rect, bool& single) {
     single = selection->IsSingle();
     return true;
   }
-  rect = grid.Selection();
-  single = rect.Width() == 1 && rect.Height() == 1;
-  return true;
+  return false;
 }
 
 // How the designers name a cell or a range: "Cell [x, y]" for one cell (or
