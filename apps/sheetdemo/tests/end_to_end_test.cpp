@@ -53,7 +53,7 @@ class DemoEndToEndTest : public testing::Test {
     ASSERT_TRUE(dir.isValid());
     sheetdemo::PrepareApplication();
     ports = std::make_unique<sheetdemo::QtEnginePorts>();
-    zq::RegisterCellClasses(zq::GetManager());
+    sheetdemo::RegisterSheetClasses();
   }
   void TearDown() override {
     ports.reset();
@@ -61,12 +61,16 @@ class DemoEndToEndTest : public testing::Test {
     zq::ResetManagerForTesting();
   }
 
-  // The widget keys go to: the grid's focused pane.
-  static QWidget* Keys(TZQSheetDesigner& designer) {
-    designer.Grid()->setFocus();
+  // Keys go where the focus is, as a keyboard's do: the grid's pane first,
+  // then the editor the first typed key opens.
+  static QWidget* Focus(TZQSheetDesigner& designer) {
     QWidget* focused = QApplication::focusWidget();
     return focused != nullptr ? focused : designer.Grid();
   }
+  static void Type(TZQSheetDesigner& designer, const QString& text) {
+    for (QChar c : text) widgettest::Type(Focus(designer), QString(c));
+  }
+  static void Key(TZQSheetDesigner& designer, int key) { widgettest::Key(Focus(designer), key); }
 
   static std::string Text(zq::TZQSheet& sheet, int32_t x, int32_t y) {
     zq::TZQCell* cell = sheet.FindCell(x, y);
@@ -91,14 +95,16 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
     zq::TZQSheet& sheet = *designer.Sheet();
     EXPECT_EQ(designer.windowTitle(), QString::fromUtf8("表单设计器"));
-    QTest::keyClicks(Keys(designer), "Hello demo");
-    QTest::keyClick(Keys(designer), Qt::Key_Return);
+    designer.Grid()->setFocus();
+    Type(designer, "Hello demo");
+    Key(designer, Qt::Key_Return);
     ASSERT_EQ(Text(sheet, 0, 0), "Hello demo");
     EXPECT_TRUE(sheet.Modified());
-    QTest::keyClick(Keys(designer), Qt::Key_Up);  // back to the cell typed in
+    Key(designer, Qt::Key_Up);  // back to the cell typed in
     ASSERT_EQ(designer.Grid()->CurCell(), (zqbase::Point{0, 0}));
     ASSERT_TRUE(designer.Action("ZQFontBold")->Execute());
     ASSERT_EQ(FontStyle(sheet, 0, 0), zqbase::fsBold);
+    widgettest::SavePng(widgettest::Grab(&designer), "sheetdemo-typed-bold");
     ASSERT_TRUE(designer.Action("AFSave")->Execute());
     EXPECT_FALSE(sheet.Modified());
     designer.close();  // saved: nothing to ask
