@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +135,46 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
   EXPECT_TRUE(reopened);
   EXPECT_EQ(prompter.designers, 2);
   EXPECT_EQ(zq::GetManager().SheetCount(), 0) << "the document is freed";
+}
+
+// The pages a PDF file holds, read from its page objects; -1 without a file.
+int PdfPageCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+  return static_cast<int>(QString::fromLatin1(file.readAll()).count(page));
+}
+
+TEST_F(DemoEndToEndTest, CtrlPPrintsTheSheetThroughThePrintDialog) {
+  const QString pdf = QDir(dir.path()).filePath("printed.pdf");
+  uikit::PrompterScope scope(prompter);
+  // A person choosing "print to file" in the print dialog.
+  prompter.on_print_dialog = [&](uikit::PrintDialogSpec& spec) {
+    if (spec.printer == nullptr) return false;
+    spec.printer->setOutputFormat(QPrinter::PdfFormat);
+    spec.printer->setOutputFileName(pdf);
+    spec.range = uikit::TPrintRange::prAllPages;
+    return true;
+  };
+  int pages = 0;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    zq::TZQSheet& sheet = *designer.Sheet();
+    sheet.SetRowCount(120);  // more than one page
+    designer.Grid()->setFocus();
+    Type(designer, "printed");
+    Key(designer, Qt::Key_Return);
+    QTest::keyClick(Focus(designer), Qt::Key_P, Qt::ControlModifier);
+    pages = sheet.PageCount();
+    sheet.SetModified(false);  // nothing to save here
+    designer.close();
+  };
+  EXPECT_EQ(sheetdemo::RunDemo({}, sheetdemo::RunSheetDesigner), 0);
+  ASSERT_EQ(prompter.print_dialogs.size(), 1u) << "Ctrl+P opens the print dialog once";
+  EXPECT_EQ(prompter.print_dialogs[0].max_page, pages);
+  EXPECT_GT(pages, 1);
+  EXPECT_EQ(PdfPageCount(pdf), pages);
+  EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(DemoEndToEndTest, ClosingAtOnceAsksNothingAndWritesNothing) {
