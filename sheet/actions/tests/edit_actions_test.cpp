@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "fake_grid.h"
@@ -338,6 +340,73 @@ TEST_F(EditActionsTest, ASpinBoxIsAnEditControl) {
   spin->selectAll();
   ASSERT_TRUE(cut->Execute());
   EXPECT_EQ(spin->text(), "1234") << "a read-only spin box is never changed";
+}
+
+// Every kind of text control, with and without selected text and text on
+// the clipboard, and with no active grid at all: copy, cut and delete need a
+// selection, paste needs text, paste values needs a grid, select all is
+// always there.
+TEST_F(EditActionsTest, TextControlsEnableByTheirSelectionAndTheClipboard) {
+  auto* rich = new QTextEdit(form.get());
+  rich->show();
+  GetManager().SetActiveGrid(nullptr);
+  struct Control {
+    const char* name;
+    QWidget* widget;
+    std::function<void(bool)> select;  // fills the control, selects a part or nothing
+  };
+  const Control controls[] = {
+      {"line edit", edit,
+       [&](bool part) {
+         edit->setText("some text");
+         part ? edit->setSelection(0, 4) : edit->deselect();
+       }},
+      {"combo box", combo,
+       [&](bool part) {
+         combo->setEditText("some text");
+         part ? combo->lineEdit()->setSelection(0, 4) : combo->lineEdit()->deselect();
+       }},
+      {"memo", memo,
+       [&](bool part) {
+         memo->setPlainText("some text");
+         QTextCursor cursor(memo->document());
+         if (part) cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+         memo->setTextCursor(cursor);
+       }},
+      {"rich edit", rich,
+       [&](bool part) {
+         rich->setPlainText("some text");
+         QTextCursor cursor(rich->document());
+         if (part) cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+         rich->setTextCursor(cursor);
+       }},
+  };
+  for (const Control& c : controls) {
+    Focus(c.widget);
+    for (const bool selected : {true, false}) {
+      for (const bool text : {true, false}) {
+        text ? QGuiApplication::clipboard()->setText("clip") : QGuiApplication::clipboard()->clear();
+        c.select(selected);
+        //                                copy      cut       paste  values delete    all
+        EXPECT_EQ(EnabledStates(), (std::vector<bool>{selected, selected, text, false, selected, true}))
+            << c.name << " selected " << selected << " text " << text;
+      }
+    }
+    EXPECT_NE(copy->TargetKind(), TZQEditAction::kNone) << c.name;
+  }
+  // The combo box's own edit: cut and paste go through its line.
+  Focus(combo);
+  combo->setEditText("some text");
+  combo->lineEdit()->setSelection(0, 5);
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(combo->currentText(), "text");
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(combo->currentText(), "some text");
+  Focus(rich);
+  rich->selectAll();
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(rich->toPlainText(), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "some text");
 }
 
 }  // namespace
