@@ -106,15 +106,19 @@ TEST_F(PopupPanelTest, EscapeClosesUnacceptedAndEverythingReturns) {
   EXPECT_EQ(child->keys, (std::vector<uikit::Word>{uikit::VK_DOWN, uikit::VK_ESCAPE}));
   EXPECT_EQ(popups, 1);
   EXPECT_EQ(closes, 1);
-  QApplication::processEvents();  // activation is the platform's, queued
-  EXPECT_EQ(QApplication::focusWidget(), anchor);
+  // Activation is the platform's: on a real X server it comes back after a
+  // round trip, so wait for it rather than for one pass of the queue.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == anchor; }, 5000))
+      << QApplication::focusWidget();
 }
 
 TEST_F(PopupPanelTest, CloseUpAccepts) {
   QTimer::singleShot(0, [&] { panel->CloseUp(); });
   EXPECT_TRUE(panel->Popup(anchor));
-  QApplication::processEvents();  // activation is the platform's, queued
-  EXPECT_EQ(QApplication::focusWidget(), anchor);
+  // Activation is the platform's: on a real X server it comes back after a
+  // round trip, so wait for it rather than for one pass of the queue.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == anchor; }, 5000))
+      << QApplication::focusWidget();
 }
 
 TEST_F(PopupPanelTest, AClickElsewhereClosesAndIsSwallowed) {
