@@ -412,4 +412,26 @@ TEST_F(FormatActionsTest, TheCurrentLineIsSharedByEveryForm) {
   EXPECT_EQ(At(2, 2).GetLine(sTop).thickness, 2);
 }
 
+// Black and the system colours have no plain neighbour below them: the
+// font colour still reaches every selected cell, and only that colour.
+TEST_F(FormatActionsTest, FontColourReachesEveryCellForBlackAndSystemColours) {
+  auto* font_color = Add<TZQFontColor>();
+  jx::TJXColorToolButton button;
+  font_color->SetColorButton(&button);
+  for (const zqbase::TColor colour : {zqbase::clBlack, zqbase::clWindowText}) {
+    sheet->GetCell(0, 0)->Font().SetColor(colour);
+    sheet->GetCell(1, 0)->Font().SetColor(0x00123456);
+    sheet->GetCell(1, 0)->Font().SetSize(20);
+    grid->SelectCells({0, 0, 2, 1});
+    sheet->BaseClientStyle().Font().SetColor(colour);  // the automatic entry offers it
+    button.Colors().SetIndex(-1);
+    ASSERT_TRUE(font_color->Execute());
+    ASSERT_EQ(button.AutoColor(), colour);
+    for (int x = 0; x < 2; ++x) {
+      EXPECT_EQ(sheet->Section(sClient).GetCell({x, 0})->Font().Color(), colour) << colour << x;
+    }
+    EXPECT_EQ(sheet->Section(sClient).GetCell({1, 0})->Font().Size(), 20) << "only the colour";
+  }
+}
+
 }  // namespace
