@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "zqengine/cells.h"
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
+#include "uikit/guard.h"
+#include "zqengine/clipboard.h"
 #include "zqqt/qt_ports.h"
 
 namespace {
@@ -121,6 +124,25 @@ TEST_F(RealGridActionsTest, AlignmentMarkFollowsTheSelection) {
   Select({2, 1, 3, 2});
   center->Update();
   EXPECT_TRUE(center->Checked());
+}
+
+// Another program may put anything under the sheet's clipboard format: the
+// paste refuses it, the error is reported, and no cell changes.
+TEST_F(RealGridActionsTest, DamagedSheetDataOnTheClipboardChangesNothing) {
+  std::vector<std::string> reported;
+  const uikit::ExceptionHook previous =
+      uikit::SetExceptionHook([&](const std::string& message) { reported.push_back(message); });
+  sheet->SetText(1, 1, "kept");
+  auto* data = new QMimeData;
+  data->setData(QString::fromUtf8(kSheetClipboardFormat.data(),
+                                  static_cast<int>(kSheetClipboardFormat.size())),
+                QByteArray::fromHex("54504630ffffff7f00112233"));
+  QGuiApplication::clipboard()->setMimeData(data);
+  Select({1, 1, 2, 2});
+  QTest::keyClick(Keys(), Qt::Key_V, Qt::ControlModifier);
+  uikit::SetExceptionHook(previous);
+  EXPECT_EQ(reported.size(), 1u);
+  EXPECT_EQ(sheet->FindCell(1, 1)->AsString(), "kept");
 }
 
 }  // namespace
