@@ -24,6 +24,22 @@ class FakeGrid : public QWidget,
   explicit FakeGrid(QWidget* parent = nullptr) : QWidget(parent), selection_(*this) {
     setFocusPolicy(Qt::StrongFocus);
   }
+
+  // Selects `rect` as the grid does: the selection then takes the
+  // properties of the cell at its top-left (or of the sector's base style
+  // where no cell is), without passing them on to the cells.
+  void SelectCells(const zq::Rect& rect) {
+    selected = rect;
+    zq::TZQSection* section = SelectedSection();
+    if (section == nullptr) return;
+    zqbase::Persistent* source = section->GetCell({rect.left, rect.top});
+    if (source == nullptr) source = section->BaseStyle();
+    if (source == nullptr) return;
+    selection_.SetState(zq::TZQPersistent::kInheriting, true);
+    selection_.Assign(source);
+    selection_.SetState(zq::TZQPersistent::kInheriting, false);
+  }
+
   ~FakeGrid() override {
     if (auto* manager = zq::ManagerIfAlive(); manager != nullptr && manager->ActiveGrid() == this) {
       manager->SetActiveGrid(nullptr);
@@ -46,24 +62,8 @@ class FakeGrid : public QWidget,
     if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
   }
 
-  // Selects `rect` as the grid does: the selection then takes the
-  // properties of the cell at its top-left (or of the sector's base style
-  // where no cell is), without passing them on to the cells.
-  void SelectCells(const zq::Rect& rect) {
-    selected = rect;
-    zq::TZQSection* section_object = SelectedSection();
-    if (section_object == nullptr) return;
-    zqbase::Persistent* source = section_object->GetCell({rect.left, rect.top});
-    if (source == nullptr) source = section_object->BaseStyle();
-    if (source == nullptr) return;
-    selection_.SetState(zq::TZQPersistent::kInheriting, true);
-    selection_.Assign(source);
-    selection_.SetState(zq::TZQPersistent::kInheriting, false);
-  }
-
   zq::TZQSheet* sheet = nullptr;
-  // The selected cells, in the sector `section` (the body unless told).
-  zq::TZQSector section = zq::sClient;
+  // The selected cells of the sheet's body.
   zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
@@ -71,7 +71,7 @@ class FakeGrid : public QWidget,
 
  protected:
   zq::TZQSection* SelectedSection() const override {
-    return sheet != nullptr ? &sheet->Section(section) : nullptr;
+    return sheet != nullptr ? &sheet->Section(zq::sClient) : nullptr;
   }
   zq::Rect SelectedRect() const override { return selected; }
   void Select(const zq::Rect& rect) override { selected = rect; }
