@@ -350,24 +350,10 @@ TEST_F(FormatActionsTest, APartlyBoldSelectionFollowsWhatTheRangeReports) {
   }
 }
 
-// A grid whose selection lies in the column titles.
-class TitleGrid : public FakeGrid {
- public:
-  using FakeGrid::FakeGrid;
-
- protected:
-  TZQSection* SelectedSection() const override {
-    return sheet != nullptr ? &sheet->Section(sCols) : nullptr;
-  }
-};
-
 // The automatic entry of a colour button offers the base style's colour of
 // the sector the selection lies in; the border button's stays black.
 TEST_F(FormatActionsTest, TheAutomaticColourIsTheSectorsBaseStyle) {
   sheet->SetTitleRows(1);
-  auto* titles = new TitleGrid(form.get());
-  titles->sheet = sheet.get();
-  titles->show();
   auto* fill = Add<TZQFillColor>();
   auto* font_color = Add<TZQFontColor>();
   auto* border_color = Add<TZQBorderColor>();
@@ -382,16 +368,13 @@ TEST_F(FormatActionsTest, TheAutomaticColourIsTheSectorsBaseStyle) {
 
   struct Case {
     const char* where;
-    FakeGrid* grid;
     TZQSector kind;
     zqbase::TColor fill, font;
   };
-  for (const Case& c : {Case{"body", grid, sClient, 0x00111111, 0x00222222},
-                        Case{"titles", titles, sCols, 0x00333333, 0x00444444}}) {
-    c.grid->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(GetGrid(), static_cast<ZQActionGrid*>(c.grid)) << c.where;
-    c.grid->selected = {0, 0, 2, 1};
+  for (const Case& c : {Case{"body", sClient, 0x00111111, 0x00222222},
+                        Case{"titles", sCols, 0x00333333, 0x00444444}}) {
+    grid->sector = c.kind;
+    grid->selected = {0, 0, 2, 1};
     fill_button.Colors().SetIndex(-1);
     font_button.Colors().SetIndex(-1);
     EXPECT_TRUE(State(fill).first) << c.where;

@@ -108,6 +108,9 @@ TZQHintMemo::TZQHintMemo(IZQCommentPane& view, zq::TZQCell& cell)
   if (top + h > pane->height()) top = std::max(0, r.top() - h - kCommentDy);
   setGeometry(left, top, width(), h);
   setPlainText(text);
+  // The sheet tells the grid before the cell goes away, which closes the
+  // editor first.
+  cell.SetState(zq::TZQPersistent::kWatched, true);
   show();
   setFocus(Qt::OtherFocusReason);
 }
@@ -135,11 +138,12 @@ QString TZQHintMemo::FormattedText() const {
   return out;
 }
 
-void TZQHintMemo::Close() {
+void TZQHintMemo::Close(bool store) {
   if (closing_) return;
   closing_ = true;
   if (view_) {
-    cell_->SetHint(FormattedText().toStdString());
+    cell_->SetState(zq::TZQPersistent::kWatched, false);
+    if (store) cell_->SetHint(FormattedText().toStdString());
     IZQCommentPane* view = view_;
     hide();
     view_ = nullptr;

@@ -3,10 +3,36 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <cmath>
+
 #include "uikit/guard.h"
 #include "zqengine/manager.h"
 
 namespace zqed {
+
+namespace {
+
+// The Qt font of a cell font at `scale` percent, on a 96 pixel-per-inch
+// screen as the painter draws it.
+QFont ScaledFont(zqbase::FontDesc desc, int scale) {
+  desc.SetSizeInPoints(static_cast<int32_t>(int64_t{desc.SizeInPoints()} * scale / 100));
+  QFont font(QString::fromStdString(desc.name));
+  const int32_t ppi = desc.pixels_per_inch > 0 ? desc.pixels_per_inch : 96;
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(static_cast<double>(desc.height)) * 96 / ppi))));
+  font.setBold((desc.style & zqbase::fsBold) != 0);
+  font.setItalic((desc.style & zqbase::fsItalic) != 0);
+  font.setUnderline((desc.style & zqbase::fsUnderline) != 0);
+  font.setStrikeOut((desc.style & zqbase::fsStrikeOut) != 0);
+  return font;
+}
+
+QColor ToQColor(zqbase::TColor color) {
+  const zqbase::TColor rgb = zqbase::ColorToRGB(color);
+  return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                static_cast<int>((rgb >> 16) & 0xFF));
+}
+
+}  // namespace
 
 TZQEdit::TZQEdit(IZQEditPane& pane) : QWidget(pane.PaneWidget()), pane_(pane), button_(new TZQButton(this)) {
   button_->OnClick = [this](QWidget*) {
@@ -24,22 +50,30 @@ void TZQEdit::SetEnterMode(bool on) {
   if (Editing()) pane_.EditModeChanged();
 }
 
-void TZQEdit::EditCell(zq::TZQCell* cell) {
+bool TZQEdit::EditCell(zq::TZQCell* cell) {
   const bool was = Editing();
+  bool stored = true;
   if (cell) {
     SetEditorClass(zq::GetManager().Editor(cell->GetCellClass(), cell->Editor()));
     if (editor_) {
       if (pane_.PermEdit()) enter_mode_ = true;
-      SetCell(cell, true);
+      stored = SetCell(cell, true);
     }
   } else if (editor_) {
-    SetCell(nullptr, true);
+    stored = SetCell(nullptr, true);
   }
   if (Editing() != was) pane_.EditModeChanged();
+  return stored;
 }
 
-void TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
-  if (cell == cell_) return;
+bool TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
+  if (cell == cell_) return true;
+  bool stored = true;
+  if (cell_) {
+    // The painter draws the old cell's content again.
+    cell_->SetState(zq::TZQPersistent::kEditing, false);
+    cell_->RequestRepaint();
+  }
   if (cell_ && store && editor_) {
     try {
       editor_->StoreCell(*cell_);
@@ -47,6 +81,7 @@ void TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
       // Input that cannot be stored is told, never dropped silently; the
       // cell keeps its old value.
       uikit::HandleException(e.what());
+      stored = false;
     }
   }
   cell_ = cell;
@@ -56,6 +91,9 @@ void TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
       UpdateBounds();
       LoadFromCell();
       ShowEditor();
+      // The painter leaves the cell under the editor empty, and the sheet
+      // tells the grid before the cell goes away.
+      cell_->SetState(zq::TZQPersistent::kEditing, true);
     } catch (const std::exception& e) {
       uikit::HandleException(e.what());
       cell_ = nullptr;
@@ -63,9 +101,12 @@ void TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
   }
   if (!cell_) {
     pane_.SetGridTabStop(saved_tab_stop_);
-    hide();
+    // The grid takes the focus before the editor hides, so the focus never
+    // wanders to another window.
     pane_.FocusGrid();
+    hide();
   }
+  return stored;
 }
 
 void TZQEdit::SetEditorClass(zq::TZQClass editor_class) {
@@ -87,7 +128,29 @@ void TZQEdit::SetEditorClass(zq::TZQClass editor_class) {
   editor_class_ = editor_class;
   editor_->HookKeys([this](uikit::Word& key, uikit::TShiftState shift) { EditorKeyDown(key, shift); },
                     [this](char16_t& key) { EditorKeyPress(key); });
+  // Tab is a focus key to Qt: it is taken before the editor sees it.
+  QWidget* target = editor_->KeyTarget();
+  target->installEventFilter(this);
+  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit())
+    combo->lineEdit()->installEventFilter(this);
 }
+
+bool TZQEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && editor_ && Editing()) {
+    auto* e = static_cast<QKeyEvent*>(event);
+    const bool plain = (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (plain && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)) {
+      bool used = false;
+      uikit::Guarded([&] {
+        used = pane_.PaneTab(e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier) != 0);
+      });
+      if (used) return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TZQEdit::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 void TZQEdit::UpdateBounds() {
   if (!cell_) return;
@@ -100,6 +163,23 @@ void TZQEdit::LoadFromCell() {
   if (!Editing()) return;
   const zq::TZQLayout layout = cell_->Layout();
   vert_align_ = layout.vert_align;
+  // The cell's colour (its section's base colour when it has none of its
+  // own) behind the editor, as the cell shows it.
+  zqbase::TColor color = cell_->Color();
+  if (color == zqbase::clNone) {
+    const zq::TZQSection* section = cell_->GetSection();
+    color = section != nullptr && section->BaseStyle() != nullptr ? section->BaseStyle()->Color() : zqbase::clWindow;
+  }
+  QPalette palette = editor_->Widget()->palette();
+  palette.setColor(QPalette::Base, ToQColor(color));
+  palette.setColor(QPalette::Window, ToQColor(color));
+  editor_->Widget()->setPalette(palette);
+  // The cell's font at the grid's zoom; the editor and the button take it.
+  if (zq::TZQPersistent* owner = cell_->OwnerOf(zq::prFont)) {
+    setFont(ScaledFont(owner->Font().Desc(), pane_.Scale()));
+    editor_->Widget()->setFont(font());
+    button_->setFont(font());
+  }
   editor_->Layout({layout.indent, layout.horz_align});
   const int style = editor_->LoadCell(*cell_);
   button_->SetStyle(static_cast<TZQButtonStyle>(style & 0xFFFF));
@@ -162,14 +242,30 @@ void TZQEdit::EditorKeyPress(char16_t& key) {
   }
 }
 
-void TZQEdit::StartWithText(const QString& text) {
+QWidget* TZQEdit::SelectAllForTyping() {
   SetEnterMode(true);
-  if (!editor_ || !cell_) return;
+  if (!editor_ || !cell_) return nullptr;
+  // What is typed replaces what the editor loaded.
   QWidget* target = editor_->KeyTarget();
   if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
   if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) memo->selectAll();
+  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit()) combo->lineEdit()->selectAll();
+  return target;
+}
+
+void TZQEdit::StartWithEvent(QEvent* event) {
+  QWidget* target = SelectAllForTyping();
+  if (!target) return;
+  QApplication::sendEvent(target, event);
+  ShowEditor();
+}
+
+void TZQEdit::StartWithText(const QString& text) {
+  QWidget* target = SelectAllForTyping();
+  if (!target) return;
   for (QChar ch : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    // Backspace empties the selected text, as typed.
+    QKeyEvent press(QEvent::KeyPress, ch == u'\b' ? Qt::Key_Backspace : 0, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(target, &press);
   }
   ShowEditor();

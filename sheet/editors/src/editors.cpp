@@ -325,14 +325,14 @@ TZQPickEdit::TZQPickEdit(QWidget* parent) : TControlOf(parent), list_(new QCombo
 void TZQPickEdit::HookKeys(HostKeyDown key_down, HostKeyPress key_press) {
   host_key_down_ = std::move(key_down);
   host_key_press_ = std::move(key_press);
-  if (QLineEdit* edit = list_->lineEdit())
-    edit->installEventFilter(this);
-  else
-    list_->installEventFilter(this);
+  // The list has the focus and takes the keys; its line edit gets those it
+  // passes on straight, and those sent to it.
+  list_->installEventFilter(this);
+  if (QLineEdit* edit = list_->lineEdit()) edit->installEventFilter(this);
 }
 
 bool TZQPickEdit::eventFilter(QObject* watched, QEvent* event) {
-  // The list is a plain widget: its keys reach the host through here.
+  // The list is a plain Qt widget: its keys reach the host through here.
   if (event->type() != QEvent::KeyPress || !host_key_down_) return TControlOf::eventFilter(watched, event);
   auto* e = static_cast<QKeyEvent*>(event);
   uikit::Word key = uikit::KeyFromQt(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
@@ -340,18 +340,28 @@ bool TZQPickEdit::eventFilter(QObject* watched, QEvent* event) {
     host_key_down_(key, uikit::ShiftFromModifiers(e->modifiers()));
     if (key == 0) return true;
   }
-  if (!e->text().isEmpty() && host_key_press_) {
-    char16_t ch = e->text().at(0).unicode();
+  if (const char16_t typed = uikit::CharFromKeyEvent(*e); typed != 0 && host_key_press_) {
+    char16_t ch = typed;
     host_key_press_(ch);
     if (ch == 0) return true;
   }
   return false;
 }
 
-int TZQPickEdit::GetItemHeight() const { return TextHeight(*this, 0, zq::haLeft, QStringLiteral("Aj")); }
+int TZQPickEdit::GetItemHeight() const {
+  // One line of text, however narrow the control is for now.
+  const int h = QFontMetrics(font()).boundingRect(QRect(0, 0, 10240, 10240), Qt::TextWordWrap, QStringLiteral("Aj")).height();
+  const QWidget* parent = parentWidget();
+  return parent ? std::min(h, parent->contentsRect().height()) : h;
+}
 
 void TZQPickEdit::resizeEvent(QResizeEvent* event) {
   TControlOf::resizeEvent(event);
+  // Any new bounds keep the height of one item.
+  if (const int h = GetItemHeight(); h > 0 && height() != h) {
+    resize(width(), h);
+    return;
+  }
   // The list's own frame and arrow lie outside the visible area: the
   // host's button takes the arrow's place.
   QStyleOptionComboBox option;
@@ -373,6 +383,7 @@ int TZQPickEdit::FindExact(const QString& text) const {
 }
 
 int TZQPickEdit::LoadCell(zq::TZQCell& cell) {
+  resize(width(), GetItemHeight());
   list_->clear();
   if (auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
     for (int i = 0; i < lines->list.Count(); ++i) list_->addItem(Q(lines->list[i]));
@@ -422,6 +433,7 @@ void TZQPickEdit::Layout(const TZQLayout& layout) {
 TZQComboBox::TZQComboBox(QWidget* parent) : TZQPickEdit(parent) { list_->setEditable(false); }
 
 int TZQComboBox::LoadCell(zq::TZQCell& cell) {
+  resize(width(), GetItemHeight());
   list_->clear();
   if (auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
     for (int i = 0; i < lines->list.Count(); ++i) list_->addItem(Q(lines->list[i]));

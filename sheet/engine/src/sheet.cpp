@@ -153,14 +153,17 @@ void TZQSheet::AttrChanged(TZQSector sector, const Rect* rect) {
 }
 
 void TZQSheet::CellRemoved(TZQCell& cell) {
-  if (!cell.HasState(TZQPersistent::kEditing)) return;
+  if (!cell.HasState(TZQPersistent::kEditing) && !cell.HasState(TZQPersistent::kWatched)) return;
   Notify([&](IZQSheetUser& u) { u.CellRemoved(cell); });
 }
 
 void TZQSheet::CellChanged(TZQCell& cell, TZQProp group, uint32_t /*detail*/) {
   if (group != prControl && group != prLayout && group != prFont) return;
   if (cell.HasState(TZQPersistent::kInheriting)) return;
-  CellRemoved(cell);
+  // Only an in-cell editor follows these changes; a comment editor on the
+  // cell stays.
+  if (!cell.HasState(TZQPersistent::kEditing)) return;
+  Notify([&](IZQSheetUser& u) { u.CellRemoved(cell); });
 }
 
 void TZQSheet::SetModified(bool modified) {

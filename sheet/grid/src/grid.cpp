@@ -15,6 +15,8 @@ namespace zq {
 
 TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  // Input methods compose on the grid's cells (editing starts with them).
+  setAttribute(Qt::WA_InputMethodEnabled);
   for (TZQSector kind : {sCols, sRows, sTitle, sClient}) views_[kind] = new TZQView(this, kind);
   // The title bands follow the body: the column band horizontally, the row
   // band vertically.
@@ -23,6 +25,7 @@ TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
   connect(&scroll_timer_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
   edit_view_ = Body();
   if (const EditorHostFactory& factory = GetEditorHostFactory()) editor_ = factory(*edit_view_);
+  if (const CommentHostFactory& factory = GetCommentHostFactory()) comments_ = factory(*this);
   UpdateViews();
 }
 
@@ -31,9 +34,15 @@ TZQGrid::~TZQGrid() {
   scroll_timer_.stop();
   SetHorzLink(nullptr);
   SetVertLink(nullptr);
+  // Open windows store what they hold before the grid goes (handing the
+  // focus back to the grid as they close).
+  if (comments_ != nullptr) comments_->CloseEditor(true);
+  comments_.reset();
+  OnEditModeChanged = nullptr;
+  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->EditCell(nullptr, 0);
+  editor_.reset();
   // The manager must not keep pointing at a grid that is gone.
   if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
-  editor_.reset();
   SetSheet(nullptr);
 }
 
@@ -114,9 +123,17 @@ void TZQGrid::SetVertLink(TZQGrid* grid) {
 void TZQGrid::SetDesignMode(bool on) {
   if (on == design_mode_) return;
   design_mode_ = on;
+  // Title cells are edited in design mode only.
+  if (!on) SetEditView(Body());
   // What may be current, edited and shown changes with the mode; the
   // current cell stays where it is.
   UpdateSizes(0);
+  InvalidateViews();
+}
+
+void TZQGrid::SetShowHint(bool on) {
+  if (on == show_hint_) return;
+  show_hint_ = on;
   InvalidateViews();
 }
 
@@ -197,7 +214,10 @@ void TZQGrid::MoveCurrent(TZQDirection direction, bool reverse) {
 int TZQGrid::EditMode() const { return editor_ != nullptr ? editor_->EditMode() : 0; }
 
 void TZQGrid::SetEditMode(int mode) {
+  // An open comment editor closes first, storing its text.
+  EditHint(false);
   if (editor_ == nullptr || mode == editor_->EditMode()) return;
+  // The host tells the pane when its mode changes (OnEditModeChanged).
   if (mode == 0 || sheet_ == nullptr || edit_view_->Section() == nullptr) {
     editor_->EditCell(nullptr, 0);
   } else {
@@ -207,7 +227,25 @@ void TZQGrid::SetEditMode(int mode) {
     TZQCell* cell = sheet_->GetCell(at.x, at.y);
     editor_->EditCell(cell, mode);
   }
-  if (OnEditModeChanged) OnEditModeChanged(this);
+}
+
+void TZQGrid::SetEditView(TZQView* view) {
+  if (view == nullptr || view == edit_view_) return;
+  SetEditMode(0);
+  editor_.reset();
+  edit_view_ = view;
+  if (const EditorHostFactory& factory = GetEditorHostFactory()) editor_ = factory(*edit_view_);
+  ResetSelections(true);
+}
+
+void TZQGrid::EditHint(bool edit) {
+  if (comments_ == nullptr) return;
+  comments_->CloseEditor(true);
+  if (!edit || sheet_ == nullptr) return;
+  TZQView* body = Body();
+  if (body->Section() == nullptr || !body->CanEnter(body->Current())) return;
+  SetEditMode(0);
+  if (TZQCell* cell = body->Section()->GetOrCreateCell(body->Current())) comments_->OpenEditor(*cell);
 }
 
 void TZQGrid::PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset) {
@@ -313,6 +351,8 @@ void TZQGrid::ResetSelections(bool reset) {
       edit_view_->SetCurrent(p, true, false);
     }
   }
+  // The cell under an open editor may have moved.
+  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
 }
 
 void TZQGrid::BeginUpdate() {
@@ -356,17 +396,31 @@ void TZQGrid::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
+bool TZQGrid::focusNextPrevChild(bool next) {
+  // With oTabKeys Tab and Shift+Tab reach the keys, not the focus chain.
+  if (HasOption(oTabKeys)) return false;
+  return QFrame::focusNextPrevChild(next);
+}
+
+void TZQGrid::inputMethodEvent(QInputMethodEvent* event) {
+  // Composing on a cell starts editing it, as typing does; the editor then
+  // takes the composition (and has the focus for the rest of it).
+  if (editor_ != nullptr && edit_view_->CanEdit(edit_view_->Current()) && editor_->StartWithInput(event)) {
+    event->accept();
+    return;
+  }
+  QFrame::inputMethodEvent(event);
+}
+
 void TZQGrid::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
-  GetManager().SetActiveGrid(this);
+  if (!destroying_) GetManager().SetActiveGrid(this);
 }
 
 // ---- Sheet notifications ----
 
-void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int /*flag*/) {
-  TZQView* view = views_.at(sector);
-  QRect pixels;
-  if (view->CellsToPixels(view->ExpandMerged(rect), pixels, 0)) view->viewport()->update(pixels);
+void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int flag) {
+  views_.at(sector)->InvalidateCells(rect, true, flag);
 }
 
 void TZQGrid::InvalidateSector(TZQSector sector) { views_.at(sector)->viewport()->update(); }
@@ -395,23 +449,44 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
     if ((axis == sCols ? at.x : at.y) == line) SetEditMode(0);
   }
   if (new_size == old_size) return;
+  const std::array<TZQView*, 2> panes = PanesOf(axis, part);
   const int64_t start = mine.Sum(local);
   mine.Put(local, new_size);
-  for (TZQView* view : PanesOf(axis, part)) view->LineResized(axis, start, new_size, old_size);
+  for (TZQView* view : panes) view->LineResized(axis, start, new_size, old_size);
   Realign();
+  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
 }
 
-void TZQGrid::AreaChanged(TZQSector sector, const Rect* /*rect*/) { InvalidateSector(sector); }
+void TZQGrid::PageBreaksChanged() {
+  if (sheet_ != nullptr && HasOption(oPageBreak)) Body()->viewport()->update();
+}
+
+void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
+  InvalidateSector(sector);
+  // The edited cell's formatting changed: the editor takes its new layout.
+  TZQView* view = views_.at(sector);
+  if (rect != nullptr && view == edit_view_ && EditMode() != 0 &&
+      rect->Contains(view->Current())) {
+    editor_->UpdateBounds();
+  }
+}
 
 void TZQGrid::SheetDestroyed() {
-  // The sheet is walking its users: it forgets this grid itself.
+  // The sheet is walking its users: it forgets this grid itself. Its cells
+  // go with it, so nothing is stored into them any more.
+  if (comments_ != nullptr) comments_->CloseEditor(false);
   if (editor_ != nullptr) editor_->Cancel();
   sheet_ = nullptr;
   if (!destroying_) UpdateViews();
 }
 
-void TZQGrid::CellRemoved(TZQCell& /*cell*/) {
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->Cancel();
+void TZQGrid::CellRemoved(TZQCell& cell) {
+  // The cell is about to be freed: the windows on it close first, without
+  // storing into it.
+  if (comments_ != nullptr && comments_->EditorCell() == &cell) comments_->CloseEditor(false);
+  if (editor_ != nullptr && editor_->EditMode() != 0 && editor_->EditedCell() == &cell) {
+    editor_->Cancel();
+  }
 }
 
 void TZQGrid::SelectionsChanged(int /*flag*/) {
@@ -515,22 +590,30 @@ void TZQGrid::SelectionTracker(TZQView* pane, int mode, Qt::KeyboardModifiers sh
   if (cancelled_) return;
   zqbase::Point cell;
   pane->PointToCell(point, true, cell);
-  if (mode == 1 && (shift & Qt::ShiftModifier) == 0) {
-    pane->SelectCell(cell);
-    if (pane == edit_view_ && (double_click || HasOption(oPermEdit))) {
-      const zqbase::Point at = pane->ToSheet(pane->Current());
-      SetEditMode(sheet_->FindCell(at.x, at.y) == nullptr || HasOption(oPermEdit) ? 1 : 2);
-    }
-  }
-  if (!design_mode_ && !HasOption(oRangeSelect)) {
-    if (pane->CanEnter(cell)) {
+  // While editing, the editor may take the cell as a reference (a formula
+  // takes its name); then the current cell and selection stay, for the
+  // whole press, drag and release.
+  const bool reference = pane == edit_view_ && editor_ != nullptr && editor_->EditMode() != 0 &&
+                         editor_->CellClick(pane->ToSheet(cell), Qt::LeftButton, shift, double_click);
+  if (mode == 1) reference_drag_ = reference;
+  if (!reference && !reference_drag_) {
+    if (mode == 1 && (shift & Qt::ShiftModifier) == 0) {
       pane->SelectCell(cell);
-    } else {
-      cell = pane->Current();
+      if (pane == edit_view_ && (double_click || HasOption(oPermEdit))) {
+        const zqbase::Point at = pane->ToSheet(pane->Current());
+        SetEditMode(sheet_->FindCell(at.x, at.y) == nullptr || HasOption(oPermEdit) ? 1 : 2);
+      }
     }
+    if (!design_mode_ && !HasOption(oRangeSelect)) {
+      if (pane->CanEnter(cell)) {
+        pane->SelectCell(cell);
+      } else {
+        cell = pane->Current();
+      }
+    }
+    pane->SetSelection(CellsRect(pane->Current(), cell), pane->Current(), nullptr);
+    if (mode == 3) pane->ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
   }
-  pane->SetSelection(CellsRect(pane->Current(), cell), pane->Current(), nullptr);
-  if (mode == 3) pane->ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
   if (double_click && mode == 1) {
     CellDblClick(pane, cell);
     mouse_mode_ = 4;
@@ -659,7 +742,7 @@ void TZQGrid::CellDblClick(TZQView* pane, zqbase::Point cell) {
   // A cell whose double click changes its value (a check box) reacts only
   // when it may be changed; a link opens on any sheet.
   if (TZQCell* object = section->GetCell(cell)) {
-    if (pane->CanEdit(cell) || dynamic_cast<TZQCUrl*>(object) != nullptr) object->CellDblClick();
+    if (pane->CanChange(cell) || dynamic_cast<TZQCUrl*>(object) != nullptr) object->CellDblClick();
   }
   const zqbase::Point at = pane->ToSheet(cell);
   if (OnCellDblClick) OnCellDblClick(this, at);

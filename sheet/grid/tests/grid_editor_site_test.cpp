@@ -26,15 +26,23 @@ class RecordingHost : public zq::ZQEditorHost {
     if (cell == nullptr) {
       if (mode_ != 0) ++calls_.closes;
       mode_ = 0;
+      cell_ = nullptr;
       return true;
     }
-    calls_.cell = cell;
+    calls_.cell = cell_ = cell;
     calls_.opened_mode = mode_ = mode;
     site_.SiteEditModeChanged(mode);
     return true;
   }
-  void Cancel() override { mode_ = 0; }
+  void Cancel() override {
+    if (mode_ != 0) site_.SiteEditModeChanged(0);
+    mode_ = 0;
+    cell_ = nullptr;
+  }
   int EditMode() const override { return mode_; }
+  zq::TZQCell* EditedCell() const override { return cell_; }
+  bool CellClick(zq::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override { return false; }
+  bool StartWithInput(QInputMethodEvent*) override { return false; }
   void UpdateBounds() override { ++calls_.bounds_updates; }
   bool StartWithKey(QKeyEvent* event) override {
     calls_.typed += event->text().toStdString();
@@ -45,6 +53,7 @@ class RecordingHost : public zq::ZQEditorHost {
   zq::ZQEditorSite& site_;
   Calls& calls_;
   int mode_ = 0;
+  zq::TZQCell* cell_ = nullptr;
 };
 
 // Stands for the editors the editor library binds to the text, number and

@@ -101,7 +101,8 @@ class TZQHintMemo : public uikit::TControlOf<QPlainTextEdit> {
 
   // Stores the text (wrap points become line feeds) into the cell's hint,
   // hides, hands the focus back and frees itself after the current event.
-  void Close();
+  // store false (the cell is about to be freed) leaves the cell untouched.
+  void Close(bool store = true);
   zq::TZQCell* Cell() const { return cell_; }
   IZQCommentPane* View() const { return view_; }
   // The frame part under `p` (widget coordinates); htClient inside.

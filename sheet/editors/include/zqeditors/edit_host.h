@@ -12,7 +12,11 @@
 //   EditModeChanged()       fires the grid's edit-mode event
 //   Edit3D()/PermEdit()     the grid's sunken-editor and always-Enter-mode
 //                           options
+//   Scale()                 the grid's zoom in percent (the editor's font
+//                           follows it)
 //   GridTabStop/SetGridTabStop/FocusGrid  the grid's tab stop and focus
+//   PaneTab(backward)      Tab or Shift+Tab in the editor; true when the
+//                          grid used it (it moves the current cell)
 // An error while storing is reported through the application's exception
 // hook and the cell keeps its value.
 #pragma once
@@ -25,6 +29,17 @@
 
 namespace zqed {
 
+// The host and editor messages of the classic window-message protocol.
+// Here they are calls (TZQCellEditor's methods, deleteLater for the posted
+// frees); the numbers are kept for reference only.
+inline constexpr int ZQM_RELEASE = 0xB51;      // a comment editor frees itself
+inline constexpr int ZQM_GETEDIT = 0xB52;      // TZQCellEditor::KeyTarget
+inline constexpr int ZQM_LOADCELL = 0xB53;     // TZQCellEditor::LoadCell
+inline constexpr int ZQM_STORECELL = 0xB54;    // TZQCellEditor::StoreCell
+inline constexpr int ZQM_LAYOUT = 0xB55;       // TZQCellEditor::Layout
+inline constexpr int ZQM_BUTTONCLICK = 0xB57;  // TZQCellEditor::ButtonClick
+inline constexpr int ZQM_CELLCLICK = 0xB58;    // TZQCellEditor::CellClick
+
 class IZQEditPane {
  public:
   virtual ~IZQEditPane() = default;
@@ -35,9 +50,11 @@ class IZQEditPane {
   virtual void EditModeChanged() {}
   virtual bool Edit3D() const { return true; }
   virtual bool PermEdit() const { return false; }
+  virtual int Scale() const { return 100; }
   virtual bool GridTabStop() const { return true; }
   virtual void SetGridTabStop(bool) {}
   virtual void FocusGrid() {}
+  virtual bool PaneTab(bool /*backward*/) { return false; }
 };
 
 class TZQEdit : public QWidget {
@@ -53,14 +70,17 @@ class TZQEdit : public QWidget {
   TZQButton& Button() { return *button_; }
   bool RefClicks() const { return ref_clicks_; }
 
-  // Opens `cell` with its editor (null closes, storing).
-  void EditCell(zq::TZQCell* cell);
-  void SetCell(zq::TZQCell* cell, bool store);
+  // Opens `cell` with its editor (null closes, storing). False when the
+  // value could not be stored (the error was reported).
+  bool EditCell(zq::TZQCell* cell);
+  bool SetCell(zq::TZQCell* cell, bool store);
   // Closes without storing.
   void Cancel() { SetCell(nullptr, false); }
   void SetEditorClass(zq::TZQClass editor_class);
   // Typing on a cell: Enter mode, everything selected, then the text typed.
   void StartWithText(const QString& text);
+  // The same for an input-method event (a composition begun on the cell).
+  void StartWithEvent(QEvent* event);
   // A click on a cell while editing; true when the editor took it as a
   // reference.
   bool CellClick(zq::Point cell, uikit::TShiftState shift);
@@ -68,9 +88,14 @@ class TZQEdit : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Keys reach the host only from its editor, which has served them.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LoadFromCell();
+  // Enter mode and the editor's text selected; the key target, or null.
+  QWidget* SelectAllForTyping();
   void ShowEditor();
   void AlignChildren();
   void EditorKeyDown(uikit::Word& key, uikit::TShiftState shift);

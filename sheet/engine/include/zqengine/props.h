@@ -64,6 +64,7 @@ class TZQPersistent : public zqbase::Persistent {
   enum StateFlag : int {
     kEditing = 0,        // under an in-cell editor: control, layout and font changes are reported
     kRepaintQueued = 1,  // a repaint is already requested
+    kWatched = 2,        // a window stands on it (a comment editor): its removal is reported
     kGroup = 3,        // stands for a group of cells: setters always apply; records carry the class
     kInheriting = 4,   // values are being inherited: nothing becomes owned
     kTextStale = 5,    // the cached display text is stale

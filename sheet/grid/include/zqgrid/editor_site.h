@@ -12,6 +12,7 @@
 
 #include "zqbase/graphics.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -53,13 +54,23 @@ class ZQEditorHost {
   // closes it, storing the value first. Returns whether the store (if any)
   // succeeded.
   virtual bool EditCell(TZQCell* cell, int mode) = 0;
-  // Closes without storing.
+  // Closes without storing (and tells the site when the mode changed).
   virtual void Cancel() = 0;
   virtual int EditMode() const = 0;
+  // The cell being edited, or null.
+  virtual TZQCell* EditedCell() const = 0;
   // The cell rectangle moved (scrolling, resizing, zoom).
   virtual void UpdateBounds() = 0;
   // A typed key that starts editing (Enter mode); returns whether taken.
   virtual bool StartWithKey(QKeyEvent* event) = 0;
+  // The same for an input-method event (composing on the cell).
+  virtual bool StartWithInput(QInputMethodEvent* event) = 0;
+  // A press on `cell` (sheet coordinates) of the pane while editing: true
+  // when the editor took it as a cell reference (then the pane does
+  // nothing more with it). Right and middle presses and double clicks are
+  // never references.
+  virtual bool CellClick(zqbase::Point cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                         bool double_click) = 0;
 };
 
 using EditorHostFactory = std::function<std::unique_ptr<ZQEditorHost>(ZQEditorSite& site)>;
