@@ -89,7 +89,7 @@ class PrintActionsTest : public testing::Test {
     return action;
   }
 
-  // Prints with the dialog answered by `answer` (which may change the spec;
+  // Prints with the dialog answered by `answer` (which may change the dialog's answer;
   // false is Cancel); returns the dialog as it was offered.
   uikit::PrintDialogSpec Print(const std::function<bool(uikit::PrintDialogSpec&)>& answer,
                                TPrintDialogOptions options = poPageNums | poSelection) {
