@@ -447,7 +447,16 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
 }
 
-void TZQGrid::AreaChanged(TZQSector sector, const Rect* /*rect*/) { InvalidateSector(sector); }
+void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
+  InvalidateSector(sector);
+  // Cells whose formatting changed: an editor on one of them follows.
+  if (rect == nullptr || editor_ == nullptr || editor_->EditMode() == 0) return;
+  if (edit_view_->Kind() != sector) return;
+  const TZQCell* cell = editor_->EditedCell();
+  if (cell != nullptr && !zqbase::IntersectRect(cell->GetRect(), *rect).IsEmpty()) {
+    editor_->UpdateLayout();
+  }
+}
 
 void TZQGrid::SheetDestroyed() {
   // The sheet is walking its users: it forgets this grid itself. Its cells
