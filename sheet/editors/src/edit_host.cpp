@@ -53,6 +53,9 @@ void TZQEdit::SetEnterMode(bool on) {
 bool TZQEdit::EditCell(zq::TZQCell* cell) {
   const bool was = Editing();
   bool stored = true;
+  // The open cell is stored by its own editor before another class's
+  // editor replaces it.
+  if (cell && cell_ && cell != cell_) stored = SetCell(nullptr, true);
   if (cell) {
     SetEditorClass(zq::GetManager().Editor(cell->GetCellClass(), cell->Editor()));
     if (editor_) {
