@@ -5,6 +5,9 @@
 
 #include "commands/prompt.h"
 #include "jxctrls/flatlook.h"
+#include "zqeditors/editors.h"
+#include "zqengine/cells.h"
+#include "zqengine/manager.h"
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
 #include "zqqt/qt_ports.h"
@@ -27,6 +30,12 @@ QtEnginePorts::QtEnginePorts()
           {owned_->printer.get(), &owned_->clipboard, &owned_->shell, &owned_->screen})) {}
 
 QtEnginePorts::~QtEnginePorts() { zqbase::SetPorts(previous_); }
+
+void RegisterSheetClasses() {
+  zq::TZQManager& manager = zq::GetManager();
+  if (manager.CellClassCount() == 0) zq::RegisterCellClasses(manager);
+  zqed::RegisterZQEditors(manager);
+}
 
 void PrepareApplication() {
   jx::InstallFlatLook();

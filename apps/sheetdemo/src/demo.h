@@ -38,6 +38,10 @@ class QtEnginePorts {
   zqbase::Ports previous_;
 };
 
+// The cell classes and the in-cell editor each class asks for, registered
+// with the manager once (the sheet files name their cells' classes).
+void RegisterSheetClasses();
+
 // What the program does once the application object exists and before any
 // window is made: the flat look for every control made later, then the
 // application's title.

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   }
   // Before the first sheet, whose manager reads the printer at once.
   sheetdemo::QtEnginePorts ports;
+  sheetdemo::RegisterSheetClasses();
 
   std::unique_ptr<sheetdemo::TestShots> shots;
   if (const QString folder = qEnvironmentVariable("SHEETDEMO_TEST_SHOTS"); !folder.isEmpty()) {

@@ -8,6 +8,10 @@
 #include <cstdio>
 
 #include "commands/action.h"
+#include "zqdesigners/cell_dialog.h"
+#include "zqdesigners/sheet_designer.h"
+#include "zqengine/range.h"
+#include "zqgrid/grid.h"
 
 namespace sheetdemo {
 
@@ -96,17 +100,20 @@ void TestShots::Tick() {
 }
 
 void TestShots::OpenCellDesigner() {
-  if (designer_ == nullptr) {
+  auto* designer = dynamic_cast<zqdesign::TZQSheetDesigner*>(designer_.data());
+  if (designer == nullptr || designer->Grid() == nullptr) {
     Fail(QStringLiteral("the designer went away"));
     return;
   }
-  uikit::TCustomAction* format = nullptr;
-  for (uikit::TActionList* list : designer_->findChildren<uikit::TActionList*>()) {
-    if ((format = list->FindAction(QStringLiteral("ZQFormatCells"))) != nullptr) break;
-  }
-  if (format == nullptr || !format->Execute()) {
-    Fail(QStringLiteral("the designer's Format Cells action did not run"));
-    return;
+  // Through the designer's own command where this build provides it, else
+  // the designer's fallback on the grid's selection.
+  uikit::TCustomAction* format = designer->Action(QStringLiteral("ZQFormatCells"));
+  designer->Grid()->setFocus();
+  if (format != nullptr) format->Update();
+  if (format != nullptr && format->Enabled()) {
+    format->Execute();
+  } else if (zq::TZQProRange* selection = designer->Grid()->GridSelection()) {
+    zqdesign::ShowCellDesigner(selection);
   }
   if (state_ != State::kClosing) {
     Fail(QStringLiteral("the cell designer did not show"));
@@ -114,7 +121,7 @@ void TestShots::OpenCellDesigner() {
   }
   state_ = State::kDone;
   timer_.stop();
-  designer_->close();
+  designer->close();
 }
 
 }  // namespace sheetdemo

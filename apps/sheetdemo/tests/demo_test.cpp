@@ -69,6 +69,19 @@ TEST_F(DemoTest, TheApplicationTakesTheFlatLookAndTheDesignersTitle) {
   jx::RemoveFlatLook();
 }
 
+TEST_F(DemoTest, CellClassesAndTheirEditorsAreRegisteredOnce) {
+  zq::ResetManagerForTesting();
+  sheetdemo::RegisterSheetClasses();
+  const int classes = zq::GetManager().CellClassCount();
+  const int string_editors = zq::GetManager().EditorCount(&zq::TZQCString::StaticClass());
+  EXPECT_GT(classes, 5);
+  EXPECT_GT(string_editors, 0) << "typing into a text cell needs an editor";
+  EXPECT_GT(zq::GetManager().EditorCount(&zq::TZQCInteger::StaticClass()), 0);
+  sheetdemo::RegisterSheetClasses();
+  EXPECT_EQ(zq::GetManager().CellClassCount(), classes);
+  EXPECT_EQ(zq::GetManager().EditorCount(&zq::TZQCString::StaticClass()), string_editors);
+}
+
 TEST_F(DemoTest, TheDocumentIsANamedUnmodifiedSheetWithAnEmptyStyler) {
   DemoDocument document;
   EXPECT_EQ(document.Sheet().Name(), "DemoSheet");

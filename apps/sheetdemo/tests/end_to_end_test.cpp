@@ -133,10 +133,10 @@ TEST_F(DemoEndToEndTest, ClosingAtOnceAsksNothingAndWritesNothing) {
   bool styler_enabled = false;
   prompter.drive = [&](TZQSheetDesigner& designer) {
     // The styler exists from the start, so its command is offered at once.
-    if (uikit::TCustomAction* styler = designer.Action("ZQSheetStyler"); styler != nullptr) {
-      styler->Update();
-      styler_enabled = styler->Enabled();
-    }
+    uikit::TCustomAction* styler = designer.Action("ZQSheetStyler");
+    ASSERT_NE(styler, nullptr);
+    styler->Update();
+    styler_enabled = styler->Enabled();
     designer.close();
     EXPECT_FALSE(designer.isVisible());
   };

@@ -1,9 +1,13 @@
 #include "zqactions/sheet_actions.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <algorithm>
 
 #include "commands/prompt.h"
 #include "zqengine/cells.h"
+#include "zqengine/errors.h"
 #include "zqengine/range.h"
 #include "zqengine/sector.h"
 #include "zqengine/sheet.h"
@@ -98,6 +102,102 @@ void TZQInsertFormula::ExecuteGrid(ZQActionGrid* grid) {
   sheet->GetCell(col, row)->SetFormat("|f");
   sheet->SetText(col, row, "=");
   grid->GridSetEditMode(1);
+}
+
+void TZQEditHint::ExecuteGrid(ZQActionGrid* grid) { grid->GridEditHint(true); }
+
+namespace {
+
+// A bitmap's and a JPEG's graphic data: a 32-bit byte count, then the file.
+std::string Counted(const QByteArray& file) {
+  std::string data;
+  const auto n = static_cast<uint32_t>(file.size());
+  for (int i = 0; i < 4; ++i) data += static_cast<char>((n >> (8 * i)) & 0xFF);
+  data.append(file.constData(), static_cast<size_t>(file.size()));
+  return data;
+}
+
+[[noreturn]] void PictureError(const QString& file_name, const char* why) {
+  throw EZQGridError(QStringLiteral("Cannot load the picture \"%1\": %2.")
+                         .arg(file_name, QString::fromLatin1(why))
+                         .toStdString());
+}
+
+}  // namespace
+
+void LoadPictureFile(const QString& file_name, TZQPicture& picture) {
+  QFile file(file_name);
+  if (!file.open(QIODevice::ReadOnly)) PictureError(file_name, "the file cannot be read");
+  const QByteArray bytes = file.readAll();
+  QImage image;
+  if (!image.loadFromData(bytes) || image.isNull()) {
+    PictureError(file_name, "the file holds no picture this program reads");
+  }
+  TZQPicture loaded;
+  if (bytes.startsWith("BM")) {
+    loaded.SetGraphic("TBitmap", Counted(bytes));
+  } else if (bytes.startsWith("\xFF\xD8")) {
+    loaded.SetGraphic("TJPEGImage", Counted(bytes));
+  } else if (bytes.startsWith(QByteArray("\0\0\1\0", 4))) {
+    loaded.SetGraphic("TIcon", bytes.toStdString());
+  }
+  if (loaded.IsEmpty()) {
+    // Every other format is kept as a bitmap, which the sheet files hold
+    // and every reader of them shows.
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP")) PictureError(file_name, "the picture cannot be converted");
+    loaded.SetGraphic("TBitmap", Counted(bmp));
+  }
+  if (loaded.IsEmpty()) PictureError(file_name, "the picture has no size");
+  picture.Assign(&loaded);
+}
+
+void TZQInsertPicture::ExecuteGrid(ZQActionGrid* grid) {
+  TZQSheet* sheet = grid->GridSheet();
+  TZQProRange* selection = grid->GridSelection();
+  int32_t col = 0;
+  int32_t row = 0;
+  if (sheet == nullptr || selection == nullptr || !grid->GridCurrentCell(col, row)) return;
+  QString file_name;
+  if (!uikit::GetPrompter().OpenPicture(QStringLiteral("Insert Image"), file_name)) return;
+  // Read first: merging frees every value but the first, which a file that
+  // then fails to load must not cost.
+  TZQPicture loaded;
+  LoadPictureFile(file_name, loaded);
+  selection->Merge(false);
+  selection->SetCellClass(&TZQCPicture::StaticClass());
+  TZQPicture* picture = sheet->GetPicture(col, row);
+  if (picture == nullptr) {
+    sheet->Section(sheet->SectorOf(col, row))
+        .SetCellClassAt(sheet->ToLocal(col, row), &TZQCPicture::StaticClass());
+    picture = sheet->GetPicture(col, row);
+  }
+  if (picture != nullptr) picture->Assign(&loaded);
+}
+
+bool TZQSheetBackground::IsGridEnabled(ZQActionGrid* grid) {
+  const bool enabled = TZQVisualAction::IsGridEnabled(grid);
+  TZQSheet* sheet = grid != nullptr ? grid->GridSheet() : nullptr;
+  const bool has_background = sheet != nullptr && sheet->Background().HasGraphic();
+  SetCaption(has_background ? QStringLiteral("Remove Background")
+                            : QStringLiteral("Background..."));
+  return enabled;
+}
+
+void TZQSheetBackground::ExecuteGrid(ZQActionGrid* grid) {
+  TZQSheet* sheet = grid->GridSheet();
+  if (sheet == nullptr) return;
+  if (sheet->Background().HasGraphic()) {
+    sheet->SetBackground(nullptr);
+    return;
+  }
+  QString file_name;
+  if (!uikit::GetPrompter().OpenPicture(QStringLiteral("Open Background Image"), file_name)) {
+    return;
+  }
+  LoadPictureFile(file_name, sheet->Background());
 }
 
 void TZQSheetCalculate::ExecuteGrid(ZQActionGrid* grid) {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "zqactions/grid_action.h"
 #include "zqbase/classes.h"
@@ -42,20 +43,50 @@ class FakeGrid : public QWidget,
     return true;
   }
   void GridSetEditMode(int mode) override { edit_mode = mode; }
+  zq::TZQDirection GridEnterDir() const override { return enter_dir; }
+  void SetGridEnterDir(zq::TZQDirection dir) override { enter_dir = dir; }
+  zq::TZQOptions GridOptions() const override { return options; }
+  void SetGridOptions(zq::TZQOptions value) override { options = value; }
+  bool GridShowHint() const override { return show_hint; }
+  void SetGridShowHint(bool on) override { show_hint = on; }
+  int32_t GridScale() const override { return scale; }
+  void SetGridScale(int32_t value) override { scale = value; }
+  void GridEditHint(bool edit) override { edit_hints.push_back(edit); }
   void GridSelectAll() override {
     if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
   }
 
+  // Selects `rect` as the grid does: the selection then takes the
+  // properties of the cell at its top-left (or of the sector's base style
+  // where no cell is), without passing them on to the cells.
+  void SelectCells(const zq::Rect& rect) {
+    selected = rect;
+    zq::TZQSection* section_object = SelectedSection();
+    if (section_object == nullptr) return;
+    zqbase::Persistent* source = section_object->GetCell({rect.left, rect.top});
+    if (source == nullptr) source = section_object->BaseStyle();
+    if (source == nullptr) return;
+    selection_.SetState(zq::TZQPersistent::kInheriting, true);
+    selection_.Assign(source);
+    selection_.SetState(zq::TZQPersistent::kInheriting, false);
+  }
+
   zq::TZQSheet* sheet = nullptr;
-  // The selected cells of the sheet's body.
   zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
   int edit_mode = 0;
+  zq::TZQDirection enter_dir = zq::dNone;
+  zq::TZQOptions options = 0;
+  bool show_hint = false;
+  int32_t scale = 100;
+  std::vector<bool> edit_hints;  // the EditHint calls, in order
+  // The sector the selection lies in (the body unless told).
+  zq::TZQSector sector = zq::sClient;
 
  protected:
   zq::TZQSection* SelectedSection() const override {
-    return sheet != nullptr ? &sheet->Section(zq::sClient) : nullptr;
+    return sheet != nullptr ? &sheet->Section(sector) : nullptr;
   }
   zq::Rect SelectedRect() const override { return selected; }
   void Select(const zq::Rect& rect) override { selected = rect; }

@@ -131,6 +131,12 @@ void TZQGrid::SetDesignMode(bool on) {
   InvalidateViews();
 }
 
+void TZQGrid::SetShowHint(bool on) {
+  if (on == show_hint_) return;
+  show_hint_ = on;
+  InvalidateViews();
+}
+
 int32_t TZQGrid::Col() const { return CurCell().x; }
 int32_t TZQGrid::Row() const { return CurCell().y; }
 zqbase::Point TZQGrid::CurCell() const { return edit_view_->ToSheet(edit_view_->Current()); }
@@ -390,6 +396,12 @@ void TZQGrid::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
+bool TZQGrid::focusNextPrevChild(bool next) {
+  // With oTabKeys Tab and Shift+Tab reach the keys, not the focus chain.
+  if (HasOption(oTabKeys)) return false;
+  return QFrame::focusNextPrevChild(next);
+}
+
 void TZQGrid::inputMethodEvent(QInputMethodEvent* event) {
   // Composing on a cell starts editing it, as typing does; the editor then
   // takes the composition (and has the focus for the rest of it).
@@ -407,10 +419,8 @@ void TZQGrid::focusInEvent(QFocusEvent* event) {
 
 // ---- Sheet notifications ----
 
-void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int /*flag*/) {
-  TZQView* view = views_.at(sector);
-  QRect pixels;
-  if (view->CellsToPixels(view->ExpandMerged(rect), pixels, 0)) view->viewport()->update(pixels);
+void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int flag) {
+  views_.at(sector)->InvalidateCells(rect, true, flag);
 }
 
 void TZQGrid::InvalidateSector(TZQSector sector) { views_.at(sector)->viewport()->update(); }
@@ -447,13 +457,19 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
 }
 
+void TZQGrid::PageBreaksChanged() {
+  if (sheet_ != nullptr && HasOption(oPageBreak)) Body()->viewport()->update();
+}
+
 void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
   InvalidateSector(sector);
-  // Cells whose formatting changed: an editor on one of them follows.
+  // Cells whose formatting changed: an editor on one of them follows,
+  // keeping what is typed.
   if (rect == nullptr || editor_ == nullptr || editor_->EditMode() == 0) return;
-  if (edit_view_->Kind() != sector) return;
+  if (views_.at(sector) != edit_view_) return;
   const TZQCell* cell = editor_->EditedCell();
   if (cell != nullptr && !zqbase::IntersectRect(cell->GetRect(), *rect).IsEmpty()) {
+    editor_->UpdateBounds();
     editor_->UpdateLayout();
   }
 }

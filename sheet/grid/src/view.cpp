@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -490,17 +491,33 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
   cells = ExpandMerged(cells);
   const bool valid = ClipToSection(cells);
   if (!valid || cells == sel_rect_) {
-    viewport()->update();
+    // Only the current cell's cut-out may have moved.
+    InvalidateCells(sel_rect_);
+    InvalidateCells(ExpandMerged({old_current.x, old_current.y, old_current.x + 1, old_current.y + 1}));
     return;
   }
+  const Rect old_sel = sel_rect_;
   InvalidateCells(sel_rect_);
   sel_rect_ = cells;
   InvalidateCells(sel_rect_);
   if (holds_editor && grid_->OnSelChanged) grid_->OnSelChanged(grid_);
+  if (kind_ == sClient && holds_editor && grid_->HasOption(oTitle3D)) {
+    // The titles of the selected lines stand out: only the titles whose
+    // state changed repaint.
+    for (TZQView* band : {grid_->View(sCols), grid_->View(sRows)}) {
+      auto span = [band](const Rect& sel) {
+        if (sel.IsEmpty()) return Rect{};
+        Rect r = band->kind_ == sCols ? Rect{sel.left, 0, sel.right, INT32_MAX}
+                                      : Rect{0, sel.top, INT32_MAX, sel.bottom};
+        if (!band->ClipToSection(r)) return Rect{};
+        return band->ExpandMerged(r);
+      };
+      for (const Rect& r : XorRects(span(old_sel), span(cells))) {
+        if (!r.IsEmpty()) band->InvalidateCells(r, true, 0);
+      }
+    }
+  }
   if (kind_ == sClient) {
-    // The title bands highlight the selected columns and rows.
-    grid_->View(sCols)->viewport()->update();
-    grid_->View(sRows)->viewport()->update();
     if (holds_editor) {
       for (TZQSector other : {sCols, sRows, sTitle}) {
         if (grid_->View(other) != source) grid_->View(other)->HideSelection();
@@ -538,6 +555,20 @@ void TZQView::ClampCurrent() {
 void TZQView::HideSelection() {
   InvalidateCells(sel_rect_);
   sel_rect_ = {};
+}
+
+void TZQView::InvalidateCells(const Rect& cells, bool expand, int mode) {
+  QRect pixels;
+  if (!CellsToPixels(expand ? ExpandMerged(cells) : cells, pixels, 2)) return;
+  const QSize client = ClientSize();
+  pixels = QRect(QPoint(std::clamp(pixels.left(), 0, client.width()),
+                        std::clamp(pixels.top(), 0, client.height())),
+                 QPoint(std::clamp(pixels.right(), -1, client.width()),
+                        std::clamp(pixels.bottom(), -1, client.height())));
+  if (mode == 0) pixels.adjust(-3, -3, 3, 3);
+  if (mode == 1) pixels.adjust(-4, -4, 4, 4);  // the ring around the cells
+  invalidation_log_.push_back(pixels);
+  viewport()->update(pixels);
 }
 
 void TZQView::InvalidateCells(const Rect& cells) {
@@ -703,10 +734,20 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   }
   if ((mods & Qt::AltModifier) != 0) return false;
   if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    // Tab moves the current cell only when the grid asks for it; otherwise
+    // it moves the focus on.
+    if (!grid_->HasOption(oTabKeys)) return false;
     grid_->MoveCurrent(dAuto, shift || key == Qt::Key_Backtab);
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // Over a cell that cannot be edited, Enter belongs to the window's
+    // default button when it has one.
+    if (!CanEdit(current_)) {
+      for (const QPushButton* button : window()->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isEnabled()) return false;
+      }
+    }
     grid_->MoveCurrent(dAuto, shift);
     return true;
   }
@@ -755,7 +796,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
         caret_.y = 0;
       } else {
         const int64_t p = RowSizes().Sum(caret_.y) - client.height();
-        ScrollTo({offset_.x, Clamp32(int64_t{offset_.y} - client.height())});
+        ScrollTo({offset_.x, LineStep(sRows, 2, 0)});
         caret_.y = LineAt(RowSizes(), std::max<int64_t>(p, 0));
       }
       break;
@@ -767,7 +808,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
         caret_.y = RowSizes().Count();
       } else {
         const int64_t p = RowSizes().Sum(caret_.y) + client.height();
-        ScrollTo({offset_.x, Clamp32(int64_t{offset_.y} + client.height())});
+        ScrollTo({offset_.x, LineStep(sRows, 3, 0)});
         caret_.y = LineAt(RowSizes(), p);
       }
       break;
@@ -797,13 +838,11 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   }
   if (ctrl && !jump) {
     // Ctrl with an arrow scrolls one line and leaves the current cell.
-    const int32_t step_x = ColSizes().Get(LineAt(ColSizes(), offset_.x));
-    const int32_t step_y = RowSizes().Get(LineAt(RowSizes(), offset_.y));
     zqbase::Point o = offset_;
-    if (d == dLeft) o.x -= std::max(1, ColSizes().Get(std::max(0, LineAt(ColSizes(), offset_.x) - 1)));
-    if (d == dRight) o.x += std::max(1, step_x);
-    if (d == dUp) o.y -= std::max(1, RowSizes().Get(std::max(0, LineAt(RowSizes(), offset_.y) - 1)));
-    if (d == dDown) o.y += std::max(1, step_y);
+    if (d == dLeft) o.x = LineStep(sCols, 0, 0);
+    if (d == dRight) o.x = LineStep(sCols, 1, 0);
+    if (d == dUp) o.y = LineStep(sRows, 0, 0);
+    if (d == dDown) o.y = LineStep(sRows, 1, 0);
     ScrollTo(o);
     return true;
   }
@@ -840,7 +879,10 @@ QRegion TZQView::SelectionRegion(const Rect& cells, zqbase::Point current) const
   }
   CellsToPixels(clipped, pixels, 1);
   if (pixels.isEmpty()) return {};
-  QRegion region(clamp(pixels));
+  const QRect r = clamp(pixels);
+  // The sunken look: a 3-pixel frame outside, a 1-pixel gap, the inside.
+  QRegion region = QRegion(r).xored(QRegion(r.adjusted(-3, -3, 3, 3)));
+  if (const QRect inner = r.adjusted(1, 1, -1, -1); !inner.isEmpty()) region = region.xored(QRegion(inner));
   if (grid_->HasOption(oDrawFocus) || grid_->HasOption(oPermEdit)) {
     if (clipped.Contains(current)) {
       QRect cur;
@@ -921,7 +963,7 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
   r.horz_lines = grid_->Scale() >= kMinScale && grid_->HasOption(oHorzLines);
   r.col_sizes = &ColSizes();
   r.row_sizes = &RowSizes();
-  r.show_comment_marks = kind_ == sClient;
+  r.show_comment_marks = kind_ == sClient && grid_->ShowHint();
   r.areas = AreasForBlock(*section_, cells, ColSizes(), RowSizes(), r.x0, r.y0);
   FrameOfProc own = SectorFrameOf(*section_);
   if ((kind_ == sCols || kind_ == sRows) && grid_->EditView() != this &&

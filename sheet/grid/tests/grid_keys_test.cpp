@@ -1,3 +1,6 @@
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "grid_test_support.h"
@@ -10,6 +13,9 @@ namespace {
 using gridtest::GridFixture;
 using widgettest::Key;
 using zq::Point;
+
+// Stands for an editor the editor library binds to text cells.
+const zqbase::ClassInfo kKeysTestEditor{"TKeysTestEditor", &zqbase::Component::StaticClass()};
 using zq::Rect;
 
 TEST_F(GridFixture, ArrowsMoveTheCurrentCellOverMergedAreas) {
@@ -70,8 +76,36 @@ TEST_F(GridFixture, EnterAndTabMoveInsideASelectionAndWrap) {
     EXPECT_EQ(Body()->Current(), p);
     EXPECT_EQ(Body()->SelRect(), sel);
   }
+  // Tab moves the current cell only with oTabKeys.
+  Key(grid.get(), Qt::Key_Tab);
+  EXPECT_EQ(Body()->Current(), (Point{1, 3}));
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oTabKeys));
   Key(grid.get(), Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(Body()->Current(), (Point{2, 4}));
+}
+
+TEST_F(GridFixture, EnterOverACellThatCannotBeEditedPressesTheDefaultButton) {
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* inner = new zq::TZQGrid;
+  inner->SetSheet(&sheet);
+  auto* ok = new QPushButton("OK");
+  ok->setDefault(true);
+  layout->addWidget(inner);
+  layout->addWidget(ok);
+  int accepted = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++accepted; });
+  dialog.resize(500, 300);
+  dialog.show();
+  QApplication::processEvents();
+  inner->Body()->SetCurrent({0, 3}, true, false);
+  Key(inner, Qt::Key_Return);
+  EXPECT_EQ(accepted, 1);  // no editor is bound: the dialog's button
+  EXPECT_EQ(inner->Body()->Current(), (Point{0, 3}));
+  zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass()}, {&kKeysTestEditor});
+  Key(inner, Qt::Key_Return);
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(inner->Body()->Current(), (Point{0, 4}));
 }
 
 TEST_F(GridFixture, EdgesStopWithoutWrapAndWrapWithIt) {
@@ -93,6 +127,19 @@ TEST_F(GridFixture, PageDownMovesByAScreenAndScrolls) {
   Key(grid.get(), Qt::Key_PageUp, Qt::ControlModifier);
   EXPECT_EQ(Body()->Current().y, 0);
   EXPECT_EQ(Body()->Offset().y, 0);
+  // Landing on a cell that cannot be entered takes the nearest one above.
+  Body()->SetCurrent({0, 12}, true, true);
+  int64_t land = sheet.SizeSum(zq::sRows, zq::kBodyPart, 12) + Body()->ClientSize().height();
+  const int32_t target = grid->Sizes(zq::sRows, zq::kBodyPart).Locate(land);
+  zq::TZQSectionRange(sheet.Section(zq::sClient), {0, target, 1, target + 1})
+      .SetStyles(zq::CellStyleBit(zq::csProtect));
+  Key(grid.get(), Qt::Key_PageDown);
+  EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
+  // Ctrl with an arrow scrolls a line and leaves the current cell.
+  const zq::Point offset = Body()->Offset();
+  Key(grid.get(), Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(Body()->Offset().y, offset.y + sheet.RowDefHeight());
+  EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
 }
 
 TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
@@ -111,7 +158,6 @@ TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
 }
 
 // Which cells may become current, be changed and be edited.
-const zqbase::ClassInfo kKeysTestEditor{"TKeysTestEditor", &zqbase::Component::StaticClass()};
 
 TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
   zq::TZQSection& body = sheet.Section(zq::sClient);

@@ -95,4 +95,28 @@ TEST_F(PlainGrid, TheCommentConnectorPointsAtTheCellAndTheWindowCastsAShadow) {
   EXPECT_EQ(Paint().pixel(window.right() + 2, window.bottom() - 18), white);
 }
 
+TEST_F(PlainGrid, TheSelectionIsInvertedWithASunkenFrameAndTheCurrentCellLeftOut) {
+  zq::TZQView* body = grid->Body();
+  body->SetCurrent({1, 1}, true, false);
+  body->SetSelection({1, 1, 3, 3}, body->Current(), nullptr);
+  QRect r;
+  ASSERT_TRUE(body->CellsToPixels({1, 1, 3, 3}, r, 1));
+  QImage image = Paint();
+  const QRgb black = qRgb(0, 0, 0);
+  const QRgb white = qRgb(255, 255, 255);
+  const int y = r.center().y();
+  EXPECT_EQ(image.pixel(r.left() - 2, y), black);  // the frame outside
+  EXPECT_EQ(image.pixel(r.left() - 4, y), white);
+  EXPECT_EQ(image.pixel(r.left(), y), white);      // the gap
+  EXPECT_EQ(image.pixel(r.left() + 1, y), black);  // the inside
+  QRect current;
+  ASSERT_TRUE(body->CellsToPixels({1, 1, 2, 2}, current, 2));
+  EXPECT_EQ(image.pixel(current.center()), black);  // without oDrawFocus
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oDrawFocus));
+  image = Paint();
+  widgettest::SavePng(image, "sheet-grid-selection");
+  EXPECT_EQ(image.pixel(current.center()), white);
+  EXPECT_EQ(image.pixel(r.right() - 2, r.bottom() - 2), black);
+}
+
 }  // namespace

@@ -210,6 +210,16 @@ TEST_F(GridFixture, TitlesOfSelectedColumnsStandOut) {
   Body()->SetCurrent({1, 3}, true, false);
   QApplication::processEvents();
   EXPECT_NE(corner_pixels(1), plain);
+  // Growing the selection over columns 2 and 3 repaints only their titles.
+  band->TakeInvalidationLog();
+  grid->View(zq::sRows)->TakeInvalidationLog();
+  Body()->SetSelection({1, 3, 4, 4}, Body()->Current(), nullptr);
+  const std::vector<QRect> log = band->TakeInvalidationLog();
+  QRect cols23;
+  ASSERT_TRUE(band->CellsToPixels({2, 0, 4, 1}, cols23, 0));
+  ASSERT_FALSE(log.empty());
+  for (const QRect& r : log) EXPECT_TRUE(cols23.adjusted(-3, -3, 3, 3).contains(r)) << r.x();
+  EXPECT_TRUE(grid->View(zq::sRows)->TakeInvalidationLog().empty());  // same rows
 }
 
 }  // namespace

@@ -33,6 +33,18 @@ namespace zq {
 class TZQSheet;
 class TZQProRange;
 
+// Where the current cell moves after an entry (dNone: it stays).
+enum TZQDirection : uint8_t { dNone, dRight, dDown, dLeft, dUp, dAuto };
+
+// The grid's Options, a set of TZQOption bits.
+enum TZQOption : uint8_t {
+  oTitleCols, oTitleRows, oVertLines, oHorzLines, oColSizing, oRowSizing, oDrawFocus,
+  oTitle3D, oEdit3D, oPermEdit, oPageBreak, oReadOnly, oRowSelect, oRangeSelect,
+  oTabKeys, oWrapKeys, oFixScale
+};
+using TZQOptions = uint32_t;
+constexpr TZQOptions OptionBit(TZQOption o) { return TZQOptions{1} << o; }
+
 // What a grid action needs of a grid.
 class ZQActionGrid {
  public:
@@ -56,6 +68,21 @@ class ZQActionGrid {
   virtual bool GridCurrentCell(int32_t& /*col*/, int32_t& /*row*/) { return false; }
   // Opens the in-cell editor on the current cell in `mode` (1: Enter mode).
   virtual void GridSetEditMode(int /*mode*/) {}
+  // The grid's EnterDir.
+  virtual TZQDirection GridEnterDir() const { return dNone; }
+  virtual void SetGridEnterDir(TZQDirection /*dir*/) {}
+  // The grid's Options.
+  virtual TZQOptions GridOptions() const { return 0; }
+  virtual void SetGridOptions(TZQOptions /*options*/) {}
+  // Whether the grid shows comments (marks and tips).
+  virtual bool GridShowHint() const { return false; }
+  virtual void SetGridShowHint(bool /*on*/) {}
+  // The zoom in percent.
+  virtual int32_t GridScale() const { return 100; }
+  virtual void SetGridScale(int32_t /*scale*/) {}
+  // Closes an open comment editor; with `edit`, leaves cell editing and
+  // opens the comment editor on the current cell.
+  virtual void GridEditHint(bool /*edit*/) {}
 };
 
 // How a registered grid component and a target widget become action grids.

@@ -1,8 +1,9 @@
 // The sheet actions: switching design mode, hyperlink and formula cells,
-// inserting, deleting, hiding, showing and
-// fitting the selected rows and columns, clearing the selection, and recalculating the sheet. The
-// selected lines are those of the selection's rectangle in sheet coordinates (title lines
-// negative), left and top inclusive, right and bottom exclusive.
+// comments, pictures and the background picture, inserting, deleting,
+// hiding, showing and fitting the selected rows and columns, clearing the
+// selection, and recalculating the sheet. The selected lines are those of
+// the selection's rectangle in sheet coordinates (title lines negative),
+// left and top inclusive, right and bottom exclusive.
 #pragma once
 
 #include <QString>
@@ -180,6 +181,46 @@ class TZQInsertHyperlink : public TZQLimitedAction {
 class TZQInsertFormula : public TZQLimitedAction {
  public:
   using TZQLimitedAction::TZQLimitedAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+// ---- Comments ----
+
+// Opens the comment editor on the current cell (closing any open one and
+// leaving cell editing). Editing and inserting a comment are the same step.
+class TZQEditHint : public TZQVisualAction {
+ public:
+  using TZQVisualAction::TZQVisualAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+class TZQInsertHint : public TZQEditHint {
+ public:
+  using TZQEditHint::TZQEditHint;
+};
+
+// ---- Pictures ----
+
+// Reads a picture file (bitmap, JPEG, icon, or any other format Qt reads,
+// which is kept as a bitmap) into `picture`. Raises EZQGridError naming the
+// file when it cannot be read or holds no picture; `picture` is then
+// unchanged.
+void LoadPictureFile(const QString& file_name, TZQPicture& picture);
+
+// Asks for a picture file and shows it in the selection, merged into one
+// picture cell. The file is read before anything changes, so a file that
+// cannot be read leaves the cells as they were.
+class TZQInsertPicture : public TZQLimitedAction {
+ public:
+  using TZQLimitedAction::TZQLimitedAction;
+  void ExecuteGrid(ZQActionGrid* grid) override;
+};
+
+// Loads a background picture for the sheet's body, or removes the one it
+// has; the caption tells which ("Background..." or "Remove Background").
+class TZQSheetBackground : public TZQVisualAction {
+ public:
+  using TZQVisualAction::TZQVisualAction;
+  bool IsGridEnabled(ZQActionGrid* grid) override;
   void ExecuteGrid(ZQActionGrid* grid) override;
 };
 

@@ -6,8 +6,10 @@
 #include "zqactions/edit_actions.h"
 #include "zqactions/format_actions.h"
 #include "zqactions/grid_action.h"
+#include "zqactions/print_actions.h"
 #include "zqactions/sheet_actions.h"
 #include "zqdesigners/sheet_commands.h"
+#include "zqdesigners/styler_action.h"
 #include "zqengine/range.h"
 
 namespace zqdesign {
@@ -28,6 +30,23 @@ class PendingAction : public uikit::TAction {
   }
 };
 
+// The print commands serve the print preview too, which hides the grid
+// whose pages it shows: there the grid's own window still takes them.
+// (Other grid commands keep refusing a hidden grid: their changes could not
+// be seen.)
+template <class Base>
+class PreviewPrinting : public Base {
+ public:
+  using Base::Base;
+  bool HandlesTarget(QObject* target) override {
+    if (Base::HandlesTarget(target)) return true;
+    zq::ZQActionGrid* grid = zq::GetGrid();
+    QWidget* grid_widget = grid != nullptr ? grid->GridWidget() : nullptr;
+    return grid_widget != nullptr && target != nullptr && target->isWidgetType() &&
+           static_cast<QWidget*>(target) == grid_widget->window();
+  }
+};
+
 constexpr const char* kClassProperty = "zqActionClass";
 constexpr const char* kPendingProperty = "zqPendingAction";
 
@@ -41,9 +60,9 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"AFNew", "TAction", "File", "New", nullptr, nullptr, -1, true, &Make<uikit::TAction>},
       {"AFOpen", "TAction", "File", "&Open...", "Open", "Ctrl+O", 18, true, &Make<uikit::TAction>},
       {"AFSave", "TAction", "File", "&Save as...", "Save", "Ctrl+S", 19, true, &Make<uikit::TAction>},
-      {"ZQSheetPageSetup", "TZQSheetPageSetup", "File", "Page Setup...", "Page Setup", nullptr, -1, true, nullptr},
+      {"ZQSheetPageSetup", "TZQSheetPageSetup", "File", "Page Setup...", "Page Setup", nullptr, -1, true, &Make<PreviewPrinting<TZQSheetPageSetup>>},
       {"AFPrintPreview", "TAction", "File", "Print Pre&view", "Print Preview", nullptr, 21, true, &Make<uikit::TAction>},
-      {"ZQSheetPrint", "TZQSheetPrint", "File", "Print...", "Print", "Ctrl+P", 20, true, nullptr},
+      {"ZQSheetPrint", "TZQSheetPrint", "File", "Print...", "Print", "Ctrl+P", 20, true, &Make<PreviewPrinting<TZQSheetPrint>>},
       {"AFExit", "TAction", "File", "&Close", "Close", nullptr, -1, true, &Make<uikit::TAction>},
       {"ZQCut", "TZQEditCut", "Edit", "C&ut", "Cut", "Ctrl+X", 15, true, &Make<TZQEditCut>},
       {"ZQCopy", "TZQEditCopy", "Edit", "&Copy", "Copy", "Ctrl+C", 16, true, &Make<TZQEditCopy>},
@@ -123,7 +142,7 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"ZQHideRows", "TZQHideRows", "Format", "Hide Rows", nullptr, nullptr, -1, true, &Make<TZQHideRows>},
       {"ZQShowColumns", "TZQShowColumns", "Format", "Unhide Columns", nullptr, nullptr, -1, true, &Make<TZQShowColumns>},
       {"ZQShowRows", "TZQShowRows", "Format", "Unhide Rows", nullptr, nullptr, -1, true, &Make<TZQShowRows>},
-      {"ZQSheetStyler", "TZQSheetStyler", "Format", "Styler", nullptr, nullptr, 22, true, nullptr},
+      {"ZQSheetStyler", "TZQSheetStyler", "Format", "Styler", nullptr, nullptr, 22, true, &Make<zqdesign::TZQSheetStyler>},
       {"ZQSheetBaseStyle", "TZQSheetBaseStyle", "Format", "Base Style", nullptr, nullptr, 82, true, nullptr},
       {"ZQSheetTitleStyle", "TZQSheetTitleStyle", "Format", "Title Style", "Base Title Style", nullptr, 83, true, nullptr},
       {"ZQSheetClientStyle", "TZQSheetClientStyle", "Format", "Client Style", nullptr, nullptr, 84, true, nullptr},

@@ -81,14 +81,11 @@ QKeySequence KeyOf(const char* text) {
 // The selection's rectangle in sheet coordinates, and whether it is one
 // cell or exactly one merged area.
 bool SelectionRect(zq::TZQGrid& grid, Rect& rect, bool& single) {
-  if (grid.Sheet() == nullptr) return false;
-  if (zq::TZQProRange* selection = grid.GridSelection()) {
-    if (selection->GetSection() == nullptr) return false;
-    rect = selection->GetSection()->ToSheetRect(selection->GetRect());
-    single = selection->IsSingle();
-    return true;
-  }
-  return false;
+  zq::TZQProRange* selection = grid.Sheet() != nullptr ? grid.GridSelection() : nullptr;
+  if (selection == nullptr || selection->GetSection() == nullptr) return false;
+  rect = selection->GetSection()->ToSheetRect(selection->GetRect());
+  single = selection->IsSingle();
+  return true;
 }
 
 // How the designers name a cell or a range: "Cell [x, y]" for one cell (or

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -122,6 +123,14 @@ TEST_F(SheetDesignerTest, EachSurfaceHoldsItsItems) {
   EXPECT_EQ(styles->Hint(), "Styler");
   auto* zoom = designer_->findChild<uikit::TToolButton*>("BPZoom");
   EXPECT_EQ(zoom->Caption(), QString::fromUtf8("缩放(&Z)"));
+  // The Edit menu as it drops down, and the selection popup.
+  designer_->show();
+  for (const auto& [menu, name] : {std::pair{Item("Edit1")->SubMenu(), "sheet_designer_edit_menu"},
+                                   std::pair{designer_->SelectionMenu()->Menu(), "sheet_designer_popup"}}) {
+    menu->popup(designer_->mapToGlobal(QPoint(10, 30)));
+    widgettest::SavePng(widgettest::Grab(menu), name);
+    menu->hide();
+  }
   // The View menu's two views are radio items of group 1.
   EXPECT_TRUE(Item("ViewNormal")->RadioItem());
   EXPECT_EQ(Item("ViewLayout")->GroupIndex(), 1);
@@ -203,7 +212,7 @@ TEST_F(SheetDesignerTest, EachShortcutIsRegisteredOnceByItsAction) {
   EXPECT_FALSE(Item("PMEClearCells")->text().contains('\t'));
 }
 
-TEST_F(SheetDesignerTest, DelAndCtrlDelReachTheirActionsFromTheGrid) {
+TEST_F(SheetDesignerTest, DelCtrlDelAndCtrlPReachTheirActionsFromTheGrid) {
   ShowActive();
   designer_->Grid()->setFocus();
   std::map<QString, int> runs;
@@ -224,6 +233,12 @@ TEST_F(SheetDesignerTest, DelAndCtrlDelReachTheirActionsFromTheGrid) {
     EXPECT_EQ(runs["ZQClearContents"], 1);
     EXPECT_EQ(runs["ZQDelete"], 1);
   }
+  // Ctrl+P prints: the print dialog is asked (and cancelled here); so does
+  // the File menu's print item.
+  QTest::keyClick(designer_->Grid(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(prompter_.print_dialogs.size(), 1u);
+  Item("FilePrint")->trigger();
+  EXPECT_EQ(prompter_.print_dialogs.size(), 2u);
   // In preview mode the hidden grid takes no edits.
   Run("AFPrintPreview");
   QTest::keyClick(designer_->Preview(), Qt::Key_Delete);
@@ -250,6 +265,11 @@ TEST_F(SheetDesignerTest, PreviewModeSwapsThePanelsAndTheStatusBar) {
   Action("APNext")->Update();
   EXPECT_FALSE(Action("APPrev")->Enabled());
   EXPECT_TRUE(Action("APNext")->Enabled());
+  // The preview bar prints: the print action serves the previewed sheet.
+  Action("ZQSheetPrint")->Update();
+  EXPECT_TRUE(Action("ZQSheetPrint")->Enabled());
+  designer_->findChild<uikit::TToolButton*>("BPPrint")->click();
+  EXPECT_EQ(prompter_.print_dialogs.size(), 1u);
   // Margins stay disabled: nothing to edit there.
   Action("APMargins")->Update();
   EXPECT_FALSE(Action("APMargins")->Enabled());
@@ -516,7 +536,12 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   designer_->Grid()->setFocus();
   designer_->Grid()->Body()->SelectCell({0, 0});
   uikit::TPopupMenu* popup = designer_->SelectionMenu();
-  popup->Popup(10, 10);
+  // A right click over the cells opens the grid's popup menu.
+  QWidget* cells = designer_->Grid()->Body()->viewport();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), cells->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(cells, &click);
+  ASSERT_TRUE(popup->Menu()->isVisible());
+  EXPECT_EQ(popup->PopupComponent(), designer_->Grid());
   for (const char* name : {"PMFMerge", "PMFUnmerge"}) {
     TMenuItem* item = Item(name);
     EXPECT_EQ(item->isVisible(), item->Action()->isEnabled()) << name;
@@ -524,6 +549,19 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   // One cell: nothing to merge, nothing merged.
   EXPECT_FALSE(Item("PMFMerge")->isVisible());
   EXPECT_FALSE(Item("PMFUnmerge")->isVisible());
+  popup->Menu()->hide();
+
+  // Two cells can be merged; merged, they can be split again.
+  zq::TZQView* body = designer_->Grid()->Body();
+  body->SetSelection({0, 0, 2, 1}, body->Current(), nullptr);
+  QApplication::sendEvent(cells, &click);
+  EXPECT_TRUE(Item("PMFMerge")->isVisible());
+  EXPECT_FALSE(Item("PMFUnmerge")->isVisible());
+  popup->Menu()->hide();
+  uikit::Guarded([&] { Action("ZQMergeCells")->Execute(); });
+  QApplication::sendEvent(cells, &click);
+  EXPECT_FALSE(Item("PMFMerge")->isVisible());
+  EXPECT_TRUE(Item("PMFUnmerge")->isVisible());
   popup->Menu()->hide();
 }
 

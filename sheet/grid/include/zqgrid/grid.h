@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "zqactions/grid_action.h"
 #include "zqengine/range.h"
@@ -28,15 +29,7 @@ class TZQGrid;
 
 enum TZQScroll : uint8_t { sHorizontal, sVertical, sTracking, sFlat };
 using TZQScrolls = uint8_t;
-enum TZQDirection : uint8_t { dNone, dRight, dDown, dLeft, dUp, dAuto };
-
-enum TZQOption : uint8_t {
-  oTitleCols, oTitleRows, oVertLines, oHorzLines, oColSizing, oRowSizing, oDrawFocus,
-  oTitle3D, oEdit3D, oPermEdit, oPageBreak, oReadOnly, oRowSelect, oRangeSelect,
-  oTabKeys, oWrapKeys, oFixScale
-};
-using TZQOptions = uint32_t;
-constexpr TZQOptions OptionBit(TZQOption o) { return TZQOptions{1} << o; }
+// TZQDirection, TZQOption and TZQOptions come with the action view.
 inline constexpr TZQOptions kDefaultGridOptions = 0x20CF;
 inline constexpr int32_t kMinScale = 25;
 inline constexpr int32_t kMaxScale = 500;
@@ -91,6 +84,11 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void EndLock();
   // The invalidations of the last SetExtent (for tests and the benchmark).
   const std::vector<QRect>& LastExtentInvalidation() const { return last_extent_rects_; }
+  // Repaints cells: grown over merged areas with `expand`; mode 0 a little
+  // around them, 1 the ring just outside them, else exactly.
+  void InvalidateCells(const Rect& cells, bool expand, int mode);
+  // Every rectangle InvalidateCells repainted since the log was taken.
+  std::vector<QRect> TakeInvalidationLog() { return std::exchange(invalidation_log_, {}); }
   // The invalidations of the last LineResized.
   const std::vector<QRect>& LastLineInvalidation() const { return last_line_rects_; }
 
@@ -200,6 +198,7 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   bool syncing_bars_ = false;
   std::vector<QRect> last_extent_rects_;
   std::vector<QRect> last_line_rects_;
+  std::vector<QRect> invalidation_log_;
   std::array<int32_t, 2> scroll_ratio_{1, 1};
   bool bar_action_ = false;
   // The sheet's background picture, decoded once per change.
@@ -234,6 +233,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void SetLastDir(TZQDirection d) { last_dir_ = d; }
   bool DesignMode() const { return design_mode_; }
   void SetDesignMode(bool on);
+  // Whether the body shows its comments: the marks on commented cells.
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool on);
 
   // Grids whose body scrolls with this one's, horizontally and vertically
   // (at their own zoom). A linked grid that goes away is forgotten.
@@ -344,7 +346,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void InvalidateCells(TZQSector sector, const Rect& rect, int flag) override;
   void InvalidateSector(TZQSector sector) override;
   void InvalidateAll() override;
-  void PageBreaksChanged() override { InvalidateViews(); }
+  void PageBreaksChanged() override;
   void SizesChanged(TZQAxes axes, int part) override;
   void LinesChanged(TZQAxis axis, int part, int32_t local, int32_t count) override;
   void SizeChanged(TZQAxis axis, int part, int32_t local) override;
@@ -367,6 +369,14 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void GridSelectAll() override { SelectAll(true); }
   bool GridCurrentCell(int32_t& col, int32_t& row) override;
   void GridSetEditMode(int mode) override { SetEditMode(mode); }
+  TZQDirection GridEnterDir() const override { return enter_dir_; }
+  void SetGridEnterDir(TZQDirection dir) override { SetEnterDir(dir); }
+  TZQOptions GridOptions() const override { return options_; }
+  void SetGridOptions(TZQOptions options) override { SetOptions(options); }
+  bool GridShowHint() const override { return show_hint_; }
+  void SetGridShowHint(bool on) override { SetShowHint(on); }
+  int32_t GridScale() const override { return scale_; }
+  void SetGridScale(int32_t scale) override { SetScale(scale); }
 
   // Lays the panes out (also on resizing).
   void Realign();
@@ -375,6 +385,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
@@ -386,8 +397,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQOptions options_ = kDefaultGridOptions;
   TZQDirection enter_dir_ = dAuto;
   TZQScrolls scrolls_ = (1u << sHorizontal) | (1u << sVertical) | (1u << sTracking);
-  TZQDirection last_dir_ = dRight;
+  TZQDirection last_dir_ = dDown;
   bool design_mode_ = false;
+  bool show_hint_ = true;
   bool destroying_ = false;
   int update_count_ = 0;
   int mouse_mode_ = 0;

@@ -1,0 +1,65 @@
+// A shown form holding a focused FakeGrid over an 8 x 8 sheet, and an action
+// list to put the actions under test in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "fake_grid.h"
+#include "zqengine/cells.h"
+
+namespace testkit {
+
+class GridActionFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+    zq::ResetManagerForTesting();
+    zq::RegisterCellClasses(zq::GetManager());
+    sheet = std::make_unique<zq::TZQSheet>();
+    sheet->SetColCount(8);
+    sheet->SetRowCount(8);
+    form = std::make_unique<QWidget>();
+    layout = new QVBoxLayout(form.get());
+    grid = new FakeGrid(form.get());
+    grid->sheet = sheet.get();
+    layout->addWidget(grid);
+    list = new uikit::TActionList(form.get());
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    grid->setFocus();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    form.reset();
+    sheet.reset();
+    zq::ResetManagerForTesting();
+  }
+
+  template <class A>
+  A* Add() {
+    auto* action = new A();
+    action->SetActionList(list);
+    return action;
+  }
+
+  // The enabled state a fresh update gives (whatever it was before).
+  static bool EnabledAfterUpdate(uikit::TCustomAction* action) {
+    action->SetEnabled(!action->Enabled());
+    action->Update();
+    return action->Enabled();
+  }
+
+  std::unique_ptr<zq::TZQSheet> sheet;
+  std::unique_ptr<QWidget> form;
+  QVBoxLayout* layout = nullptr;
+  FakeGrid* grid = nullptr;
+  uikit::TActionList* list = nullptr;
+};
+
+}  // namespace testkit
