@@ -270,16 +270,18 @@ bool ZQGridComments::ShowTipAt(QPoint pos) {
 }
 
 bool ZQGridComments::TitleTip(zq::TZQView& view, QPoint pos, QPoint global) {
-  TZQHintRequest request;
+  // No tip while the mouse drags or a comment editor is open; a title
+  // cell's comment shows in the standard tip, with no connector.
+  QString text;
   zq::Point cell;
-  if (view.Section() != nullptr && view.PointToCell(pos, false, cell))
-    request.text = QString::fromStdString(view.Section()->CellHint(cell));
-  if (!request.text.isEmpty()) PrepareCommentHint(*this, pos, request);
-  if (request.text.isEmpty()) {
+  if (MouseMode() == 0 && !CommentEditorOpen() && view.Section() != nullptr &&
+      view.PointToCell(pos, false, cell))
+    text = QString::fromStdString(view.Section()->CellHint(cell));
+  if (text.isEmpty()) {
     QToolTip::hideText();
     return false;
   }
-  QToolTip::showText(global, request.text, view.viewport(), QRect(), request.hide_timeout);
+  QToolTip::showText(global, text, view.viewport(), QRect(), kCommentHideTimeout);
   return true;
 }
 
