@@ -17,6 +17,7 @@
 #include "jxmenus/menubar.h"
 #include "zqactions/format_actions.h"
 #include "zqactions/grid_action.h"
+#include "zqactions/view_actions.h"
 #include "zqbase/stream.h"
 #include "zqdesigners/icons.h"
 #include "zqdesigners/sheet_commands.h"
@@ -364,6 +365,8 @@ void TZQSheetDesigner::BuildDesignPanel() {
   font_box->SetSizeBox(size_box);
   font_box->SetSelFont(QFont(QStringLiteral("Arial"), 8));
   if (auto* face = dynamic_cast<zq::TZQFontFace*>(Action("ZQFontFace"))) face->SetFontBox(font_box);
+  if (auto* zoom = dynamic_cast<zq::TZQZoomAction*>(Action("ZQZoom")))
+    zoom->SetZoomBox(static_cast<jx::TJXZoomBox*>(standard.at("CVZoom")));
   const std::pair<const char*, jx::TJXColorToolButton*> colors[] = {
       {"ZQBorderColor", static_cast<jx::TJXColorToolButton*>(standard.at("BFBorderColor"))},
       {"ZQFontColor", static_cast<jx::TJXColorToolButton*>(formatting.at("BFFontColor"))},
