@@ -173,9 +173,8 @@ TEST_F(SheetDesignerTest, TheActionListHoldsOneHundredActionsByCategory) {
   }
 }
 
-TEST_F(SheetDesignerTest, ActionClassesStillMissingFromThisBuild) {
-  const QStringList pending = PendingActions(*designer_->Actions());
-  if (!pending.isEmpty()) GTEST_SKIP() << "stand-ins for: " << pending.join(", ").toStdString();
+TEST_F(SheetDesignerTest, EveryActionIsItsOwnClass) {
+  EXPECT_EQ(PendingActions(*designer_->Actions()), QStringList());
 }
 
 // ---- shortcuts ----
@@ -371,8 +370,6 @@ TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
 TEST_F(SheetDesignerTest, CountDialogsEditTitlesFromATitleCellAndCapTheirInput) {
   sheet_.SetTitleRows(1);
   designer_->show();
-  zq::TZQView* titles = designer_->Grid()->View(zq::sTitle);
-  ASSERT_NE(titles, nullptr);
   int max = 0;
   QString caption;
   prompter_.on_show_modal = [&](uikit::TForm& form) {
@@ -381,15 +378,21 @@ TEST_F(SheetDesignerTest, CountDialogsEditTitlesFromATitleCellAndCapTheirInput) 
     designer_->NumberEdit()->SetAsInteger(3);
     return uikit::mrOk;
   };
-  designer_->Grid()->EditView()->SelectCell({0, 0});
-  if (designer_->Grid()->Row() >= 0) {
-    // Move the current cell into the title row through the sheet's view.
-    GTEST_SKIP() << "the grid offers no title-row current cell here";
-  }
+  // In design mode a title cell of the column band can be the current one.
+  zq::TZQView* titles = designer_->Grid()->View(zq::sCols);
+  designer_->Grid()->SetEditView(titles);
+  titles->SelectCell({0, 0});
+  ASSERT_LT(designer_->Grid()->Row(), 0);
   Run("AFRowCount");
   EXPECT_EQ(caption, "Title Row Count");
   EXPECT_EQ(sheet_.TitleRows(), 3);
-  EXPECT_LE(max, kMaxLineCountInput);
+  EXPECT_EQ(max, kMaxLineCountInput);
+  // Back in the body, the same command edits the row count.
+  designer_->Grid()->SetEditView(designer_->Grid()->Body());
+  designer_->Grid()->Body()->SelectCell({0, 0});
+  Run("AFRowCount");
+  EXPECT_EQ(caption, "Row Count");
+  EXPECT_EQ(sheet_.RowCount(), 3);
 }
 
 TEST_F(SheetDesignerTest, SizeDialogsCapLineSizes) {
@@ -563,6 +566,25 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   EXPECT_FALSE(Item("PMFMerge")->isVisible());
   EXPECT_TRUE(Item("PMFUnmerge")->isVisible());
   popup->Menu()->hide();
+}
+
+TEST_F(SheetDesignerTest, ViewRadioItemsAndTheBackgroundCaptionFollowTheGrid) {
+  ShowActive();
+  designer_->Grid()->setFocus();
+  auto checked = [&](const char* name) {
+    Item(name)->Action()->Update();
+    return Item(name)->isChecked();
+  };
+  EXPECT_TRUE(checked("ViewNormal"));
+  EXPECT_FALSE(checked("ViewLayout"));
+  uikit::Guarded([&] { Action("ZQPageBreakView")->Execute(); });
+  EXPECT_TRUE(designer_->Grid()->HasOption(zq::oPageBreak));
+  EXPECT_FALSE(checked("ViewNormal"));
+  EXPECT_TRUE(checked("ViewLayout"));
+  // The Sheet submenu's background item reads as its action.
+  Action("ZQSheetBackground")->Update();
+  EXPECT_EQ(Item("SheetBackground")->Caption(), "Background...");
+  EXPECT_TRUE(Item("SheetBackground")->text().startsWith("Background..."));
 }
 
 TEST_F(SheetDesignerTest, ShowSheetDesignerRunsModallyAndFrees) {
