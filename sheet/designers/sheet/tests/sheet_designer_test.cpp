@@ -326,6 +326,19 @@ TEST_F(SheetDesignerTest, StatusBarNamesTheCellAndTheSelection) {
   EXPECT_EQ(TZQSheetDesigner::EditModeName(2), "Edit");
 }
 
+TEST_F(SheetDesignerTest, DoubleClickedTitlesFitTheirLine) {
+  designer_->show();
+  sheet_.SetText(1, 0, "a rather long piece of text for column B");
+  const int32_t narrow = sheet_.GetLineSize(1, zq::sCols);
+  const int32_t row = sheet_.GetLineSize(0, zq::sRows);
+  designer_->Grid()->OnColDblClick(designer_->Grid(), {1, -1});
+  EXPECT_GT(sheet_.GetLineSize(1, zq::sCols), narrow);
+  EXPECT_EQ(sheet_.GetLineSize(0, zq::sRows), row);
+  sheet_.SetLineSize(2, zq::sRows, 80);
+  designer_->Grid()->OnRowDblClick(designer_->Grid(), {-1, 2});
+  EXPECT_LT(sheet_.GetLineSize(2, zq::sRows), 80);
+}
+
 // ---- the number dialog ----
 
 TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
