@@ -27,6 +27,8 @@
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
+#include "zqeditors/editors.h"
+#include "zqgridedit/grid_editing.h"
 #include "zqpreview/preview.h"
 
 namespace zqdesign {
@@ -186,6 +188,12 @@ void TZQSheetDesigner::Build() {
   // Opening a sheet file needs the cell classes; a program that registered
   // none gets the standard ones.
   if (zq::GetManager().CellClassCount() == 0) zq::RegisterCellClasses(zq::GetManager());
+  // Its grid edits cells in place; a program that set up no in-place
+  // editing gets the standard editors.
+  if (!zq::GetEditorHostFactory()) {
+    zqed::RegisterZQEditors(zq::GetManager());
+    zqed::InstallGridEditing();
+  }
 
   tool_images_ = new uikit::TImageList(this);
   tool_images_->setObjectName("ToolImages");

@@ -339,6 +339,20 @@ TEST_F(SheetDesignerTest, DoubleClickedTitlesFitTheirLine) {
   EXPECT_LT(sheet_.GetLineSize(2, zq::sRows), 80);
 }
 
+TEST_F(SheetDesignerTest, TypingEditsTheCellInPlaceAndTheStatusBarShowsTheMode) {
+  ShowActive();
+  designer_->Grid()->setFocus();
+  designer_->Grid()->Body()->SelectCell({1, 2});
+  // The first key opens the editor, which takes the rest.
+  QTest::keyClicks(QApplication::focusWidget(), "t");
+  QTest::keyClicks(QApplication::focusWidget(), "yped");
+  EXPECT_EQ(designer_->StatusBar()->PanelText(3), "Enter");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(TextAt(sheet_, 1, 2), "typed");
+  EXPECT_EQ(designer_->StatusBar()->PanelText(3), "");
+  EXPECT_TRUE(sheet_.Modified());
+}
+
 // ---- the number dialog ----
 
 TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
