@@ -1,5 +1,6 @@
 #include "zqactions/edit_actions.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,15 +16,21 @@ namespace zq {
 
 namespace {
 
-// The edit line of an editable combo box, or the control itself.
+// The edit line of an editable combo box or of a spin box (which keeps the
+// focus itself and lends it to its line), or the control itself.
 QWidget* TextControl(QWidget* control) {
   if (auto* combo = qobject_cast<QComboBox*>(control); combo != nullptr) return combo->lineEdit();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(control); spin != nullptr) {
+    return spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  }
   return control;
 }
 
+// A spin box is an edit line with arrows: it takes the editing commands too.
 bool IsEditControl(QWidget* w) {
   return qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QPlainTextEdit*>(w) != nullptr ||
-         qobject_cast<QTextEdit*>(w) != nullptr;
+         qobject_cast<QTextEdit*>(w) != nullptr ||
+         (qobject_cast<QAbstractSpinBox*>(w) != nullptr && TextControl(w) != nullptr);
 }
 
 // Runs `op` on whichever text control `control` is.
@@ -93,7 +100,12 @@ QString TZQEditAction::SelectedText(QWidget* control) {
   return text;
 }
 
+bool TZQEditAction::HasSelection(QWidget* control) { return !SelectedText(control).isEmpty(); }
+
 bool TZQEditAction::IsReadOnly(QWidget* control) {
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(control); spin != nullptr) {
+    if (spin->isReadOnly()) return true;
+  }
   bool read_only = true;
   OnText(
       control, [&](QLineEdit& e) { read_only = e.isReadOnly(); },
@@ -106,7 +118,7 @@ bool TZQEditAction::IsReadOnly(QWidget* control) {
 
 TZQEditCopy::TZQEditCopy(QObject* owner) : TZQEditAction(owner) { SetMode(amReadOnly); }
 
-bool TZQEditCopy::EditEnabled(QWidget* control) { return !SelectedText(control).isEmpty(); }
+bool TZQEditCopy::EditEnabled(QWidget* control) { return HasSelection(control); }
 
 void TZQEditCopy::EditOperation(QWidget* control) {
   OnText(

@@ -8,15 +8,22 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QImage>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "fake_grid.h"
 #include "zqbase/ports.h"
 #include "zqengine/cells.h"
 #include "zqengine/clipboard.h"
+#include "zqengine/sector.h"
+#include "zqqt/qt_ports.h"
 
 namespace {
 
@@ -245,6 +252,161 @@ TEST_F(EditActionsTest, HiddenGridTakesNothingButFocusedEditsStillDo) {
   edit->selectAll();
   EXPECT_TRUE(copy->Execute());
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "text");
+}
+
+// The grids and the edit boxes share the system clipboard: a sheet copied
+// from a grid is pasted into a grid with its merged areas and into an edit
+// box as text; another program's picture is pasted into a grid only.
+TEST_F(EditActionsTest, GridsAndEditsShareTheSystemClipboard) {
+  zqqt::QtClipboard system_clipboard;
+  zqbase::SetPorts({nullptr, &system_clipboard, nullptr, nullptr});
+  QGuiApplication::clipboard()->clear();
+  sheet->SetText(0, 0, "wide");
+  sheet->SetText(0, 1, "below");
+  sheet->Section(sClient).Merge({0, 0, 2, 1});
+  grid->selected = {0, 0, 2, 2};
+  Focus(grid);
+  //                     copy   cut    paste  values delete all
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, false, false, true, true}));
+  ASSERT_TRUE(copy->Execute());
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(QString::fromUtf8(kSheetClipboardFormat.data(),
+                                                static_cast<int>(kSheetClipboardFormat.size()))));
+  EXPECT_TRUE(data->text().contains("wide")) << data->text().toStdString();
+
+  auto merged = [&](const Rect& rect) {
+    for (const auto& area : sheet->Section(sClient).Unions()) {
+      if (area->rect == rect) return true;
+    }
+    return false;
+  };
+  grid->selected = {4, 4, 5, 5};
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, true, true, true, true}));
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(sheet->Section(sClient).Unions().size(), 2u);
+  EXPECT_TRUE(merged({4, 4, 6, 5}));
+  EXPECT_EQ(sheet->FindCell(4, 4)->AsString(), "wide");
+  EXPECT_EQ(sheet->FindCell(4, 5)->AsString(), "below");
+
+  // The same copy as text in an edit box.
+  Focus(edit);
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{false, false, true, false, false, true}));
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_TRUE(edit->text().contains("wide")) << edit->text().toStdString();
+
+  // Plain text is no sheet: the grid cannot take it.
+  QGuiApplication::clipboard()->setText("plain");
+  Focus(grid);
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, false, false, true, true}));
+
+  // A picture: the grid takes it (paste values too), the edit box does not.
+  QImage picture(3, 2, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QGuiApplication::clipboard()->setImage(picture);
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, true, true, true, true}));
+  grid->selected = {6, 6, 8, 8};
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_TRUE(merged({6, 6, 8, 8})) << "a picture fills the range merged as a whole";
+  TZQPicture* pasted = sheet->GetPicture(6, 6);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->Width(), 3);
+  Focus(edit);
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{false, false, false, false, false, true}));
+  QGuiApplication::clipboard()->clear();
+}
+
+// A spin box keeps the focus itself and edits through its inner line: it
+// is an edit control to the editing actions.
+TEST_F(EditActionsTest, ASpinBoxIsAnEditControl) {
+  auto* spin = new QSpinBox(form.get());
+  spin->setRange(0, 99999);
+  spin->setValue(1234);
+  spin->show();
+  Focus(spin);
+  ASSERT_TRUE(spin->hasFocus());
+  QGuiApplication::clipboard()->clear();
+  spin->selectAll();
+  //                     copy   cut    paste  values delete all
+  EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, false, false, true, true}));
+  EXPECT_EQ(copy->TargetKind(), TZQEditAction::kEdit);
+  ASSERT_TRUE(copy->Execute());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1234");
+  ASSERT_TRUE(del->Execute());
+  EXPECT_EQ(spin->text(), "");
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(spin->text(), "1234");
+  spin->setReadOnly(true);
+  spin->selectAll();
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(spin->text(), "1234") << "a read-only spin box is never changed";
+}
+
+// Every kind of text control, with and without selected text and text on
+// the clipboard, and with no active grid at all: copy, cut and delete need a
+// selection, paste needs text, paste values needs a grid, select all is
+// always there.
+TEST_F(EditActionsTest, TextControlsEnableByTheirSelectionAndTheClipboard) {
+  auto* rich = new QTextEdit(form.get());
+  rich->show();
+  GetManager().SetActiveGrid(nullptr);
+  struct Control {
+    const char* name;
+    QWidget* widget;
+    std::function<void(bool)> select;  // fills the control, selects a part or nothing
+  };
+  const Control controls[] = {
+      {"line edit", edit,
+       [&](bool part) {
+         edit->setText("some text");
+         part ? edit->setSelection(0, 4) : edit->deselect();
+       }},
+      {"combo box", combo,
+       [&](bool part) {
+         combo->setEditText("some text");
+         part ? combo->lineEdit()->setSelection(0, 4) : combo->lineEdit()->deselect();
+       }},
+      {"memo", memo,
+       [&](bool part) {
+         memo->setPlainText("some text");
+         QTextCursor cursor(memo->document());
+         if (part) cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+         memo->setTextCursor(cursor);
+       }},
+      {"rich edit", rich,
+       [&](bool part) {
+         rich->setPlainText("some text");
+         QTextCursor cursor(rich->document());
+         if (part) cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+         rich->setTextCursor(cursor);
+       }},
+  };
+  for (const Control& c : controls) {
+    Focus(c.widget);
+    for (const bool selected : {true, false}) {
+      for (const bool text : {true, false}) {
+        text ? QGuiApplication::clipboard()->setText("clip") : QGuiApplication::clipboard()->clear();
+        c.select(selected);
+        //                                copy      cut       paste  values delete    all
+        EXPECT_EQ(EnabledStates(), (std::vector<bool>{selected, selected, text, false, selected, true}))
+            << c.name << " selected " << selected << " text " << text;
+      }
+    }
+    EXPECT_NE(copy->TargetKind(), TZQEditAction::kNone) << c.name;
+  }
+  // The combo box's own edit: cut and paste go through its line.
+  Focus(combo);
+  combo->setEditText("some text");
+  combo->lineEdit()->setSelection(0, 5);
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(combo->currentText(), "text");
+  ASSERT_TRUE(paste->Execute());
+  EXPECT_EQ(combo->currentText(), "some text");
+  Focus(rich);
+  rich->selectAll();
+  ASSERT_TRUE(cut->Execute());
+  EXPECT_EQ(rich->toPlainText(), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "some text");
 }
 
 }  // namespace

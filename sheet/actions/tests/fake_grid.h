@@ -56,8 +56,22 @@ class FakeGrid : public QWidget,
     if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
   }
 
+  // Selects `rect` as the grid does: the selection then takes the
+  // properties of the cell at its top-left (or of the sector's base style
+  // where no cell is), without passing them on to the cells.
+  void SelectCells(const zq::Rect& rect) {
+    selected = rect;
+    zq::TZQSection* section_object = SelectedSection();
+    if (section_object == nullptr) return;
+    zqbase::Persistent* source = section_object->GetCell({rect.left, rect.top});
+    if (source == nullptr) source = section_object->BaseStyle();
+    if (source == nullptr) return;
+    selection_.SetState(zq::TZQPersistent::kInheriting, true);
+    selection_.Assign(source);
+    selection_.SetState(zq::TZQPersistent::kInheriting, false);
+  }
+
   zq::TZQSheet* sheet = nullptr;
-  // The selected cells of the sheet's body.
   zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
@@ -67,7 +81,7 @@ class FakeGrid : public QWidget,
   bool show_hint = false;
   int32_t scale = 100;
   std::vector<bool> edit_hints;  // the EditHint calls, in order
-  // The sector the selection lies in.
+  // The sector the selection lies in (the body unless told).
   zq::TZQSector sector = zq::sClient;
 
  protected:

@@ -283,4 +283,155 @@ TEST_F(FormatActionsTest, FontFaceTakesTheBoxsFontAndFitsTheRows) {
   EXPECT_EQ(face->FontBox(), nullptr);
 }
 
+// Every side action over the eight sides of a 2 x 2 selection, read back
+// through the selection: side sets draw theirs and leave the others, each
+// single side draws exactly its own and shows it checked.
+TEST_F(FormatActionsTest, EachSideActionDrawsExactlyItsSides) {
+  grid->selected = {1, 1, 3, 3};
+  auto lines_drawn = [&] {
+    TZQSectionRange selection(sheet->Section(sClient), grid->selected);
+    TZQSides drawn = 0;
+    for (int side = sLeft; side <= sVInside; ++side) {
+      if (selection.GetLine(static_cast<TZQSide>(side)).thickness != 0) {
+        drawn = static_cast<TZQSides>(drawn | SideBit(static_cast<TZQSide>(side)));
+      }
+    }
+    return drawn;
+  };
+  constexpr TZQSides kOutline =
+      SideBit(sLeft) | SideBit(sTop) | SideBit(sRight) | SideBit(sBottom);
+  constexpr TZQSides kInside = SideBit(sHInside) | SideBit(sVInside);
+  struct Case {
+    const char* name;
+    std::unique_ptr<TZQFormatAction> action;
+    TZQSides drawn;
+  };
+  Case cases[] = {
+      {"all", std::make_unique<TZQBorderAll>(), kOutline | kInside},
+      {"outline", std::make_unique<TZQBorderOutline>(), kOutline},
+      {"inside", std::make_unique<TZQBorderInside>(), kInside},
+      {"left", std::make_unique<TZQBorderLeft>(), SideBit(sLeft)},
+      {"top", std::make_unique<TZQBorderTop>(), SideBit(sTop)},
+      {"right", std::make_unique<TZQBorderRight>(), SideBit(sRight)},
+      {"bottom", std::make_unique<TZQBorderBottom>(), SideBit(sBottom)},
+      {"diagonal down", std::make_unique<TZQBorderDiagDown>(), SideBit(sBias1)},
+      {"diagonal up", std::make_unique<TZQBorderDiagUp>(), SideBit(sBias2)},
+      {"inside horizontal", std::make_unique<TZQBorderInsideHorz>(), SideBit(sHInside)},
+      {"inside vertical", std::make_unique<TZQBorderInsideVert>(), SideBit(sVInside)},
+  };
+  auto* clear = Add<TZQBorderClear>();
+  for (Case& c : cases) {
+    c.action->SetActionList(list);
+    const bool single = dynamic_cast<TZQCustomBorderAction*>(c.action.get()) != nullptr;
+    EXPECT_EQ(State(c.action.get()), std::make_pair(true, false)) << c.name;
+    ASSERT_TRUE(c.action->Execute()) << c.name;
+    EXPECT_EQ(lines_drawn(), c.drawn) << c.name;
+    EXPECT_EQ(State(c.action.get()), std::make_pair(true, single)) << c.name;
+    ASSERT_TRUE(clear->Execute());
+    EXPECT_EQ(lines_drawn(), 0) << c.name;
+  }
+}
+
+// A selection takes its first cell's font when it is made: the mark and
+// the press follow that cell.
+TEST_F(FormatActionsTest, APartlyBoldSelectionFollowsWhatTheRangeReports) {
+  auto* bold = Add<TZQFontBold>();
+  for (const int first_bold : {1, 0}) {
+    for (int x = 0; x < 3; ++x) {
+      const bool on = (x == 0) == (first_bold == 1);  // first cell differs from the rest
+      sheet->GetCell(x, 0)->Font().SetStyle(on ? zqbase::fsBold : 0);
+    }
+    grid->SelectCells({0, 0, 3, 1});
+    EXPECT_EQ(State(bold).second, first_bold == 1);
+    ASSERT_TRUE(bold->Execute());
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(CellFontStyle(x, 0), first_bold == 1 ? 0 : zqbase::fsBold) << first_bold << x;
+    }
+  }
+}
+
+// The automatic entry of a colour button offers the base style's colour of
+// the sector the selection lies in; the border button's stays black.
+TEST_F(FormatActionsTest, TheAutomaticColourIsTheSectorsBaseStyle) {
+  sheet->SetTitleRows(1);
+  auto* fill = Add<TZQFillColor>();
+  auto* font_color = Add<TZQFontColor>();
+  auto* border_color = Add<TZQBorderColor>();
+  jx::TJXColorToolButton fill_button, font_button, border_button;
+  fill->SetColorButton(&fill_button);
+  font_color->SetColorButton(&font_button);
+  border_color->SetColorButton(&border_button);
+  sheet->BaseClientStyle().SetColor(0x00111111);
+  sheet->BaseClientStyle().Font().SetColor(0x00222222);
+  sheet->BaseTitleStyle().SetColor(0x00333333);
+  sheet->BaseTitleStyle().Font().SetColor(0x00444444);
+
+  struct Case {
+    const char* where;
+    TZQSector kind;
+    zqbase::TColor fill, font;
+  };
+  for (const Case& c : {Case{"body", sClient, 0x00111111, 0x00222222},
+                        Case{"titles", sCols, 0x00333333, 0x00444444}}) {
+    grid->sector = c.kind;
+    grid->selected = {0, 0, 2, 1};
+    fill_button.Colors().SetIndex(-1);
+    font_button.Colors().SetIndex(-1);
+    EXPECT_TRUE(State(fill).first) << c.where;
+    EXPECT_TRUE(State(font_color).first) << c.where;
+    EXPECT_EQ(fill_button.AutoColor(), c.fill) << c.where;
+    EXPECT_EQ(font_button.AutoColor(), c.font) << c.where;
+    ASSERT_TRUE(fill->Execute());
+    ASSERT_TRUE(font_color->Execute());
+    EXPECT_EQ(TZQSectionRange(sheet->Section(c.kind), {1, 0, 2, 1}).Color(), c.fill) << c.where;
+    TZQCell* cell = sheet->Section(c.kind).GetCell({1, 0});
+    ASSERT_NE(cell, nullptr) << c.where;
+    EXPECT_EQ(cell->Font().Color(), c.font) << c.where;
+  }
+
+  CurrentBorderLine().color = 0x00ABCDEF;
+  border_button.Colors().SetIndex(-1);
+  EXPECT_TRUE(State(border_color).first);
+  EXPECT_EQ(border_button.AutoColor(), zqbase::clBlack);
+  ASSERT_TRUE(border_color->Execute());
+  EXPECT_EQ(CurrentBorderLine().color, zqbase::clBlack);
+}
+
+// One line for every form: a thickness chosen on one form draws on another.
+TEST_F(FormatActionsTest, TheCurrentLineIsSharedByEveryForm) {
+  QWidget other_form;
+  auto* other_list = new uikit::TActionList(&other_form);
+  auto* medium = new TZQBorderMedium();
+  medium->SetActionList(other_list);
+  ASSERT_TRUE(medium->Execute());
+  auto* top = Add<TZQBorderTop>();
+  auto* single = Add<TZQBorderSingle>();
+  grid->selected = {2, 2, 3, 3};
+  EXPECT_EQ(State(single).second, false);
+  ASSERT_TRUE(top->Execute());
+  EXPECT_EQ(At(2, 2).GetLine(sTop).thickness, 2);
+}
+
+// Black and the system colours have no plain neighbour below them: the
+// font colour still reaches every selected cell, and only that colour.
+TEST_F(FormatActionsTest, FontColourReachesEveryCellForBlackAndSystemColours) {
+  auto* font_color = Add<TZQFontColor>();
+  jx::TJXColorToolButton button;
+  font_color->SetColorButton(&button);
+  for (const zqbase::TColor colour : {zqbase::clBlack, zqbase::clWindowText}) {
+    sheet->GetCell(0, 0)->Font().SetColor(colour);
+    sheet->GetCell(1, 0)->Font().SetColor(0x00123456);
+    sheet->GetCell(1, 0)->Font().SetSize(20);
+    grid->SelectCells({0, 0, 2, 1});
+    sheet->BaseClientStyle().Font().SetColor(colour);  // the automatic entry offers it
+    button.Colors().SetIndex(-1);
+    ASSERT_TRUE(font_color->Execute());
+    ASSERT_EQ(button.AutoColor(), colour);
+    for (int x = 0; x < 2; ++x) {
+      EXPECT_EQ(sheet->Section(sClient).GetCell({x, 0})->Font().Color(), colour) << colour << x;
+    }
+    EXPECT_EQ(sheet->Section(sClient).GetCell({1, 0})->Font().Size(), 20) << "only the colour";
+  }
+}
+
 }  // namespace

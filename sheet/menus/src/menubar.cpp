@@ -351,6 +351,9 @@ void TJXMenuBar::SetMDIClient(QMdiArea* client) {
   }
   client_ = client;
   if (client == nullptr) return;
+  // The bar carries a maximised child's icon and buttons: the child then
+  // draws no title bar of its own inside the area.
+  client->window()->setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
   client->installEventFilter(this);
   client->viewport()->installEventFilter(this);
   client_connections_.push_back(connect(client, &QMdiArea::subWindowActivated, this,

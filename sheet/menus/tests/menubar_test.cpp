@@ -241,6 +241,9 @@ TEST_F(MdiTest, AMaximisedChildShowsItsIconAndButtonsOnTheBar) {
   EXPECT_LT(bar->SystemIcon()->x(), bar->MenuButtons()[0]->x());
   EXPECT_EQ(bar->IconsPanel()->geometry().right() + 1 + bar->layout()->contentsMargins().right(),
             bar->width());
+  // The bar holds the child's controls: the child draws no title bar.
+  EXPECT_LT(child->widget()->geometry().top(),
+            child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child));
   widgettest::SavePng(widgettest::Grab(&form), "menus_mdi_maximised");
 
   // Restore through the panel: the controls go.
@@ -248,6 +251,9 @@ TEST_F(MdiTest, AMaximisedChildShowsItsIconAndButtonsOnTheBar) {
   QApplication::processEvents();
   EXPECT_FALSE(child->isMaximized());
   EXPECT_FALSE(bar->IconsPanel()->isVisible());
+  EXPECT_GE(child->widget()->geometry().top(),
+            child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child))
+      << "a restored child has its title bar again";
 }
 
 TEST_F(MdiTest, AChildWithoutAMinimiseBoxShowsADisabledMinimiseButton) {

@@ -32,6 +32,9 @@ class TZQEditAction : public TZQCustomAction {
   // edit controls: EditOperation.
   void ExecuteTarget(QObject* target) override;
 
+  // Whether an edit control (or an editable combo box) has selected text.
+  virtual bool HasSelection(QWidget* control);
+
  protected:
   // Whether the action is enabled on a focused edit control.
   virtual bool EditEnabled(QWidget* /*control*/) { return true; }
