@@ -17,6 +17,7 @@
 #include <string>
 
 #include "jxctrls/edits.h"
+#include "jxctrls/pickbox.h"
 #include "jxmenus/menubar.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
@@ -351,6 +352,20 @@ TEST_F(SheetDesignerTest, TypingEditsTheCellInPlaceAndTheStatusBarShowsTheMode) 
   EXPECT_EQ(TextAt(sheet_, 1, 2), "typed");
   EXPECT_EQ(designer_->StatusBar()->PanelText(3), "");
   EXPECT_TRUE(sheet_.Modified());
+}
+
+TEST_F(SheetDesignerTest, AChoiceInADropDownBoxGivesTheKeyboardBackToTheGrid) {
+  ShowActive();
+  for (const char* name : {"CVZoom", "CFFontSelect", "CFFontSize"}) {
+    auto* box = designer_->findChild<jx::TJXPickList*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus()) << name;
+    box->showPopup();
+    box->hidePopup();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == designer_->Grid() || designer_->Grid()->isAncestorOf(focus)) << name;
+  }
 }
 
 // ---- the number dialog ----
