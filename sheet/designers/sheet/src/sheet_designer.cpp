@@ -557,7 +557,9 @@ void TZQSheetDesigner::SetSheet(zq::TZQSheet* sheet) {
 void TZQSheetDesigner::SheetFreed() {
   // The sheet is on its way out: forget it without touching it again.
   sheet_ = nullptr;
-  if (preview_->Sheet() != nullptr) APCloseExecute();
+  // The preview may have let go already (the sheet tells its users first):
+  // the panel says whether the preview is shown.
+  if (!preview_panel_->isHidden()) APCloseExecute();
   grid_->SetSheet(nullptr);
 }
 

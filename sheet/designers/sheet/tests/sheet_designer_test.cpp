@@ -563,6 +563,20 @@ TEST_F(SheetDesignerTest, ASheetFreedElsewhereIsLetGo) {
   delete other;
   EXPECT_EQ(designer_->Sheet(), nullptr);
   EXPECT_EQ(designer_->Grid()->Sheet(), nullptr);
+
+  // Freed while previewed: back to the design panel, with nothing shown.
+  other = new zq::TZQSheet();
+  designer_->SetSheet(other);
+  designer_->show();
+  Run("AFPrintPreview");
+  ASSERT_TRUE(designer_->PreviewPanel()->isVisible());
+  delete other;
+  EXPECT_EQ(designer_->Sheet(), nullptr);
+  EXPECT_EQ(designer_->Preview()->Sheet(), nullptr);
+  EXPECT_FALSE(designer_->PreviewPanel()->isVisible());
+  EXPECT_TRUE(designer_->DesignPanel()->isVisible());
+  Action("AFPrintPreview")->Update();
+  EXPECT_FALSE(Action("AFPrintPreview")->Enabled());
 }
 
 TEST_F(SheetDesignerTest, TheLineStyleButtonShowsTheLastChosenStyle) {
