@@ -327,6 +327,20 @@ TEST_F(SheetDesignerTest, StatusBarNamesTheCellAndTheSelection) {
   EXPECT_EQ(TZQSheetDesigner::EditModeName(2), "Edit");
 }
 
+TEST_F(SheetDesignerTest, TheFontBoxFollowsTheSelectedCell) {
+  designer_->show();
+  zq::TZQFont& font = sheet_.GetCell(0, 1)->Font();
+  font.SetName("Courier New");
+  font.SetSize(14);
+  font.SetStyle(zqbase::fsBold);
+  designer_->Grid()->Body()->SelectCell({0, 1});
+  designer_->UpdateSelProps();
+  auto* box = designer_->findChild<jx::TJXFontBox*>("CFFontSelect");
+  EXPECT_EQ(box->SelFont().family(), "Courier New");
+  EXPECT_EQ(box->SelFont().pointSize(), 14);
+  EXPECT_TRUE(box->SelFont().bold());
+}
+
 TEST_F(SheetDesignerTest, DoubleClickedTitlesFitTheirLine) {
   designer_->show();
   sheet_.SetText(1, 0, "a rather long piece of text for column B");
