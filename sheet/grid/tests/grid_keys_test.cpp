@@ -202,6 +202,13 @@ TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
   Body()->SetCurrent({1, 3}, true, false);
   Key(grid.get(), Qt::Key_Right);
   EXPECT_EQ(Body()->Current(), (Point{3, 3}));
+  // With nothing left to enter, a wrapping search ends after one round.
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oWrapKeys));
+  zq::TZQSectionRange(body, {0, 0, sheet.ColCount(), sheet.RowCount()})
+      .SetStyles(zq::CellStyleBit(zq::csProtect));
+  Point p{3, 3};
+  EXPECT_FALSE(Body()->FindNext(p, zq::dRight, false));
+  EXPECT_EQ(p, (Point{3, 3}));
 }
 
 

@@ -118,6 +118,24 @@ TEST_F(MouseTest, ATitleDragResizesLiveAndTheBodyFollowsOnRelease) {
   EXPECT_EQ(sheet.GetSize(1, zq::sCols), 5);
 }
 
+TEST_F(MouseTest, AResizeReachesASecondGridOnTheSheetAndIsNotEchoed) {
+  zq::TZQGrid other;
+  other.resize(300, 200);
+  other.SetSheet(&sheet);
+  other.SetScale(200);
+  other.show();
+  QApplication::processEvents();
+  const int32_t mine = Body()->Extent().cx;
+  const int32_t theirs = other.Body()->Extent().cx;
+  QWidget* vp = Band()->viewport();
+  const QPoint border = BorderOf(1);
+  Send(vp, QEvent::MouseButtonPress, border);
+  Send(vp, QEvent::MouseMove, border + QPoint(10, 0));
+  Send(vp, QEvent::MouseButtonRelease, border + QPoint(10, 0));
+  EXPECT_EQ(Body()->Extent().cx, mine + 10);         // once, not twice
+  EXPECT_EQ(other.Body()->Extent().cx, theirs + 20);  // at its own zoom
+}
+
 TEST_F(MouseTest, EscapeOrAReleaseOutsideTheGridRestoresTheSize) {
   QWidget* vp = Band()->viewport();
   const int32_t old = sheet.GetSize(1, zq::sCols);
