@@ -550,6 +550,18 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
 void TZQView::ClampCurrent() {
   current_ = CellOrigin(current_);
   ClampCell(caret_);
+  // Lines went away: the selection (and the range that follows it) never
+  // reaches past the section.
+  Rect kept = sel_rect_;
+  if (!ClipToSection(kept) && !sel_rect_.IsEmpty()) {
+    // All of it went: the current cell's area is left selected.
+    kept = ExpandMerged({current_.x, current_.y, current_.x + 1, current_.y + 1});
+    if (!ClipToSection(kept)) kept = {};
+  }
+  if (!(kept == sel_rect_)) {
+    InvalidateCells(sel_rect_);
+    sel_rect_ = kept;
+  }
 }
 
 void TZQView::HideSelection() {

@@ -243,6 +243,17 @@ TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
   widgettest::Key(grid.get(), Qt::Key_Up);
   EXPECT_LT(Body()->Current().y, sheet.RowCount() - 1);
   widgettest::Grab(grid.get());
+  // A selection over deleted rows shrinks to what is left, or to the
+  // current cell when nothing of it is left.
+  Body()->SetCurrent({1, 3}, true, false);
+  Body()->SetSelection({1, 3, 3, 7}, Body()->Current(), nullptr);
+  sheet.InsertRows(5, -(sheet.RowCount() - 5));
+  EXPECT_EQ(grid->Selection()->GetRect(), (Rect{1, 3, 3, 5}));
+  Body()->SetCurrent({1, 4}, true, false);
+  Body()->SetSelection({1, 4, 3, 5}, Body()->Current(), nullptr);
+  sheet.InsertRows(4, -1);
+  EXPECT_EQ(Body()->Current(), (Point{1, 3}));
+  EXPECT_EQ(grid->Selection()->GetRect(), (Rect{1, 3, 2, 4}));
 }
 
 }  // namespace
