@@ -487,6 +487,26 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
       if (kind_ == sRows || kind_ == sTitle) { cells.left = 0; cells.right = INT32_MAX; }
       if (kind_ == sCols || kind_ == sTitle) { cells.top = 0; cells.bottom = INT32_MAX; }
     }
+    if ((kind_ == sCols || kind_ == sRows) && !holds_editor) {
+      // A band's lines take in every merged area that crosses them, its
+      // own and the body's, until nothing more joins.
+      const bool cols = kind_ == sCols;
+      TZQView* body = grid_->Body();
+      for (int round = 0; round < 1000; ++round) {
+        Rect grown = ExpandMerged(cells);
+        const Rect across = body->ExpandMerged(cols ? Rect{grown.left, 0, grown.right, INT32_MAX}
+                                                    : Rect{0, grown.top, INT32_MAX, grown.bottom});
+        if (cols) {
+          grown.left = std::min(grown.left, across.left);
+          grown.right = std::max(grown.right, across.right);
+        } else {
+          grown.top = std::min(grown.top, across.top);
+          grown.bottom = std::max(grown.bottom, across.bottom);
+        }
+        if (grown == cells) break;
+        cells = grown;
+      }
+    }
   }
   cells = ExpandMerged(cells);
   const bool valid = ClipToSection(cells);

@@ -142,6 +142,14 @@ TEST_F(GridFixture, PageDownMovesByAScreenAndScrolls) {
   EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
 }
 
+TEST_F(GridFixture, AColumnTitleTakesInTheBodysMergedAreasAcrossIt) {
+  // The heading is merged over every column of the first body row.
+  zq::TZQView* band = grid->View(zq::sCols);
+  band->SetSelection({2, 0, 3, 1}, band->Current(), band);
+  EXPECT_EQ(band->SelRect(), (Rect{0, 0, 6, 1}));
+  EXPECT_EQ(Body()->SelRect(), (Rect{0, 0, 6, sheet.RowCount()}));
+}
+
 TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
   // The sample's heading spans every column; a column is then all of them.
   sheet.Section(zq::sClient).RemoveUnions({0, 0, 6, 1});
