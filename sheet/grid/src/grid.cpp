@@ -527,6 +527,13 @@ Qt::CursorShape TZQGrid::MouseHitTest(TZQView* pane, QPoint point) {
 void TZQGrid::Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
                        QPoint point) {
   if (tracker_ == Tracker::kNone) return;
+  if (sheet_ == nullptr || pane->Section() == nullptr) {
+    // The sheet went away under the mouse: the drag ends.
+    tracker_ = Tracker::kNone;
+    mouse_mode_ = 0;
+    SetScrollView(nullptr);
+    return;
+  }
   was_moving_ = mouse_mode_ == 2;
   if (mode == 3 || mode == 4) {
     SetScrollView(nullptr);

@@ -250,6 +250,18 @@ TEST_F(MouseTest, DraggingPastTheBottomScrollsOnEachTick) {
   EXPECT_EQ(Body()->Offset(), offset);
 }
 
+TEST_F(MouseTest, ASheetTakenAwayDuringADragEndsIt) {
+  QWidget* vp = Band()->viewport();
+  const QPoint border = BorderOf(1);
+  Send(vp, QEvent::MouseButtonPress, border);
+  Send(vp, QEvent::MouseMove, border + QPoint(10, 0));
+  grid->SetSheet(nullptr);
+  Send(vp, QEvent::MouseMove, border + QPoint(20, 0));
+  Send(vp, QEvent::MouseButtonRelease, border + QPoint(20, 0));
+  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(grid->ScrollView(), nullptr);
+}
+
 TEST_F(MouseTest, RightClickKeepsASelectionItHitsAndSelectsOutsideIt) {
   Body()->SetSelection({1, 3, 3, 5}, Body()->Current(), nullptr);
   widgettest::Press(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
