@@ -730,7 +730,11 @@ bool TZQGrid::DoMouseWheel(Qt::KeyboardModifiers shift, int delta) {
   const int32_t n = (delta / 2) / std::max(1, sheet_->RowDefHeight());
   const int32_t lines = delta > 0 ? n + 1 : 1 - n;
   TZQView* body = Body();
-  for (int32_t i = 0; i < lines; ++i) body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+  for (int32_t i = 0; i < lines; ++i) {
+    const int32_t before = body->Offset().y;
+    body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+    if (body->Offset().y == before) break;  // at the end: a huge turn stops here
+  }
   return true;
 }
 
