@@ -1145,6 +1145,9 @@ void TZQView::mousePressEvent(QMouseEvent* event) {
   } else if (event->button() == Qt::RightButton) {
     RightPress(pos);
   }
+  if (grid_->OnMouseDown) {
+    grid_->OnMouseDown(this, event->button(), event->modifiers(), viewport()->mapTo(grid_, pos));
+  }
 }
 
 void TZQView::mouseMoveEvent(QMouseEvent* event) {
@@ -1152,16 +1155,23 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
   const int mode = grid_->MouseMode();
   if (mode == 1 || mode == 2) {
     grid_->Dispatch(this, 2, event->modifiers(), false, pos);
-    return;
+  } else {
+    // Hovering chooses the tracker a press would run, and its cursor.
+    viewport()->setCursor(grid_->MouseHitTest(this, pos));
   }
-  // Hovering chooses the tracker a press would run, and its cursor.
-  viewport()->setCursor(grid_->MouseHitTest(this, pos));
+  if (grid_->OnMouseMove) {
+    grid_->OnMouseMove(this, Qt::NoButton, event->modifiers(), viewport()->mapTo(grid_, pos));
+  }
 }
 
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
   const int mode = grid_->MouseMode();
+  const QPoint pos = event->position().toPoint();
   if (event->button() == Qt::LeftButton && (mode == 1 || mode == 2)) {
-    grid_->Dispatch(this, 3, event->modifiers(), false, event->position().toPoint());
+    grid_->Dispatch(this, 3, event->modifiers(), false, pos);
+  }
+  if (grid_->OnMouseUp) {
+    grid_->OnMouseUp(this, event->button(), event->modifiers(), viewport()->mapTo(grid_, pos));
   }
 }
 
