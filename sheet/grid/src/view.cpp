@@ -220,6 +220,16 @@ void TZQView::ScrollIntoView(const Rect& cells) {
   };
   axis(p.x, ColSizes().Sum(cells.left), ColSizes().Sum(cells.right), client.width());
   axis(p.y, RowSizes().Sum(cells.top), RowSizes().Sum(cells.bottom), client.height());
+  if (p == offset_) return;
+  // The first line shown is a whole one: an offset inside a line before
+  // the cells moves on to the next line's start.
+  auto align = [](int32_t& off, const TZeroSList& sizes, int32_t first) {
+    int64_t start = off;
+    const int32_t line = sizes.Locate(start);
+    if (start != off && line < first) off = Clamp32(start + sizes.Get(line));
+  };
+  align(p.x, ColSizes(), cells.left);
+  align(p.y, RowSizes(), cells.top);
   ScrollTo(p);
 }
 
