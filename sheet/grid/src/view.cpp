@@ -530,6 +530,7 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
   InvalidateCells(sel_rect_);
   sel_rect_ = cells;
   InvalidateCells(sel_rect_);
+  TakeTopLeftProperties();
   if (holds_editor && grid_->OnSelChanged) grid_->OnSelChanged(grid_);
   if (kind_ == sClient && holds_editor && grid_->HasOption(oTitle3D)) {
     // The titles of the selected lines stand out: only the titles whose
@@ -575,6 +576,19 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
       for (TZQView* band : bands) band->SetSelection(target, band->current_, this);
     }
   }
+}
+
+void TZQView::TakeTopLeftProperties() {
+  // The selection shows what its top-left cell holds (the section's default
+  // cell where there is none), so the formatting marks follow the selected
+  // cell. Its change notification is held off: reading is not formatting.
+  zqbase::Persistent* source = section_->GetCell({sel_rect_.left, sel_rect_.top});
+  if (source == nullptr) source = section_->BaseStyle();
+  if (source == nullptr) return;
+  const bool inheriting = selection_.HasState(TZQPersistent::kInheriting);
+  selection_.SetState(TZQPersistent::kInheriting, true);
+  selection_.Assign(source);
+  selection_.SetState(TZQPersistent::kInheriting, inheriting);
 }
 
 void TZQView::ClampCurrent() {

@@ -108,6 +108,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   bool FindNext(zqbase::Point& cell, TZQDirection direction, bool confine) const;
   void ExtendByKey(int key);
   void HideSelection();
+  // The selection takes the properties of its top-left cell.
+  void TakeTopLeftProperties();
   // Brings the current cell and caret back inside the section after lines
   // went away.
   void ClampCurrent();
