@@ -530,6 +530,13 @@ Qt::CursorShape TZQGrid::MouseHitTest(TZQView* pane, QPoint point) {
 void TZQGrid::Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
                        QPoint point) {
   if (tracker_ == Tracker::kNone) return;
+  if (sheet_ == nullptr || pane->Section() == nullptr) {
+    // The sheet went away under the mouse: the drag ends.
+    tracker_ = Tracker::kNone;
+    mouse_mode_ = 0;
+    SetScrollView(nullptr);
+    return;
+  }
   was_moving_ = mouse_mode_ == 2;
   if (mode == 3 || mode == 4) {
     SetScrollView(nullptr);
@@ -726,7 +733,11 @@ bool TZQGrid::DoMouseWheel(Qt::KeyboardModifiers shift, int delta) {
   const int32_t n = (delta / 2) / std::max(1, sheet_->RowDefHeight());
   const int32_t lines = delta > 0 ? n + 1 : 1 - n;
   TZQView* body = Body();
-  for (int32_t i = 0; i < lines; ++i) body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+  for (int32_t i = 0; i < lines; ++i) {
+    const int32_t before = body->Offset().y;
+    body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+    if (body->Offset().y == before) break;  // at the end: a huge turn stops here
+  }
   return true;
 }
 

@@ -161,6 +161,23 @@ TEST_F(EditorSiteTest, HidingTheEditedColumnClosesTheEditorAndOthersDoNot) {
   EXPECT_EQ(calls_.closes, 1);  // stored on the way out
 }
 
+TEST_F(EditorSiteTest, ADoubleClickEditsAValueAndEntersAnEmptyCell) {
+  int clicks = 0;
+  grid->OnCellClick = [&](QObject*, zq::Point) { ++clicks; };
+  QRect filled, empty;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, filled, 0));
+  ASSERT_TRUE(Body()->CellsToPixels({2, 8, 3, 9}, empty, 0));
+  ASSERT_NE(sheet.FindCell(1, 3), nullptr);
+  ASSERT_EQ(sheet.FindCell(2, 8), nullptr);
+  widgettest::DoubleClick(Body()->viewport(), filled.center());
+  EXPECT_EQ(clicks, 1);  // the first click only
+  EXPECT_EQ(calls_.opened_mode, 2);
+  grid->SetEditMode(0);
+  widgettest::DoubleClick(Body()->viewport(), empty.center());
+  EXPECT_EQ(calls_.opened_mode, 1);
+  EXPECT_EQ(Body()->Current(), (zq::Point{2, 8}));
+}
+
 TEST_F(EditorSiteTest, ScrollingMovesAnOpenEditor) {
   sheet.SetRowCount(200);
   Body()->SetCurrent({0, 1}, true, false);
