@@ -291,6 +291,11 @@ bool ZQGridComments::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ToolTip: {
       auto* help = static_cast<QHelpEvent*>(event);
       uikit::Guarded([&] {
+        // A grid whose comments are switched off shows no tips.
+        if (!grid_.ShowHint()) {
+          HideTip();
+          return;
+        }
         if (body) {
           ShowTipAt(help->pos());
           return;
