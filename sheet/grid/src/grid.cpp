@@ -463,11 +463,14 @@ void TZQGrid::PageBreaksChanged() {
 
 void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
   InvalidateSector(sector);
-  // The edited cell's formatting changed: the editor takes its new layout.
-  TZQView* view = views_.at(sector);
-  if (rect != nullptr && view == edit_view_ && EditMode() != 0 &&
-      rect->Contains(view->Current())) {
+  // Cells whose formatting changed: an editor on one of them follows,
+  // keeping what is typed.
+  if (rect == nullptr || editor_ == nullptr || editor_->EditMode() == 0) return;
+  if (views_.at(sector) != edit_view_) return;
+  const TZQCell* cell = editor_->EditedCell();
+  if (cell != nullptr && !zqbase::IntersectRect(cell->GetRect(), *rect).IsEmpty()) {
     editor_->UpdateBounds();
+    editor_->UpdateLayout();
   }
 }
 
@@ -527,6 +530,13 @@ Qt::CursorShape TZQGrid::MouseHitTest(TZQView* pane, QPoint point) {
 void TZQGrid::Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
                        QPoint point) {
   if (tracker_ == Tracker::kNone) return;
+  if (sheet_ == nullptr || pane->Section() == nullptr) {
+    // The sheet went away under the mouse: the drag ends.
+    tracker_ = Tracker::kNone;
+    mouse_mode_ = 0;
+    SetScrollView(nullptr);
+    return;
+  }
   was_moving_ = mouse_mode_ == 2;
   if (mode == 3 || mode == 4) {
     SetScrollView(nullptr);
@@ -723,7 +733,11 @@ bool TZQGrid::DoMouseWheel(Qt::KeyboardModifiers shift, int delta) {
   const int32_t n = (delta / 2) / std::max(1, sheet_->RowDefHeight());
   const int32_t lines = delta > 0 ? n + 1 : 1 - n;
   TZQView* body = Body();
-  for (int32_t i = 0; i < lines; ++i) body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+  for (int32_t i = 0; i < lines; ++i) {
+    const int32_t before = body->Offset().y;
+    body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+    if (body->Offset().y == before) break;  // at the end: a huge turn stops here
+  }
   return true;
 }
 

@@ -220,6 +220,16 @@ void TZQView::ScrollIntoView(const Rect& cells) {
   };
   axis(p.x, ColSizes().Sum(cells.left), ColSizes().Sum(cells.right), client.width());
   axis(p.y, RowSizes().Sum(cells.top), RowSizes().Sum(cells.bottom), client.height());
+  if (p == offset_) return;
+  // The first line shown is a whole one: an offset inside a line before
+  // the cells moves on to the next line's start.
+  auto align = [](int32_t& off, const TZeroSList& sizes, int32_t first) {
+    int64_t start = off;
+    const int32_t line = sizes.Locate(start);
+    if (start != off && line < first) off = Clamp32(start + sizes.Get(line));
+  };
+  align(p.x, ColSizes(), cells.left);
+  align(p.y, RowSizes(), cells.top);
   ScrollTo(p);
 }
 
@@ -487,6 +497,26 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
       if (kind_ == sRows || kind_ == sTitle) { cells.left = 0; cells.right = INT32_MAX; }
       if (kind_ == sCols || kind_ == sTitle) { cells.top = 0; cells.bottom = INT32_MAX; }
     }
+    if ((kind_ == sCols || kind_ == sRows) && !holds_editor) {
+      // A band's lines take in every merged area that crosses them, its
+      // own and the body's, until nothing more joins.
+      const bool cols = kind_ == sCols;
+      TZQView* body = grid_->Body();
+      for (int round = 0; round < 1000; ++round) {
+        Rect grown = ExpandMerged(cells);
+        const Rect across = body->ExpandMerged(cols ? Rect{grown.left, 0, grown.right, INT32_MAX}
+                                                    : Rect{0, grown.top, INT32_MAX, grown.bottom});
+        if (cols) {
+          grown.left = std::min(grown.left, across.left);
+          grown.right = std::max(grown.right, across.right);
+        } else {
+          grown.top = std::min(grown.top, across.top);
+          grown.bottom = std::max(grown.bottom, across.bottom);
+        }
+        if (grown == cells) break;
+        cells = grown;
+      }
+    }
   }
   cells = ExpandMerged(cells);
   const bool valid = ClipToSection(cells);
@@ -500,6 +530,7 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
   InvalidateCells(sel_rect_);
   sel_rect_ = cells;
   InvalidateCells(sel_rect_);
+  TakeTopLeftProperties();
   if (holds_editor && grid_->OnSelChanged) grid_->OnSelChanged(grid_);
   if (kind_ == sClient && holds_editor && grid_->HasOption(oTitle3D)) {
     // The titles of the selected lines stand out: only the titles whose
@@ -547,9 +578,34 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
   }
 }
 
+void TZQView::TakeTopLeftProperties() {
+  // The selection shows what its top-left cell holds (the section's default
+  // cell where there is none), so the formatting marks follow the selected
+  // cell. Its change notification is held off: reading is not formatting.
+  zqbase::Persistent* source = section_->GetCell({sel_rect_.left, sel_rect_.top});
+  if (source == nullptr) source = section_->BaseStyle();
+  if (source == nullptr) return;
+  const bool inheriting = selection_.HasState(TZQPersistent::kInheriting);
+  selection_.SetState(TZQPersistent::kInheriting, true);
+  selection_.Assign(source);
+  selection_.SetState(TZQPersistent::kInheriting, inheriting);
+}
+
 void TZQView::ClampCurrent() {
   current_ = CellOrigin(current_);
   ClampCell(caret_);
+  // Lines went away: the selection (and the range that follows it) never
+  // reaches past the section.
+  Rect kept = sel_rect_;
+  if (!ClipToSection(kept) && !sel_rect_.IsEmpty()) {
+    // All of it went: the current cell's area is left selected.
+    kept = ExpandMerged({current_.x, current_.y, current_.x + 1, current_.y + 1});
+    if (!ClipToSection(kept)) kept = {};
+  }
+  if (!(kept == sel_rect_)) {
+    InvalidateCells(sel_rect_);
+    sel_rect_ = kept;
+  }
 }
 
 void TZQView::HideSelection() {
@@ -1113,6 +1169,9 @@ void TZQView::mousePressEvent(QMouseEvent* event) {
   } else if (event->button() == Qt::RightButton) {
     RightPress(pos);
   }
+  if (grid_->OnMouseDown) {
+    grid_->OnMouseDown(this, event->button(), event->modifiers(), viewport()->mapTo(grid_, pos));
+  }
 }
 
 void TZQView::mouseMoveEvent(QMouseEvent* event) {
@@ -1120,16 +1179,23 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
   const int mode = grid_->MouseMode();
   if (mode == 1 || mode == 2) {
     grid_->Dispatch(this, 2, event->modifiers(), false, pos);
-    return;
+  } else {
+    // Hovering chooses the tracker a press would run, and its cursor.
+    viewport()->setCursor(grid_->MouseHitTest(this, pos));
   }
-  // Hovering chooses the tracker a press would run, and its cursor.
-  viewport()->setCursor(grid_->MouseHitTest(this, pos));
+  if (grid_->OnMouseMove) {
+    grid_->OnMouseMove(this, Qt::NoButton, event->modifiers(), viewport()->mapTo(grid_, pos));
+  }
 }
 
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
   const int mode = grid_->MouseMode();
+  const QPoint pos = event->position().toPoint();
   if (event->button() == Qt::LeftButton && (mode == 1 || mode == 2)) {
-    grid_->Dispatch(this, 3, event->modifiers(), false, event->position().toPoint());
+    grid_->Dispatch(this, 3, event->modifiers(), false, pos);
+  }
+  if (grid_->OnMouseUp) {
+    grid_->OnMouseUp(this, event->button(), event->modifiers(), viewport()->mapTo(grid_, pos));
   }
 }
 

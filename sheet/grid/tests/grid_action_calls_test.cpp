@@ -74,3 +74,35 @@ TEST_F(GridFixture, DesignModeFromTheActionsKeepsTheCurrentCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridFixture, TheSelectionShowsItsTopLeftCellWithoutFormattingIt) {
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  // Two plain neighbours: one made bold and coloured, one without a cell.
+  const Point formatted{1, 9}, empty{2, 9};
+  ASSERT_EQ(body.GetCell(empty), nullptr);
+  zq::TZQCell* bold = body.GetOrCreateCell(formatted);
+  bold->Font().SetStyle(zqbase::fsBold);
+  bold->SetColor(zqbase::RGB(1, 2, 3));
+  int changes = 0;
+  grid->OnChange = [&](QObject*) { ++changes; };
+  zq::TZQProRange* range = static_cast<zq::ZQActionGrid&>(*grid).GridSelection();
+  ASSERT_NE(range, nullptr);
+
+  Body()->SetCurrent(formatted, true, false);
+  ASSERT_EQ(Body()->SelRect(), (Rect{1, 9, 2, 10}));
+  EXPECT_EQ(range->Font().Style(), zqbase::fsBold);
+  EXPECT_EQ(range->Color(), zqbase::RGB(1, 2, 3));
+  // Moving to the empty cell shows the body's default cell again; reading
+  // the top-left cell formatted nothing and created no cell.
+  Body()->SetCurrent(empty, true, false);
+  ASSERT_EQ(Body()->SelRect(), (Rect{2, 9, 3, 10}));
+  EXPECT_NE(range->Font().Style(), zqbase::fsBold);
+  EXPECT_NE(range->Color(), zqbase::RGB(1, 2, 3));
+  EXPECT_EQ(body.GetCell(empty), nullptr);
+  EXPECT_EQ(bold->Font().Style(), zqbase::fsBold);
+  EXPECT_EQ(changes, 0);
+}
+
+}  // namespace

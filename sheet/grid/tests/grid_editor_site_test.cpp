@@ -43,6 +43,7 @@ class RecordingHost : public zq::ZQEditorHost {
   zq::TZQCell* EditedCell() const override { return cell_; }
   bool CellClick(zq::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override { return false; }
   bool StartWithInput(QInputMethodEvent*) override { return false; }
+  void UpdateLayout() override {}
   void UpdateBounds() override { ++calls_.bounds_updates; }
   bool StartWithKey(QKeyEvent* event) override {
     calls_.typed += event->text().toStdString();
@@ -158,6 +159,23 @@ TEST_F(EditorSiteTest, HidingTheEditedColumnClosesTheEditorAndOthersDoNot) {
   sheet.SetLineVisible(1, zq::sCols, false);
   EXPECT_EQ(grid->EditMode(), 0);
   EXPECT_EQ(calls_.closes, 1);  // stored on the way out
+}
+
+TEST_F(EditorSiteTest, ADoubleClickEditsAValueAndEntersAnEmptyCell) {
+  int clicks = 0;
+  grid->OnCellClick = [&](QObject*, zq::Point) { ++clicks; };
+  QRect filled, empty;
+  ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, filled, 0));
+  ASSERT_TRUE(Body()->CellsToPixels({2, 8, 3, 9}, empty, 0));
+  ASSERT_NE(sheet.FindCell(1, 3), nullptr);
+  ASSERT_EQ(sheet.FindCell(2, 8), nullptr);
+  widgettest::DoubleClick(Body()->viewport(), filled.center());
+  EXPECT_EQ(clicks, 1);  // the first click only
+  EXPECT_EQ(calls_.opened_mode, 2);
+  grid->SetEditMode(0);
+  widgettest::DoubleClick(Body()->viewport(), empty.center());
+  EXPECT_EQ(calls_.opened_mode, 1);
+  EXPECT_EQ(Body()->Current(), (zq::Point{2, 8}));
 }
 
 TEST_F(EditorSiteTest, ScrollingMovesAnOpenEditor) {

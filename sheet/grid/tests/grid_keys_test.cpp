@@ -142,6 +142,14 @@ TEST_F(GridFixture, PageDownMovesByAScreenAndScrolls) {
   EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
 }
 
+TEST_F(GridFixture, AColumnTitleTakesInTheBodysMergedAreasAcrossIt) {
+  // The heading is merged over every column of the first body row.
+  zq::TZQView* band = grid->View(zq::sCols);
+  band->SetSelection({2, 0, 3, 1}, band->Current(), band);
+  EXPECT_EQ(band->SelRect(), (Rect{0, 0, 6, 1}));
+  EXPECT_EQ(Body()->SelRect(), (Rect{0, 0, 6, sheet.RowCount()}));
+}
+
 TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
   // The sample's heading spans every column; a column is then all of them.
   sheet.Section(zq::sClient).RemoveUnions({0, 0, 6, 1});
@@ -202,6 +210,13 @@ TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
   Body()->SetCurrent({1, 3}, true, false);
   Key(grid.get(), Qt::Key_Right);
   EXPECT_EQ(Body()->Current(), (Point{3, 3}));
+  // With nothing left to enter, a wrapping search ends after one round.
+  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oWrapKeys));
+  zq::TZQSectionRange(body, {0, 0, sheet.ColCount(), sheet.RowCount()})
+      .SetStyles(zq::CellStyleBit(zq::csProtect));
+  Point p{3, 3};
+  EXPECT_FALSE(Body()->FindNext(p, zq::dRight, false));
+  EXPECT_EQ(p, (Point{3, 3}));
 }
 
 
@@ -236,6 +251,17 @@ TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
   widgettest::Key(grid.get(), Qt::Key_Up);
   EXPECT_LT(Body()->Current().y, sheet.RowCount() - 1);
   widgettest::Grab(grid.get());
+  // A selection over deleted rows shrinks to what is left, or to the
+  // current cell when nothing of it is left.
+  Body()->SetCurrent({1, 3}, true, false);
+  Body()->SetSelection({1, 3, 3, 7}, Body()->Current(), nullptr);
+  sheet.InsertRows(5, -(sheet.RowCount() - 5));
+  EXPECT_EQ(grid->Selection()->GetRect(), (Rect{1, 3, 3, 5}));
+  Body()->SetCurrent({1, 4}, true, false);
+  Body()->SetSelection({1, 4, 3, 5}, Body()->Current(), nullptr);
+  sheet.InsertRows(4, -1);
+  EXPECT_EQ(Body()->Current(), (Point{1, 3}));
+  EXPECT_EQ(grid->Selection()->GetRect(), (Rect{1, 3, 2, 4}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // wheel and the zoom ladder, the right button and the click events.
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <utility>
 #include <vector>
 
 #include "grid_test_support.h"
@@ -118,6 +119,24 @@ TEST_F(MouseTest, ATitleDragResizesLiveAndTheBodyFollowsOnRelease) {
   EXPECT_EQ(sheet.GetSize(1, zq::sCols), 5);
 }
 
+TEST_F(MouseTest, AResizeReachesASecondGridOnTheSheetAndIsNotEchoed) {
+  zq::TZQGrid other;
+  other.resize(300, 200);
+  other.SetSheet(&sheet);
+  other.SetScale(200);
+  other.show();
+  QApplication::processEvents();
+  const int32_t mine = Body()->Extent().cx;
+  const int32_t theirs = other.Body()->Extent().cx;
+  QWidget* vp = Band()->viewport();
+  const QPoint border = BorderOf(1);
+  Send(vp, QEvent::MouseButtonPress, border);
+  Send(vp, QEvent::MouseMove, border + QPoint(10, 0));
+  Send(vp, QEvent::MouseButtonRelease, border + QPoint(10, 0));
+  EXPECT_EQ(Body()->Extent().cx, mine + 10);         // once, not twice
+  EXPECT_EQ(other.Body()->Extent().cx, theirs + 20);  // at its own zoom
+}
+
 TEST_F(MouseTest, EscapeOrAReleaseOutsideTheGridRestoresTheSize) {
   QWidget* vp = Band()->viewport();
   const int32_t old = sheet.GetSize(1, zq::sCols);
@@ -230,6 +249,44 @@ TEST_F(MouseTest, DraggingPastTheBottomScrollsOnEachTick) {
   const Point offset = Body()->Offset();
   grid->AutoScrollTick();  // a late tick does nothing
   EXPECT_EQ(Body()->Offset(), offset);
+}
+
+TEST_F(MouseTest, MouseEventsComeFromThePaneInGridCoordinates) {
+  std::vector<std::pair<QObject*, QPoint>> downs, ups, moves;
+  grid->OnMouseDown = [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) {
+    downs.emplace_back(s, p);
+  };
+  grid->OnMouseMove = [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) {
+    moves.emplace_back(s, p);
+  };
+  grid->OnMouseUp = [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) {
+    ups.emplace_back(s, p);
+  };
+  QWidget* vp = Body()->viewport();
+  const QPoint at(12, 7);
+  Send(vp, QEvent::MouseButtonPress, at);
+  Send(vp, QEvent::MouseMove, at + QPoint(1, 1));
+  Send(vp, QEvent::MouseButtonRelease, at + QPoint(1, 1));
+  const QPoint origin = Body()->geometry().topLeft();
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].first, Body());
+  EXPECT_EQ(downs[0].second, origin + at);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].second, origin + at + QPoint(1, 1));
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(ups[0].second, origin + at + QPoint(1, 1));
+}
+
+TEST_F(MouseTest, ASheetTakenAwayDuringADragEndsIt) {
+  QWidget* vp = Band()->viewport();
+  const QPoint border = BorderOf(1);
+  Send(vp, QEvent::MouseButtonPress, border);
+  Send(vp, QEvent::MouseMove, border + QPoint(10, 0));
+  grid->SetSheet(nullptr);
+  Send(vp, QEvent::MouseMove, border + QPoint(20, 0));
+  Send(vp, QEvent::MouseButtonRelease, border + QPoint(20, 0));
+  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(grid->ScrollView(), nullptr);
 }
 
 TEST_F(MouseTest, RightClickKeepsASelectionItHitsAndSelectsOutsideIt) {

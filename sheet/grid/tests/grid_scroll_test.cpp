@@ -76,6 +76,17 @@ TEST_F(ScrollGrid, LineAndPageSteps) {
   EXPECT_EQ(Body()->LineStep(zq::sRows, 3, 0), 1000);
 }
 
+TEST_F(ScrollGrid, ScrollingACellIntoViewShowsWholeLinesAtTheTop) {
+  const int h = Body()->ClientSize().height();
+  Body()->ScrollIntoView({0, 40, 1, 41});
+  // The row's bottom meets the pane's bottom, rounded on to a line start.
+  const int32_t exact = 41 * 20 - h;
+  EXPECT_EQ(Body()->Offset().y, (exact + 19) / 20 * 20);
+  EXPECT_EQ(Body()->Offset().y % 20, 0);
+  Body()->ScrollIntoView({0, 5, 1, 6});
+  EXPECT_EQ(Body()->Offset().y, 100);
+}
+
 TEST_F(ScrollGrid, AResizedLineRepaintsFromItselfOnOrShiftsTheOffset) {
   const QSize client = Body()->ClientSize();
   QRect col2;

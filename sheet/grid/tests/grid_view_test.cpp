@@ -181,6 +181,7 @@ TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
   a.SetVertLink(b.get());
   b->SetVertLink(&a);
   a.SetHorzLink(b.get());
+  EXPECT_EQ(b->HorzLink(), &a);  // links are mutual
   a.Body()->ScrollTo({50, 120});
   EXPECT_EQ(b->Body()->Offset(), (zq::Point{100, 240}));
   EXPECT_EQ(a.Body()->Offset(), (zq::Point{50, 120}));

@@ -36,6 +36,10 @@ inline constexpr int32_t kMaxScale = 500;
 
 using TZQGridEvent = std::function<void(QObject* sender, zqbase::Point coord)>;
 using TZQNotify = std::function<void(QObject* sender)>;
+// A mouse press, move (button NoButton) or release over a pane; the pane is
+// the sender and the position is in the grid's coordinates.
+using TZQMouseEvent =
+    std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)>;
 
 // One pane: coordinates, scrolling, painting, current cell and selection
 // of one sector. Cells are in the section's own coordinates; pixels in the
@@ -104,6 +108,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   bool FindNext(zqbase::Point& cell, TZQDirection direction, bool confine) const;
   void ExtendByKey(int key);
   void HideSelection();
+  // The selection takes the properties of its top-left cell.
+  void TakeTopLeftProperties();
   // Brings the current cell and caret back inside the section after lines
   // went away.
   void ClampCurrent();
@@ -340,6 +346,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQGridEvent OnColDblClick, OnRowDblClick, OnCellClick, OnCellDblClick;
   TZQNotify OnSelChanged, OnCurChanged, OnSheetChanged, OnEditModeChanged, OnScaleChanged,
       OnChange;
+  TZQMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
 
   // ---- IZQSheetUser ----
   TZQSheet* GetSheet() override { return sheet_; }
@@ -377,6 +384,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void SetGridShowHint(bool on) override { SetShowHint(on); }
   int32_t GridScale() const override { return scale_; }
   void SetGridScale(int32_t scale) override { SetScale(scale); }
+  void GridEditHint(bool edit) override { EditHint(edit); }
 
   // Lays the panes out (also on resizing).
   void Realign();
