@@ -1150,6 +1150,11 @@ void TZQView::RightPress(QPoint point) {
 }
 
 void TZQView::mousePressEvent(QMouseEvent* event) {
+  clicked_ = event->button() == Qt::LeftButton;
+  MouseDown(event, false);
+}
+
+void TZQView::MouseDown(QMouseEvent* event, bool double_click) {
   // A press in any pane closes an open comment editor, storing its text.
   grid_->EditHint(false);
   // In design mode Ctrl brings the editor host to the pressed pane, and any
@@ -1165,7 +1170,7 @@ void TZQView::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton && grid_->MouseMode() == 0) {
     grid_->MouseHitTest(this, pos);
-    grid_->Dispatch(this, 1, event->modifiers(), false, pos);
+    grid_->Dispatch(this, 1, event->modifiers(), double_click, pos);
   } else if (event->button() == Qt::RightButton) {
     RightPress(pos);
   }
@@ -1191,6 +1196,10 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
   const int mode = grid_->MouseMode();
   const QPoint pos = event->position().toPoint();
+  const bool click = event->button() == Qt::LeftButton && clicked_ && viewport()->rect().contains(pos);
+  if (event->button() == Qt::LeftButton) clicked_ = false;
+  // The click is reported before the release itself is handled.
+  if (click && grid_->OnClick) grid_->OnClick(this);
   if (event->button() == Qt::LeftButton && (mode == 1 || mode == 2)) {
     grid_->Dispatch(this, 3, event->modifiers(), false, pos);
   }
@@ -1200,14 +1209,11 @@ void TZQView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TZQView::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A double click is a second press marked as double.
-  const QPoint pos = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && grid_->MouseMode() == 0) {
-    grid_->MouseHitTest(this, pos);
-    grid_->Dispatch(this, 1, event->modifiers(), true, pos);
-  } else if (event->button() == Qt::RightButton) {
-    RightPress(pos);
-  }
+  // A double click is reported first, then goes on as a second press marked
+  // as double; its release is no click.
+  clicked_ = false;
+  if (event->button() == Qt::LeftButton && grid_->OnDblClick) grid_->OnDblClick(this);
+  MouseDown(event, true);
 }
 
 void TZQView::contextMenuEvent(QContextMenuEvent* event) {

@@ -3,6 +3,8 @@
 // wheel and the zoom ladder, the right button and the click events.
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -275,6 +277,34 @@ TEST_F(MouseTest, MouseEventsComeFromThePaneInGridCoordinates) {
   EXPECT_EQ(moves[0].second, origin + at + QPoint(1, 1));
   ASSERT_EQ(ups.size(), 1u);
   EXPECT_EQ(ups[0].second, origin + at + QPoint(1, 1));
+}
+
+TEST_F(MouseTest, PaneClicksAndDoubleClicksAreTheGridsOwnAndComeFirst) {
+  std::vector<std::string> log;
+  auto name = [this](QObject* s) { return std::string(s == Body() ? "body" : s == Band() ? "band" : "?"); };
+  grid->OnClick = [&](QObject* s) { log.push_back("click " + name(s)); };
+  grid->OnDblClick = [&](QObject* s) { log.push_back("dblclick " + name(s)); };
+  grid->OnCellClick = [&](QObject*, Point) { log.push_back("cell click"); };
+  grid->OnCellDblClick = [&](QObject*, Point) { log.push_back("cell dblclick"); };
+  grid->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { log.push_back("down"); };
+  grid->OnMouseUp = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { log.push_back("up"); };
+  widgettest::DoubleClick(Body()->viewport(), CellCentre(Body(), 1, 3));
+  EXPECT_EQ(log, (std::vector<std::string>{"down", "click body", "cell click", "up", "dblclick body",
+                                           "cell dblclick", "down", "up"}));
+  // A title pane is the sender of its own clicks.
+  log.clear();
+  QWidget* vp = Band()->viewport();
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Band(), 2, 0));
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Band(), 2, 0));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "click band"), 1);
+  // A release outside the pane, and the right button, are no clicks.
+  log.clear();
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Band(), 2, 0));
+  Send(vp, QEvent::MouseButtonRelease, {CellCentre(Band(), 2, 0).x(), vp->height() + 20});
+  widgettest::Press(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
+  widgettest::Release(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("click ", 0) == 0; }),
+            0);
 }
 
 TEST_F(MouseTest, ASheetTakenAwayDuringADragEndsIt) {

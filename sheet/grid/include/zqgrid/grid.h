@@ -179,6 +179,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void ContentChanged() override;
 
   void PaintCommentLink(zqbase::Canvas& canvas);
+  // A left press, or the second press of a double click.
+  void MouseDown(QMouseEvent* event, bool double_click);
 
   bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
   void UpdateScrollBars();
@@ -207,6 +209,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   std::vector<QRect> invalidation_log_;
   std::array<int32_t, 2> scroll_ratio_{1, 1};
   bool bar_action_ = false;
+  // A left press began in this pane and no double click followed: its
+  // release inside the pane is a click.
+  bool clicked_ = false;
   // The sheet's background picture, decoded once per change.
   std::string background_class_;
   std::string background_data_;
@@ -347,6 +352,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQNotify OnSelChanged, OnCurChanged, OnSheetChanged, OnEditModeChanged, OnScaleChanged,
       OnChange;
   TZQMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+  // A left click or double click on a pane (the pane is the sender); the
+  // double click comes before its press reaches OnMouseDown.
+  TZQNotify OnClick, OnDblClick;
 
   // ---- IZQSheetUser ----
   TZQSheet* GetSheet() override { return sheet_; }
