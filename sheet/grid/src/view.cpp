@@ -290,6 +290,16 @@ void TZQView::LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t
     UpdateScrollBars();
     ScrollTo(offset_);
   }
+  // A shown title band is as wide (row band) or as high (column band) as its
+  // title lines, the corner both: it follows a dragged title line at once,
+  // before the panes are laid out again on the release.
+  if (!ClientSize().isEmpty()) {
+    constexpr int kMaxSide = QWIDGETSIZE_MAX;
+    QSize side = size();
+    if (kind_ == sRows || kind_ == sTitle) side.setWidth(std::clamp<int32_t>(extent_.cx, 0, kMaxSide));
+    if (kind_ == sCols || kind_ == sTitle) side.setHeight(std::clamp<int32_t>(extent_.cy, 0, kMaxSide));
+    if (side != size()) resize(side);
+  }
   if (grid_->EditView() == this && grid_->EditorHost() != nullptr &&
       grid_->EditorHost()->EditMode() != 0) {
     grid_->EditorHost()->UpdateBounds();

@@ -307,6 +307,41 @@ TEST_F(MouseTest, PaneClicksAndDoubleClicksAreTheGridsOwnAndComeFirst) {
             0);
 }
 
+TEST_F(MouseTest, ATitleBandFollowsItsDraggedTitleLineAtOnce) {
+  // The row band widens with a dragged title column, the column band heightens
+  // with a dragged title row; the corner does both; the body waits for the
+  // release.
+  struct Case {
+    zq::TZQSector band;
+    bool cols;
+  } cases[] = {{zq::sRows, true}, {zq::sCols, false}};
+  for (const Case& c : cases) {
+    zq::TZQView* band = grid->View(c.band);
+    zq::TZQView* corner = grid->View(zq::sTitle);
+    auto side = [&](QWidget* w) { return c.cols ? w->width() : w->height(); };
+    const int old = side(band);
+    const QRect body_geometry = Body()->geometry();
+    const QPoint border = c.cols ? QPoint(band->Extent().cx - 1, 30) : QPoint(30, band->Extent().cy - 1);
+    const QPoint step = c.cols ? QPoint(20, 0) : QPoint(0, 20);
+    QWidget* vp = band->viewport();
+    Send(vp, QEvent::MouseButtonPress, border);
+    ASSERT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kResize) << c.cols;
+    // The band's one title line ends under the mouse.
+    const int wide = (c.cols ? border.x() : border.y()) + 20;
+    Send(vp, QEvent::MouseMove, border + step);
+    EXPECT_EQ(side(band), wide) << c.cols;
+    EXPECT_EQ(side(corner), wide) << c.cols;
+    EXPECT_EQ(Body()->geometry(), body_geometry) << c.cols;
+    Send(vp, QEvent::MouseMove, border + step / 2);
+    EXPECT_EQ(side(band), wide - 10) << c.cols;
+    Send(vp, QEvent::MouseButtonRelease, border + step / 2);
+    EXPECT_EQ(side(band), wide - 10) << c.cols;
+    EXPECT_EQ(side(corner), wide - 10) << c.cols;
+    EXPECT_EQ(c.cols ? Body()->x() : Body()->y(), (c.cols ? body_geometry.x() : body_geometry.y()) + wide - 10 - old)
+        << c.cols;
+  }
+}
+
 TEST_F(MouseTest, ASheetTakenAwayDuringADragEndsIt) {
   QWidget* vp = Band()->viewport();
   const QPoint border = BorderOf(1);
