@@ -38,6 +38,8 @@ TZQView::TZQView(TZQGrid* grid, TZQSector kind)
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   viewport()->setMouseTracking(true);
+  // Drops are offered to the grid's drag events.
+  viewport()->setAcceptDrops(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   const bool body = kind == sClient;
   setHorizontalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -1224,6 +1226,41 @@ void TZQView::mouseDoubleClickEvent(QMouseEvent* event) {
   clicked_ = false;
   if (event->button() == Qt::LeftButton && grid_->OnDblClick) grid_->OnDblClick(this);
   MouseDown(event, true);
+}
+
+void TZQView::DragOver(QDropEvent* event, TZQDragState state) {
+  const QPoint at = viewport()->mapTo(grid_, event->position().toPoint());
+  if (grid_->OnDragOver && grid_->OnDragOver(this, event->mimeData(), at, state)) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TZQView::dragEnterEvent(QDragEnterEvent* event) {
+  DragOver(event, dsDragEnter);
+  // The moves over the pane are asked too, even when entering here is
+  // refused: a drop may be taken on some cells only.
+  if (!event->isAccepted() && grid_->OnDragOver) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+  }
+}
+
+void TZQView::dragMoveEvent(QDragMoveEvent* event) { DragOver(event, dsDragMove); }
+
+void TZQView::dragLeaveEvent(QDragLeaveEvent* event) {
+  if (grid_->OnDragOver) grid_->OnDragOver(this, nullptr, QPoint(0, 0), dsDragLeave);
+  event->accept();
+}
+
+void TZQView::dropEvent(QDropEvent* event) {
+  if (grid_->OnDragDrop) {
+    grid_->OnDragDrop(this, event->mimeData(), viewport()->mapTo(grid_, event->position().toPoint()));
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
 }
 
 void TZQView::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,6 +1,7 @@
 // The grid's mouse: hit classes and trackers, selection drags with
 // auto-scroll, line resizing in the title bands (live) and the body, the
 // wheel and the zoom ladder, the right button and the click events.
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -339,6 +340,68 @@ TEST_F(MouseTest, ATitleBandFollowsItsDraggedTitleLineAtOnce) {
     EXPECT_EQ(side(corner), wide - 10) << c.cols;
     EXPECT_EQ(c.cols ? Body()->x() : Body()->y(), (c.cols ? body_geometry.x() : body_geometry.y()) + wide - 10 - old)
         << c.cols;
+  }
+}
+
+TEST_F(MouseTest, DragsOverAndDropsOnAPaneAreTheGridsInGridCoordinates) {
+  struct Seen {
+    QObject* sender;
+    QPoint pos;
+    int state;  // -1 for the drop
+    QString text;
+  };
+  std::vector<Seen> seen;
+  QWidget* vp = Body()->viewport();
+  const QPoint origin = Body()->geometry().topLeft();
+  QMimeData data;
+  data.setText("A1");
+  auto enter = [&](QPoint at) {
+    QDragEnterEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+    return e.isAccepted() && e.dropAction() != Qt::IgnoreAction;
+  };
+  auto move = [&](QPoint at) {
+    QDragMoveEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+    return e.isAccepted();
+  };
+  auto drop = [&](QPoint at) {
+    QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+    return e.isAccepted();
+  };
+  // Without a handler nothing is taken.
+  EXPECT_FALSE(enter({5, 5}));
+  // A drop is taken only right of x = 100 in the grid.
+  grid->OnDragOver = [&](QObject* s, const QMimeData* d, QPoint p, zq::TZQDragState st) {
+    seen.push_back({s, p, st, d != nullptr ? d->text() : QString("-")});
+    return p.x() > 100;
+  };
+  grid->OnDragDrop = [&](QObject* s, const QMimeData* d, QPoint p) { seen.push_back({s, p, -1, d->text()}); };
+  // Refused on entering, the moves are still asked.
+  EXPECT_FALSE(enter({5, 5}));
+  EXPECT_TRUE(move({150, 6}));
+  EXPECT_FALSE(move({7, 7}));
+  EXPECT_TRUE(move({150, 8}));
+  EXPECT_TRUE(drop({150, 8}));
+  EXPECT_TRUE(enter({150, 9}));
+  {
+    QDragLeaveEvent e;
+    QApplication::sendEvent(vp, &e);
+  }
+  const Seen expected[] = {{Body(), origin + QPoint(5, 5), zq::dsDragEnter, "A1"},
+                           {Body(), origin + QPoint(150, 6), zq::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(7, 7), zq::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(150, 8), zq::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(150, 8), -1, "A1"},
+                           {Body(), origin + QPoint(150, 9), zq::dsDragEnter, "A1"},
+                           {Body(), QPoint(0, 0), zq::dsDragLeave, "-"}};
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].sender, expected[i].sender) << i;
+    EXPECT_EQ(seen[i].pos, expected[i].pos) << i;
+    EXPECT_EQ(seen[i].state, expected[i].state) << i;
+    EXPECT_EQ(seen[i].text, expected[i].text) << i;
   }
 }
 
