@@ -6,6 +6,7 @@
 #include "commands/prompt.h"
 #include "jxctrls/flatlook.h"
 #include "zqeditors/editors.h"
+#include "zqgridedit/grid_editing.h"
 #include "zqengine/cells.h"
 #include "zqengine/manager.h"
 #include "zqengine/sheet.h"
@@ -35,6 +36,8 @@ void RegisterSheetClasses() {
   zq::TZQManager& manager = zq::GetManager();
   if (manager.CellClassCount() == 0) zq::RegisterCellClasses(manager);
   zqed::RegisterZQEditors(manager);
+  // Every grid made afterwards edits in place with those editors.
+  zqed::InstallGridEditing();
 }
 
 void PrepareApplication() {

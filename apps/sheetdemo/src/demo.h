@@ -39,7 +39,8 @@ class QtEnginePorts {
 };
 
 // The cell classes and the in-cell editor each class asks for, registered
-// with the manager once (the sheet files name their cells' classes).
+// with the manager once (the sheet files name their cells' classes), and
+// in-place editing for every grid made afterwards.
 void RegisterSheetClasses();
 
 // What the program does once the application object exists and before any

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 #include "commands/prompt.h"
 #include "jxctrls/flatlook.h"
@@ -105,6 +106,17 @@ TEST_F(DemoTest, TheDesignerRunsOnceOnTheNewSheetAndTheDocumentGoesAfterwards) {
   EXPECT_TRUE(seen.file.isEmpty());
   EXPECT_EQ(zq::GetManager().SheetCount(), 0);
   EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing written";
+}
+
+TEST_F(DemoTest, AnErrorLeavingTheDesignerFreesTheDocumentOnItsWayOut) {
+  EXPECT_THROW(sheetdemo::RunDemo({},
+                                  [](zq::TZQSheet& sheet, const QString&) {
+                                    ASSERT_EQ(zq::GetManager().SheetCount(), 1);
+                                    sheet.SetText(0, 0, "unsaved");
+                                    throw std::runtime_error("designer failed");
+                                  }),
+               std::runtime_error);
+  EXPECT_EQ(zq::GetManager().SheetCount(), 0);
 }
 
 TEST_F(DemoTest, ASheetFileOnTheCommandLineIsOpenedBeforeTheDesigner) {

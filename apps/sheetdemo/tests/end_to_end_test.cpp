@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -53,7 +56,7 @@ class DemoEndToEndTest : public testing::Test {
     ASSERT_TRUE(dir.isValid());
     sheetdemo::PrepareApplication();
     ports = std::make_unique<sheetdemo::QtEnginePorts>();
-    zq::RegisterCellClasses(zq::GetManager());
+    sheetdemo::RegisterSheetClasses();
   }
   void TearDown() override {
     ports.reset();
@@ -61,12 +64,16 @@ class DemoEndToEndTest : public testing::Test {
     zq::ResetManagerForTesting();
   }
 
-  // The widget keys go to: the grid's focused pane.
-  static QWidget* Keys(TZQSheetDesigner& designer) {
-    designer.Grid()->setFocus();
+  // Keys go where the focus is, as a keyboard's do: the grid's pane first,
+  // then the editor the first typed key opens.
+  static QWidget* Focus(TZQSheetDesigner& designer) {
     QWidget* focused = QApplication::focusWidget();
     return focused != nullptr ? focused : designer.Grid();
   }
+  static void Type(TZQSheetDesigner& designer, const QString& text) {
+    for (QChar c : text) widgettest::Type(Focus(designer), QString(c));
+  }
+  static void Key(TZQSheetDesigner& designer, int key) { widgettest::Key(Focus(designer), key); }
 
   static std::string Text(zq::TZQSheet& sheet, int32_t x, int32_t y) {
     zq::TZQCell* cell = sheet.FindCell(x, y);
@@ -91,14 +98,16 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
     zq::TZQSheet& sheet = *designer.Sheet();
     EXPECT_EQ(designer.windowTitle(), QString::fromUtf8("表单设计器"));
-    QTest::keyClicks(Keys(designer), "Hello demo");
-    QTest::keyClick(Keys(designer), Qt::Key_Return);
+    designer.Grid()->setFocus();
+    Type(designer, "Hello demo");
+    Key(designer, Qt::Key_Return);
     ASSERT_EQ(Text(sheet, 0, 0), "Hello demo");
     EXPECT_TRUE(sheet.Modified());
-    QTest::keyClick(Keys(designer), Qt::Key_Up);  // back to the cell typed in
+    Key(designer, Qt::Key_Up);  // back to the cell typed in
     ASSERT_EQ(designer.Grid()->CurCell(), (zqbase::Point{0, 0}));
     ASSERT_TRUE(designer.Action("ZQFontBold")->Execute());
     ASSERT_EQ(FontStyle(sheet, 0, 0), zqbase::fsBold);
+    widgettest::SavePng(widgettest::Grab(&designer), "sheetdemo-typed-bold");
     ASSERT_TRUE(designer.Action("AFSave")->Execute());
     EXPECT_FALSE(sheet.Modified());
     designer.close();  // saved: nothing to ask
@@ -126,6 +135,46 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
   EXPECT_TRUE(reopened);
   EXPECT_EQ(prompter.designers, 2);
   EXPECT_EQ(zq::GetManager().SheetCount(), 0) << "the document is freed";
+}
+
+// The pages a PDF file holds, read from its page objects; -1 without a file.
+int PdfPageCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+  return static_cast<int>(QString::fromLatin1(file.readAll()).count(page));
+}
+
+TEST_F(DemoEndToEndTest, CtrlPPrintsTheSheetThroughThePrintDialog) {
+  const QString pdf = QDir(dir.path()).filePath("printed.pdf");
+  uikit::PrompterScope scope(prompter);
+  // A person choosing "print to file" in the print dialog.
+  prompter.on_print_dialog = [&](uikit::PrintDialogSpec& spec) {
+    if (spec.printer == nullptr) return false;
+    spec.printer->setOutputFormat(QPrinter::PdfFormat);
+    spec.printer->setOutputFileName(pdf);
+    spec.range = uikit::TPrintRange::prAllPages;
+    return true;
+  };
+  int pages = 0;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    zq::TZQSheet& sheet = *designer.Sheet();
+    sheet.SetRowCount(120);  // more than one page
+    designer.Grid()->setFocus();
+    Type(designer, "printed");
+    Key(designer, Qt::Key_Return);
+    QTest::keyClick(Focus(designer), Qt::Key_P, Qt::ControlModifier);
+    pages = sheet.PageCount();
+    sheet.SetModified(false);  // nothing to save here
+    designer.close();
+  };
+  EXPECT_EQ(sheetdemo::RunDemo({}, sheetdemo::RunSheetDesigner), 0);
+  ASSERT_EQ(prompter.print_dialogs.size(), 1u) << "Ctrl+P opens the print dialog once";
+  EXPECT_EQ(prompter.print_dialogs[0].max_page, pages);
+  EXPECT_GT(pages, 1);
+  EXPECT_EQ(PdfPageCount(pdf), pages);
+  EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(DemoEndToEndTest, ClosingAtOnceAsksNothingAndWritesNothing) {

@@ -53,6 +53,9 @@ void TZQEdit::SetEnterMode(bool on) {
 bool TZQEdit::EditCell(zq::TZQCell* cell) {
   const bool was = Editing();
   bool stored = true;
+  // The open cell is stored by its own editor before another class's
+  // editor replaces it.
+  if (cell && cell_ && cell != cell_) stored = SetCell(nullptr, true);
   if (cell) {
     SetEditorClass(zq::GetManager().Editor(cell->GetCellClass(), cell->Editor()));
     if (editor_) {
@@ -161,6 +164,16 @@ void TZQEdit::UpdateBounds() {
 
 void TZQEdit::LoadFromCell() {
   if (!Editing()) return;
+  UpdateLayout();
+  const int style = editor_->LoadCell(*cell_);
+  button_->SetStyle(static_cast<TZQButtonStyle>(style & 0xFFFF));
+  last_click_.x = INT32_MAX;
+  ref_clicks_ = style > 0xFFFF;
+  AlignChildren();
+}
+
+void TZQEdit::UpdateLayout() {
+  if (!Editing()) return;
   const zq::TZQLayout layout = cell_->Layout();
   vert_align_ = layout.vert_align;
   // The cell's colour (its section's base colour when it has none of its
@@ -181,10 +194,6 @@ void TZQEdit::LoadFromCell() {
     button_->setFont(font());
   }
   editor_->Layout({layout.indent, layout.horz_align});
-  const int style = editor_->LoadCell(*cell_);
-  button_->SetStyle(static_cast<TZQButtonStyle>(style & 0xFFFF));
-  last_click_.x = INT32_MAX;
-  ref_clicks_ = style > 0xFFFF;
   AlignChildren();
 }
 

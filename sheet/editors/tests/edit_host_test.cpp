@@ -91,6 +91,18 @@ TEST_F(EditHostTest, TypingFiveThenRightStoresFive) {
   EXPECT_FALSE(host_->isVisible());
 }
 
+TEST_F(EditHostTest, MovingToACellOfAnotherClassStoresWithTheOldEditor) {
+  zq::TZQCell& number = Number(1, 1, 42);
+  zq::TZQCell& text = *sheet_->GetCell(2, 2);
+  text.SetAsString("words");
+  host_->EditCell(&number);
+  host_->StartWithText("7");
+  host_->EditCell(&text);
+  EXPECT_DOUBLE_EQ(number.AsFloat(), 7);
+  EXPECT_EQ(host_->Cell(), &text);
+  EXPECT_EQ(dynamic_cast<TZQNumEdit*>(host_->Editor()), nullptr);
+}
+
 TEST_F(EditHostTest, F2SwitchesModesAndEscapeKeepsTheOldValue) {
   zq::TZQCell& cell = Number(0, 0, 42, "0.00|s");
   host_->EditCell(&cell);

@@ -463,11 +463,14 @@ void TZQGrid::PageBreaksChanged() {
 
 void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
   InvalidateSector(sector);
-  // The edited cell's formatting changed: the editor takes its new layout.
-  TZQView* view = views_.at(sector);
-  if (rect != nullptr && view == edit_view_ && EditMode() != 0 &&
-      rect->Contains(view->Current())) {
+  // Cells whose formatting changed: an editor on one of them follows,
+  // keeping what is typed.
+  if (rect == nullptr || editor_ == nullptr || editor_->EditMode() == 0) return;
+  if (views_.at(sector) != edit_view_) return;
+  const TZQCell* cell = editor_->EditedCell();
+  if (cell != nullptr && !zqbase::IntersectRect(cell->GetRect(), *rect).IsEmpty()) {
     editor_->UpdateBounds();
+    editor_->UpdateLayout();
   }
 }
 

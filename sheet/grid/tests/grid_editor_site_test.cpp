@@ -43,6 +43,7 @@ class RecordingHost : public zq::ZQEditorHost {
   zq::TZQCell* EditedCell() const override { return cell_; }
   bool CellClick(zq::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override { return false; }
   bool StartWithInput(QInputMethodEvent*) override { return false; }
+  void UpdateLayout() override {}
   void UpdateBounds() override { ++calls_.bounds_updates; }
   bool StartWithKey(QKeyEvent* event) override {
     calls_.typed += event->text().toStdString();

@@ -17,6 +17,7 @@
 #include "jxmenus/menubar.h"
 #include "zqactions/format_actions.h"
 #include "zqactions/grid_action.h"
+#include "zqactions/view_actions.h"
 #include "zqbase/stream.h"
 #include "zqdesigners/icons.h"
 #include "zqdesigners/sheet_commands.h"
@@ -26,6 +27,8 @@
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
+#include "zqeditors/editors.h"
+#include "zqgridedit/grid_editing.h"
 #include "zqpreview/preview.h"
 
 namespace zqdesign {
@@ -185,6 +188,12 @@ void TZQSheetDesigner::Build() {
   // Opening a sheet file needs the cell classes; a program that registered
   // none gets the standard ones.
   if (zq::GetManager().CellClassCount() == 0) zq::RegisterCellClasses(zq::GetManager());
+  // Its grid edits cells in place; a program that set up no in-place
+  // editing gets the standard editors.
+  if (!zq::GetEditorHostFactory()) {
+    zqed::RegisterZQEditors(zq::GetManager());
+    zqed::InstallGridEditing();
+  }
 
   tool_images_ = new uikit::TImageList(this);
   tool_images_->setObjectName("ToolImages");
@@ -364,6 +373,8 @@ void TZQSheetDesigner::BuildDesignPanel() {
   font_box->SetSizeBox(size_box);
   font_box->SetSelFont(QFont(QStringLiteral("Arial"), 8));
   if (auto* face = dynamic_cast<zq::TZQFontFace*>(Action("ZQFontFace"))) face->SetFontBox(font_box);
+  if (auto* zoom = dynamic_cast<zq::TZQZoomAction*>(Action("ZQZoom")))
+    zoom->SetZoomBox(static_cast<jx::TJXZoomBox*>(standard.at("CVZoom")));
   const std::pair<const char*, jx::TJXColorToolButton*> colors[] = {
       {"ZQBorderColor", static_cast<jx::TJXColorToolButton*>(standard.at("BFBorderColor"))},
       {"ZQFontColor", static_cast<jx::TJXColorToolButton*>(formatting.at("BFFontColor"))},
@@ -546,7 +557,9 @@ void TZQSheetDesigner::SetSheet(zq::TZQSheet* sheet) {
 void TZQSheetDesigner::SheetFreed() {
   // The sheet is on its way out: forget it without touching it again.
   sheet_ = nullptr;
-  if (preview_->Sheet() != nullptr) APCloseExecute();
+  // The preview may have let go already (the sheet tells its users first):
+  // the panel says whether the preview is shown.
+  if (!preview_panel_->isHidden()) APCloseExecute();
   grid_->SetSheet(nullptr);
 }
 

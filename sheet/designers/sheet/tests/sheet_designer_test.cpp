@@ -17,6 +17,7 @@
 #include <string>
 
 #include "jxctrls/edits.h"
+#include "jxctrls/pickbox.h"
 #include "jxmenus/menubar.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
@@ -173,9 +174,8 @@ TEST_F(SheetDesignerTest, TheActionListHoldsOneHundredActionsByCategory) {
   }
 }
 
-TEST_F(SheetDesignerTest, ActionClassesStillMissingFromThisBuild) {
-  const QStringList pending = PendingActions(*designer_->Actions());
-  if (!pending.isEmpty()) GTEST_SKIP() << "stand-ins for: " << pending.join(", ").toStdString();
+TEST_F(SheetDesignerTest, EveryActionIsItsOwnClass) {
+  EXPECT_EQ(PendingActions(*designer_->Actions()), QStringList());
 }
 
 // ---- shortcuts ----
@@ -327,6 +327,61 @@ TEST_F(SheetDesignerTest, StatusBarNamesTheCellAndTheSelection) {
   EXPECT_EQ(TZQSheetDesigner::EditModeName(2), "Edit");
 }
 
+TEST_F(SheetDesignerTest, TheFontBoxFollowsTheSelectedCell) {
+  designer_->show();
+  zq::TZQFont& font = sheet_.GetCell(0, 1)->Font();
+  font.SetName("Courier New");
+  font.SetSize(14);
+  font.SetStyle(zqbase::fsBold);
+  designer_->Grid()->Body()->SelectCell({0, 1});
+  designer_->UpdateSelProps();
+  auto* box = designer_->findChild<jx::TJXFontBox*>("CFFontSelect");
+  EXPECT_EQ(box->SelFont().family(), "Courier New");
+  EXPECT_EQ(box->SelFont().pointSize(), 14);
+  EXPECT_TRUE(box->SelFont().bold());
+}
+
+TEST_F(SheetDesignerTest, DoubleClickedTitlesFitTheirLine) {
+  designer_->show();
+  sheet_.SetText(1, 0, "a rather long piece of text for column B");
+  const int32_t narrow = sheet_.GetLineSize(1, zq::sCols);
+  const int32_t row = sheet_.GetLineSize(0, zq::sRows);
+  designer_->Grid()->OnColDblClick(designer_->Grid(), {1, -1});
+  EXPECT_GT(sheet_.GetLineSize(1, zq::sCols), narrow);
+  EXPECT_EQ(sheet_.GetLineSize(0, zq::sRows), row);
+  sheet_.SetLineSize(2, zq::sRows, 80);
+  designer_->Grid()->OnRowDblClick(designer_->Grid(), {-1, 2});
+  EXPECT_LT(sheet_.GetLineSize(2, zq::sRows), 80);
+}
+
+TEST_F(SheetDesignerTest, TypingEditsTheCellInPlaceAndTheStatusBarShowsTheMode) {
+  ShowActive();
+  designer_->Grid()->setFocus();
+  designer_->Grid()->Body()->SelectCell({1, 2});
+  // The first key opens the editor, which takes the rest.
+  QTest::keyClicks(QApplication::focusWidget(), "t");
+  QTest::keyClicks(QApplication::focusWidget(), "yped");
+  EXPECT_EQ(designer_->StatusBar()->PanelText(3), "Enter");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(TextAt(sheet_, 1, 2), "typed");
+  EXPECT_EQ(designer_->StatusBar()->PanelText(3), "");
+  EXPECT_TRUE(sheet_.Modified());
+}
+
+TEST_F(SheetDesignerTest, AChoiceInADropDownBoxGivesTheKeyboardBackToTheGrid) {
+  ShowActive();
+  for (const char* name : {"CVZoom", "CFFontSelect", "CFFontSize"}) {
+    auto* box = designer_->findChild<jx::TJXPickList*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus()) << name;
+    box->showPopup();
+    box->hidePopup();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == designer_->Grid() || designer_->Grid()->isAncestorOf(focus)) << name;
+  }
+}
+
 // ---- the number dialog ----
 
 TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
@@ -371,8 +426,6 @@ TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
 TEST_F(SheetDesignerTest, CountDialogsEditTitlesFromATitleCellAndCapTheirInput) {
   sheet_.SetTitleRows(1);
   designer_->show();
-  zq::TZQView* titles = designer_->Grid()->View(zq::sTitle);
-  ASSERT_NE(titles, nullptr);
   int max = 0;
   QString caption;
   prompter_.on_show_modal = [&](uikit::TForm& form) {
@@ -381,15 +434,21 @@ TEST_F(SheetDesignerTest, CountDialogsEditTitlesFromATitleCellAndCapTheirInput) 
     designer_->NumberEdit()->SetAsInteger(3);
     return uikit::mrOk;
   };
-  designer_->Grid()->EditView()->SelectCell({0, 0});
-  if (designer_->Grid()->Row() >= 0) {
-    // Move the current cell into the title row through the sheet's view.
-    GTEST_SKIP() << "the grid offers no title-row current cell here";
-  }
+  // In design mode a title cell of the column band can be the current one.
+  zq::TZQView* titles = designer_->Grid()->View(zq::sCols);
+  designer_->Grid()->SetEditView(titles);
+  titles->SelectCell({0, 0});
+  ASSERT_LT(designer_->Grid()->Row(), 0);
   Run("AFRowCount");
   EXPECT_EQ(caption, "Title Row Count");
   EXPECT_EQ(sheet_.TitleRows(), 3);
-  EXPECT_LE(max, kMaxLineCountInput);
+  EXPECT_EQ(max, kMaxLineCountInput);
+  // Back in the body, the same command edits the row count.
+  designer_->Grid()->SetEditView(designer_->Grid()->Body());
+  designer_->Grid()->Body()->SelectCell({0, 0});
+  Run("AFRowCount");
+  EXPECT_EQ(caption, "Row Count");
+  EXPECT_EQ(sheet_.RowCount(), 3);
 }
 
 TEST_F(SheetDesignerTest, SizeDialogsCapLineSizes) {
@@ -518,6 +577,20 @@ TEST_F(SheetDesignerTest, ASheetFreedElsewhereIsLetGo) {
   delete other;
   EXPECT_EQ(designer_->Sheet(), nullptr);
   EXPECT_EQ(designer_->Grid()->Sheet(), nullptr);
+
+  // Freed while previewed: back to the design panel, with nothing shown.
+  other = new zq::TZQSheet();
+  designer_->SetSheet(other);
+  designer_->show();
+  Run("AFPrintPreview");
+  ASSERT_TRUE(designer_->PreviewPanel()->isVisible());
+  delete other;
+  EXPECT_EQ(designer_->Sheet(), nullptr);
+  EXPECT_EQ(designer_->Preview()->Sheet(), nullptr);
+  EXPECT_FALSE(designer_->PreviewPanel()->isVisible());
+  EXPECT_TRUE(designer_->DesignPanel()->isVisible());
+  Action("AFPrintPreview")->Update();
+  EXPECT_FALSE(Action("AFPrintPreview")->Enabled());
 }
 
 TEST_F(SheetDesignerTest, TheLineStyleButtonShowsTheLastChosenStyle) {
@@ -563,6 +636,25 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   EXPECT_FALSE(Item("PMFMerge")->isVisible());
   EXPECT_TRUE(Item("PMFUnmerge")->isVisible());
   popup->Menu()->hide();
+}
+
+TEST_F(SheetDesignerTest, ViewRadioItemsAndTheBackgroundCaptionFollowTheGrid) {
+  ShowActive();
+  designer_->Grid()->setFocus();
+  auto checked = [&](const char* name) {
+    Item(name)->Action()->Update();
+    return Item(name)->isChecked();
+  };
+  EXPECT_TRUE(checked("ViewNormal"));
+  EXPECT_FALSE(checked("ViewLayout"));
+  uikit::Guarded([&] { Action("ZQPageBreakView")->Execute(); });
+  EXPECT_TRUE(designer_->Grid()->HasOption(zq::oPageBreak));
+  EXPECT_FALSE(checked("ViewNormal"));
+  EXPECT_TRUE(checked("ViewLayout"));
+  // The Sheet submenu's background item reads as its action.
+  Action("ZQSheetBackground")->Update();
+  EXPECT_EQ(Item("SheetBackground")->Caption(), "Background...");
+  EXPECT_TRUE(Item("SheetBackground")->text().startsWith("Background..."));
 }
 
 TEST_F(SheetDesignerTest, ShowSheetDesignerRunsModallyAndFrees) {

@@ -17,15 +17,24 @@ namespace {
 // The Qt key of a navigation key code (33 to 40), 0 for any other.
 int QtKeyOf(uikit::Word key) {
   switch (key) {
-    case uikit::VK_PRIOR: return Qt::Key_PageUp;
-    case uikit::VK_NEXT: return Qt::Key_PageDown;
-    case uikit::VK_END: return Qt::Key_End;
-    case uikit::VK_HOME: return Qt::Key_Home;
-    case uikit::VK_LEFT: return Qt::Key_Left;
-    case uikit::VK_UP: return Qt::Key_Up;
-    case uikit::VK_RIGHT: return Qt::Key_Right;
-    case uikit::VK_DOWN: return Qt::Key_Down;
-    default: return 0;
+    case uikit::VK_PRIOR:
+      return Qt::Key_PageUp;
+    case uikit::VK_NEXT:
+      return Qt::Key_PageDown;
+    case uikit::VK_END:
+      return Qt::Key_End;
+    case uikit::VK_HOME:
+      return Qt::Key_Home;
+    case uikit::VK_LEFT:
+      return Qt::Key_Left;
+    case uikit::VK_UP:
+      return Qt::Key_Up;
+    case uikit::VK_RIGHT:
+      return Qt::Key_Right;
+    case uikit::VK_DOWN:
+      return Qt::Key_Down;
+    default:
+      return 0;
   }
 }
 
@@ -46,7 +55,8 @@ void InstallGridEditing() {
     if (view == nullptr) return nullptr;
     return std::make_unique<ZQGridEditorHost>(*view);
   });
-  zq::SetCommentHostFactory([](zq::TZQGrid& grid) { return std::make_unique<ZQGridComments>(grid); });
+  zq::SetCommentHostFactory(
+      [](zq::TZQGrid& grid) { return std::make_unique<ZQGridComments>(grid); });
 }
 
 // ---- ZQGridEditorHost ----
@@ -112,9 +122,10 @@ bool ZQGridEditorHost::OpenForTyping() {
   return true;
 }
 
-bool ZQGridEditorHost::CellClick(zqbase::Point cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                 bool double_click) {
-  auto shift = static_cast<uikit::TShiftState>(uikit::ShiftFromModifiers(modifiers) | uikit::ShiftFromButtons(button));
+bool ZQGridEditorHost::CellClick(zqbase::Point cell, Qt::MouseButton button,
+                                 Qt::KeyboardModifiers modifiers, bool double_click) {
+  auto shift = static_cast<uikit::TShiftState>(uikit::ShiftFromModifiers(modifiers) |
+                                               uikit::ShiftFromButtons(button));
   if (double_click) shift = static_cast<uikit::TShiftState>(shift | uikit::ssDouble);
   return host_->CellClick(cell, shift);
 }
@@ -149,7 +160,8 @@ void ZQGridEditorHost::PaneKeyPress(char16_t& key) {
 
 bool ZQGridEditorHost::PaneTab(bool backward) {
   if (!view_.Grid()->HasOption(zq::oTabKeys)) return false;
-  return SendKey(backward ? Qt::Key_Backtab : Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+  return SendKey(backward ? Qt::Key_Backtab : Qt::Key_Tab,
+                 backward ? Qt::ShiftModifier : Qt::NoModifier);
 }
 
 void ZQGridEditorHost::EditModeChanged() {
@@ -221,7 +233,9 @@ void ZQGridComments::SetCommentRect(const QRect& rect, bool shown) {
   grid_.SetCommentRect(shown ? grid_.Body() : nullptr, rect);
 }
 
-void ZQGridComments::InvalidateConnector(const QRect& rect) { grid_.Body()->viewport()->update(rect); }
+void ZQGridComments::InvalidateConnector(const QRect& rect) {
+  grid_.Body()->viewport()->update(rect);
+}
 
 void ZQGridComments::HideTip() {
   tip_timer_.stop();
@@ -256,16 +270,18 @@ bool ZQGridComments::ShowTipAt(QPoint pos) {
 }
 
 bool ZQGridComments::TitleTip(zq::TZQView& view, QPoint pos, QPoint global) {
-  TZQHintRequest request;
+  // No tip while the mouse drags or a comment editor is open; a title
+  // cell's comment shows in the standard tip, with no connector.
+  QString text;
   zq::Point cell;
-  if (view.Section() != nullptr && view.PointToCell(pos, false, cell))
-    request.text = QString::fromStdString(view.Section()->CellHint(cell));
-  if (!request.text.isEmpty()) PrepareCommentHint(*this, pos, request);
-  if (request.text.isEmpty()) {
+  if (MouseMode() == 0 && !CommentEditorOpen() && view.Section() != nullptr &&
+      view.PointToCell(pos, false, cell))
+    text = QString::fromStdString(view.Section()->CellHint(cell));
+  if (text.isEmpty()) {
     QToolTip::hideText();
     return false;
   }
-  QToolTip::showText(global, request.text, view.viewport(), QRect(), request.hide_timeout);
+  QToolTip::showText(global, text, view.viewport(), QRect(), kCommentHideTimeout);
   return true;
 }
 
@@ -275,12 +291,18 @@ bool ZQGridComments::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ToolTip: {
       auto* help = static_cast<QHelpEvent*>(event);
       uikit::Guarded([&] {
+        // A grid whose comments are switched off shows no tips.
+        if (!grid_.ShowHint()) {
+          HideTip();
+          return;
+        }
         if (body) {
           ShowTipAt(help->pos());
           return;
         }
         for (zq::TZQSector kind : {zq::sCols, zq::sRows, zq::sTitle}) {
-          if (watched == grid_.View(kind)->viewport()) TitleTip(*grid_.View(kind), help->pos(), help->globalPos());
+          if (watched == grid_.View(kind)->viewport())
+            TitleTip(*grid_.View(kind), help->pos(), help->globalPos());
         }
       });
       return true;
@@ -288,7 +310,8 @@ bool ZQGridComments::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
       // The tip goes when the mouse leaves its cell.
       if (body && tip_cell_) {
-        const std::optional<zq::Rect> cell = CellAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        const std::optional<zq::Rect> cell =
+            CellAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (!cell || !(*cell == *tip_cell_)) HideTip();
       }
       break;

@@ -122,7 +122,10 @@ TEST_F(GridCommentsTest, TheCommentedCellGoingAwayClosesTheEditorFirst) {
   } cases[] = {
       {"row", [](zq::TZQSheet& s) { s.InsertRows(5, -1); }},
       {"column", [](zq::TZQSheet& s) { s.InsertColumns(2, -1); }},
-      {"cell", [](zq::TZQSheet& s) { s.Section(zq::sClient).ClearCells({2, 5, 3, 6}); }},
+      {"cell",
+       [](zq::TZQSheet& s) {
+         s.Section(zq::sClient).ClearCells({2, 5, 3, 6});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +170,8 @@ TEST_F(GridCommentsTest, PictureOfTheOpenCommentEditor) {
   QApplication::processEvents();
   const QImage image = widgettest::Grab(grid.get());
   widgettest::SavePng(image, "grid-comment-editor-open");
-  const QRect memo = Comments().Memo()->geometry().translated(Body()->viewport()->mapTo(grid.get(), QPoint()));
+  const QRect memo =
+      Comments().Memo()->geometry().translated(Body()->viewport()->mapTo(grid.get(), QPoint()));
   // The hatched frame holds dark and light pixels.
   int dark = 0, light = 0;
   for (int x = memo.left(); x < memo.left() + zqed::kCommentFrame; ++x) {

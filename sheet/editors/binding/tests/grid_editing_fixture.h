@@ -2,9 +2,10 @@
 // of 8 x 30 body cells, shown in a top-level window of a fixed size.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -42,8 +43,12 @@ class GridEditingFixture : public ::testing::Test {
   }
 
   zq::TZQView* Body() { return grid->Body(); }
-  zqed::ZQGridEditorHost& Host() { return dynamic_cast<zqed::ZQGridEditorHost&>(*grid->EditorHost()); }
-  zqed::ZQGridComments& Comments() { return dynamic_cast<zqed::ZQGridComments&>(*grid->CommentHost()); }
+  zqed::ZQGridEditorHost& Host() {
+    return dynamic_cast<zqed::ZQGridEditorHost&>(*grid->EditorHost());
+  }
+  zqed::ZQGridComments& Comments() {
+    return dynamic_cast<zqed::ZQGridComments&>(*grid->CommentHost());
+  }
   zqed::TZQCellEditor* Editor() { return Host().Host().Editor(); }
   QWidget* KeyTarget() { return Editor() != nullptr ? Editor()->KeyTarget() : nullptr; }
   void Current(int col, int row) { Body()->SetCurrent({col, row}, true, true); }
@@ -54,7 +59,8 @@ class GridEditingFixture : public ::testing::Test {
     return pixels.center();
   }
   zq::TZQCell& OfClass(zq::TZQClass cell_class, int col, int row) {
-    zq::TZQSectionRange(sheet.Section(zq::sClient), {col, row, col + 1, row + 1}).SetCellClass(cell_class);
+    zq::TZQSectionRange(sheet.Section(zq::sClient), {col, row, col + 1, row + 1})
+        .SetCellClass(cell_class);
     return *sheet.GetCell(col, row);
   }
   zq::TZQCell& Number(int col, int row, double value, const std::string& format = "0") {
@@ -64,7 +70,9 @@ class GridEditingFixture : public ::testing::Test {
     return cell;
   }
   // The widget that has the focus (keys are sent there, as typed).
-  QWidget* Focus() { return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid.get(); }
+  QWidget* Focus() {
+    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid.get();
+  }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
     widgettest::Key(Focus(), key, modifiers, text);
   }

@@ -127,8 +127,8 @@ TEST_F(GridEditingTest, DoubleClickAndPermanentEditing) {
 
 TEST_F(GridEditingTest, EveryBoundEditorClassOpensForItsCellClass) {
   zq::TZQManager& manager = zq::GetManager();
-  const zq::TZQClass classes[] = {&zq::TZQCString::StaticClass(),  &zq::TZQCStrings::StaticClass(),
-                                  &zq::TZQCInteger::StaticClass(), &zq::TZQCDouble::StaticClass(),
+  const zq::TZQClass classes[] = {&zq::TZQCString::StaticClass(),   &zq::TZQCStrings::StaticClass(),
+                                  &zq::TZQCInteger::StaticClass(),  &zq::TZQCDouble::StaticClass(),
                                   &zq::TZQCCurrency::StaticClass(), &zq::TZQCFormula::StaticClass(),
                                   &zq::TZQCDateTime::StaticClass()};
   int row = 0;
@@ -143,7 +143,8 @@ TEST_F(GridEditingTest, EveryBoundEditorClassOpensForItsCellClass) {
       Current(0, row);
       Key(Qt::Key_F2);
       ASSERT_EQ(grid->EditMode(), 2) << cell_class->name << " editor " << index;
-      std::unique_ptr<zqed::TZQCellEditor> expected = zqed::CreateCellEditor(manager.Editor(cell_class, index), nullptr);
+      std::unique_ptr<zqed::TZQCellEditor> expected =
+          zqed::CreateCellEditor(manager.Editor(cell_class, index), nullptr);
       ASSERT_NE(expected, nullptr);
       const zqed::TZQCellEditor& shown = *Editor();
       EXPECT_EQ(typeid(shown), typeid(*expected)) << cell_class->name << " editor " << index;
@@ -321,6 +322,19 @@ TEST_F(GridEditingTest, ClicksOnCellsWhileEditingAFormulaBecomeReferences) {
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 7);
 }
 
+TEST_F(GridEditingTest, TheEditorFollowsItsCellsFormattingAndKeepsTheText) {
+  Number(1, 1, 5);
+  Current(1, 1);
+  Type("12");
+  auto* edit = dynamic_cast<zqed::TZQNumEdit*>(Editor());
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(edit->Alignment(), zq::haLeft);
+  zq::TZQSectionRange(sheet.Section(zq::sClient), {0, 0, 3, 3}).SetHorzAlign(zq::haRight);
+  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(edit->Alignment(), zq::haRight);
+  EXPECT_EQ(edit->text(), "12");
+}
+
 TEST_F(GridEditingTest, TheSpinnerButtonStepsTheValue) {
   zq::TZQCell& cell = Number(1, 1, 5, "0|s");
   Current(1, 1);
@@ -423,7 +437,8 @@ TEST_F(GridEditingTest, PictureOfTheOpenEditor) {
   widgettest::SavePng(image, "grid-editor-open");
   // The editor shows the typed text over the cell: its pixels differ from
   // an empty cell's background.
-  const QRect r = Host().Host().geometry().translated(Body()->viewport()->mapTo(grid.get(), QPoint()));
+  const QRect r =
+      Host().Host().geometry().translated(Body()->viewport()->mapTo(grid.get(), QPoint()));
   bool ink = false;
   for (int x = r.left() + 2; x < r.right() - 2 && !ink; ++x)
     ink = qGray(image.pixel(x, r.center().y())) < 128;

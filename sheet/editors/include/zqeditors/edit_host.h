@@ -85,6 +85,9 @@ class TZQEdit : public QWidget {
   // reference.
   bool CellClick(zq::Point cell, uikit::TShiftState shift);
   void UpdateBounds();
+  // Colour, font (at the grid's zoom), indent and alignments from the cell
+  // again, keeping what is typed.
+  void UpdateLayout();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

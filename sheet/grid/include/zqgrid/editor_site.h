@@ -61,6 +61,9 @@ class ZQEditorHost {
   virtual TZQCell* EditedCell() const = 0;
   // The cell rectangle moved (scrolling, resizing, zoom).
   virtual void UpdateBounds() = 0;
+  // The cell's colour, font or layout changed: the editor follows, keeping
+  // what is typed.
+  virtual void UpdateLayout() = 0;
   // A typed key that starts editing (Enter mode); returns whether taken.
   virtual bool StartWithKey(QKeyEvent* event) = 0;
   // The same for an input-method event (composing on the cell).

@@ -410,6 +410,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void SetGridShowHint(bool on) override { SetShowHint(on); }
   int32_t GridScale() const override { return scale_; }
   void SetGridScale(int32_t scale) override { SetScale(scale); }
+  void GridEditHint(bool edit) override { EditHint(edit); }
 
   // Lays the panes out (also on resizing).
   void Realign();

@@ -41,6 +41,7 @@ class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
   int EditMode() const override;
   zq::TZQCell* EditedCell() const override { return host_->Cell(); }
   void UpdateBounds() override { host_->UpdateBounds(); }
+  void UpdateLayout() override { host_->UpdateLayout(); }
   bool StartWithKey(QKeyEvent* event) override;
   bool StartWithInput(QInputMethodEvent* event) override;
   bool CellClick(zqbase::Point cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
