@@ -38,6 +38,8 @@ TZQView::TZQView(TZQGrid* grid, TZQSector kind)
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   viewport()->setMouseTracking(true);
+  // Drops are offered to the grid's drag events.
+  viewport()->setAcceptDrops(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   const bool body = kind == sClient;
   setHorizontalScrollBarPolicy(body ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -289,6 +291,16 @@ void TZQView::LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t
   if (lock_ == 0) {
     UpdateScrollBars();
     ScrollTo(offset_);
+  }
+  // A shown title band is as wide (row band) or as high (column band) as its
+  // title lines, the corner both: it follows a dragged title line at once,
+  // before the panes are laid out again on the release.
+  if (!ClientSize().isEmpty()) {
+    constexpr int kMaxSide = QWIDGETSIZE_MAX;
+    QSize side = size();
+    if (kind_ == sRows || kind_ == sTitle) side.setWidth(std::clamp<int32_t>(extent_.cx, 0, kMaxSide));
+    if (kind_ == sCols || kind_ == sTitle) side.setHeight(std::clamp<int32_t>(extent_.cy, 0, kMaxSide));
+    if (side != size()) resize(side);
   }
   if (grid_->EditView() == this && grid_->EditorHost() != nullptr &&
       grid_->EditorHost()->EditMode() != 0) {
@@ -1150,6 +1162,11 @@ void TZQView::RightPress(QPoint point) {
 }
 
 void TZQView::mousePressEvent(QMouseEvent* event) {
+  clicked_ = event->button() == Qt::LeftButton;
+  MouseDown(event, false);
+}
+
+void TZQView::MouseDown(QMouseEvent* event, bool double_click) {
   // A press in any pane closes an open comment editor, storing its text.
   grid_->EditHint(false);
   // In design mode Ctrl brings the editor host to the pressed pane, and any
@@ -1165,7 +1182,7 @@ void TZQView::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton && grid_->MouseMode() == 0) {
     grid_->MouseHitTest(this, pos);
-    grid_->Dispatch(this, 1, event->modifiers(), false, pos);
+    grid_->Dispatch(this, 1, event->modifiers(), double_click, pos);
   } else if (event->button() == Qt::RightButton) {
     RightPress(pos);
   }
@@ -1191,6 +1208,10 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
   const int mode = grid_->MouseMode();
   const QPoint pos = event->position().toPoint();
+  const bool click = event->button() == Qt::LeftButton && clicked_ && viewport()->rect().contains(pos);
+  if (event->button() == Qt::LeftButton) clicked_ = false;
+  // The click is reported before the release itself is handled.
+  if (click && grid_->OnClick) grid_->OnClick(this);
   if (event->button() == Qt::LeftButton && (mode == 1 || mode == 2)) {
     grid_->Dispatch(this, 3, event->modifiers(), false, pos);
   }
@@ -1200,13 +1221,45 @@ void TZQView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TZQView::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A double click is a second press marked as double.
-  const QPoint pos = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && grid_->MouseMode() == 0) {
-    grid_->MouseHitTest(this, pos);
-    grid_->Dispatch(this, 1, event->modifiers(), true, pos);
-  } else if (event->button() == Qt::RightButton) {
-    RightPress(pos);
+  // A double click is reported first, then goes on as a second press marked
+  // as double; its release is no click.
+  clicked_ = false;
+  if (event->button() == Qt::LeftButton && grid_->OnDblClick) grid_->OnDblClick(this);
+  MouseDown(event, true);
+}
+
+void TZQView::DragOver(QDropEvent* event, TZQDragState state) {
+  const QPoint at = viewport()->mapTo(grid_, event->position().toPoint());
+  if (grid_->OnDragOver && grid_->OnDragOver(this, event->mimeData(), at, state)) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TZQView::dragEnterEvent(QDragEnterEvent* event) {
+  DragOver(event, dsDragEnter);
+  // The moves over the pane are asked too, even when entering here is
+  // refused: a drop may be taken on some cells only.
+  if (!event->isAccepted() && grid_->OnDragOver) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+  }
+}
+
+void TZQView::dragMoveEvent(QDragMoveEvent* event) { DragOver(event, dsDragMove); }
+
+void TZQView::dragLeaveEvent(QDragLeaveEvent* event) {
+  if (grid_->OnDragOver) grid_->OnDragOver(this, nullptr, QPoint(0, 0), dsDragLeave);
+  event->accept();
+}
+
+void TZQView::dropEvent(QDropEvent* event) {
+  if (grid_->OnDragDrop) {
+    grid_->OnDragDrop(this, event->mimeData(), viewport()->mapTo(grid_, event->position().toPoint()));
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
   }
 }
 

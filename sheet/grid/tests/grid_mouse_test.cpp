@@ -1,8 +1,11 @@
 // The grid's mouse: hit classes and trackers, selection drags with
 // auto-scroll, line resizing in the title bands (live) and the body, the
 // wheel and the zoom ladder, the right button and the click events.
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -275,6 +278,131 @@ TEST_F(MouseTest, MouseEventsComeFromThePaneInGridCoordinates) {
   EXPECT_EQ(moves[0].second, origin + at + QPoint(1, 1));
   ASSERT_EQ(ups.size(), 1u);
   EXPECT_EQ(ups[0].second, origin + at + QPoint(1, 1));
+}
+
+TEST_F(MouseTest, PaneClicksAndDoubleClicksAreTheGridsOwnAndComeFirst) {
+  std::vector<std::string> log;
+  auto name = [this](QObject* s) { return std::string(s == Body() ? "body" : s == Band() ? "band" : "?"); };
+  grid->OnClick = [&](QObject* s) { log.push_back("click " + name(s)); };
+  grid->OnDblClick = [&](QObject* s) { log.push_back("dblclick " + name(s)); };
+  grid->OnCellClick = [&](QObject*, Point) { log.push_back("cell click"); };
+  grid->OnCellDblClick = [&](QObject*, Point) { log.push_back("cell dblclick"); };
+  grid->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { log.push_back("down"); };
+  grid->OnMouseUp = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { log.push_back("up"); };
+  widgettest::DoubleClick(Body()->viewport(), CellCentre(Body(), 1, 3));
+  EXPECT_EQ(log, (std::vector<std::string>{"down", "click body", "cell click", "up", "dblclick body",
+                                           "cell dblclick", "down", "up"}));
+  // A title pane is the sender of its own clicks.
+  log.clear();
+  QWidget* vp = Band()->viewport();
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Band(), 2, 0));
+  Send(vp, QEvent::MouseButtonRelease, CellCentre(Band(), 2, 0));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "click band"), 1);
+  // A release outside the pane, and the right button, are no clicks.
+  log.clear();
+  Send(vp, QEvent::MouseButtonPress, CellCentre(Band(), 2, 0));
+  Send(vp, QEvent::MouseButtonRelease, {CellCentre(Band(), 2, 0).x(), vp->height() + 20});
+  widgettest::Press(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
+  widgettest::Release(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("click ", 0) == 0; }),
+            0);
+}
+
+TEST_F(MouseTest, ATitleBandFollowsItsDraggedTitleLineAtOnce) {
+  // The row band widens with a dragged title column, the column band heightens
+  // with a dragged title row; the corner does both; the body waits for the
+  // release.
+  struct Case {
+    zq::TZQSector band;
+    bool cols;
+  } cases[] = {{zq::sRows, true}, {zq::sCols, false}};
+  for (const Case& c : cases) {
+    zq::TZQView* band = grid->View(c.band);
+    zq::TZQView* corner = grid->View(zq::sTitle);
+    auto side = [&](QWidget* w) { return c.cols ? w->width() : w->height(); };
+    const int old = side(band);
+    const QRect body_geometry = Body()->geometry();
+    const QPoint border = c.cols ? QPoint(band->Extent().cx - 1, 30) : QPoint(30, band->Extent().cy - 1);
+    const QPoint step = c.cols ? QPoint(20, 0) : QPoint(0, 20);
+    QWidget* vp = band->viewport();
+    Send(vp, QEvent::MouseButtonPress, border);
+    ASSERT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kResize) << c.cols;
+    // The band's one title line ends under the mouse.
+    const int wide = (c.cols ? border.x() : border.y()) + 20;
+    Send(vp, QEvent::MouseMove, border + step);
+    EXPECT_EQ(side(band), wide) << c.cols;
+    EXPECT_EQ(side(corner), wide) << c.cols;
+    EXPECT_EQ(Body()->geometry(), body_geometry) << c.cols;
+    Send(vp, QEvent::MouseMove, border + step / 2);
+    EXPECT_EQ(side(band), wide - 10) << c.cols;
+    Send(vp, QEvent::MouseButtonRelease, border + step / 2);
+    EXPECT_EQ(side(band), wide - 10) << c.cols;
+    EXPECT_EQ(side(corner), wide - 10) << c.cols;
+    EXPECT_EQ(c.cols ? Body()->x() : Body()->y(), (c.cols ? body_geometry.x() : body_geometry.y()) + wide - 10 - old)
+        << c.cols;
+  }
+}
+
+TEST_F(MouseTest, DragsOverAndDropsOnAPaneAreTheGridsInGridCoordinates) {
+  struct Seen {
+    QObject* sender;
+    QPoint pos;
+    int state;  // -1 for the drop
+    QString text;
+  };
+  std::vector<Seen> seen;
+  QWidget* vp = Body()->viewport();
+  const QPoint origin = Body()->geometry().topLeft();
+  QMimeData data;
+  data.setText("A1");
+  auto enter = [&](QPoint at) {
+    QDragEnterEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+    return e.isAccepted() && e.dropAction() != Qt::IgnoreAction;
+  };
+  auto move = [&](QPoint at) {
+    QDragMoveEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+    return e.isAccepted();
+  };
+  auto drop = [&](QPoint at) {
+    QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+    return e.isAccepted();
+  };
+  // Without a handler nothing is taken.
+  EXPECT_FALSE(enter({5, 5}));
+  // A drop is taken only right of x = 100 in the grid.
+  grid->OnDragOver = [&](QObject* s, const QMimeData* d, QPoint p, zq::TZQDragState st) {
+    seen.push_back({s, p, st, d != nullptr ? d->text() : QString("-")});
+    return p.x() > 100;
+  };
+  grid->OnDragDrop = [&](QObject* s, const QMimeData* d, QPoint p) { seen.push_back({s, p, -1, d->text()}); };
+  // Refused on entering, the moves are still asked.
+  EXPECT_FALSE(enter({5, 5}));
+  EXPECT_TRUE(move({150, 6}));
+  EXPECT_FALSE(move({7, 7}));
+  EXPECT_TRUE(move({150, 8}));
+  EXPECT_TRUE(drop({150, 8}));
+  EXPECT_TRUE(enter({150, 9}));
+  {
+    QDragLeaveEvent e;
+    QApplication::sendEvent(vp, &e);
+  }
+  const Seen expected[] = {{Body(), origin + QPoint(5, 5), zq::dsDragEnter, "A1"},
+                           {Body(), origin + QPoint(150, 6), zq::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(7, 7), zq::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(150, 8), zq::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(150, 8), -1, "A1"},
+                           {Body(), origin + QPoint(150, 9), zq::dsDragEnter, "A1"},
+                           {Body(), QPoint(0, 0), zq::dsDragLeave, "-"}};
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].sender, expected[i].sender) << i;
+    EXPECT_EQ(seen[i].pos, expected[i].pos) << i;
+    EXPECT_EQ(seen[i].state, expected[i].state) << i;
+    EXPECT_EQ(seen[i].text, expected[i].text) << i;
+  }
 }
 
 TEST_F(MouseTest, ASheetTakenAwayDuringADragEndsIt) {

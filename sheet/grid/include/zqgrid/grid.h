@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QDropEvent>
 #include <QFrame>
 #include <QImage>
 #include <QPointer>
@@ -40,6 +41,14 @@ using TZQNotify = std::function<void(QObject* sender)>;
 // the sender and the position is in the grid's coordinates.
 using TZQMouseEvent =
     std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)>;
+// Something dragged over a pane: entering it, leaving it (no data, position
+// (0, 0)) or moving over it. The pane is the sender and the position is in
+// the grid's coordinates; the answer says whether a drop there is taken.
+enum TZQDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+using TZQDragOverEvent =
+    std::function<bool(QObject* sender, const QMimeData* source, QPoint pos, TZQDragState state)>;
+// Something dropped on a pane (pane as sender, position in grid coordinates).
+using TZQDragDropEvent = std::function<void(QObject* sender, const QMimeData* source, QPoint pos)>;
 
 // One pane: coordinates, scrolling, painting, current cell and selection
 // of one sector. Cells are in the section's own coordinates; pixels in the
@@ -166,6 +175,10 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -179,6 +192,10 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void ContentChanged() override;
 
   void PaintCommentLink(zqbase::Canvas& canvas);
+  // A left press, or the second press of a double click.
+  void MouseDown(QMouseEvent* event, bool double_click);
+  // A drag entering or moving over the pane: the grid's OnDragOver decides.
+  void DragOver(QDropEvent* event, TZQDragState state);
 
   bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
   void UpdateScrollBars();
@@ -207,6 +224,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   std::vector<QRect> invalidation_log_;
   std::array<int32_t, 2> scroll_ratio_{1, 1};
   bool bar_action_ = false;
+  // A left press began in this pane and no double click followed: its
+  // release inside the pane is a click.
+  bool clicked_ = false;
   // The sheet's background picture, decoded once per change.
   std::string background_class_;
   std::string background_data_;
@@ -347,6 +367,12 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQNotify OnSelChanged, OnCurChanged, OnSheetChanged, OnEditModeChanged, OnScaleChanged,
       OnChange;
   TZQMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+  // A left click or double click on a pane (the pane is the sender); the
+  // double click comes before its press reaches OnMouseDown.
+  TZQNotify OnClick, OnDblClick;
+  // Dragging over the panes and dropping on them.
+  TZQDragOverEvent OnDragOver;
+  TZQDragDropEvent OnDragDrop;
 
   // ---- IZQSheetUser ----
   TZQSheet* GetSheet() override { return sheet_; }
