@@ -163,7 +163,7 @@ void TZQSheet::CellChanged(TZQCell& cell, TZQProp group, uint32_t /*detail*/) {
   // Only an in-cell editor follows these changes; a comment editor on the
   // cell stays.
   if (!cell.HasState(TZQPersistent::kEditing)) return;
-  Notify([&](IZQSheetUser& u) { u.CellRemoved(cell); });
+  Notify([&](IZQSheetUser& u) { u.EditedCellChanged(cell); });
 }
 
 void TZQSheet::SetModified(bool modified) {

@@ -492,6 +492,15 @@ void TZQGrid::CellRemoved(TZQCell& cell) {
   }
 }
 
+void TZQGrid::EditedCellChanged(TZQCell& cell) {
+  // The cell stays and takes a new class, layout or font: editing stops,
+  // storing what was typed into it first, so formatting a cell while typing
+  // in it loses nothing.
+  if (editor_ != nullptr && editor_->EditMode() != 0 && editor_->EditedCell() == &cell) {
+    editor_->EditCell(nullptr, 0);
+  }
+}
+
 void TZQGrid::SelectionsChanged(int /*flag*/) {
   ResetSelections(false);
   InvalidateViews();

@@ -446,3 +446,23 @@ TEST_F(GridEditingTest, PictureOfTheOpenEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridEditingTest, FormattingTheCellWhileTypingStoresWhatWasTyped) {
+  Number(1, 1, 5);
+  Current(1, 1);
+  Type("12");
+  ASSERT_EQ(grid->EditMode(), 1);
+  zq::TZQSectionRange(sheet.Section(zq::sClient), {1, 1, 2, 2}).Font().SetStyle(zqbase::fsBold);
+  EXPECT_EQ(grid->EditMode(), 0);
+  zq::TZQCell* cell = sheet.FindCell(1, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_DOUBLE_EQ(cell->AsFloat(), 12);
+  EXPECT_EQ(cell->Font().Style(), zqbase::fsBold);
+  // Escape after that has nothing left to undo.
+  Key(Qt::Key_Escape);
+  EXPECT_DOUBLE_EQ(sheet.FindCell(1, 1)->AsFloat(), 12);
+}
+
+}  // namespace

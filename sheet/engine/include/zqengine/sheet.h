@@ -52,8 +52,11 @@ class IZQSheetUser {
   // it is null).
   virtual void AreaChanged(TZQSector /*sector*/, const Rect* /*rect*/) {}
   virtual void SheetDestroyed() {}
-  // A cell under an in-cell editor changed or is going away.
+  // A cell under an in-cell editor or a comment editor is going away.
   virtual void CellRemoved(TZQCell& /*cell*/) {}
+  // The control, layout or font of a cell under an in-cell editor changed:
+  // the cell stays, so an editor on it can store what it holds first.
+  virtual void EditedCellChanged(TZQCell& cell) { CellRemoved(cell); }
   // The merged areas of a sector changed (0) or the sheet was read (1).
   virtual void SelectionsChanged(int /*flag*/) {}
   virtual void BeginUpdate() {}

@@ -386,6 +386,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void AreaChanged(TZQSector sector, const Rect* rect) override;
   void SheetDestroyed() override;
   void CellRemoved(TZQCell& cell) override;
+  void EditedCellChanged(TZQCell& cell) override;
   void SelectionsChanged(int flag) override;
 
   // Properties of the selected cells were written through the selection
