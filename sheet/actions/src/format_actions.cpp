@@ -196,9 +196,7 @@ void TZQBorderColor::ExecuteGrid(ZQActionGrid* /*grid*/) {
 
 // ---- Font face ----
 
-namespace {
-
-QFont ToQFont(const TZQFont& font) {
+QFont FontBoxFont(const TZQFont& font) {
   QFont result(QString::fromStdString(font.Name()));
   result.setPointSize(std::max(1, font.Size()));
   result.setBold((font.Style() & zqbase::fsBold) != 0);
@@ -208,12 +206,10 @@ QFont ToQFont(const TZQFont& font) {
   return result;
 }
 
-}  // namespace
-
 bool TZQFontFace::IsGridEnabled(ZQActionGrid* grid) {
   if (!TZQFormatAction::IsGridEnabled(grid) || box_ == nullptr) return false;
   QWidget* widget = grid->GridWidget();
-  if (widget != nullptr && widget->hasFocus()) box_->SetSelFont(ToQFont(SelectionOf(grid)->Font()));
+  if (widget != nullptr && widget->hasFocus()) box_->SetSelFont(FontBoxFont(SelectionOf(grid)->Font()));
   return true;
 }
 

@@ -1,5 +1,5 @@
-// A shown form holding a focused FakeGrid over an 8 x 8 sheet, and an action
-// list to put the actions under test in.
+// A shown form holding a focused FakeGrid over a sheet (8 x 8 unless a test
+// fills it otherwise), and an action list to put the actions under test in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,8 +21,7 @@ class GridActionFixture : public testing::Test {
     zq::ResetManagerForTesting();
     zq::RegisterCellClasses(zq::GetManager());
     sheet = std::make_unique<zq::TZQSheet>();
-    sheet->SetColCount(8);
-    sheet->SetRowCount(8);
+    FillSheet(*sheet);
     form = std::make_unique<QWidget>();
     layout = new QVBoxLayout(form.get());
     grid = new FakeGrid(form.get());
@@ -39,6 +38,12 @@ class GridActionFixture : public testing::Test {
     form.reset();
     sheet.reset();
     zq::ResetManagerForTesting();
+  }
+
+  // Sizes and fills the new sheet before the grid shows it.
+  virtual void FillSheet(zq::TZQSheet& fresh) {
+    fresh.SetColCount(8);
+    fresh.SetRowCount(8);
   }
 
   template <class A>

@@ -10,47 +10,27 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "fake_grid.h"
+#include "action_fixture.h"
 #include "zqengine/cells.h"
 
 namespace {
 
 using namespace zq;
 using testkit::FakeGrid;
+using testkit::GridActionFixture;
 
-class FormatActionsTest : public testing::Test {
+class FormatActionsTest : public GridActionFixture {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    ResetManagerForTesting();
-    RegisterCellClasses(GetManager());
     CurrentBorderLine() = TZQLine{1, 0};
-    sheet = std::make_unique<TZQSheet>();
-    form = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(form.get());
-    grid = new FakeGrid(form.get());
-    grid->sheet = sheet.get();
-    layout->addWidget(grid);
-    list = new uikit::TActionList(form.get());
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    grid->setFocus();
-    QApplication::processEvents();
+    GridActionFixture::SetUp();
   }
   void TearDown() override {
-    form.reset();
-    sheet.reset();
+    GridActionFixture::TearDown();
     CurrentBorderLine() = TZQLine{1, 0};
-    ResetManagerForTesting();
   }
-
-  template <class A>
-  A* Add() {
-    auto* action = new A();
-    action->SetActionList(list);
-    return action;
-  }
+  // The sheet keeps its default size.
+  void FillSheet(TZQSheet& /*fresh*/) override {}
 
   // The formatting of one body cell, read through a range over it.
   TZQSectionRange At(int32_t x, int32_t y) {
@@ -69,11 +49,6 @@ class FormatActionsTest : public testing::Test {
     action->Update();
     return {action->Enabled(), action->Checked()};
   }
-
-  std::unique_ptr<TZQSheet> sheet;
-  std::unique_ptr<QWidget> form;
-  FakeGrid* grid = nullptr;
-  uikit::TActionList* list = nullptr;
 };
 
 TEST_F(FormatActionsTest, ASideTogglesWithTheCurrentLine) {

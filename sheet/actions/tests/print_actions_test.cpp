@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "fake_grid.h"
+#include "action_fixture.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 #include "zqengine/cells.h"
@@ -26,6 +26,7 @@ namespace {
 
 using namespace zq;
 using testkit::FakeGrid;
+using testkit::GridActionFixture;
 using uikit::TPrintRange;
 
 // The pages a PDF file holds, read from its page objects; -1 without a file.
@@ -36,12 +37,11 @@ int PdfPageCount(const QString& path) {
   return static_cast<int>(QString::fromLatin1(file.readAll()).count(page));
 }
 
-class PrintActionsTest : public testing::Test {
+class PrintActionsTest : public GridActionFixture {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    ResetManagerForTesting();
-    RegisterCellClasses(GetManager());
+    GridActionFixture::SetUp();
+    if (HasFatalFailure()) return;
     const QString dir = QString::fromStdString(widgettest::OutputDir()) + "/sheet-print";
     QDir().mkpath(dir);
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -49,28 +49,18 @@ class PrintActionsTest : public testing::Test {
     QFile::remove(pdf_path);
     pdf = zqqt::QtPrinter::ForPdf(pdf_path, 300);
     UsePrinter(pdf.get());
-
-    sheet = std::make_unique<TZQSheet>();
-    sheet->SetColCount(6);
-    sheet->SetRowCount(240);  // several A4 pages of default rows
-    for (int32_t y = 0; y < 240; ++y) sheet->SetText(0, y, "row " + std::to_string(y + 1));
-    form = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(form.get());
-    grid = new FakeGrid(form.get());
-    grid->sheet = sheet.get();
-    layout->addWidget(grid);
-    list = new uikit::TActionList(form.get());
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    grid->setFocus();
-    QApplication::processEvents();
   }
   void TearDown() override {
+    // The printer goes back before the manager is made again.
     form.reset();
     sheet.reset();
-    zqbase::SetPorts(saved_ports);
-    ResetManagerForTesting();
+    if (ports_saved) zqbase::SetPorts(saved_ports);
+    GridActionFixture::TearDown();
+  }
+  void FillSheet(TZQSheet& fresh) override {
+    fresh.SetColCount(6);
+    fresh.SetRowCount(240);  // several A4 pages of default rows
+    for (int32_t y = 0; y < 240; ++y) fresh.SetText(0, y, "row " + std::to_string(y + 1));
   }
 
   void UsePrinter(zqbase::PrinterPort* printer) {
@@ -80,13 +70,6 @@ class PrintActionsTest : public testing::Test {
     if (!ports_saved) saved_ports = previous;
     ports_saved = true;
     GetManager().UpdatePrinterMetrics();
-  }
-
-  template <class A>
-  A* Add() {
-    auto* action = new A();
-    action->SetActionList(list);
-    return action;
   }
 
   // Prints with the dialog answered by `answer` (which may change the dialog's answer;
@@ -107,10 +90,6 @@ class PrintActionsTest : public testing::Test {
   std::unique_ptr<zqqt::QtPrinter> pdf;
   zqbase::Ports saved_ports;
   bool ports_saved = false;
-  std::unique_ptr<TZQSheet> sheet;
-  std::unique_ptr<QWidget> form;
-  FakeGrid* grid = nullptr;
-  uikit::TActionList* list = nullptr;
 };
 
 TEST_F(PrintActionsTest, TheWholeSheetPrintsEveryPage) {

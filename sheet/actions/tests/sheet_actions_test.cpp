@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "fake_grid.h"
+#include "action_fixture.h"
 #include "scripted_prompter.h"
 #include "zqengine/cells.h"
 
@@ -18,50 +18,14 @@ namespace {
 
 using namespace zq;
 using testkit::FakeGrid;
+using testkit::GridActionFixture;
 
-class SheetActionsTest : public testing::Test {
+class SheetActionsTest : public GridActionFixture {
  protected:
-  void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    ResetManagerForTesting();
-    RegisterCellClasses(GetManager());
-    sheet = std::make_unique<TZQSheet>();
-    sheet->SetColCount(8);
-    sheet->SetRowCount(8);
-    form = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(form.get());
-    grid = new FakeGrid(form.get());
-    grid->sheet = sheet.get();
-    layout->addWidget(grid);
-    list = new uikit::TActionList(form.get());
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    grid->setFocus();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    form.reset();
-    sheet.reset();
-    ResetManagerForTesting();
-  }
-
-  template <class A>
-  A* Add() {
-    auto* action = new A();
-    action->SetActionList(list);
-    return action;
-  }
-
   std::string Text(int32_t x, int32_t y) {
     TZQCell* cell = sheet->FindCell(x, y);
     return cell != nullptr ? cell->AsString() : std::string();
   }
-
-  std::unique_ptr<TZQSheet> sheet;
-  std::unique_ptr<QWidget> form;
-  FakeGrid* grid = nullptr;
-  uikit::TActionList* list = nullptr;
 };
 
 TEST_F(SheetActionsTest, InsertingAndDeletingTakeTheSelectedLineCount) {

@@ -5,6 +5,7 @@
 // cells; the check marks are read back from the selection at every update.
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 
 #include "jxctrls/pickbox.h"
@@ -282,6 +283,9 @@ class TZQBorderColor : public TZQCustomColorAction {
 };
 
 // ---- Font face, from a linked font box ----
+// The Qt font a font box shows for a cell font (its size in points).
+QFont FontBoxFont(const TZQFont& font);
+
 class TZQFontFace : public TZQFormatAction {
  public:
   using TZQFormatAction::TZQFormatAction;

@@ -66,16 +66,6 @@ class DesignerPreview : public zqpreview::TZQPreview {
   void PerformClick() { Click(); }
 };
 
-QFont ToQFont(const zq::TZQFont& font) {
-  QFont result(QString::fromStdString(font.Name()));
-  result.setPointSize(std::max(1, font.Size()));
-  result.setBold((font.Style() & zqbase::fsBold) != 0);
-  result.setItalic((font.Style() & zqbase::fsItalic) != 0);
-  result.setUnderline((font.Style() & zqbase::fsUnderline) != 0);
-  result.setStrikeOut((font.Style() & zqbase::fsStrikeOut) != 0);
-  return result;
-}
-
 QKeySequence KeyOf(const char* text) {
   return text != nullptr ? QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText)
                          : QKeySequence();
@@ -599,7 +589,7 @@ void TZQSheetDesigner::UpdateSelProps() {
   if (sheet_ == nullptr) return;
   auto* box = findChild<jx::TJXFontBox*>("CFFontSelect");
   if (zq::TZQProRange* selection = grid_->GridSelection(); selection != nullptr && box != nullptr)
-    box->SetSelFont(ToQFont(selection->Font()));
+    box->SetSelFont(zq::FontBoxFont(selection->Font()));
   UpdateStatusBar();
 }
 
