@@ -23,15 +23,6 @@ uikit::TCustomAction* Make(QObject* owner) {
   return new T(owner);
 }
 
-// Stands for an action class this build does not provide: never enabled.
-class PendingAction : public uikit::TAction {
- public:
-  explicit PendingAction(QObject* owner) : uikit::TAction(owner) {
-    SetEnabled(false);
-    OnUpdate = [this](QObject*) { SetEnabled(false); };
-  }
-};
-
 // The print commands serve the print preview too, which hides the grid
 // whose pages it shows: there the grid's own window still takes them.
 // (Other grid commands keep refusing a hidden grid: their changes could not
@@ -50,7 +41,6 @@ class PreviewPrinting : public Base {
 };
 
 constexpr const char* kClassProperty = "zqActionClass";
-constexpr const char* kPendingProperty = "zqPendingAction";
 
 }  // namespace
 
@@ -165,10 +155,9 @@ const std::vector<ActionSpec>& SheetActionTable() {
 
 void BuildSheetActions(uikit::TActionList& list) {
   for (const ActionSpec& spec : SheetActionTable()) {
-    uikit::TCustomAction* action = spec.make != nullptr ? spec.make(&list) : new PendingAction(&list);
+    uikit::TCustomAction* action = spec.make(&list);
     action->SetName(QString::fromLatin1(spec.name));
     action->setProperty(kClassProperty, QString::fromLatin1(spec.class_name));
-    if (spec.make == nullptr) action->setProperty(kPendingProperty, true);
     action->SetCategory(QString::fromLatin1(spec.category));
     action->SetCaption(QString::fromUtf8(spec.caption));
     action->SetHint(QString::fromUtf8(spec.hint != nullptr ? spec.hint : spec.caption));
@@ -176,7 +165,7 @@ void BuildSheetActions(uikit::TActionList& list) {
       action->SetShortCut(QKeySequence::fromString(QString::fromLatin1(spec.shortcut),
                                                    QKeySequence::PortableText));
     action->SetImageIndex(spec.image);
-    if (spec.make != nullptr) action->SetEnabled(spec.enabled);
+    action->SetEnabled(spec.enabled);
     action->SetActionList(&list);
   }
   // Paste Values takes the cells' values and leaves their formatting.
@@ -184,16 +173,6 @@ void BuildSheetActions(uikit::TActionList& list) {
     values->SetIgnore(zq::PasteBit(zq::piFormatting));
   if (auto* face = dynamic_cast<zq::TZQFontFace*>(list.FindAction("ZQFontFace")))
     face->SetAutoHeight(true);
-}
-
-QStringList PendingActions(const uikit::TActionList& list) {
-  QStringList out;
-  for (int i = 0; i < list.ActionCount(); ++i) {
-    const uikit::TCustomAction* action = list.Actions(i);
-    if (action->property(kPendingProperty).toBool()) out << ActionClassName(action);
-  }
-  out.removeDuplicates();
-  return out;
 }
 
 QString ActionClassName(const QObject* action) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <typeinfo>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -149,7 +150,7 @@ TEST_F(SheetDesignerTest, TheActionListHoldsOneHundredActionsByCategory) {
     if (class_name == "TAction") {
       ++plain;
       EXPECT_TRUE(action->OnExecute) << action->Name().toStdString();
-    } else if (!PendingActions(*list).contains(class_name)) {
+    } else {
       EXPECT_NE(dynamic_cast<zq::TZQCustomAction*>(action), nullptr) << class_name.toStdString();
     }
   }
@@ -175,7 +176,16 @@ TEST_F(SheetDesignerTest, TheActionListHoldsOneHundredActionsByCategory) {
 }
 
 TEST_F(SheetDesignerTest, EveryActionIsItsOwnClass) {
-  EXPECT_EQ(PendingActions(*designer_->Actions()), QStringList());
+  // Two actions share a class exactly when the table names one class for both.
+  uikit::TActionList* list = designer_->Actions();
+  for (int i = 0; i < list->ActionCount(); ++i) {
+    for (int j = i + 1; j < list->ActionCount(); ++j) {
+      uikit::TCustomAction* a = list->Actions(i);
+      uikit::TCustomAction* b = list->Actions(j);
+      EXPECT_EQ(ActionClassName(a) == ActionClassName(b), typeid(*a) == typeid(*b))
+          << a->Name().toStdString() << " " << b->Name().toStdString();
+    }
+  }
 }
 
 // ---- shortcuts ----
@@ -600,7 +610,7 @@ TEST_F(SheetDesignerTest, TheLineStyleButtonShowsTheLastChosenStyle) {
   EXPECT_EQ(button->ImageIndex(), 63);
   EXPECT_EQ(button->DropdownMenu(), designer_->PopupLines());
   uikit::Guarded([&] { Action("ZQBorderDouble")->Execute(); });
-  if (!Action("ZQBorderDouble")->Enabled()) GTEST_SKIP() << "the grid offers no selection yet";
+  ASSERT_TRUE(Action("ZQBorderDouble")->Enabled());
   EXPECT_EQ(button->ImageIndex(), 61);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 #include "commands/action.h"
@@ -15,9 +14,7 @@ namespace zqdesign {
 
 using ActionFactory = uikit::TCustomAction* (*)(QObject* owner);
 
-// One action of the designer's list. `make` is null for an action class
-// this build does not provide yet: the designer then places a stand-in
-// that stays disabled (and says so through PendingActions).
+// One action of the designer's list; `make` creates it.
 struct ActionSpec {
   const char* name;
   const char* class_name;
@@ -71,9 +68,6 @@ const std::vector<BarSpec>& PreviewBarTable();
 // named, classed, captioned and set up as the table says, owned by the
 // list.
 void BuildSheetActions(uikit::TActionList& list);
-// The class names the list holds as disabled stand-ins (empty once every
-// action class is provided).
-QStringList PendingActions(const uikit::TActionList& list);
 // The class name an action of the list was made for (its table entry).
 QString ActionClassName(const QObject* action);
 
