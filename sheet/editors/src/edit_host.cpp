@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "uikit/guard.h"
+#include "zqqt/edges.h"
 #include "zqengine/manager.h"
 
 namespace zqed {
@@ -24,12 +25,6 @@ QFont ScaledFont(zqbase::FontDesc desc, int scale) {
   font.setUnderline((desc.style & zqbase::fsUnderline) != 0);
   font.setStrikeOut((desc.style & zqbase::fsStrikeOut) != 0);
   return font;
-}
-
-QColor ToQColor(zqbase::TColor color) {
-  const zqbase::TColor rgb = zqbase::ColorToRGB(color);
-  return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                static_cast<int>((rgb >> 16) & 0xFF));
 }
 
 }  // namespace
@@ -184,8 +179,8 @@ void TZQEdit::UpdateLayout() {
     color = section != nullptr && section->BaseStyle() != nullptr ? section->BaseStyle()->Color() : zqbase::clWindow;
   }
   QPalette palette = editor_->Widget()->palette();
-  palette.setColor(QPalette::Base, ToQColor(color));
-  palette.setColor(QPalette::Window, ToQColor(color));
+  palette.setColor(QPalette::Base, zqqt::ToQColor(color));
+  palette.setColor(QPalette::Window, zqqt::ToQColor(color));
   editor_->Widget()->setPalette(palette);
   // The cell's font at the grid's zoom; the editor and the button take it.
   if (zq::TZQPersistent* owner = cell_->OwnerOf(zq::prFont)) {
