@@ -26,6 +26,11 @@ std::string S(const QString& s) { return s.toStdString(); }
 
 char DecimalMark() { return zqbase::DefaultFormatSettings().decimal_separator; }
 
+// The Qt alignment of a cell's horizontal alignment.
+Qt::Alignment HorzAlignment(zq::TZQHorzAlign align) {
+  return align == zq::haRight ? Qt::AlignRight : align == zq::haCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
 // Moves the caret to the end after the current event, as the host expects
 // once loading is over.
 void CaretToEnd(QLineEdit* edit) {
@@ -98,7 +103,7 @@ void TZQMemo::Layout(const TZQLayout& layout) {
   align_ = layout.align;
   setViewportMargins(IndentMargins(indent_, align_));
   QTextOption option = document()->defaultTextOption();
-  option.setAlignment(align_ == zq::haRight ? Qt::AlignRight : align_ == zq::haCenter ? Qt::AlignHCenter : Qt::AlignLeft);
+  option.setAlignment(HorzAlignment(align_));
   document()->setDefaultTextOption(option);
   FitHeight();
 }
@@ -141,9 +146,7 @@ void TZQMaskEdit::StoreCell(zq::TZQCell& cell) { cell.SetAsVariant(zqbase::Varia
 void TZQMaskEdit::Layout(const TZQLayout& layout) {
   indent_ = layout.indent;
   align_ = layout.align;
-  setAlignment(align_ == zq::haRight    ? Qt::AlignRight | Qt::AlignVCenter
-               : align_ == zq::haCenter ? Qt::AlignHCenter | Qt::AlignVCenter
-                                        : Qt::AlignLeft | Qt::AlignVCenter);
+  setAlignment(HorzAlignment(align_) | Qt::AlignVCenter);
   UpdateMargins();
 }
 
@@ -422,9 +425,7 @@ void TZQPickEdit::StoreCell(zq::TZQCell& cell) {
 void TZQPickEdit::Layout(const TZQLayout& layout) {
   if (QLineEdit* edit = list_->lineEdit()) {
     edit->setTextMargins(IndentMargins(layout.indent, layout.align));
-    edit->setAlignment(layout.align == zq::haRight    ? Qt::AlignRight
-                       : layout.align == zq::haCenter ? Qt::AlignHCenter
-                                                      : Qt::AlignLeft);
+    edit->setAlignment(HorzAlignment(layout.align));
   }
 }
 
