@@ -385,14 +385,18 @@ int TZQPickEdit::FindExact(const QString& text) const {
   return -1;
 }
 
-int TZQPickEdit::LoadCell(zq::TZQCell& cell) {
+bool TZQPickEdit::LoadLines(zq::TZQCell& cell) {
   resize(width(), GetItemHeight());
   list_->clear();
-  if (auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
-    for (int i = 0; i < lines->list.Count(); ++i) list_->addItem(Q(lines->list[i]));
-    list_->setCurrentIndex(cell.AsInteger());
-    return esNormal;
-  }
+  auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject());
+  if (!lines) return false;
+  for (int i = 0; i < lines->list.Count(); ++i) list_->addItem(Q(lines->list[i]));
+  list_->setCurrentIndex(cell.AsInteger());
+  return true;
+}
+
+int TZQPickEdit::LoadCell(zq::TZQCell& cell) {
+  if (LoadLines(cell)) return esNormal;
   // Earlier entries of the column, sorted, duplicates once, at most 50.
   std::set<QString, bool (*)(const QString&, const QString&)> items(
       [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -434,14 +438,7 @@ void TZQPickEdit::Layout(const TZQLayout& layout) {
 TZQComboBox::TZQComboBox(QWidget* parent) : TZQPickEdit(parent) { list_->setEditable(false); }
 
 int TZQComboBox::LoadCell(zq::TZQCell& cell) {
-  resize(width(), GetItemHeight());
-  list_->clear();
-  if (auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
-    for (int i = 0; i < lines->list.Count(); ++i) list_->addItem(Q(lines->list[i]));
-    list_->setCurrentIndex(cell.AsInteger());
-  } else {
-    list_->addItems(Q(cell.AsVariant().AsString()).remove('\r').split('\n'));
-  }
+  if (!LoadLines(cell)) list_->addItems(Q(cell.AsVariant().AsString()).remove('\r').split('\n'));
   return esNormal;
 }
 

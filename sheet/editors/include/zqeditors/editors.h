@@ -178,6 +178,9 @@ class TZQPickEdit : public uikit::TControlOf<QWidget>, public TZQCellEditor {
   // The whole-string search from the second item round to the first,
   // case ignored; -1 when nothing matches.
   int FindExact(const QString& text) const;
+  // Empties the list at one item's height; for a lines cell fills it with
+  // the lines, the cell's index current, and answers true.
+  bool LoadLines(zq::TZQCell& cell);
   QComboBox* list_;
   HostKeyDown host_key_down_;
   HostKeyPress host_key_press_;
