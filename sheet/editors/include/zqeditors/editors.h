@@ -74,14 +74,22 @@ int TextHeight(const QWidget& widget, int indent, zq::TZQHorzAlign align, const 
 // Left margin indent unless right-aligned, right margin unless left-aligned.
 QMargins IndentMargins(int indent, zq::TZQHorzAlign align);
 
+// Routes an editor control's own key events to the host's handlers.
+template <class Control>
+void HookControlKeys(Control& control, TZQCellEditor::HostKeyDown key_down, TZQCellEditor::HostKeyPress key_press) {
+  control.OnKeyDown = [key_down = std::move(key_down)](QWidget*, uikit::Word& key, uikit::TShiftState shift) {
+    key_down(key, shift);
+  };
+  control.OnKeyPress = [key_press = std::move(key_press)](QWidget*, char16_t& key) { key_press(key); };
+}
+
 // Multi-line text, growing with its lines.
 class TZQMemo : public uikit::TControlOf<QPlainTextEdit>, public TZQCellEditor {
  public:
   explicit TZQMemo(QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
   void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override {
-    OnKeyDown = [key_down](QWidget*, uikit::Word& key, uikit::TShiftState shift) { key_down(key, shift); };
-    OnKeyPress = [key_press](QWidget*, char16_t& key) { key_press(key); };
+    HookControlKeys(*this, std::move(key_down), std::move(key_press));
   }
   int LoadCell(zq::TZQCell& cell) override;
   void StoreCell(zq::TZQCell& cell) override;
@@ -100,8 +108,7 @@ class TZQMaskEdit : public uikit::TControlOf<QLineEdit>, public TZQCellEditor {
   explicit TZQMaskEdit(QWidget* parent = nullptr);
   QWidget* Widget() override { return this; }
   void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override {
-    OnKeyDown = [key_down](QWidget*, uikit::Word& key, uikit::TShiftState shift) { key_down(key, shift); };
-    OnKeyPress = [key_press](QWidget*, char16_t& key) { key_press(key); };
+    HookControlKeys(*this, std::move(key_down), std::move(key_press));
   }
   int LoadCell(zq::TZQCell& cell) override;
   void StoreCell(zq::TZQCell& cell) override;
