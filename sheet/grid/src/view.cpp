@@ -1103,8 +1103,6 @@ void TZQView::paintEvent(QPaintEvent* event) {
   screen.drawImage(clip.topLeft(), image);
 }
 
-bool TZQView::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
-
 // ---- Mouse ----
 
 namespace {
@@ -1116,11 +1114,11 @@ bool NearBorder(const TZeroSList& sizes, int32_t& index, int64_t position) {
   int64_t start = position;
   index = sizes.Locate(start);
   bool near = false;
-  if (std::abs(start - position) < 3) {
+  if (std::abs(start - position) < kBorderSlack) {
     --index;
     near = true;
   } else {
-    near = std::abs(start + sizes.Get(index) - position) < 3;
+    near = std::abs(start + sizes.Get(index) - position) < kBorderSlack;
   }
   if (near) {
     while (index >= 0 && sizes.Get(index) == 0) --index;
