@@ -391,8 +391,7 @@ void TZQView::ScrollBarAction(TZQAxis axis, int action) {
   const int32_t position = bar->sliderPosition();
   ScrollCommand(axis, code, position);
   // What the bar would do on its own is replaced by the offset just set.
-  if (code != 5) bar->setSliderPosition(axis == sCols ? horizontalScrollBar()->value()
-                                                      : verticalScrollBar()->value());
+  if (code != 5) bar->setSliderPosition(bar->value());
 }
 
 void TZQView::UpdateScrollBars() {
