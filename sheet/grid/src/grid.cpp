@@ -91,31 +91,21 @@ void TZQGrid::SetScrolls(TZQScrolls value) {
   Body()->ApplyScrolls();
 }
 
-void TZQGrid::SetHorzLink(TZQGrid* grid) {
-  if (grid == this) grid = nullptr;
-  if (grid == horz_link_) return;
-  // Links are mutual: the old partner lets go, the new one links back.
-  if (TZQGrid* old = horz_link_; old != nullptr) {
-    horz_link_ = nullptr;
-    if (old->horz_link_ == this) old->horz_link_ = nullptr;
-  }
-  horz_link_ = grid;
-  if (grid != nullptr) {
-    grid->SetHorzLink(this);
-    PushLinkedOffset({-1, -1}, Body()->Offset());
-  }
-}
+void TZQGrid::SetHorzLink(TZQGrid* grid) { SetLink(&TZQGrid::horz_link_, grid); }
 
-void TZQGrid::SetVertLink(TZQGrid* grid) {
+void TZQGrid::SetVertLink(TZQGrid* grid) { SetLink(&TZQGrid::vert_link_, grid); }
+
+void TZQGrid::SetLink(QPointer<TZQGrid> TZQGrid::*side, TZQGrid* grid) {
   if (grid == this) grid = nullptr;
-  if (grid == vert_link_) return;
-  if (TZQGrid* old = vert_link_; old != nullptr) {
-    vert_link_ = nullptr;
-    if (old->vert_link_ == this) old->vert_link_ = nullptr;
+  if (grid == this->*side) return;
+  // Links are mutual: the old partner lets go, the new one links back.
+  if (TZQGrid* old = this->*side; old != nullptr) {
+    this->*side = nullptr;
+    if (old->*side == this) old->*side = nullptr;
   }
-  vert_link_ = grid;
+  this->*side = grid;
   if (grid != nullptr) {
-    grid->SetVertLink(this);
+    grid->SetLink(side, this);
     PushLinkedOffset({-1, -1}, Body()->Offset());
   }
 }

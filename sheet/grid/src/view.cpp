@@ -391,8 +391,7 @@ void TZQView::ScrollBarAction(TZQAxis axis, int action) {
   const int32_t position = bar->sliderPosition();
   ScrollCommand(axis, code, position);
   // What the bar would do on its own is replaced by the offset just set.
-  if (code != 5) bar->setSliderPosition(axis == sCols ? horizontalScrollBar()->value()
-                                                      : verticalScrollBar()->value());
+  if (code != 5) bar->setSliderPosition(bar->value());
 }
 
 void TZQView::UpdateScrollBars() {
@@ -1103,8 +1102,6 @@ void TZQView::paintEvent(QPaintEvent* event) {
   screen.drawImage(clip.topLeft(), image);
 }
 
-bool TZQView::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
-
 // ---- Mouse ----
 
 namespace {
@@ -1116,11 +1113,11 @@ bool NearBorder(const TZeroSList& sizes, int32_t& index, int64_t position) {
   int64_t start = position;
   index = sizes.Locate(start);
   bool near = false;
-  if (std::abs(start - position) < 3) {
+  if (std::abs(start - position) < kBorderSlack) {
     --index;
     near = true;
   } else {
-    near = std::abs(start + sizes.Get(index) - position) < 3;
+    near = std::abs(start + sizes.Get(index) - position) < kBorderSlack;
   }
   if (near) {
     while (index >= 0 && sizes.Get(index) == 0) --index;

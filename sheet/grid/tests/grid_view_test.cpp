@@ -179,6 +179,7 @@ TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
   b->SetScale(200);
   // Linked both ways: no endless bouncing.
   a.SetVertLink(b.get());
+  EXPECT_EQ(b->VertLink(), &a);
   b->SetVertLink(&a);
   a.SetHorzLink(b.get());
   EXPECT_EQ(b->HorzLink(), &a);  // links are mutual

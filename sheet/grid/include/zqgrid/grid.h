@@ -179,7 +179,6 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -460,6 +459,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   int32_t SizeAt(TZQView* pane, QPoint point);
   // Shows the dragged line at `to` instead of `from` in `pane`.
   void DrawSizeLine(TZQView* pane, int32_t from, int32_t to);
+  // Links this grid and `grid` both ways through `side` (horz_link_ or
+  // vert_link_), the old partner letting go.
+  void SetLink(QPointer<TZQGrid> TZQGrid::*side, TZQGrid* grid);
   std::array<std::array<TZeroSList, 2>, 2> sizes_;
   std::array<TZQView*, 4> views_{};
   TZQView* edit_view_ = nullptr;
