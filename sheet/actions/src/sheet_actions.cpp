@@ -75,6 +75,15 @@ QString& LastUrl() {
   return url;
 }
 
+namespace {
+
+// Gives the cell at sheet position (col, row) the class `cell_class`.
+void SetCellClassAtCell(TZQSheet& sheet, int32_t col, int32_t row, TZQClass cell_class) {
+  sheet.Section(sheet.SectorOf(col, row)).SetCellClassAt(sheet.ToLocal(col, row), cell_class);
+}
+
+}  // namespace
+
 void TZQInsertHyperlink::ExecuteGrid(ZQActionGrid* grid) {
   TZQSheet* sheet = grid->GridSheet();
   int32_t col = 0;
@@ -86,8 +95,7 @@ void TZQInsertHyperlink::ExecuteGrid(ZQActionGrid* grid) {
     return;
   }
   LastUrl() = url;
-  sheet->Section(sheet->SectorOf(col, row))
-      .SetCellClassAt(sheet->ToLocal(col, row), &TZQCUrl::StaticClass());
+  SetCellClassAtCell(*sheet, col, row, &TZQCUrl::StaticClass());
   sheet->SetValue(col, row, Variant(url.toStdString()));
 }
 
@@ -96,8 +104,7 @@ void TZQInsertFormula::ExecuteGrid(ZQActionGrid* grid) {
   int32_t col = 0;
   int32_t row = 0;
   if (sheet == nullptr || !grid->GridCurrentCell(col, row)) return;
-  sheet->Section(sheet->SectorOf(col, row))
-      .SetCellClassAt(sheet->ToLocal(col, row), &TZQCFormula::StaticClass());
+  SetCellClassAtCell(*sheet, col, row, &TZQCFormula::StaticClass());
   // No display format; the edit format takes formula input.
   sheet->GetCell(col, row)->SetFormat("|f");
   sheet->SetText(col, row, "=");
@@ -170,8 +177,7 @@ void TZQInsertPicture::ExecuteGrid(ZQActionGrid* grid) {
   selection->SetCellClass(&TZQCPicture::StaticClass());
   TZQPicture* picture = sheet->GetPicture(col, row);
   if (picture == nullptr) {
-    sheet->Section(sheet->SectorOf(col, row))
-        .SetCellClassAt(sheet->ToLocal(col, row), &TZQCPicture::StaticClass());
+    SetCellClassAtCell(*sheet, col, row, &TZQCPicture::StaticClass());
     picture = sheet->GetPicture(col, row);
   }
   if (picture != nullptr) picture->Assign(&loaded);
