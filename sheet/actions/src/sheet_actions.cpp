@@ -37,18 +37,25 @@ void TZQDeleteRows::Apply(TZQSheet& sheet, const Rect& selected) {
   sheet.InsertRows(selected.top, selected.top - selected.bottom);
 }
 
-void TZQLineVisibilityAction::Apply(TZQSheet& sheet, const Rect& selected) {
-  const bool columns = axis_ == sCols;
-  const int32_t first = columns ? selected.left : selected.top;
+namespace {
+
+// Calls `each` with every column (sCols) or row of `selected`.
+template <class Each>
+void ForEachSelectedLine(const Rect& selected, TZQAxis axis, Each each) {
+  const bool columns = axis == sCols;
   const int32_t last = columns ? selected.right : selected.bottom;
-  for (int32_t line = first; line < last; ++line) sheet.SetLineVisible(line, axis_, visible_);
+  for (int32_t line = columns ? selected.left : selected.top; line < last; ++line) each(line);
+}
+
+}  // namespace
+
+void TZQLineVisibilityAction::Apply(TZQSheet& sheet, const Rect& selected) {
+  ForEachSelectedLine(selected, axis_,
+                      [&](int32_t line) { sheet.SetLineVisible(line, axis_, visible_); });
 }
 
 void TZQAutofitAction::Apply(TZQSheet& sheet, const Rect& selected) {
-  const bool columns = axis_ == sCols;
-  const int32_t first = columns ? selected.left : selected.top;
-  const int32_t last = columns ? selected.right : selected.bottom;
-  for (int32_t line = first; line < last; ++line) sheet.SetLineSize(line, axis_, -1);
+  ForEachSelectedLine(selected, axis_, [&](int32_t line) { sheet.SetLineSize(line, axis_, -1); });
 }
 
 bool TZQCustomClearAction::IsGridEnabled(ZQActionGrid* grid) {
