@@ -52,12 +52,7 @@ void TZQFormatAction::ExecuteGrid(ZQActionGrid* grid) {
 // ---- Side sets ----
 
 void TZQCustomBordersAction::Apply(TZQProRange& selection) {
-  // The clearing action is told by its class, not by its side set.
-  if (dynamic_cast<TZQBorderClear*>(this) != nullptr) {
-    selection.SetLines(kAllSides, kNoLine);
-  } else {
-    selection.SetLines(sides_, CurrentBorderLine());
-  }
+  selection.SetLines(sides_, CurrentBorderLine());
 }
 
 TZQBorderAll::TZQBorderAll(QObject* owner)
@@ -67,6 +62,7 @@ TZQBorderOutline::TZQBorderOutline(QObject* owner)
 TZQBorderInside::TZQBorderInside(QObject* owner)
     : TZQCustomBordersAction(owner, SideSet({sHInside, sVInside})) {}
 TZQBorderClear::TZQBorderClear(QObject* owner) : TZQCustomBordersAction(owner, kAllSides) {}
+void TZQBorderClear::Apply(TZQProRange& selection) { selection.SetLines(Sides(), kNoLine); }
 
 // ---- Single sides ----
 

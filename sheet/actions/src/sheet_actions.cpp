@@ -37,18 +37,25 @@ void TZQDeleteRows::Apply(TZQSheet& sheet, const Rect& selected) {
   sheet.InsertRows(selected.top, selected.top - selected.bottom);
 }
 
-void TZQLineVisibilityAction::Apply(TZQSheet& sheet, const Rect& selected) {
-  const bool columns = axis_ == sCols;
-  const int32_t first = columns ? selected.left : selected.top;
+namespace {
+
+// Calls `each` with every column (sCols) or row of `selected`.
+template <class Each>
+void ForEachSelectedLine(const Rect& selected, TZQAxis axis, Each each) {
+  const bool columns = axis == sCols;
   const int32_t last = columns ? selected.right : selected.bottom;
-  for (int32_t line = first; line < last; ++line) sheet.SetLineVisible(line, axis_, visible_);
+  for (int32_t line = columns ? selected.left : selected.top; line < last; ++line) each(line);
+}
+
+}  // namespace
+
+void TZQLineVisibilityAction::Apply(TZQSheet& sheet, const Rect& selected) {
+  ForEachSelectedLine(selected, axis_,
+                      [&](int32_t line) { sheet.SetLineVisible(line, axis_, visible_); });
 }
 
 void TZQAutofitAction::Apply(TZQSheet& sheet, const Rect& selected) {
-  const bool columns = axis_ == sCols;
-  const int32_t first = columns ? selected.left : selected.top;
-  const int32_t last = columns ? selected.right : selected.bottom;
-  for (int32_t line = first; line < last; ++line) sheet.SetLineSize(line, axis_, -1);
+  ForEachSelectedLine(selected, axis_, [&](int32_t line) { sheet.SetLineSize(line, axis_, -1); });
 }
 
 bool TZQCustomClearAction::IsGridEnabled(ZQActionGrid* grid) {
@@ -75,6 +82,15 @@ QString& LastUrl() {
   return url;
 }
 
+namespace {
+
+// Gives the cell at sheet position (col, row) the class `cell_class`.
+void SetCellClassAtCell(TZQSheet& sheet, int32_t col, int32_t row, TZQClass cell_class) {
+  sheet.Section(sheet.SectorOf(col, row)).SetCellClassAt(sheet.ToLocal(col, row), cell_class);
+}
+
+}  // namespace
+
 void TZQInsertHyperlink::ExecuteGrid(ZQActionGrid* grid) {
   TZQSheet* sheet = grid->GridSheet();
   int32_t col = 0;
@@ -86,8 +102,7 @@ void TZQInsertHyperlink::ExecuteGrid(ZQActionGrid* grid) {
     return;
   }
   LastUrl() = url;
-  sheet->Section(sheet->SectorOf(col, row))
-      .SetCellClassAt(sheet->ToLocal(col, row), &TZQCUrl::StaticClass());
+  SetCellClassAtCell(*sheet, col, row, &TZQCUrl::StaticClass());
   sheet->SetValue(col, row, Variant(url.toStdString()));
 }
 
@@ -96,8 +111,7 @@ void TZQInsertFormula::ExecuteGrid(ZQActionGrid* grid) {
   int32_t col = 0;
   int32_t row = 0;
   if (sheet == nullptr || !grid->GridCurrentCell(col, row)) return;
-  sheet->Section(sheet->SectorOf(col, row))
-      .SetCellClassAt(sheet->ToLocal(col, row), &TZQCFormula::StaticClass());
+  SetCellClassAtCell(*sheet, col, row, &TZQCFormula::StaticClass());
   // No display format; the edit format takes formula input.
   sheet->GetCell(col, row)->SetFormat("|f");
   sheet->SetText(col, row, "=");
@@ -170,8 +184,7 @@ void TZQInsertPicture::ExecuteGrid(ZQActionGrid* grid) {
   selection->SetCellClass(&TZQCPicture::StaticClass());
   TZQPicture* picture = sheet->GetPicture(col, row);
   if (picture == nullptr) {
-    sheet->Section(sheet->SectorOf(col, row))
-        .SetCellClassAt(sheet->ToLocal(col, row), &TZQCPicture::StaticClass());
+    SetCellClassAtCell(*sheet, col, row, &TZQCPicture::StaticClass());
     picture = sheet->GetPicture(col, row);
   }
   if (picture != nullptr) picture->Assign(&loaded);

@@ -68,6 +68,9 @@ class TZQBorderInside : public TZQCustomBordersAction {
 class TZQBorderClear : public TZQCustomBordersAction {
  public:
   explicit TZQBorderClear(QObject* owner = nullptr);
+
+ protected:
+  void Apply(TZQProRange& selection) override;
 };
 
 // ---- Single sides: each press toggles the side ----
