@@ -25,6 +25,7 @@
 #include "zqengine/helpers.h"
 #include "zqengine/manager.h"
 #include "zqengine/range.h"
+#include "zqengine/sector.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
 #include "zqeditors/editors.h"
@@ -79,18 +80,6 @@ bool SelectionRect(zq::TZQGrid& grid, Rect& rect, bool& single) {
   rect = selection->GetSection()->ToSheetRect(selection->GetRect());
   single = selection->IsSingle();
   return true;
-}
-
-// How the designers name a cell or a range: "Cell [x, y]" for one cell (or
-// one merged area), else "Cells [left, top : right, bottom]", inclusive.
-QString NamePath(const Rect& rect, bool single) {
-  if (single)
-    return QStringLiteral("Cell [%1, %2]").arg(rect.left).arg(rect.top);
-  return QStringLiteral("Cells [%1, %2 : %3, %4]")
-      .arg(rect.left)
-      .arg(rect.top)
-      .arg(rect.right - 1)
-      .arg(rect.bottom - 1);
 }
 
 QString CellNameOf(Point cell) { return QString::fromStdString(zq::CellName(cell)); }
@@ -619,10 +608,10 @@ void TZQSheetDesigner::GridCurChanged() {
   const Point cur = grid_->CurCell();
   const zq::TZQSector kind = sheet_->SectorOf(cur.x, cur.y);
   const zq::TZQClass cell_class = sheet_->Section(kind).CellClassAt(sheet_->ToLocal(cur.x, cur.y));
-  Rect rect;
-  bool single = true;
   QString path;
-  if (SelectionRect(*grid_, rect, single)) path = NamePath(rect, single);
+  if (zq::TZQProRange* selection = grid_->GridSelection();
+      selection != nullptr && selection->GetSection() != nullptr)
+    path = QString::fromStdString(zq::NamePath(*selection->GetSection(), selection->GetRect()));
   const QString class_name = cell_class != nullptr ? QString::fromLatin1(cell_class->name) : QString();
   status_bar_->SetPanelText(0, class_name + QStringLiteral(": ") + path);
   status_bar_->SetPanelText(1, CellNameOf(cur));
