@@ -82,6 +82,13 @@ bool SelectionRect(zq::TZQGrid& grid, Rect& rect, bool& single) {
   return true;
 }
 
+// The face the form and its grid are drawn in.
+QFont DesignerFont() {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  return font;
+}
+
 QString CellNameOf(Point cell) { return QString::fromStdString(zq::CellName(cell)); }
 
 // Builds a menu's items under `root` from its table.
@@ -158,9 +165,7 @@ void TZQSheetDesigner::Build() {
   uikit::TForm::Build();
   SetName("ZQSheetDesigner");
   SetCaption(QString::fromUtf8("表单设计器"));
-  QFont tahoma(QStringLiteral("Tahoma"));
-  tahoma.setPixelSize(11);
-  setFont(tahoma);
+  setFont(DesignerFont());
   setWindowIcon(FormIconOf(FormIcon::SheetDesigner));
   resize(887, 413);
   watcher_ = std::make_unique<SheetWatcher>(*this);
@@ -340,9 +345,7 @@ void TZQSheetDesigner::BuildDesignPanel() {
                     zq::OptionBit(zq::oDrawFocus) | zq::OptionBit(zq::oRangeSelect));
   grid_->SetEnterDir(zq::dDown);
   grid_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  QFont tahoma(QStringLiteral("Tahoma"));
-  tahoma.setPixelSize(11);
-  grid_->setFont(tahoma);
+  grid_->setFont(DesignerFont());
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   column->addWidget(grid_, 1);
 
