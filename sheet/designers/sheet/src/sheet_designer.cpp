@@ -25,6 +25,7 @@
 #include "zqengine/helpers.h"
 #include "zqengine/manager.h"
 #include "zqengine/range.h"
+#include "zqengine/sector.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
 #include "zqeditors/editors.h"
@@ -81,16 +82,11 @@ bool SelectionRect(zq::TZQGrid& grid, Rect& rect, bool& single) {
   return true;
 }
 
-// How the designers name a cell or a range: "Cell [x, y]" for one cell (or
-// one merged area), else "Cells [left, top : right, bottom]", inclusive.
-QString NamePath(const Rect& rect, bool single) {
-  if (single)
-    return QStringLiteral("Cell [%1, %2]").arg(rect.left).arg(rect.top);
-  return QStringLiteral("Cells [%1, %2 : %3, %4]")
-      .arg(rect.left)
-      .arg(rect.top)
-      .arg(rect.right - 1)
-      .arg(rect.bottom - 1);
+// The face the form and its grid are drawn in.
+QFont DesignerFont() {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  return font;
 }
 
 QString CellNameOf(Point cell) { return QString::fromStdString(zq::CellName(cell)); }
@@ -169,9 +165,7 @@ void TZQSheetDesigner::Build() {
   uikit::TForm::Build();
   SetName("ZQSheetDesigner");
   SetCaption(QString::fromUtf8("表单设计器"));
-  QFont tahoma(QStringLiteral("Tahoma"));
-  tahoma.setPixelSize(11);
-  setFont(tahoma);
+  setFont(DesignerFont());
   setWindowIcon(FormIconOf(FormIcon::SheetDesigner));
   resize(887, 413);
   watcher_ = std::make_unique<SheetWatcher>(*this);
@@ -351,9 +345,7 @@ void TZQSheetDesigner::BuildDesignPanel() {
                     zq::OptionBit(zq::oDrawFocus) | zq::OptionBit(zq::oRangeSelect));
   grid_->SetEnterDir(zq::dDown);
   grid_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  QFont tahoma(QStringLiteral("Tahoma"));
-  tahoma.setPixelSize(11);
-  grid_->setFont(tahoma);
+  grid_->setFont(DesignerFont());
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   column->addWidget(grid_, 1);
 
@@ -619,10 +611,10 @@ void TZQSheetDesigner::GridCurChanged() {
   const Point cur = grid_->CurCell();
   const zq::TZQSector kind = sheet_->SectorOf(cur.x, cur.y);
   const zq::TZQClass cell_class = sheet_->Section(kind).CellClassAt(sheet_->ToLocal(cur.x, cur.y));
-  Rect rect;
-  bool single = true;
   QString path;
-  if (SelectionRect(*grid_, rect, single)) path = NamePath(rect, single);
+  if (zq::TZQProRange* selection = grid_->GridSelection();
+      selection != nullptr && selection->GetSection() != nullptr)
+    path = QString::fromStdString(zq::NamePath(*selection->GetSection(), selection->GetRect()));
   const QString class_name = cell_class != nullptr ? QString::fromLatin1(cell_class->name) : QString();
   status_bar_->SetPanelText(0, class_name + QStringLiteral(": ") + path);
   status_bar_->SetPanelText(1, CellNameOf(cur));
