@@ -1,0 +1,41 @@
+# Runs HOST with the packages of PACKAGE ('|'-separated) in every mode that
+# ends before the main window's loop, and in the screenshot mode: each must
+# end with its own exit status and without a crash or a sanitizer report.
+# WORK is a scratch folder.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+string(REPLACE "|" ";" package_list "${PACKAGE}")
+set(packages)
+foreach(p IN LISTS package_list)
+  list(APPEND packages --package ${p})
+endforeach()
+file(WRITE ${WORK}/broken.mnt "文件\n      跳了两级\n")
+
+# run(<expected exit status> <what stdout must hold, or "-"> <arguments>...)
+function(run expect stdout_holds)
+  execute_process(COMMAND ${HOST} ${ARGN} --log ${WORK}/qnhost.log
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc STREQUAL "${expect}")
+    message(FATAL_ERROR "qnhost ${ARGN}\nended with ${rc}, expected ${expect}\n${err}")
+  endif()
+  if(err MATCHES "Sanitizer|runtime error")
+    message(FATAL_ERROR "qnhost ${ARGN}\nreported:\n${err}")
+  endif()
+  if(NOT stdout_holds STREQUAL "-")
+    string(FIND "${out}" "${stdout_holds}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "qnhost ${ARGN}\nwrote no '${stdout_holds}':\n${out}")
+    endif()
+  endif()
+endfunction()
+
+run(0 "usage: qnhost" ${packages} --help)
+run(0 - ${packages} --list-functions)
+run(0 - ${packages} --list-commands)
+run(0 - ${packages} --list-functions --list-commands)
+run(0 - ${packages} --screenshot ${WORK}/main.png)
+run(1 - ${packages} --package ${WORK}/no-such-package.so --list-functions)
+run(1 - ${packages} --backend ${WORK}/no-such-scenario.json --list-functions)
+run(1 - ${packages} --menu ${WORK}/broken.mnt --screenshot ${WORK}/menu.png)
+run(1 - ${packages} --open 无此业务功能 --screenshot ${WORK}/open.png)
+run(2 - ${packages} --no-such-option)
