@@ -213,6 +213,7 @@ TEST(MenuText, NestingIsLimitedWhenReadAndWrittenAndCountingNeedsNoDeepStack) {
   EXPECT_EQ(admin.Count(), kMenuMaxDepth);
   EXPECT_EQ(MenuText(items), deepest);
 
+  EXPECT_NE(std::string(kMenuTooDeep).find(std::to_string(kMenuMaxDepth)), std::string::npos);  // names the limit
   // One level more, and a file 3,000 levels deep, are refused at the first
   // line too deep, with the limit's own message.
   for (int levels : {kMenuMaxDepth + 1, 3000}) {
