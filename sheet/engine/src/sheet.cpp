@@ -18,7 +18,7 @@ namespace {
 constexpr std::array<TZQSector, 4> kSectors = {sCols, sRows, sTitle, sClient};
 
 [[noreturn]] void CapacityError(int64_t lines) {
-  throw EZQGridError(zqbase::Format(messages::kListRange, {lines}));
+  throw EZQGridError(zqbase::Format(messages::kLineLimit, {lines, int64_t{kLineCapacity}}));
 }
 
 // The sectors holding body lines (part 1) or title lines (part 0) of an axis.

@@ -116,13 +116,27 @@ TEST_F(SheetTest, PositionsBelongToTheirSectors) {
 TEST_F(SheetTest, CountsAreClampedAndLimitedByTheCapacity) {
   sheet_->SetColCount(-4);
   EXPECT_EQ(sheet_->ColCount(), 0);
-  EXPECT_THROW(sheet_->SetRowCount(kLineCapacity + 1), EZQGridError);
+  // The message names the limit, not a list the caller never saw.
+  for (int32_t rows : {kLineCapacity + 1, 2000000}) {
+    try {
+      sheet_->SetRowCount(rows);
+      ADD_FAILURE() << rows << " rows were taken";
+    } catch (const EZQGridError& e) {
+      EXPECT_EQ(std::string(e.what()), std::to_string(rows) +
+                                           " lines are more than a sheet can hold (1048560)!");
+    }
+  }
   EXPECT_EQ(sheet_->RowCount(), 5);
   sheet_->SetRowCount(kLineCapacity);
   sheet_->SetRowDefHeight(3000);
   // Sums of sizes need 64 bits: 1,048,560 rows of 3000 pixels.
   EXPECT_EQ(sheet_->SizeSum(sRows, kBodyPart, kLineCapacity), int64_t{kLineCapacity} * 3000);
-  EXPECT_THROW(sheet_->InsertRows(0, 1), EZQGridError);
+  try {
+    sheet_->InsertRows(0, 1);
+    ADD_FAILURE() << "a line was inserted past the capacity";
+  } catch (const EZQGridError& e) {
+    EXPECT_STREQ(e.what(), "1048561 lines are more than a sheet can hold (1048560)!");
+  }
   EXPECT_EQ(sheet_->RowCount(), kLineCapacity);
   sheet_->InsertRows(kLineCapacity - 10, -1000);  // deletes the last ten only
   EXPECT_EQ(sheet_->RowCount(), kLineCapacity - 10);
