@@ -458,6 +458,23 @@ void TZQSheet::Clear() {
   EndUpdate();
 }
 
+void TZQSheet::ClearWithCounts(const std::array<std::array<int32_t, 2>, 2>& counts) noexcept {
+  try {
+    Clear();
+  } catch (...) {
+    // Clearing frees; what it could not free is dropped with the counts below.
+  }
+  for (TZQAxis axis : {sCols, sRows}) {
+    for (int part : {kTitlePart, kBodyPart}) {
+      const int32_t n = std::clamp(counts.at(axis).at(part), 0, kLineCapacity);
+      for (TZeroSList& list : {std::ref(sizes_.at(axis)[part]), std::ref(hidden_.at(axis)[part])}) {
+        list.SetDefault(list.Default());  // no explicit entry: nothing to free
+        list.SetCount(n);
+      }
+    }
+  }
+}
+
 // ---- Inserting and deleting lines ----
 
 void TZQSheet::InsertLines(TZQAxis axis, int32_t at, int32_t count) {

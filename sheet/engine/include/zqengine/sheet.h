@@ -336,6 +336,9 @@ class TZQSheet : public zqbase::Component,
   int32_t Measure(bool columns, int32_t line);
   void WriteData(zqbase::Stream& stream);
   void ReadData(zqbase::Stream& stream);
+  // Clear, with every size and hidden list emptied and given the count of
+  // `counts` ([axis][part]): what a read that failed leaves.
+  void ClearWithCounts(const std::array<std::array<int32_t, 2>, 2>& counts) noexcept;
   TZeroSList& StoredList(int bit);
 
   std::vector<IZQSheetUser*> users_;
