@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "zqbase/canvas.h"
 #include "zqbase/stream.h"
@@ -266,6 +267,21 @@ TEST_F(SheetTest, BatchesCollapseInvalidationsAndUsersHearInOrder) {
   EXPECT_EQ(sheet_->GetSize(1, sRows), 15);
   EXPECT_EQ(sheet_->FindCell(0, 0), nullptr);
   EXPECT_EQ(sheet_->RowCount(), 5);
+  // A change inside a nested batch waits for the outermost end.
+  a.calls.clear();
+  sheet_->BeginUpdate();
+  sheet_->BeginUpdate();
+  sheet_->InvalidateCells(sClient, {0, 0, 1, 1});
+  sheet_->EndUpdate();
+  EXPECT_EQ(a.calls, std::vector<std::string>{"begin"});
+  // A user that leaves during a batch hears its end: it is not left locked.
+  b.calls.clear();
+  sheet_->RemoveUser(&b);
+  EXPECT_EQ(b.calls, std::vector<std::string>{"end"});
+  sheet_->EndUpdate();
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"begin", "end", "all"}));
+  EXPECT_EQ(b.calls, std::vector<std::string>{"end"});
+  sheet_->AddUser(&b);
   {
     TZQSheet doomed;
     doomed.AddUser(&a);
@@ -273,6 +289,30 @@ TEST_F(SheetTest, BatchesCollapseInvalidationsAndUsersHearInOrder) {
     a.calls.clear();
   }
   EXPECT_EQ(a.calls, std::vector<std::string>{"destroyed"});
+}
+
+TEST_F(SheetTest, TitleAndAuthorChangesMarkTheSheetModified) {
+  int fired = 0;
+  sheet_->on_modified = [&fired](zqbase::Persistent*) { ++fired; };
+  const struct {
+    const char* what;
+    std::function<void(TZQSheet&)> change;
+    bool modifies;
+  } cases[] = {
+      {"new title", [](TZQSheet& s) { s.SetTitle("Report"); }, true},
+      {"same title", [](TZQSheet& s) { s.SetTitle("Report"); }, false},
+      {"new author", [](TZQSheet& s) { s.SetAuthor("Li"); }, true},
+      {"same author", [](TZQSheet& s) { s.SetAuthor("Li"); }, false},
+  };
+  for (const auto& c : cases) {
+    sheet_->SetModified(false);
+    fired = 0;
+    c.change(*sheet_);
+    EXPECT_EQ(sheet_->Modified(), c.modifies) << c.what;
+    EXPECT_EQ(fired, c.modifies ? 1 : 0) << c.what;
+  }
+  EXPECT_EQ(sheet_->Title(), "Report");
+  EXPECT_EQ(sheet_->Author(), "Li");
 }
 
 TEST_F(SheetTest, MeasuringTakesTheWidestAndTallestCell) {
