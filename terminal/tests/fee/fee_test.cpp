@@ -415,6 +415,41 @@ TEST_F(FeeTest, SwitchesSendFFForZero) {
   EXPECT_EQ(on, 0);
 }
 
+// A first reply byte with its high bit set is a number 128..255, never a
+// negative one; a count that large is no list these buffers hold.
+TEST_F(FeeTest, ReplyBytesWithTheHighBitSetAreUnsigned) {
+  const uint8_t* reg = U(kRegNo);
+  int value = -1;
+  AnswerWith(0xDD, "\xF0");
+  EXPECT_EQ(UpSectorNo(kPort, 9, reg, &value, 0, nullptr), 0);
+  EXPECT_EQ(value, 240);
+  AnswerWith(0xD4, "\x80");
+  EXPECT_EQ(GetTicket(kPort, 9, &value, 0, nullptr), 0);
+  EXPECT_EQ(value, 128);
+  value = 2;
+  AnswerWith(0xB4, "\xFF");
+  EXPECT_EQ(DownDelXFBH(kPort, 9, reg, &value, U(Bytes(6, 'n')), 0, nullptr), 0);
+  EXPECT_EQ(value, 255);
+  AnswerWith(0x7C, "\xC8");
+  EXPECT_EQ(RestartCount(kPort, 9, reg, 0, nullptr), 200);
+  AnswerWith(0x77, "\x80");
+  value = 7;
+  EXPECT_EQ(IsBuZhuSwitch(kPort, 9, &value, 0, nullptr), 0);
+  EXPECT_EQ(value, 0);
+  AnswerWith(0xDC, FromHex("80000001"));
+  EXPECT_EQ(UpBlackNo(kPort, 9, reg, &value, 0, nullptr), 0);
+  EXPECT_EQ(static_cast<uint32_t>(value), 0x80000001u);
+  AnswerWith(0x84, Bytes(1, '\x80') + Bytes(254, 't'));
+  Bytes out;
+  EXPECT_EQ(ToReplyBuffer(&out, 1, [&](uint8_t* d) { return UpCountTime(kPort, 9, reg, d, 0, nullptr); }),
+            terminal::kBadReplyLength);
+  value = 7;
+  AnswerWith(0xAC, Bytes(1, '\x80') + Bytes(250, 's'));
+  EXPECT_EQ(ToBuffer(&out, 160, [&](uint8_t* d) { return UpSJD(kPort, 9, &value, d, 0, nullptr); }),
+            terminal::kBadReplyLength);
+  EXPECT_EQ(value, 7);
+}
+
 // Commands that are no broadcast, addressed to machine 0, read no answer:
 // their result is their own command byte, and outputs are left alone.
 TEST_F(FeeTest, CommandsToMachineZeroReturnTheirOwnCommandByte) {
