@@ -460,21 +460,24 @@ POLLEX411SFJ_API int VerifyUser(int unused);
 /* Reads of the versioned card replies (a 30-byte name, amounts as 4 bytes,
  * big-endian). */
 #ifndef POLLEX411SFJ_OLDER_BUILD
-/* idCount: decimal text; idHex: 2 x (identity bytes, at most 10) characters;
- * b3Text: decimal text; hexA, hexB: 8 characters each. A status 8 is asked
- * again once and a second 8 becomes 1. */
+/* idCount[3]: decimal text; idHex[20]: 2 x (identity bytes, at most 10)
+ * characters; b3Text[4]: decimal text; hexA[8], hexB[8]; head[3]: the card's
+ * first 3 bytes. A status 8 is asked again once and a second 8 becomes 1. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text,
                                           char* hexA, char* hexB, int* flag,
                                           unsigned char* head, int* value);
 #endif
-/* cardNo[8] "%07d"; name: 30 bytes; *isZero 1 when the flag byte is 0. */
+/* cardNo[8] "%07d"; name[30]; isZero[1]: 1 when the flag byte is 0, else
+ * 0; idHex[20]: 2 x (identity bytes, at most 10) characters. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_V02(int port, char* idHex, unsigned char* name,
                                           unsigned char* isZero, char* cardNo, int* value);
 /* As V02, the value going to the last argument; `unused` is not written. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_V03(int port, char* idHex, unsigned char* name,
                                           unsigned char* isZero, char* cardNo, int* unused,
                                           int* b3, int* value);
-/* name: 30 bytes; b60: 10 bytes; hex48: 4 characters; idHex: up to 16. */
+/* name[30]; b30[1], b35[1], b70[1]: one byte each; b60[10]; hex48[4]
+ * characters; idHex[16]: up to 16 characters. PLX_ReadPersonBasicInf_V02:
+ * hex16[16] characters. */
 POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name,
                                                 unsigned char* b30, int* b31,
                                                 unsigned char* b35, short* b36, char* hex48,
@@ -867,7 +870,8 @@ POLLEX411SFJ_API int ReadPosParam(int port, char* regHex, unsigned char* nameBlo
  * as 15 ints (card, amount, balance after, serial, 30, year, month, day,
  * hour, minute, second, 0, 0, 0, machine) and confirms it; a reply without a
  * whole 32-byte record is not confirmed (its status, or -8); a confirmation
- * answered 5 gives 10. */
+ * answered 5 gives 10. Pollex_GetDeviceMac reads the machine number and the
+ * terminal id as idHex[8]; record holds 15 ints. */
 POLLEX411SFJ_API int Pollex_GetDeviceMac(int port, int* machine, char* idHex);
 POLLEX411SFJ_API int Pollex_SetDeviceMac(int port, int machine);
 POLLEX411SFJ_API int Pollex_LoadBlackNo(int port, int machine, int add, int card);
