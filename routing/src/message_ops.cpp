@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "coding.h"
 #include "errors.h"
 #include "settings.h"
 #include "transport.h"
@@ -57,9 +58,7 @@ int WaitReply(ConnectionRecord& record, int* code, char* text) {
   if (!ReceiveFrame(record, &frame, code, text, Timings().reply_wait_ms)) return 0;
   if (frame.header.type == kOkReply) return 1;
   if (frame.header.type == kErrorReply && frame.header.length >= 4) {
-    int32_t server_code;
-    std::memcpy(&server_code, frame.body, 4);
-    ReverseField(&server_code, 4);
+    const int32_t server_code = GetWord(frame.body, error_reply::kCode);
     if (server_code != 0) return FailWithServerText(code, text, frame.body, frame.header.length);
   }
   return Fail(code, text, Message::kUnexpectedMessage, frame.header.type);
@@ -366,8 +365,7 @@ VEXA_API int VexaQueryRequest(int word2, int word3, int value, int* code, char* 
   frame.header.dest[1] = static_cast<uint32_t>(word2);
   frame.header.dest[2] = static_cast<uint32_t>(word3);
   std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
-  ReverseField(&value, 4);
-  std::memcpy(frame.body, &value, 4);
+  PutWord(frame.body, 0, value);
   return SendFrame(record, &frame, code, text);
 } catch (...) {
   return FailOnException(code, text);
