@@ -36,6 +36,16 @@ int FailWithText(int* code, char* text, int error_code, const char* gbk_text);
 // For the handler of an export's catch-all, the barrier that keeps C++
 // exceptions out of the host: stores -103 "通讯错误:%d" with 8 (not enough
 // memory) for std::bad_alloc, else with 0. Never throws; returns 0.
+//
+// Every export of the kit is a function-try-block, this library's included:
+//   VEXA_API int VexaSomething(..., int* code, char* text) try {
+//     ...
+//   } catch (...) {
+//     return FailOnException(code, text);
+//   }
+// The handler covers the whole body and may store a code and text before it
+// returns the export's failure result, which a wrapper that only returns a
+// value cannot do; so the kit has one form for every library.
 inline constexpr int kNotEnoughMemory = 8;
 int FailOnException(int* code, char* text) noexcept;
 
