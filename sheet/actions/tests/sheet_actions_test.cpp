@@ -1,6 +1,7 @@
 // The structure and clearing actions on a real sheet through the grid's
 // selection: inserting, deleting, hiding, showing and fitting lines, and
-// clearing contents, formats and comments.
+// clearing contents, formats and comments; inserting a formula on the real
+// grid, typed on in its in-cell editor.
 #include "zqactions/sheet_actions.h"
 
 #include <gtest/gtest.h>

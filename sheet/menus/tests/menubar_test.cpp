@@ -1,5 +1,6 @@
 // The menu bar: one button per top-level item kept in step with the menu,
-// loading, stored controls, and the MDI child's icon and buttons.
+// loading, stored controls, how its buttons look as menus open and close,
+// and the MDI child's icon and buttons.
 #include <gtest/gtest.h>
 
 #include <QApplication>

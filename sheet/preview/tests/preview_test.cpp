@@ -1,6 +1,7 @@
 // The print preview, offscreen: fitting and centring, the click toggle, page
 // numbers, the border, the zoom cursors, the reactions to sheet changes, an
-// empty page side, and a screenshot of the sample sheet's page.
+// empty page side, a screenshot of the sample sheet's page, and every line
+// of a bordered table shown at every zoom beside the PDF of that page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
