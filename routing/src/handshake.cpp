@@ -270,12 +270,8 @@ VEXA_API int VexaCertifyOk(const void* body, int length, int* code, char* text, 
   if (!AddressedRecord(address, handle, &record, code, text)) return 0;
   if (body == nullptr && length > 0) return Fail(code, text, Message::kPacketTooSmall);
   Frame frame;
-  std::memset(&frame.header, 0, sizeof frame.header);
-  frame.header.type = kCertificationOk;
-  frame.header.priority = address[6];
+  FillAddressedHeader(record, kCertificationOk, address, address[6], &frame.header);
   frame.header.length = length;
-  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
-  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
   if (length > 0) std::memcpy(frame.body, body, static_cast<size_t>(length));
   CompressFrameBody(&frame, kCompressByDefault, record);
   return SendFrame(record, &frame, code, text);
@@ -290,12 +286,8 @@ VEXA_API int VexaCertifyFail(int failure_code, const char* failure_text, int* co
   const int32_t* address = to != nullptr ? to->words : nullptr;
   if (!AddressedRecord(address, handle, &record, code, text)) return 0;
   Frame frame;
-  std::memset(&frame.header, 0, sizeof frame.header);
-  frame.header.type = kCertificationFailed;
-  frame.header.priority = address[6];
+  FillAddressedHeader(record, kCertificationFailed, address, address[6], &frame.header);
   frame.header.length = kCertifyFailSize;
-  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
-  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
   std::memset(frame.body, 0, kCertifyFailSize);
   PutWord(frame.body, certify_fail::kCode, failure_code);
   if (failure_text != nullptr) {

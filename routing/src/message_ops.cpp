@@ -40,6 +40,15 @@ int AddressedRecord(const int32_t* address, int handle, ConnectionRecord* record
   return 1;
 }
 
+void FillAddressedHeader(const ConnectionRecord& record, uint16_t type, const int32_t* address,
+                         int32_t priority, PacketHeader* header) {
+  std::memset(header, 0, sizeof *header);
+  header->type = type;
+  header->priority = priority;
+  for (int i = 0; i < 5; ++i) header->dest[i] = static_cast<uint32_t>(address[i + 1]);
+  std::memcpy(header->source, record.address_words, sizeof header->source);
+}
+
 int PostingRecord(int handle, ConnectionRecord* record, int* code, char* text) {
   if (handle < 0) return Fail(code, text, Message::kInvalidId, handle);
   if (handle > 0) {
@@ -298,11 +307,8 @@ VEXA_API int VexaSendMessage(const void* body, int length, int* code, char* text
   const int32_t* address = to != nullptr ? to->words : nullptr;
   if (!AddressedRecord(address, handle, &record, code, text)) return 0;
   Frame frame;
-  std::memset(&frame.header, 0, sizeof frame.header);
-  frame.header.type = kData;
-  frame.header.priority = priority == -1 ? address[6] : priority;
-  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
-  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
+  FillAddressedHeader(record, kData, address, priority == -1 ? address[6] : priority,
+                      &frame.header);
   frame.header.hook = hook;
   frame.header.reply_wanted = wait_reply;
   return SendData(record, &frame, body, length, compress, wait_reply != 0, code, text);

@@ -120,12 +120,7 @@ VEXA_API int VexaAccept(int listen_id, int* code, char* text) try {
   record.framing = kFramingNone;
   record.serial = ++s.serial_counter;
   record.last_receive_time = record.last_send_time = Clock().CalendarSeconds();
-  AssignMutexesLocked(&record);
-  CreateListsLocked(&record);
-  record.id = AllocateIdLocked();
-  s.connections.StoreRecord(record);
-  ++s.connection_count;
-  return record.id;
+  return AddRecordLocked(&record);
 } catch (...) {
   FailOnException(code, text);
   return -1;
