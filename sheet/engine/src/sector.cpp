@@ -33,9 +33,9 @@ int32_t ReadChecked(zqbase::Stream& stream) {
 TZQRow::~TZQRow() { TZQRow::Clear(); }
 
 void TZQRow::Moved(int32_t first, int32_t last) {
-  for (int32_t x = first; x <= last; ++x) {
-    if (TZQCell* cell = Cell(x)) cell->SetCol(x);
-  }
+  ForEachObjectIn(first, last, [](int32_t x, zqbase::Persistent* cell) {
+    static_cast<TZQCell*>(cell)->SetCol(x);
+  });
 }
 
 void TZQRow::FreeItem(SListSlot item) {
@@ -72,9 +72,9 @@ void TZQSection::ItemCreated(TSList* list, int32_t index) {
 }
 
 void TZQSection::Moved(int32_t first, int32_t last) {
-  for (int32_t y = first; y <= last; ++y) {
-    if (TZQRow* row = Row(y)) row->SetIndex(y);
-  }
+  ForEachObjectIn(first, last, [](int32_t y, zqbase::Persistent* row) {
+    static_cast<TZQRow*>(row)->SetIndex(y);
+  });
 }
 
 void TZQSection::Clear() { TListSList::Clear(); }
