@@ -211,6 +211,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
     last_text_font_ = font;
     last_qtext_ = ToQString(text);
     last_advance_ = -1;
+    last_layout_.reset();
   }
   QString qtext = last_qtext_;
   int qflags = 0;
@@ -238,25 +239,22 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   const bool plain = !qtext.contains(QLatin1Char('\n')) && !qtext.contains(QLatin1Char('\r')) &&
                      !qtext.contains(QLatin1Char('\t'));
   if (plain) {
-    // Drawing with a width known beforehand shapes the text once, in a
-    // layout that is then drawn, instead of measuring and drawing apart.
-    const bool drawing = !(flags & zqbase::kTextCalcRect);
-    std::optional<QTextLayout> shaped;
+    // The width is measured by shaping the text once, in a layout that is
+    // kept for drawing it (cells measure their text, then draw it), instead
+    // of measuring and drawing apart.
     auto advance = [&] {
       if (last_advance_ >= 0) return last_advance_;
-      if (drawing) {
-        shaped.emplace(qtext, cached_font_, painter_.device());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(painter_.layoutDirection());
-        shaped->setTextOption(option);
-        shaped->beginLayout();
-        QTextLine line = shaped->createLine();
-        shaped->endLayout();
-        last_advance_ = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
-      } else {
-        last_advance_ = metrics.horizontalAdvance(qtext);
-      }
+      last_layout_.emplace(qtext, cached_font_, painter_.device());
+      QTextOption option;
+      option.setWrapMode(QTextOption::NoWrap);
+      option.setTextDirection(painter_.layoutDirection());
+      last_layout_->setTextOption(option);
+      // Kept shaped for the drawing that follows.
+      last_layout_->setCacheEnabled(true);
+      last_layout_->beginLayout();
+      QTextLine line = last_layout_->createLine();
+      last_layout_->endLayout();
+      last_advance_ = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
       return last_advance_;
     };
     const bool one_line = !(flags & zqbase::kTextWordBreak) || advance() <= rect.Width();
@@ -281,10 +279,10 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
         painter_.fillRect(QRect(x, y, advance(), height), ToQColor(brush.color));
       }
       UsePen(QPen(ToQColor(font.color)));
-      const QTextLine line = shaped ? shaped->lineAt(0) : QTextLine();
+      const QTextLine line = last_layout_ ? last_layout_->lineAt(0) : QTextLine();
       if (line.isValid()) {
         // Its baseline where drawText puts it: at the font's rounded ascent.
-        shaped->draw(&painter_, QPointF(x, y + metrics.ascent() - line.ascent()));
+        last_layout_->draw(&painter_, QPointF(x, y + metrics.ascent() - line.ascent()));
       } else {
         painter_.drawText(QPoint(x, y + metrics.ascent()), qtext);
       }

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
+#include <QTextLayout>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,8 @@ class QtCanvas : public zqbase::Canvas {
   zqbase::FontDesc last_text_font_;
   QString last_qtext_;
   int last_advance_ = -1;
+  // The last text shaped for its width, kept to be drawn.
+  std::optional<QTextLayout> last_layout_;
   std::vector<SavedState> saved_;
   Clip clip_;
   QPen original_pen_;
