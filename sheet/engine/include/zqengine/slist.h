@@ -64,7 +64,10 @@ class TSList : public zqbase::Persistent {
       }
       if (const Section* ahead = kFetchItems ? SectionAt(s + 4) : nullptr) {
         for (const SListSlot slot : *ahead) {
-          if (slot != 0) __builtin_prefetch(reinterpret_cast<const void*>(slot));
+          if (slot == 0) continue;
+          // An item's fields may lie in its second cache line.
+          __builtin_prefetch(reinterpret_cast<const char*>(slot), 1);
+          __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
         }
       }
       if (const Section* section = SectionAt(s)) {
