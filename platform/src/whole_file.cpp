@@ -53,7 +53,10 @@ WholeFileResult ReadWholeFile(FileSystem& files, const std::string& path,
   std::unique_ptr<ReadableFile> file = files.OpenForReading(path, error);
   if (!file) return WholeFileResult::kFailed;
   if (request.header_ok) {
-    if (!ReadUpTo(*file, request.header_size, bytes, error)) return WholeFileResult::kFailed;
+    if (!ReadUpTo(*file, request.header_size, bytes, error)) {
+      bytes->clear();
+      return WholeFileResult::kFailed;
+    }
     if (!request.header_ok(*bytes)) return WholeFileResult::kHeaderRefused;
   }
   if (file->Facts().size > request.max_size) {
