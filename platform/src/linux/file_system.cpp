@@ -270,6 +270,7 @@ class SystemFiles final : public FileSystem {
       *error = FileError{path, kNotRegular, 0};
       return nullptr;
     }
+    // O_NONBLOCK may stay: reads of a regular file do not heed it.
     return std::make_unique<SystemReadableFile>(guard.Release(), path, FactsOf(st));
   }
 
