@@ -18,7 +18,7 @@ namespace {
 constexpr std::array<TZQSector, 4> kSectors = {sCols, sRows, sTitle, sClient};
 
 [[noreturn]] void CapacityError(int64_t lines) {
-  throw EZQGridError(zqbase::Format(messages::kListRange, {lines}));
+  throw EZQGridError(zqbase::Format(messages::kLineLimit, {lines, int64_t{kLineCapacity}}));
 }
 
 // The sectors holding body lines (part 1) or title lines (part 0) of an axis.
@@ -456,6 +456,23 @@ void TZQSheet::Clear() {
     throw;
   }
   EndUpdate();
+}
+
+void TZQSheet::ClearWithCounts(const std::array<std::array<int32_t, 2>, 2>& counts) noexcept {
+  try {
+    Clear();
+  } catch (...) {
+    // Clearing frees; what it could not free is dropped with the counts below.
+  }
+  for (TZQAxis axis : {sCols, sRows}) {
+    for (int part : {kTitlePart, kBodyPart}) {
+      const int32_t n = std::clamp(counts.at(axis).at(part), 0, kLineCapacity);
+      for (TZeroSList& list : {std::ref(sizes_.at(axis)[part]), std::ref(hidden_.at(axis)[part])}) {
+        list.SetDefault(list.Default());  // no explicit entry: nothing to free
+        list.SetCount(n);
+      }
+    }
+  }
 }
 
 // ---- Inserting and deleting lines ----

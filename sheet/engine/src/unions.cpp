@@ -145,17 +145,21 @@ void TZQUnion::UnifyArea() {
     return raw == 0 || matching == (int64_t{outer_to} - outer_from) * (int64_t{to} - from);
   };
   bool edge_cleared = false;
-  // Lines: the outer edges stay only when uniform; inner lines go.
-  auto edge = [&](int table, int32_t outer, int32_t from, int32_t to) {
+  // Lines: inner lines go. An outer edge line is also the border of the
+  // cell beyond it, which merging must not change: an uneven edge is
+  // cleared only where no cell of the sector lies beyond it.
+  const Rect bounds = section->SectorBounds();
+  auto edge = [&](int table, int32_t outer, int32_t from, int32_t to, bool cells_beyond) {
+    if (cells_beyond) return;
     if (uniform(table, outer, outer + 1, from, to, section->RawAttr(table, from, outer))) return;
     clear(table, outer, outer + 1, from, to);
     edge_cleared = true;
   };
-  edge(0, l, t, b);
-  edge(0, r, t, b);
+  edge(0, l, t, b, l > 0);
+  edge(0, r, t, b, r < bounds.right);
   clear(0, l + 1, r, t, b);
-  edge(1, t, l, r);
-  edge(1, b, l, r);
+  edge(1, t, l, r, t > 0);
+  edge(1, b, l, r, b < bounds.bottom);
   clear(1, t + 1, b, l, r);
   // Entries of the top-left everywhere, as stored.
   auto fill = [&](int table, SListSlot raw) {

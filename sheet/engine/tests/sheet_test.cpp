@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "zqbase/canvas.h"
 #include "zqbase/stream.h"
@@ -116,13 +117,27 @@ TEST_F(SheetTest, PositionsBelongToTheirSectors) {
 TEST_F(SheetTest, CountsAreClampedAndLimitedByTheCapacity) {
   sheet_->SetColCount(-4);
   EXPECT_EQ(sheet_->ColCount(), 0);
-  EXPECT_THROW(sheet_->SetRowCount(kLineCapacity + 1), EZQGridError);
+  // The message names the limit, not a list the caller never saw.
+  for (int32_t rows : {kLineCapacity + 1, 2000000}) {
+    try {
+      sheet_->SetRowCount(rows);
+      ADD_FAILURE() << rows << " rows were taken";
+    } catch (const EZQGridError& e) {
+      EXPECT_EQ(std::string(e.what()), std::to_string(rows) +
+                                           " lines are more than a sheet can hold (1048560)!");
+    }
+  }
   EXPECT_EQ(sheet_->RowCount(), 5);
   sheet_->SetRowCount(kLineCapacity);
   sheet_->SetRowDefHeight(3000);
   // Sums of sizes need 64 bits: 1,048,560 rows of 3000 pixels.
   EXPECT_EQ(sheet_->SizeSum(sRows, kBodyPart, kLineCapacity), int64_t{kLineCapacity} * 3000);
-  EXPECT_THROW(sheet_->InsertRows(0, 1), EZQGridError);
+  try {
+    sheet_->InsertRows(0, 1);
+    ADD_FAILURE() << "a line was inserted past the capacity";
+  } catch (const EZQGridError& e) {
+    EXPECT_STREQ(e.what(), "1048561 lines are more than a sheet can hold (1048560)!");
+  }
   EXPECT_EQ(sheet_->RowCount(), kLineCapacity);
   sheet_->InsertRows(kLineCapacity - 10, -1000);  // deletes the last ten only
   EXPECT_EQ(sheet_->RowCount(), kLineCapacity - 10);
@@ -252,6 +267,21 @@ TEST_F(SheetTest, BatchesCollapseInvalidationsAndUsersHearInOrder) {
   EXPECT_EQ(sheet_->GetSize(1, sRows), 15);
   EXPECT_EQ(sheet_->FindCell(0, 0), nullptr);
   EXPECT_EQ(sheet_->RowCount(), 5);
+  // A change inside a nested batch waits for the outermost end.
+  a.calls.clear();
+  sheet_->BeginUpdate();
+  sheet_->BeginUpdate();
+  sheet_->InvalidateCells(sClient, {0, 0, 1, 1});
+  sheet_->EndUpdate();
+  EXPECT_EQ(a.calls, std::vector<std::string>{"begin"});
+  // A user that leaves during a batch hears its end: it is not left locked.
+  b.calls.clear();
+  sheet_->RemoveUser(&b);
+  EXPECT_EQ(b.calls, std::vector<std::string>{"end"});
+  sheet_->EndUpdate();
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"begin", "end", "all"}));
+  EXPECT_EQ(b.calls, std::vector<std::string>{"end"});
+  sheet_->AddUser(&b);
   {
     TZQSheet doomed;
     doomed.AddUser(&a);
@@ -259,6 +289,30 @@ TEST_F(SheetTest, BatchesCollapseInvalidationsAndUsersHearInOrder) {
     a.calls.clear();
   }
   EXPECT_EQ(a.calls, std::vector<std::string>{"destroyed"});
+}
+
+TEST_F(SheetTest, TitleAndAuthorChangesMarkTheSheetModified) {
+  int fired = 0;
+  sheet_->on_modified = [&fired](zqbase::Persistent*) { ++fired; };
+  const struct {
+    const char* what;
+    std::function<void(TZQSheet&)> change;
+    bool modifies;
+  } cases[] = {
+      {"new title", [](TZQSheet& s) { s.SetTitle("Report"); }, true},
+      {"same title", [](TZQSheet& s) { s.SetTitle("Report"); }, false},
+      {"new author", [](TZQSheet& s) { s.SetAuthor("Li"); }, true},
+      {"same author", [](TZQSheet& s) { s.SetAuthor("Li"); }, false},
+  };
+  for (const auto& c : cases) {
+    sheet_->SetModified(false);
+    fired = 0;
+    c.change(*sheet_);
+    EXPECT_EQ(sheet_->Modified(), c.modifies) << c.what;
+    EXPECT_EQ(fired, c.modifies ? 1 : 0) << c.what;
+  }
+  EXPECT_EQ(sheet_->Title(), "Report");
+  EXPECT_EQ(sheet_->Author(), "Li");
 }
 
 TEST_F(SheetTest, MeasuringTakesTheWidestAndTallestCell) {

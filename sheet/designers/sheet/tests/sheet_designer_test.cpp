@@ -668,19 +668,22 @@ TEST_F(SheetDesignerTest, ViewRadioItemsAndTheBackgroundCaptionFollowTheGrid) {
 }
 
 TEST_F(SheetDesignerTest, ShowSheetDesignerRunsModallyAndFrees) {
+  const int users = sheet_.UserCount();
   int shown = 0;
   prompter_.on_show_modal = [&](uikit::TForm& form) {
     ++shown;
     auto& designer = dynamic_cast<TZQSheetDesigner&>(form);
     EXPECT_EQ(designer.Sheet(), &sheet_);
     EXPECT_TRUE(designer.Grid()->DesignMode());
+    EXPECT_GT(sheet_.UserCount(), users);  // its grid shows the sheet
     return uikit::mrCancel;
   };
   ShowSheetDesigner(&sheet_);
   EXPECT_EQ(shown, 1);
+  EXPECT_EQ(sheet_.UserCount(), users);  // the designer and its grid left the sheet
   prompter_.on_show_modal = [&](uikit::TForm&) -> int { throw std::runtime_error("no display"); };
   EXPECT_THROW(ShowSheetDesigner(&sheet_), std::runtime_error);
-  EXPECT_GE(sheet_.UserCount(), 0);
+  EXPECT_EQ(sheet_.UserCount(), users);  // also when showing failed
 }
 
 TEST_F(SheetDesignerTest, PictureOfTheDesignWindow) {
