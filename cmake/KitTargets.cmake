@@ -387,3 +387,15 @@ function(kit_add_install_test)
                    ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} "${flags}")
   set_tests_properties(kit.installed_tree PROPERTIES LABELS "install;examples" TIMEOUT 300)
 endfunction()
+
+# A program answers --help with its usage (USAGE, the start of its usage
+# line) on standard output and exit status 0.
+function(kit_add_help_test target usage label)
+  if(NOT KIT_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${target}.help
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DEXPECT=${usage}"
+                   -P ${PROJECT_SOURCE_DIR}/testing/check_help.cmake)
+  set_tests_properties(${target}.help PROPERTIES LABELS ${label} TIMEOUT 60)
+endfunction()

@@ -67,6 +67,8 @@ void TfaqhCalGoldPrice::Init() {
 // ---- 黄金结算价计算 ----
 
 TfaqhCalGoldSettlePrice::TfaqhCalGoldSettlePrice(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
+  DeclareRequest(ComputRequest, WorkView);
+  DeclareRequest(AddRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "日期", .domain = "日期校验", .required = true});
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});
@@ -174,6 +176,7 @@ void TfaqhCalGoldSettlePrice::btnPrintClick() { ShowHolderFirstPage(); }
 // ---- 设置黄金的息率表 ----
 
 TfaqhSetGoldInterest::TfaqhSetGoldInterest(QWidget* parent) : TfaqhSetParamsTemp(parent) {
+  DeclareRequest(SaveRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "查询.日期", .domain = "日期校验*", .required = true});
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});
