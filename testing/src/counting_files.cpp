@@ -29,7 +29,6 @@ std::unique_ptr<platform::ReadableFile> CountingFiles::OpenForReading(const std:
                                                                       platform::FileError* error) {
   auto file = platform::SystemFileSystem().OpenForReading(path, error);
   if (!file) return nullptr;
-  ++files_opened_;
   return std::make_unique<CountedFile>(std::move(file), bytes_read_);
 }
 

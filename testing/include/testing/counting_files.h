@@ -24,11 +24,9 @@ class CountingFiles final : public platform::FileSystem {
                                                           platform::FileError* error) override;
 
   uint64_t bytes_read() const { return bytes_read_.load(); }
-  int files_opened() const { return files_opened_.load(); }
 
  private:
   std::atomic<uint64_t> bytes_read_{0};
-  std::atomic<int> files_opened_{0};
 };
 
 }  // namespace testing_support
