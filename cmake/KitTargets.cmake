@@ -21,9 +21,9 @@
 #   otherwise).
 #   SUBSET: the export test only checks that what is exported is in the list
 #   (for a deliverable whose exports are still being written).
-#   DESTINATION: the library folder (default: lib/).
-#   PROGRAM: <target> is an executable, installed into bin/ with a RUNPATH to
-#   the kit's libraries.
+#   DESTINATION: the library folder (default: lib/), or the program's.
+#   PROGRAM: <target> is an executable, installed into bin/ (or DESTINATION)
+#   with a RUNPATH to the kit's libraries.
 #
 # kit_add_gtest(<target> SOURCES <src>... LIBS <lib>... LABELS <label>...
 #               [TIMEOUT <s>] [TEST_PREFIX <prefix>] [NO_MAIN])
@@ -84,13 +84,17 @@ function(kit_deliverable target)
   endif()
 
   if(ARG_PROGRAM)
-    kit_origin_path(${CMAKE_INSTALL_BINDIR} runpath)
+    set(program_dest ${CMAKE_INSTALL_BINDIR})
+    if(ARG_DESTINATION)
+      set(program_dest ${ARG_DESTINATION})
+    endif()
+    kit_origin_path(${program_dest} runpath)
     get_target_property(rpath ${target} INSTALL_RPATH)
     if(NOT rpath)
       set_target_properties(${target} PROPERTIES INSTALL_RPATH "${runpath}")
     endif()
     target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags")
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${target} RUNTIME DESTINATION ${program_dest})
     return()
   endif()
 

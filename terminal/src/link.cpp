@@ -153,9 +153,10 @@ int TermTransact(int port, int machine, int command, int t1, int t2, int* length
   }
   if (r < 0) return r;
   if (machine == 0) {
-    // Nobody answers a broadcast; once it is written it has succeeded.
-    *length = 0;
-    return 0;
+    // Nobody answers a broadcast: the request stands as its own reply, its
+    // command byte as the status and its data (still in `data`) as the
+    // reply data. The broadcast commands turn that status into success.
+    return command & 0xFF;
   }
 
   const frame::TerminalFrame reply = frame::FrameFields(buffer);

@@ -50,13 +50,15 @@ TEST_F(LinkTest, RequestDataLengthBounds) {
   EXPECT_EQ(line_->written().size(), before);
 }
 
+// Nobody answers a broadcast: once written, the request stands as its own
+// reply, its command byte the status and its data the reply data.
 TEST_F(LinkTest, ABroadcastReturnsOnceWrittenWithoutReading) {
   device_.AddRelay(3);
   const uint8_t route[] = {3, 1};
   for (int hops : {0, 1}) {
     const int64_t start = clock_.MonotonicMs();
-    EXPECT_EQ(Transact(0, 0xB1, "\x01\x02\x03", 3000, 5000, hops, route), 0);
-    EXPECT_EQ(reply_length_, 0);
+    EXPECT_EQ(Transact(0, 0xB1, "\x01\x02\x03", 3000, 5000, hops, route), 0xB1);
+    EXPECT_EQ(Hex(reply_), "010203");
     EXPECT_EQ(clock_.MonotonicMs(), start);  // no wait for a reply
   }
   EXPECT_EQ(device_.requests().size(), 2u);

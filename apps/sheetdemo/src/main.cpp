@@ -9,6 +9,7 @@
 
 #include "commands/prompt.h"
 #include "demo.h"
+#include "platform/qt_translations.h"
 #include "test_shots.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // The application object delivers events through the exception barrier:
   // an error inside the designer is shown and the designer carries on.
   uikit::TApplication app(argc, argv);
+  platform::InstallQtChineseTranslations(app);
   sheetdemo::PrepareApplication();
   sheetdemo::DemoOptions options;
   QString error;

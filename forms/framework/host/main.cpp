@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_translations.h"
 #include "qnfiles/filesystem.h"
 #include "qnfiles/menu_admin.h"
 #include "qnframework/command.h"
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   app.setApplicationName("qnhost");
+  platform::InstallQtChineseTranslations(app);
   qn::TFrameworkContext context;
   context.application = &app;
   context.SetDialogSystem(std::make_shared<qn::QtDialogSystem>());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/qt_translations.h"
 #include "probe_dialog.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
+  platform::InstallQtChineseTranslations(app);
   return dllprobe::CProbeApp().Run();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt_translations.h"
 #include "qnfiles/filesystem.h"
 #include "qnframework/context.h"
 #include "qnframeworkqt/qt_services.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   app.setApplicationName("menufiletool");
+  platform::InstallQtChineseTranslations(app);
   qn::TFrameworkContext context;
   context.application = &app;
   context.application_title = "系统文件维护";
