@@ -129,6 +129,29 @@ TEST_F(LinkTest, NoiseIsSkippedAndTheReplyDataKept) {
   EXPECT_EQ(reply_, "ok");
 }
 
+// A reply that has arrived whole is read with two reads, its header and the
+// rest, however long it is; one that trickles in is joined across waits.
+TEST_F(LinkTest, AReplyIsReadInPiecesAsLargeAsHaveArrived) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{248}}) {
+    const std::string data(size, 'd');
+    AnswerRaw(0x31, ReplyFrame(9, 0, data));
+    const int before = line_->reads();
+    EXPECT_EQ(Transact(9, 0x31, ""), 0) << size;
+    EXPECT_EQ(reply_, data);
+    EXPECT_EQ(line_->reads() - before, 2) << size;
+  }
+  const std::string frame = ReplyFrame(9, 0, "trickle");
+  line_->Attach(nullptr);
+  const std::string request = RequestFrame(9, 0x42, "");
+  ASSERT_EQ(
+      terminal::ComWrite(kPort, reinterpret_cast<const uint8_t*>(request.data()), request.size()),
+      0);
+  for (size_t i = 0; i < frame.size(); ++i) line_->Schedule(static_cast<int64_t>(i), frame.substr(i, 1));
+  uint8_t buf[terminal::kFrameBufferSize];
+  ASSERT_EQ(terminal::ComReadFrame(kPort, 200, 1000, buf), static_cast<int>(frame.size()));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), frame.size()), frame);
+}
+
 TEST_F(LinkTest, LineFailures) {
   line_->FailReads(true);
   EXPECT_EQ(Transact(9, 0x31, ""), terminal::kReadFailed);

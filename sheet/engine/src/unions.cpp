@@ -254,6 +254,7 @@ void TZQSection::RemoveUnions(const Rect& rect) {
     if (Overlap(u->rect, rect)) overlapping.push_back(u);
   }
   if (overlapping.empty()) return;
+  MarkModified();
   if (overlapping.size() == 1) {
     RemoveUnion(overlapping[0]);
     return;
@@ -283,6 +284,7 @@ TZQUnion* TZQSection::AddUnion(const Rect& rect, TZQCell* cell) {
   unions_.push_back(std::make_unique<TZQUnion>(this, cell, Point{r.left, r.top}));
   TZQUnion* area = unions_.back().get();
   area->SetRect(r);
+  MarkModified();
   return area;
 }
 
@@ -293,6 +295,7 @@ void TZQSection::RemoveUnion(TZQUnion* area) {
   std::unique_ptr<TZQUnion> gone = std::move(*it);
   unions_.erase(it);
   IndexArea(area, false);
+  MarkModified();
   Repaint(gone->rect);
 }
 

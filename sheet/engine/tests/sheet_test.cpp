@@ -10,6 +10,7 @@
 #include "zqbase/canvas.h"
 #include "zqbase/stream.h"
 #include "zqengine/errors.h"
+#include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
 namespace zq {
@@ -465,6 +466,58 @@ TEST_F(SheetTest, PrintModeAndScaleAgreeInEveryOrder) {
   sheet_->SetPrintMargin(0, -5);
   EXPECT_EQ(sheet_->PrintMargin(0), 0);
   EXPECT_EQ(log.Count("breaks"), 2u);
+}
+
+// Whatever a save would keep marks the sheet modified, so a designer asks
+// before dropping it; setting what is already there marks nothing.
+TEST_F(SheetTest, EveryChangeASaveKeepsMarksTheSheetModified) {
+  struct Case {
+    const char* what;
+    std::function<void(TZQSheet&)> change;
+    bool marks;
+  };
+  auto merge = [](TZQSheet& s, const Rect& r) { TZQSectionRange(s.Section(sClient), r).Merge(false); };
+  const Case cases[] = {
+      {"column count", [](TZQSheet& s) { s.SetColCount(8); }, true},
+      {"same column count", [](TZQSheet& s) { s.SetColCount(5); }, false},
+      {"row count", [](TZQSheet& s) { s.SetRowCount(3); }, true},
+      {"title columns", [](TZQSheet& s) { s.SetTitleCols(2); }, true},
+      {"title rows", [](TZQSheet& s) { s.SetTitleRows(0); }, true},
+      {"inserted rows", [](TZQSheet& s) { s.InsertRows(1, 2); }, true},
+      {"deleted columns", [](TZQSheet& s) { s.InsertColumns(1, -1); }, true},
+      {"column width", [](TZQSheet& s) { s.SetLineSize(1, sCols, 90); }, true},
+      {"same column width", [](TZQSheet& s) { s.SetLineSize(1, sCols, 60); }, false},
+      {"row height", [](TZQSheet& s) { s.SetSize(2, sRows, 30); }, true},
+      {"title row height", [](TZQSheet& s) { s.SetLineSize(-1, sRows, 25); }, true},
+      {"hidden column", [](TZQSheet& s) { s.SetLineVisible(1, sCols, false); }, true},
+      {"default width", [](TZQSheet& s) { s.SetColDefWidth(70); }, true},
+      {"maximum height", [](TZQSheet& s) { s.SetRowMaxHeight(40); }, true},
+      {"merged area", [&](TZQSheet& s) { merge(s, {1, 1, 3, 2}); }, true},
+      {"print margin", [](TZQSheet& s) { s.SetPrintMargin(2, 10); }, true},
+      {"print scale", [](TZQSheet& s) { s.SetPrintScale(80); }, true},
+      {"print mode", [](TZQSheet& s) { s.SetPrintMode(pmCustom); }, true},
+      {"print titles", [](TZQSheet& s) { s.SetPrintTitles(AxisBit(sRows)); }, true},
+      {"print grid lines", [](TZQSheet& s) { s.SetPrintGridLines(!s.PrintGridLines()); }, true},
+      {"print hidden", [](TZQSheet& s) { s.SetPrintHidden(!s.PrintHidden()); }, true},
+      {"read only", [](TZQSheet& s) { s.SetReadOnly(true); }, true},
+      {"background", [](TZQSheet& s) { s.Background().SetGraphic("TBitmap", std::string(8, 'x')); }, true},
+      {"title", [](TZQSheet& s) { s.SetTitle("Report"); }, true},
+      {"author", [](TZQSheet& s) { s.SetAuthor("Ann"); }, true},
+  };
+  for (const Case& c : cases) {
+    TZQSheet sheet;
+    sheet.SetModified(false);
+    c.change(sheet);
+    EXPECT_EQ(sheet.Modified(), c.marks) << c.what;
+  }
+  // Taking a merged area apart is a change too.
+  TZQSheet sheet;
+  merge(sheet, {1, 1, 3, 2});
+  sheet.SetModified(false);
+  TZQSectionRange(sheet.Section(sClient), {1, 1, 3, 2}).Merge(false);
+  EXPECT_FALSE(sheet.Modified()) << "merging what is merged already";
+  sheet.Section(sClient).RemoveUnions({1, 1, 3, 2});
+  EXPECT_TRUE(sheet.Modified()) << "unmerged";
 }
 
 }  // namespace

@@ -248,6 +248,14 @@ TEST_F(ValuesTest, FormulaTextsAndErrors) {
   cell->SetAsVariant(Variant(5));
   EXPECT_EQ(cell->Formula(), "");
   EXPECT_EQ(cell->AsString(), "5");
+  // The "=" a formula is started with reads back as such, not as the number
+  // (an editor loads this text), until a number is stored again.
+  cell->SetAsString("=");
+  EXPECT_EQ(cell->Formula(), "");
+  EXPECT_EQ(cell->AsString(), "=");
+  EXPECT_EQ(cell->GetText(), "5");
+  cell->SetAsFloat(6);
+  EXPECT_EQ(cell->AsString(), "6");
 
   auto lonely = std::make_unique<TZQCFormula>(nullptr);
   lonely->SetAsString("=1+1");

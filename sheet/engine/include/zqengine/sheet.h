@@ -109,7 +109,7 @@ class TZQSheet : public zqbase::Component,
   const std::string& Author() const { return author_; }
   void SetAuthor(const std::string& author);
   bool ReadOnly() const { return read_only_; }
-  void SetReadOnly(bool read_only) { read_only_ = read_only; }
+  void SetReadOnly(bool read_only);
 
   // ---- Counts and sizes (axis: sCols or sRows) ----
   int32_t ColCount() const { return Count(sCols); }
