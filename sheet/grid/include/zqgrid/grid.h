@@ -17,7 +17,7 @@
 #include <memory>
 #include <utility>
 
-#include "zqactions/grid_action.h"
+#include "zqgridport/action_grid.h"
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqengine/slist.h"
