@@ -42,7 +42,7 @@ class FakeGrid : public QWidget,
     row = selected.top;
     return true;
   }
-  void GridSetEditMode(int mode) override { edit_mode = mode; }
+  void GridSetEditMode(zq::TZQEditMode mode) override { edit_mode = mode; }
   zq::TZQDirection GridEnterDir() const override { return enter_dir; }
   void SetGridEnterDir(zq::TZQDirection dir) override { enter_dir = dir; }
   zq::TZQOptions GridOptions() const override { return options; }
@@ -75,7 +75,7 @@ class FakeGrid : public QWidget,
   zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
-  int edit_mode = 0;
+  zq::TZQEditMode edit_mode = zq::TZQEditMode::kClosed;
   zq::TZQDirection enter_dir = zq::dNone;
   zq::TZQOptions options = 0;
   bool show_hint = false;

@@ -51,9 +51,9 @@ TZQView::TZQView(TZQGrid* grid, TZQSector kind)
   connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
           [this](int action) { ScrollBarAction(sRows, action); });
   connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this,
-          [this] { ScrollCommand(sCols, 4, horizontalScrollBar()->sliderPosition()); });
+          [this] { ScrollCommand(sCols, TZQScrollCode::kThumbReleased, horizontalScrollBar()->sliderPosition()); });
   connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
-          [this] { ScrollCommand(sRows, 4, verticalScrollBar()->sliderPosition()); });
+          [this] { ScrollCommand(sRows, TZQScrollCode::kThumbReleased, verticalScrollBar()->sliderPosition()); });
 }
 
 TZQView::~TZQView() = default;
@@ -183,7 +183,7 @@ bool TZQView::SetOffset(zqbase::Point p) {
   if (follow_v_ != nullptr && old.y != p.y) follow_v_->SetOffset({follow_v_->offset_.x, p.y});
   if (kind_ == sClient) grid_->PushLinkedOffset(old, p);
   if (grid_->EditorHost() != nullptr && grid_->EditView() == this &&
-      grid_->EditorHost()->EditMode() != 0)
+      grid_->EditorHost()->EditMode() != TZQEditMode::kClosed)
     grid_->EditorHost()->UpdateBounds();
   return true;
 }
@@ -303,7 +303,7 @@ void TZQView::LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t
     if (side != size()) resize(side);
   }
   if (grid_->EditView() == this && grid_->EditorHost() != nullptr &&
-      grid_->EditorHost()->EditMode() != 0) {
+      grid_->EditorHost()->EditMode() != TZQEditMode::kClosed) {
     grid_->EditorHost()->UpdateBounds();
   }
 }
@@ -317,7 +317,7 @@ void TZQView::EndLock() {
   if (lock_ > 0 && --lock_ == 0) viewport()->update();
 }
 
-int32_t TZQView::LineStep(TZQAxis axis, int code, int64_t position) const {
+int32_t TZQView::LineStep(TZQAxis axis, TZQScrollCode code, int64_t position) const {
   const TZeroSList& sizes = axis == sCols ? ColSizes() : RowSizes();
   const int64_t d = axis == sCols ? offset_.x : offset_.y;
   const int64_t c = axis == sCols ? ClientSize().width() : ClientSize().height();
@@ -336,24 +336,23 @@ int32_t TZQView::LineStep(TZQAxis axis, int code, int64_t position) const {
   };
   int64_t r = d;
   switch (code) {
-    case 0: r = line_start(d - 1); break;
-    case 1: r = line_down(); break;
-    case 2: r = line_start(d - c); break;
-    case 3:
+    case TZQScrollCode::kLineBack: r = line_start(d - 1); break;
+    case TZQScrollCode::kLineForward: r = line_down(); break;
+    case TZQScrollCode::kPageBack: r = line_start(d - c); break;
+    case TZQScrollCode::kPageForward:
       r = line_start(d + c);
       if (r <= d) r = line_down();
       break;
-    case 4: r = tracking ? position : line_start(position); break;
-    case 5: r = tracking ? position : d; break;
-    case 6: r = 0; break;
-    case 7: r = max; break;
-    default: break;
+    case TZQScrollCode::kThumbReleased: r = tracking ? position : line_start(position); break;
+    case TZQScrollCode::kThumbDragged: r = tracking ? position : d; break;
+    case TZQScrollCode::kStart: r = 0; break;
+    case TZQScrollCode::kEnd: r = max; break;
   }
   r = std::max<int64_t>(std::min(r, max), 0);
   return Clamp32(r);
 }
 
-void TZQView::ScrollCommand(TZQAxis axis, int code, int32_t bar_position) {
+void TZQView::ScrollCommand(TZQAxis axis, TZQScrollCode code, int32_t bar_position) {
   const int64_t position = int64_t{bar_position} * scroll_ratio_[axis];
   const int32_t target = LineStep(axis, code, position);
   bar_action_ = true;
@@ -361,7 +360,7 @@ void TZQView::ScrollCommand(TZQAxis axis, int code, int32_t bar_position) {
   bar_action_ = false;
   // The bar shows where the content is; a thumb being dragged stays under
   // the mouse though the content waits for the release.
-  if (code != 5) UpdateScrollBars();
+  if (code != TZQScrollCode::kThumbDragged) UpdateScrollBars();
 }
 
 void TZQView::ApplyScrolls() {
@@ -377,21 +376,21 @@ void TZQView::ApplyScrolls() {
 
 void TZQView::ScrollBarAction(TZQAxis axis, int action) {
   QScrollBar* bar = axis == sCols ? horizontalScrollBar() : verticalScrollBar();
-  int code = -1;
+  TZQScrollCode code = TZQScrollCode::kLineBack;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = 0; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = 1; break;
-    case QAbstractSlider::SliderPageStepSub: code = 2; break;
-    case QAbstractSlider::SliderPageStepAdd: code = 3; break;
-    case QAbstractSlider::SliderMove: code = 5; break;
-    case QAbstractSlider::SliderToMinimum: code = 6; break;
-    case QAbstractSlider::SliderToMaximum: code = 7; break;
+    case QAbstractSlider::SliderSingleStepSub: code = TZQScrollCode::kLineBack; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = TZQScrollCode::kLineForward; break;
+    case QAbstractSlider::SliderPageStepSub: code = TZQScrollCode::kPageBack; break;
+    case QAbstractSlider::SliderPageStepAdd: code = TZQScrollCode::kPageForward; break;
+    case QAbstractSlider::SliderMove: code = TZQScrollCode::kThumbDragged; break;
+    case QAbstractSlider::SliderToMinimum: code = TZQScrollCode::kStart; break;
+    case QAbstractSlider::SliderToMaximum: code = TZQScrollCode::kEnd; break;
     default: return;
   }
   const int32_t position = bar->sliderPosition();
   ScrollCommand(axis, code, position);
   // What the bar would do on its own is replaced by the offset just set.
-  if (code != 5) bar->setSliderPosition(bar->value());
+  if (code != TZQScrollCode::kThumbDragged) bar->setSliderPosition(bar->value());
 }
 
 void TZQView::UpdateScrollBars() {
@@ -487,8 +486,8 @@ bool TZQView::SetCurrent(zqbase::Point cell, bool collapse, bool scroll) {
                                                                  : Rect{p.x, p.y, p.x + 1, p.y + 1};
   SetSelection(next, old, nullptr);
   if (grid_->EditView() == this && grid_->EditorHost() != nullptr) {
-    grid_->EditorHost()->EditCell(nullptr, 0);
-    if (grid_->HasOption(oPermEdit)) grid_->SetEditMode(1);
+    grid_->EditorHost()->EditCell(nullptr, TZQEditMode::kClosed);
+    if (grid_->HasOption(oPermEdit)) grid_->SetEditMode(TZQEditMode::kEnter);
   }
   if (scroll) ScrollIntoView(ExpandMerged({p.x, p.y, p.x + 1, p.y + 1}));
   if (grid_->EditView() == this && grid_->OnCurChanged) grid_->OnCurChanged(grid_);
@@ -555,7 +554,7 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
         return band->ExpandMerged(r);
       };
       for (const Rect& r : XorRects(span(old_sel), span(cells))) {
-        if (!r.IsEmpty()) band->InvalidateCells(r, true, 0);
+        if (!r.IsEmpty()) band->InvalidateCells(r, true, TZQInvalidate::kAround);
       }
     }
   }
@@ -624,7 +623,7 @@ void TZQView::HideSelection() {
   sel_rect_ = {};
 }
 
-void TZQView::InvalidateCells(const Rect& cells, bool expand, int mode) {
+void TZQView::InvalidateCells(const Rect& cells, bool expand, TZQInvalidate mode) {
   QRect pixels;
   if (!CellsToPixels(expand ? ExpandMerged(cells) : cells, pixels, 2)) return;
   const QSize client = ClientSize();
@@ -632,8 +631,8 @@ void TZQView::InvalidateCells(const Rect& cells, bool expand, int mode) {
                         std::clamp(pixels.top(), 0, client.height())),
                  QPoint(std::clamp(pixels.right(), -1, client.width()),
                         std::clamp(pixels.bottom(), -1, client.height())));
-  if (mode == 0) pixels.adjust(-3, -3, 3, 3);
-  if (mode == 1) pixels.adjust(-4, -4, 4, 4);  // the ring around the cells
+  if (mode == TZQInvalidate::kAround) pixels.adjust(-3, -3, 3, 3);
+  if (mode == TZQInvalidate::kRing) pixels.adjust(-4, -4, 4, 4);
   invalidation_log_.push_back(pixels);
   viewport()->update(pixels);
 }
@@ -785,7 +784,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   const bool shift = (mods & Qt::ShiftModifier) != 0;
   const bool ctrl = (mods & Qt::ControlModifier) != 0;
-  if (key == Qt::Key_Escape && grid_->MouseMode() != 0) {
+  if (key == Qt::Key_Escape && grid_->MouseMode() != TZQMouseStage::kIdle) {
     grid_->CancelMouse(this);
     return true;
   }
@@ -795,7 +794,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
                       key == Qt::Key_PageUp || key == Qt::Key_PageDown;
   if (shift && key != Qt::Key_Tab && key != Qt::Key_Backtab && is_nav &&
       grid_->HasOption(oRangeSelect)) {
-    if (!grid_->HasOption(oPermEdit)) grid_->SetEditMode(0);
+    if (!grid_->HasOption(oPermEdit)) grid_->SetEditMode(TZQEditMode::kClosed);
     ExtendByKey(key);
     return true;
   }
@@ -820,7 +819,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   }
   if (key == Qt::Key_Escape) {
     // Closes the editor without storing.
-    if (grid_->EditorHost() != nullptr && grid_->EditorHost()->EditMode() != 0) {
+    if (grid_->EditorHost() != nullptr && grid_->EditorHost()->EditMode() != TZQEditMode::kClosed) {
       grid_->EditorHost()->Cancel();  // the host tells the pane
     }
     return true;
@@ -848,7 +847,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
     return false;
   }
   if (key == Qt::Key_F2 && mods == Qt::NoModifier) {
-    grid_->SetEditMode(2);
+    grid_->SetEditMode(TZQEditMode::kEdit);
     return true;
   }
   const QSize client = ClientSize();
@@ -863,7 +862,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
         caret_.y = 0;
       } else {
         const int64_t p = RowSizes().Sum(caret_.y) - client.height();
-        ScrollTo({offset_.x, LineStep(sRows, 2, 0)});
+        ScrollTo({offset_.x, LineStep(sRows, TZQScrollCode::kPageBack, 0)});
         caret_.y = LineAt(RowSizes(), std::max<int64_t>(p, 0));
       }
       break;
@@ -875,7 +874,7 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
         caret_.y = RowSizes().Count();
       } else {
         const int64_t p = RowSizes().Sum(caret_.y) + client.height();
-        ScrollTo({offset_.x, LineStep(sRows, 3, 0)});
+        ScrollTo({offset_.x, LineStep(sRows, TZQScrollCode::kPageForward, 0)});
         caret_.y = LineAt(RowSizes(), p);
       }
       break;
@@ -906,10 +905,10 @@ bool TZQView::NavigationKey(QKeyEvent* event) {
   if (ctrl && !jump) {
     // Ctrl with an arrow scrolls one line and leaves the current cell.
     zqbase::Point o = offset_;
-    if (d == dLeft) o.x = LineStep(sCols, 0, 0);
-    if (d == dRight) o.x = LineStep(sCols, 1, 0);
-    if (d == dUp) o.y = LineStep(sRows, 0, 0);
-    if (d == dDown) o.y = LineStep(sRows, 1, 0);
+    if (d == dLeft) o.x = LineStep(sCols, TZQScrollCode::kLineBack, 0);
+    if (d == dRight) o.x = LineStep(sCols, TZQScrollCode::kLineForward, 0);
+    if (d == dUp) o.y = LineStep(sRows, TZQScrollCode::kLineBack, 0);
+    if (d == dDown) o.y = LineStep(sRows, TZQScrollCode::kLineForward, 0);
     ScrollTo(o);
     return true;
   }
@@ -1082,7 +1081,7 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
   }
   if (grid_->CommentView() == this) PaintCommentLink(canvas);
   if (kind_ == sClient && grid_->CurrentTracker() == TZQGrid::Tracker::kResize &&
-      grid_->SizeBody() && (grid_->MouseMode() == 1 || grid_->MouseMode() == 2)) {
+      grid_->SizeBody() && (grid_->MouseMode() == TZQMouseStage::kPress || grid_->MouseMode() == TZQMouseStage::kMove)) {
     PaintSizeLine(painter);
   }
 }
@@ -1127,10 +1126,10 @@ bool NearBorder(const TZeroSList& sizes, int32_t& index, int64_t position) {
 
 }  // namespace
 
-int TZQView::HitClass(QPoint point, zqbase::Point& cell) const {
+TZQHit TZQView::HitClass(QPoint point, zqbase::Point& cell) const {
   const int64_t x = int64_t{point.x()} + offset_.x;
   const int64_t y = int64_t{point.y()} + offset_.y;
-  if (section_ == nullptr || x < 0 || y < 0 || x >= extent_.cx || y >= extent_.cy) return 0;
+  if (section_ == nullptr || x < 0 || y < 0 || x >= extent_.cx || y >= extent_.cy) return TZQHit::kOutside;
   int64_t px = x, py = y;
   cell = {ColSizes().Locate(px), RowSizes().Locate(py)};
   // In the body a border counts only in design mode with its title band
@@ -1143,14 +1142,14 @@ int TZQView::HitClass(QPoint point, zqbase::Point& cell) const {
   if (col_ok && NearBorder(ColSizes(), index, x) &&
       (index + 1 >= ColSizes().Count() || CellOrigin({index + 1, cell.y}).x == index + 1)) {
     cell.x = index;
-    return index >= 0 ? 2 : 0;
+    return index >= 0 ? TZQHit::kColBorder : TZQHit::kOutside;
   }
   if (row_ok && NearBorder(RowSizes(), index, y) &&
       (index + 1 >= RowSizes().Count() || CellOrigin({cell.x, index + 1}).y == index + 1)) {
     cell.y = index;
-    return index >= 0 ? 3 : 0;
+    return index >= 0 ? TZQHit::kRowBorder : TZQHit::kOutside;
   }
-  return 1;
+  return TZQHit::kCell;
 }
 
 void TZQView::RightPress(QPoint point) {
@@ -1177,9 +1176,9 @@ void TZQView::MouseDown(QMouseEvent* event, bool double_click) {
   if (focused == nullptr || (focused != grid_ && !grid_->isAncestorOf(focused))) {
     grid_->setFocus(Qt::MouseFocusReason);
   }
-  if (event->button() == Qt::LeftButton && grid_->MouseMode() == 0) {
+  if (event->button() == Qt::LeftButton && grid_->MouseMode() == TZQMouseStage::kIdle) {
     grid_->MouseHitTest(this, pos);
-    grid_->Dispatch(this, 1, event->modifiers(), double_click, pos);
+    grid_->Dispatch(this, TZQMouseStage::kPress, event->modifiers(), double_click, pos);
   } else if (event->button() == Qt::RightButton) {
     RightPress(pos);
   }
@@ -1190,9 +1189,9 @@ void TZQView::MouseDown(QMouseEvent* event, bool double_click) {
 
 void TZQView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  const int mode = grid_->MouseMode();
-  if (mode == 1 || mode == 2) {
-    grid_->Dispatch(this, 2, event->modifiers(), false, pos);
+  const TZQMouseStage mode = grid_->MouseMode();
+  if (mode == TZQMouseStage::kPress || mode == TZQMouseStage::kMove) {
+    grid_->Dispatch(this, TZQMouseStage::kMove, event->modifiers(), false, pos);
   } else {
     // Hovering chooses the tracker a press would run, and its cursor.
     viewport()->setCursor(grid_->MouseHitTest(this, pos));
@@ -1203,14 +1202,14 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
-  const int mode = grid_->MouseMode();
+  const TZQMouseStage mode = grid_->MouseMode();
   const QPoint pos = event->position().toPoint();
   const bool click = event->button() == Qt::LeftButton && clicked_ && viewport()->rect().contains(pos);
   if (event->button() == Qt::LeftButton) clicked_ = false;
   // The click is reported before the release itself is handled.
   if (click && grid_->OnClick) grid_->OnClick(this);
-  if (event->button() == Qt::LeftButton && (mode == 1 || mode == 2)) {
-    grid_->Dispatch(this, 3, event->modifiers(), false, pos);
+  if (event->button() == Qt::LeftButton && (mode == TZQMouseStage::kPress || mode == TZQMouseStage::kMove)) {
+    grid_->Dispatch(this, TZQMouseStage::kRelease, event->modifiers(), false, pos);
   }
   if (grid_->OnMouseUp) {
     grid_->OnMouseUp(this, event->button(), event->modifiers(), viewport()->mapTo(grid_, pos));
@@ -1309,7 +1308,7 @@ void TZQView::PaintSizeLine(QPainter& painter) {
       painter.drawLine(-1, v, client.width(), v);
     }
   };
-  if (grid_->MouseMode() == 1) line(start);
+  if (grid_->MouseMode() == TZQMouseStage::kPress) line(start);
   line(end);
   painter.restore();
 }
@@ -1324,7 +1323,7 @@ int32_t TZQView::SiteScale() const { return grid_->Scale(); }
 
 TZQSheet* TZQView::SiteSheet() { return grid_->Sheet(); }
 
-void TZQView::SiteEditModeChanged(int /*mode*/) {
+void TZQView::SiteEditModeChanged(TZQEditMode /*mode*/) {
   viewport()->update();
   if (grid_->OnEditModeChanged) grid_->OnEditModeChanged(grid_);
 }

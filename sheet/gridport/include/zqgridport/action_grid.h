@@ -30,6 +30,11 @@ enum TZQOption : uint8_t {
 using TZQOptions = uint32_t;
 constexpr TZQOptions OptionBit(TZQOption o) { return TZQOptions{1} << o; }
 
+// The in-cell editor's state: closed, Enter mode (typing replaces the value
+// and the arrow keys leave the cell) or Edit mode (the arrow keys move the
+// caret).
+enum class TZQEditMode : uint8_t { kClosed, kEnter, kEdit };
+
 // What a grid action needs of a grid.
 class ZQActionGrid {
  public:
@@ -51,8 +56,8 @@ class ZQActionGrid {
   // The current cell (the grid's Col and Row, in sheet coordinates); false
   // when the grid has none.
   virtual bool GridCurrentCell(int32_t& /*col*/, int32_t& /*row*/) { return false; }
-  // Opens the in-cell editor on the current cell in `mode` (1: Enter mode).
-  virtual void GridSetEditMode(int /*mode*/) {}
+  // Opens the in-cell editor on the current cell in `mode` (or closes it).
+  virtual void GridSetEditMode(TZQEditMode /*mode*/) {}
   // The grid's EnterDir.
   virtual TZQDirection GridEnterDir() const { return dNone; }
   virtual void SetGridEnterDir(TZQDirection /*dir*/) {}
