@@ -66,9 +66,8 @@ class FakeGrid : public QWidget,
     zqbase::Persistent* source = section_object->GetCell({rect.left, rect.top});
     if (source == nullptr) source = section_object->BaseStyle();
     if (source == nullptr) return;
-    selection_.SetState(zq::TZQPersistent::kInheriting, true);
+    const zq::InheritingScope inheriting(selection_);
     selection_.Assign(source);
-    selection_.SetState(zq::TZQPersistent::kInheriting, false);
   }
 
   zq::TZQSheet* sheet = nullptr;

@@ -208,6 +208,12 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void DragOver(QDropEvent* event, TZQDragState state);
 
   bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
+  // A typed character (or Backspace) on the current cell: the cell's own
+  // reaction, then the editor starts with it.
+  bool TypedKey(QKeyEvent* event);
+  // An arrow, Home, End, Page Up or Page Down: moves the current cell
+  // (with Ctrl an arrow only scrolls).
+  bool MoveByKey(int key, bool ctrl);
   void UpdateScrollBars();
   void ScrollBarAction(TZQAxis axis, int action);
   // The body's size line while a line is dragged in the body's list.
