@@ -1,8 +1,8 @@
 // Sheet costs as the sheet grows from 10^3 to 10^6 cells (ten columns, one
 // tenth as many rows): filling cells with values and formulas,
-// recalculating (half formulas, or formulas only up to 10^5), inserting and deleting 1,000 lines at the top, and merging
-// and unmerging areas. Items are cells (or areas), so the report's rate
-// shows how the cost of one grows with the sheet.
+// recalculating (half formulas, or formulas only up to 10^5), inserting and deleting 1,000 lines at
+// the top, and merging and unmerging areas. Items are cells (or areas), so the report's rate shows
+// how the cost of one grows with the sheet.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -185,7 +185,10 @@ BENCHMARK(BM_InsertDeleteRows)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainMoveAndRenumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertDeleteLinesOfAMillion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeUnmerge)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeUnmerge)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

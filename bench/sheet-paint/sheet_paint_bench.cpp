@@ -3,9 +3,9 @@
 // under one 60 Hz frame (16 ms).
 #include <benchmark/benchmark.h>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QFontMetrics>
 #include <QPainter>
 #include <cstdlib>
 #include <memory>

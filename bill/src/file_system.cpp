@@ -17,7 +17,8 @@ namespace {
 // A file of the platform's seam as the line reader reads it.
 class SeamReadableFile final : public ReadableFile {
  public:
-  explicit SeamReadableFile(std::unique_ptr<platform::ReadableFile> file) : file_(std::move(file)) {}
+  explicit SeamReadableFile(std::unique_ptr<platform::ReadableFile> file)
+      : file_(std::move(file)) {}
   ssize_t Read(char* buffer, size_t capacity) override {
     platform::FileError ignored;
     return file_->Read(buffer, capacity, &ignored);

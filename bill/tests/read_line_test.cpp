@@ -61,10 +61,12 @@ TEST_F(ReadOneLineTest, SplitsLinesIntoPartsWithCounts) {
     std::array<int, 4> counts;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {0, {1, 0, 0, 0}},         {1, {2, 0, 0, 0}},
       {252, {253, 0, 0, 0}},     {253, {253, 2, 0, 0}},
       {504, {253, 253, 0, 0}},   {505, {253, 253, 2, 0}},
       {757, {253, 253, 253, 2}}, {1008, {253, 253, 253, 253}},
+      // clang-format on
   };
   std::string file;
   std::vector<std::string> lines;
@@ -209,10 +211,12 @@ TEST_F(ReadOneLineTest, NamesTheFileAsWindowsCallersDo) {
     std::string ext, base, sub, root_suffix, text;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"txt", "b", "0501", "", "dot"},     {".txt", "b", "0501", "", "dot"},
       {"TXT", "b", "0501", "", "dot"},     {"txt", "b", "0501/", "/", "dot"},
       {"txt", "b", "0501\\", "\\", "dot"}, {"", "plain", "0501", "", "none"},
       {".", "plain", "0501", "", "none"},  {"dat", "c", "05\\01", "", "nested"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ext + "|" + c.base + "|" + c.sub + "|" + c.root_suffix);

@@ -85,8 +85,7 @@ bool ReplaceFile(FileSystem& files, const std::string& path, std::string_view by
          replacement->Commit(error);
 }
 
-bool CopyFile(FileSystem& files, const std::string& from, const std::string& to,
-              FileError* error) {
+bool CopyFile(FileSystem& files, const std::string& from, const std::string& to, FileError* error) {
   std::unique_ptr<ReadableFile> source = files.OpenForReading(from, error);
   if (!source) return false;
   ReplaceOptions options;

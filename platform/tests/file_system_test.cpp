@@ -99,10 +99,14 @@ TEST(FileSeam, RefusesOddFilesAndKeepsTheOldFileWholeOrItsModeAndLink) {
        },
        "pipe: Not a regular file", 0, kOld},
       {"endless device",
-       [](const TempDir&, uint64_t* read) { return ReadThroughSeam("/dev/zero", Limit(1 << 20), read); },
+       [](const TempDir&, uint64_t* read) {
+         return ReadThroughSeam("/dev/zero", Limit(1 << 20), read);
+       },
        "/dev/zero: Not a regular file", 0, kOld},
       {"missing file",
-       [](const TempDir& dir, uint64_t* read) { return ReadThroughSeam(dir / "none", Limit(10), read); },
+       [](const TempDir& dir, uint64_t* read) {
+         return ReadThroughSeam(dir / "none", Limit(10), read);
+       },
        "none: No such file or directory", 0, kOld},
       {"over the limit, refused before reading",
        [](const TempDir& dir, uint64_t* read) {
@@ -111,8 +115,8 @@ TEST(FileSeam, RefusesOddFilesAndKeepsTheOldFileWholeOrItsModeAndLink) {
        "big: File too large (over 100 bytes)", 0, kOld},
       {"at the limit",
        [](const TempDir& dir, uint64_t* read) {
-         return ReadThroughSeam(dir.WriteFile("full", std::string(100, 'b')), WithSignature(100, "bb"),
-                                read);
+         return ReadThroughSeam(dir.WriteFile("full", std::string(100, 'b')),
+                                WithSignature(100, "bb"), read);
        },
        "read 100 bytes", 100, kOld},
       {"wrong header, refused after it",
@@ -202,7 +206,8 @@ TEST(FileSeam, RefusesOddFilesAndKeepsTheOldFileWholeOrItsModeAndLink) {
     EXPECT_EQ(TempDir::ReadFile(dir / "old.txt"), c.old_file_text) << c.name;
     // Nothing left but what the case made itself.
     std::set<std::string> after = NamesIn(dir.path());
-    for (const char* made : {"folder", "pipe", "big", "full", "other", "short", "links"}) after.erase(made);
+    for (const char* made : {"folder", "pipe", "big", "full", "other", "short", "links"})
+      after.erase(made);
     EXPECT_EQ(after, before) << c.name;
   }
 }
@@ -239,7 +244,8 @@ TEST(FileSeam, CopyKeepsTheSourcesModeAndTimesAndAFailedWriteKeepsTheTarget) {
   EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"bill.txt", "copy.txt", "small.txt"}));
 
   // Only regular files are copied.
-  EXPECT_FALSE(platform::CopyFile(platform::CurrentFileSystem(), "/dev/zero", dir / "zero", &error));
+  EXPECT_FALSE(
+      platform::CopyFile(platform::CurrentFileSystem(), "/dev/zero", dir / "zero", &error));
   EXPECT_EQ(error.Message(), "/dev/zero: Not a regular file");
 }
 

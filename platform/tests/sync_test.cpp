@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -9,8 +10,6 @@
 
 #include "platform/clock.h"
 #include "platform/socket_error.h"
-
-#include <cerrno>
 
 namespace {
 

@@ -133,15 +133,14 @@ VEXA_API int VexaReConnect(int handle, int *code, char *text);
  * address's word 6). compress: 0 never, 1 when it makes the body smaller,
  * other values as the server's default says. wait_reply: not 0 waits for the
  * server's acknowledgement. Results 1 / 0 unless stated. */
-VEXA_API int VexaSendMessage(const void *body, int length, int *code, char *text,
-                             RouteAddress *to, int handle, int hook, int wait_reply, int priority,
-                             int compress);
+VEXA_API int VexaSendMessage(const void *body, int length, int *code, char *text, RouteAddress *to,
+                             int handle, int hook, int wait_reply, int priority, int compress);
 VEXA_API int VexaPostMessage(int priority, int dest_no, int func_no, const void *body, int length,
                              int *code, char *text, int handle, int hook, int wait_reply,
                              int compress);
 VEXA_API int VexaTransMessage(int dest_no, int func_no, const void *body, int length, int *code,
-                              char *text, RouteAddress *from, int handle, int hook,
-                              int wait_reply, int priority, int compress);
+                              char *text, RouteAddress *from, int handle, int hook, int wait_reply,
+                              int priority, int compress);
 VEXA_API int VexaPostAllMessage(int priority, int dest_no, int func_no, const void *body,
                                 int length, int *code, char *text, int handle, int hook,
                                 int compress);
@@ -228,8 +227,7 @@ VEXA_API int VexaCheckConnect(int handle, int w2, int w3, int w4, int w5, int *c
  * of the new short-frame link, or -1. Waits for the server's answer without a
  * limit. The link key travels through the server, enciphered with this
  * library's public key: the server can read what the link carries. */
-VEXA_API int VexaLinkSlot(const char *host, int port, int word1, int word2, int *code,
-                          char *text);
+VEXA_API int VexaLinkSlot(const char *host, int port, int word1, int word2, int *code, char *text);
 
 /* As a slot's owner (handle: its server connection): waits up to timeout_ms
  * for a link request, opens the link connection and returns its id, or -1.
@@ -279,13 +277,13 @@ VEXA_API int VexaMapQueue2Title(int handle, const char *first, const char *secon
 VEXA_API int VexaUnMapQueue2Title(int handle, const char *first, const char *second, int *code,
                                   char *text);
 /* priority 0 to 5 (-315 outside); data at most 8008 bytes (-107). */
-VEXA_API int VexaSendToQueue(int handle, int word, const char *name, int priority,
-                             const void *data, int length, int *code, char *text);
-VEXA_API int VexaSendToTitle(int handle, int word, const char *name, int priority,
-                             const void *data, int length, int *code, char *text);
+VEXA_API int VexaSendToQueue(int handle, int word, const char *name, int priority, const void *data,
+                             int length, int *code, char *text);
+VEXA_API int VexaSendToTitle(int handle, int word, const char *name, int priority, const void *data,
+                             int length, int *code, char *text);
 /* Bytes copied (at most capacity, never more than the reply holds), or -1. */
-VEXA_API int VexaReadQueue(int handle, const char *name, void *buffer, int capacity, int *a,
-                           int *b, int *c, int *code, char *text);
+VEXA_API int VexaReadQueue(int handle, const char *name, void *buffer, int capacity, int *a, int *b,
+                           int *c, int *code, char *text);
 VEXA_API int VexaCommit(int handle, int *code, char *text);
 VEXA_API int VexaRollback(int handle, int *code, char *text);
 /* Sends a query (text at most 8107 bytes); no reply is read. */
@@ -294,8 +292,8 @@ VEXA_API int VexaQueueQueryRequest(int handle, int reserved, int value, const ch
 /* Reads one result: its text length + 1 with the text (and its NUL) in
  * out_text, 0 at the end, -1 on error (-104 when the text and its NUL do not
  * fit capacity). *length receives the length of the reply read. */
-VEXA_API int VexaQueueQueryResult(int handle, char *out_text, int capacity, int *length,
-                                  int *code, char *text);
+VEXA_API int VexaQueueQueryResult(int handle, char *out_text, int capacity, int *length, int *code,
+                                  char *text);
 VEXA_API int VexaIsLogined(int handle);
 /* Marks a handle logged in without asking the server, keeping user and
  * password (24 bytes each) for VexaGetUserPwd. Close and reconnect forget them. */

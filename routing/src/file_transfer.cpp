@@ -31,8 +31,8 @@ inline constexpr int kIndex = 12;
 inline constexpr int kLocation = 16;
 inline constexpr int kSizeLow = 20;
 inline constexpr int kSizeHigh = 24;
-inline constexpr int kTarget = 28;     // kQueueTextField bytes
-inline constexpr int kFileName = 108;  // kFileNameField bytes
+inline constexpr int kTarget = 28;                        // kQueueTextField bytes
+inline constexpr int kFileName = 108;                     // kFileNameField bytes
 inline constexpr int kSize = kFileName + kFileNameField;  // 408
 }  // namespace file_header
 namespace chunk_request {
@@ -50,7 +50,7 @@ namespace file_request {
 inline constexpr int kWord1 = 4;
 inline constexpr int kWord2 = 8;
 inline constexpr int kSize = 12;
-inline constexpr int kLocalPath = 12;  // kFileNameField bytes
+inline constexpr int kLocalPath = 12;                          // kFileNameField bytes
 inline constexpr int kHereSize = kLocalPath + kFileNameField;  // 312
 }  // namespace file_request
 namespace chunk_reply {

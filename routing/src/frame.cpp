@@ -76,8 +76,8 @@ uint16_t Crc16(const void* data, size_t length) {
   size_t i = 0;
   for (; i + 4 <= length; i += 4) {
     crc = static_cast<uint16_t>(kCrcTable3[(crc >> 8) ^ bytes[i]] ^
-                                kCrcTable2[(crc & 0xFF) ^ bytes[i + 1]] ^
-                                kCrcTable1[bytes[i + 2]] ^ kCrcTable[bytes[i + 3]]);
+                                kCrcTable2[(crc & 0xFF) ^ bytes[i + 1]] ^ kCrcTable1[bytes[i + 2]] ^
+                                kCrcTable[bytes[i + 3]]);
   }
   for (; i < length; ++i) {
     crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ bytes[i]) & 0xFF]);

@@ -98,7 +98,8 @@ int SendHello(ConnectionRecord& record, int* code, char* text) {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     const LibraryState& s = State();
     PutWord(frame.body, hello::kKeyLength, s.public_key_length);
-    std::memcpy(frame.body + hello::kPublicKey, s.public_key, std::min<int>(s.public_key_length, kPublicKeyArea));
+    std::memcpy(frame.body + hello::kPublicKey, s.public_key,
+                std::min<int>(s.public_key_length, kPublicKeyArea));
   }
   PutWord(frame.body, hello::kParentPid, GetParentProcessId());
   return SendFrame(record, &frame, code, text);
@@ -120,7 +121,8 @@ int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const ui
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     cipher::KeyHandle* key_pair = State().key_pair;
     if (key_pair == nullptr) return Fail(code, text, Message::kNotInitialised);
-    deciphered = cipher::_cs_private_decrypt(enciphered_length, body + key_exchange::kEncipheredKey, area, key_pair);
+    deciphered = cipher::_cs_private_decrypt(enciphered_length, body + key_exchange::kEncipheredKey,
+                                             area, key_pair);
   }
   if (deciphered <= 0) return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
   std::memcpy(record.key_material, area, sizeof area);
@@ -148,13 +150,15 @@ int ServerKeyExchange(ConnectionRecord& record, int32_t cipher_type, int* code, 
   Frame frame;
   if (!ReceiveFrame(record, &frame, code, text, kNoTimeLimit)) return 0;
   std::memcpy(record.address_words, frame.header.source, sizeof record.address_words);
-  const int32_t public_length = frame.header.length >= kHelloSize ? GetWord(frame.body, hello::kKeyLength) : 0;
+  const int32_t public_length =
+      frame.header.length >= kHelloSize ? GetWord(frame.body, hello::kKeyLength) : 0;
   if (public_length <= 0 || public_length > kPublicKeyArea) {
     return Fail(code, text, Message::kUnexpectedMessage, kHello);
   }
   uint8_t area[kKeyMaterialSize];
   const int key_length = MakeConnectionKey(cipher_type, area);
-  cipher::KeyHandle* peer_key = cipher::_cs_get_pubkey(frame.body + hello::kPublicKey, public_length);
+  cipher::KeyHandle* peer_key =
+      cipher::_cs_get_pubkey(frame.body + hello::kPublicKey, public_length);
   uint8_t enciphered[kPublicKeyArea] = {};
   const int enciphered_length =
       peer_key == nullptr || key_length == 0
@@ -171,7 +175,8 @@ int ServerKeyExchange(ConnectionRecord& record, int32_t cipher_type, int* code, 
   std::memset(frame.body, 0, kKeyExchangeSize);
   PutWord(frame.body, key_exchange::kEncipheredLength, enciphered_length);
   PutWord(frame.body, key_exchange::kCipherType, cipher_type);
-  std::memcpy(frame.body + key_exchange::kEncipheredKey, enciphered, static_cast<size_t>(enciphered_length));
+  std::memcpy(frame.body + key_exchange::kEncipheredKey, enciphered,
+              static_cast<size_t>(enciphered_length));
   return SendFrame(record, &frame, code, text);
 }
 
@@ -291,7 +296,8 @@ VEXA_API int VexaCertifyFail(int failure_code, const char* failure_text, int* co
   std::memset(frame.body, 0, kCertifyFailSize);
   PutWord(frame.body, certify_fail::kCode, failure_code);
   if (failure_text != nullptr) {
-    std::memcpy(frame.body + certify_fail::kText, failure_text, strnlen(failure_text, kTextSize - 1));
+    std::memcpy(frame.body + certify_fail::kText, failure_text,
+                strnlen(failure_text, kTextSize - 1));
   }
   return SendFrame(record, &frame, code, text);
 } catch (...) {

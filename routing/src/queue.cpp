@@ -100,7 +100,7 @@ int FailFromReply(const QueueReply& reply, int* code, char* text) {
 namespace {
 
 inline constexpr int kMaxQueueData = kMaxBody - send_to::kData;  // 8008
-inline constexpr int kMaxQueryText = kMaxBody - 9;  // the text's NUL goes too
+inline constexpr int kMaxQueryText = kMaxBody - 9;               // the text's NUL goes too
 inline constexpr int kLocationFileBytes = 99;
 
 enum Command : int32_t {

@@ -12,8 +12,8 @@
 
 namespace vexa {
 
-inline constexpr int kQueueTextField = 80;   // 79 characters and a NUL
-inline constexpr int kFileNameField = 300;   // 299 characters and a NUL
+inline constexpr int kQueueTextField = 80;  // 79 characters and a NUL
+inline constexpr int kFileNameField = 300;  // 299 characters and a NUL
 inline constexpr uint32_t kQueueError = 16;
 
 // Where the fields of the queue bodies stand (byte offsets). Every request

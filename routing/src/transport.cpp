@@ -226,8 +226,8 @@ int SendFramed(ConnectionRecord& record, typename Framing::Buffer* frame, int* c
 enum class Step { kGotFrame, kEmptySlice };
 
 template <class Framing>
-int ReceiveFramed(ConnectionRecord& record, typename Framing::Buffer* frame, int* code,
-                  char* text, int64_t timeout_ms) {
+int ReceiveFramed(ConnectionRecord& record, typename Framing::Buffer* frame, int* code, char* text,
+                  int64_t timeout_ms) {
   if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
   SliceClock clock(timeout_ms);
   for (;;) {

@@ -12,10 +12,10 @@
  * same time, each with its own options. A request has left the line (the
  * driver's queue and the UART's transmitter are empty) before the wait for
  * its reply starts; a line that cannot send it within twice its time on the
- * wire plus 50 ms fails the call with -3. No C++ exception leaves an export: an internal failure (out of
- * memory) ends the call with -3, or -7 for the port calls. Outputs named
- * io[n] or with a size hold exactly that many bytes: a longer reply is
- * refused with -8 and the output left alone. */
+ * wire plus 50 ms fails the call with -3. No C++ exception leaves an export: an internal failure
+ * (out of memory) ends the call with -3, or -7 for the port calls. Outputs named io[n] or with a
+ * size hold exactly that many bytes: a longer reply is refused with -8 and the output left alone.
+ */
 #ifndef POLLEX411SFJ_H_
 #define POLLEX411SFJ_H_
 
@@ -71,13 +71,12 @@ POLLEX411SFJ_API int DialUp(int port);
 /* Commands every terminal family answers. Unless written otherwise each
  * takes (port, machine, ..., hops, route), route holding `hops` pairs of relay
  * machine and relay port byte, pair 0 next to the PC; each sends one request
- * and returns the device status byte or a negative link code; -10 for a missing (null) argument, before any I/O. `regNo` is
- * the terminal's 4-byte registration number, sent first as stored; cards are
- * 3 bytes, versions 6 and record serials 2, all as stored by the caller.
- * Reply buffers (`dst`, `buf`) must hold 255 bytes unless a size is given,
- * and are written only when the status is 0 (UpRecordOne: any device
- * status). A command addressed to machine 0 (every device) reads no answer:
- * its result is its own command byte, and the broadcast commands (Broadcast*,
+ * and returns the device status byte or a negative link code; -10 for a missing (null) argument,
+ * before any I/O. `regNo` is the terminal's 4-byte registration number, sent first as stored; cards
+ * are 3 bytes, versions 6 and record serials 2, all as stored by the caller. Reply buffers (`dst`,
+ * `buf`) must hold 255 bytes unless a size is given, and are written only when the status is 0
+ * (UpRecordOne: any device status). A command addressed to machine 0 (every device) reads no
+ * answer: its result is its own command byte, and the broadcast commands (Broadcast*,
  * DownBlackAndVersion, DownOrDelBlackAndVersion) turn that into 0. */
 
 /* Identity and machine number, to the one terminal on the line (machine 255):
@@ -115,8 +114,7 @@ POLLEX411SFJ_API int DownClock(int port, int machine, const unsigned char* regNo
 POLLEX411SFJ_API int UpClock(int port, int machine, unsigned char* dst, int hops,
                              const unsigned char* route);
 POLLEX411SFJ_API int SetCommision(int port, int machine, const unsigned char* regNo,
-                                  const unsigned char* value, int hops,
-                                  const unsigned char* route);
+                                  const unsigned char* value, int hops, const unsigned char* route);
 POLLEX411SFJ_API int EmptyFlash(int port, int machine, const unsigned char* regNo, int hops,
                                 const unsigned char* route);
 POLLEX411SFJ_API int DownSysPWD(int port, int machine, const unsigned char* regNo,
@@ -140,8 +138,8 @@ POLLEX411SFJ_API int UploadRecord(int port, int machine, const unsigned char* re
 POLLEX411SFJ_API int EndUpRecord(int port, int machine, const unsigned char* regNo, int hops,
                                  const unsigned char* route);
 POLLEX411SFJ_API int UpHistory(int port, int machine, const unsigned char* regNo, int value,
-                               int* count, const unsigned char* date, unsigned char* buf,
-                               int hops, const unsigned char* route);
+                               int* count, const unsigned char* date, unsigned char* buf, int hops,
+                               const unsigned char* route);
 POLLEX411SFJ_API int EndUpHistory(int port, int machine, const unsigned char* regNo, int hops,
                                   const unsigned char* route);
 POLLEX411SFJ_API int UpHisBySerial(int port, int machine, const unsigned char* regNo,
@@ -155,8 +153,7 @@ POLLEX411SFJ_API int DownBlackCard(int port, int machine, const unsigned char* r
                                    const unsigned char* cards, int hops,
                                    const unsigned char* route);
 POLLEX411SFJ_API int DownDelBlack(int port, int machine, const unsigned char* regNo, int* count,
-                                  const unsigned char* cards, int hops,
-                                  const unsigned char* route);
+                                  const unsigned char* cards, int hops, const unsigned char* route);
 POLLEX411SFJ_API int DownDelBAll(int port, int machine, const unsigned char* regNo, int hops,
                                  const unsigned char* route);
 POLLEX411SFJ_API int DownBlackVersion(int port, int machine, const unsigned char* regNo,
@@ -254,8 +251,8 @@ POLLEX411SFJ_API int DownHisRecord(int port, int machine, const unsigned char* r
                                    const unsigned char* record, int hops,
                                    const unsigned char* route);
 /* The 16-bit company password, low byte first. */
-POLLEX411SFJ_API int DownCompanyPWD(int port, int machine, const unsigned char* regNo,
-                                    int password, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownCompanyPWD(int port, int machine, const unsigned char* regNo, int password,
+                                    int hops, const unsigned char* route);
 /* Flash block 0..4095 into dst[128]. */
 POLLEX411SFJ_API int UpFlash(int port, int machine, const unsigned char* regNo, int block,
                              unsigned char* dst, int hops, const unsigned char* route);
@@ -332,8 +329,7 @@ POLLEX411SFJ_API int DownAuthinfo1(int port, int machine, const unsigned char* r
 POLLEX411SFJ_API int PollexEncrypt(int key, const unsigned char* id, unsigned char* data);
 /* time[2]; switch byte 0xFF when on's low byte is 0. */
 POLLEX411SFJ_API int SetSignTime(int port, int machine, const unsigned char* regNo, int on,
-                                 const unsigned char* time, int hops,
-                                 const unsigned char* route);
+                                 const unsigned char* time, int hops, const unsigned char* route);
 /* Subsidies: entry[9]; io[2] sent and replaced by the answer; DownDelBZB
  * deletes *count entries of 6 bytes (-1 above 40) and sets *count to the
  * answer byte; number: 16 bits, high byte first. */
@@ -348,9 +344,8 @@ POLLEX411SFJ_API int DownBZB(int port, int machine, const unsigned char* regNo,
                              const unsigned char* entry, int hops, const unsigned char* route);
 POLLEX411SFJ_API int UpBZB(int port, int machine, const unsigned char* regNo, unsigned char* io,
                            int hops, const unsigned char* route);
-POLLEX411SFJ_API int DownDelBZB(int port, int machine, const unsigned char* regNo,
-                                unsigned* count, const unsigned char* entries, int hops,
-                                const unsigned char* route);
+POLLEX411SFJ_API int DownDelBZB(int port, int machine, const unsigned char* regNo, unsigned* count,
+                                const unsigned char* entries, int hops, const unsigned char* route);
 /* A device status other than 0, or the terminal's answer byte. */
 POLLEX411SFJ_API int RestartCount(int port, int machine, const unsigned char* regNo, int hops,
                                   const unsigned char* route);
@@ -377,8 +372,7 @@ POLLEX411SFJ_API int ConfirmLost(int port, int machine, const unsigned char* reg
 /* Ticket count 0..9. */
 POLLEX411SFJ_API int SetTicket(int port, int machine, const unsigned char* regNo, int n, int hops,
                                const unsigned char* route);
-POLLEX411SFJ_API int GetTicket(int port, int machine, int* n, int hops,
-                               const unsigned char* route);
+POLLEX411SFJ_API int GetTicket(int port, int machine, int* n, int hops, const unsigned char* route);
 /* value: 16 bits, high byte first. */
 POLLEX411SFJ_API int DQSBKZQ_Time(int port, int machine, int value, int hops,
                                   const unsigned char* route);
@@ -407,10 +401,10 @@ POLLEX411SFJ_API int CopyCZJ(int port, int count, const unsigned char* blocks);
  * the M_ calls send `value` as one data byte and remap nothing. */
 POLLEX411SFJ_API int ReadCard(int port, char* serialHex, char* cardNo, char* password, char* id,
                               char* name, int* balance);
-POLLEX411SFJ_API int M_ReadCard(int port, int value, char* serialHex, char* cardNo,
-                                char* password, char* id, char* name, int* balance);
-POLLEX411SFJ_API int ReadCardBeep(int port, char* serialHex, char* cardNo, char* password,
-                                  char* id, char* name, int* balance);
+POLLEX411SFJ_API int M_ReadCard(int port, int value, char* serialHex, char* cardNo, char* password,
+                                char* id, char* name, int* balance);
+POLLEX411SFJ_API int ReadCardBeep(int port, char* serialHex, char* cardNo, char* password, char* id,
+                                  char* name, int* balance);
 POLLEX411SFJ_API int M_ReadCardBeep(int port, int value, char* serialHex, char* cardNo,
                                     char* password, char* id, char* name, int* balance);
 POLLEX411SFJ_API int ReadCardNum(int port, char* serialHex);
@@ -464,8 +458,8 @@ POLLEX411SFJ_API int VerifyUser(int unused);
  * characters; b3Text[4]: decimal text; hexA[8], hexB[8]; head[3]: the card's
  * first 3 bytes. A status 8 is asked again once and a second 8 becomes 1. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text,
-                                          char* hexA, char* hexB, int* flag,
-                                          unsigned char* head, int* value);
+                                          char* hexA, char* hexB, int* flag, unsigned char* head,
+                                          int* value);
 #endif
 /* cardNo[8] "%07d"; name[30]; isZero[1]: 1 when the flag byte is 0, else
  * 0; idHex[20]: 2 x (identity bytes, at most 10) characters. */
@@ -473,16 +467,15 @@ POLLEX411SFJ_API int PLX_ReadCardInfo_V02(int port, char* idHex, unsigned char* 
                                           unsigned char* isZero, char* cardNo, int* value);
 /* As V02, the value going to the last argument; `unused` is not written. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_V03(int port, char* idHex, unsigned char* name,
-                                          unsigned char* isZero, char* cardNo, int* unused,
-                                          int* b3, int* value);
+                                          unsigned char* isZero, char* cardNo, int* unused, int* b3,
+                                          int* value);
 /* name[30]; b30[1], b35[1], b70[1]: one byte each; b60[10]; hex48[4]
  * characters; idHex[16]: up to 16 characters. PLX_ReadPersonBasicInf_V02:
  * hex16[16] characters. */
-POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name,
-                                                unsigned char* b30, int* b31,
-                                                unsigned char* b35, short* b36, char* hex48,
-                                                short* b50, char* idHex, unsigned char* b60,
-                                                unsigned char* b70);
+POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name, unsigned char* b30,
+                                                int* b31, unsigned char* b35, short* b36,
+                                                char* hex48, short* b50, char* idHex,
+                                                unsigned char* b60, unsigned char* b70);
 POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V02(int port, char* hex16);
 #ifdef POLLEX411SFJ_OLDER_BUILD
 /* Versioned purse commands; the card is a decimal text. The transfer sends
@@ -522,41 +515,58 @@ POLLEX411SFJ_API int PLX_TrawAndDelMoney_v01(int port, const unsigned char* card
  * BroadcastWhite sends to every controller (machine 0) and returns 0 once
  * written. */
 POLLEX411SFJ_API int DownWhiteCard(int port, int machine, const unsigned char* regNo, int* count,
-                                   const unsigned char* cards, int hops, const unsigned char* route);
+                                   const unsigned char* cards, int hops,
+                                   const unsigned char* route);
 POLLEX411SFJ_API int DownDelWhite(int port, int machine, const unsigned char* regNo, int* count,
                                   const unsigned char* cards, int hops, const unsigned char* route);
-POLLEX411SFJ_API int DownDelWAll(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int DownDelWAll(int port, int machine, const unsigned char* regNo, int hops,
+                                 const unsigned char* route);
 POLLEX411SFJ_API int DownWhiteVersion(int port, int machine, const unsigned char* regNo,
-                                      const unsigned char* version, int hops, const unsigned char* route);
-POLLEX411SFJ_API int UpWhiteVersion(int port, int machine, unsigned char* version, int hops, const unsigned char* route);
-POLLEX411SFJ_API int IsWhite(int port, int machine, const unsigned char* card, int hops, const unsigned char* route);
+                                      const unsigned char* version, int hops,
+                                      const unsigned char* route);
+POLLEX411SFJ_API int UpWhiteVersion(int port, int machine, unsigned char* version, int hops,
+                                    const unsigned char* route);
+POLLEX411SFJ_API int IsWhite(int port, int machine, const unsigned char* card, int hops,
+                             const unsigned char* route);
 POLLEX411SFJ_API int BroadcastWhite(int port, const unsigned char* card,
-                                    const unsigned char* version, int hops, const unsigned char* route);
+                                    const unsigned char* version, int hops,
+                                    const unsigned char* route);
 
 /* Time segments (count 0..8 of 8 bytes) and holidays (count 0..36 of 2
  * bytes). */
 POLLEX411SFJ_API int DownJSBSJD(int port, int machine, const unsigned char* regNo, int value,
-                                int count, const unsigned char* segments, int hops, const unsigned char* route);
-POLLEX411SFJ_API int UpJSBSJD(int port, int machine, int value, unsigned char* dst, int hops, const unsigned char* route);
+                                int count, const unsigned char* segments, int hops,
+                                const unsigned char* route);
+POLLEX411SFJ_API int UpJSBSJD(int port, int machine, int value, unsigned char* dst, int hops,
+                              const unsigned char* route);
 POLLEX411SFJ_API int DownHoliday(int port, int machine, const unsigned char* regNo, int count,
                                  const unsigned char* days, int hops, const unsigned char* route);
-POLLEX411SFJ_API int UpHoliday(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
+POLLEX411SFJ_API int UpHoliday(int port, int machine, unsigned char* dst, int hops,
+                               const unsigned char* route);
 
 /* Mode-4 controllers: version[10] (sent with its CRC), entry[18], days[4],
  * segments[32]; the Up commands send io's bytes and answer into io:
  * io[2] (UpMode4OneWhiteList), io[1] (UpMode4Holiday, UpMode4TimeSegment). */
 POLLEX411SFJ_API int DownMode4Ver(int port, int machine, const unsigned char* regNo,
-                                  const unsigned char* version, int hops, const unsigned char* route);
-POLLEX411SFJ_API int UpMode4Ver(int port, int machine, unsigned char* dst, int hops, const unsigned char* route);
+                                  const unsigned char* version, int hops,
+                                  const unsigned char* route);
+POLLEX411SFJ_API int UpMode4Ver(int port, int machine, unsigned char* dst, int hops,
+                                const unsigned char* route);
 POLLEX411SFJ_API int DownMode4OneWhiteList(int port, int machine, const unsigned char* regNo,
-                                           const unsigned char* entry, int hops, const unsigned char* route);
-POLLEX411SFJ_API int UpMode4OneWhiteList(int port, int machine, unsigned char* io, int hops, const unsigned char* route);
+                                           const unsigned char* entry, int hops,
+                                           const unsigned char* route);
+POLLEX411SFJ_API int UpMode4OneWhiteList(int port, int machine, unsigned char* io, int hops,
+                                         const unsigned char* route);
 POLLEX411SFJ_API int DownMode4Holiday(int port, int machine, const unsigned char* regNo,
-                                      const unsigned char* days, int hops, const unsigned char* route);
-POLLEX411SFJ_API int UpMode4Holiday(int port, int machine, unsigned char* io, int hops, const unsigned char* route);
+                                      const unsigned char* days, int hops,
+                                      const unsigned char* route);
+POLLEX411SFJ_API int UpMode4Holiday(int port, int machine, unsigned char* io, int hops,
+                                    const unsigned char* route);
 POLLEX411SFJ_API int DownMode4TimeSegment(int port, int machine, const unsigned char* regNo,
-                                          const unsigned char* segments, int hops, const unsigned char* route);
-POLLEX411SFJ_API int UpMode4TimeSegment(int port, int machine, unsigned char* io, int hops, const unsigned char* route);
+                                          const unsigned char* segments, int hops,
+                                          const unsigned char* route);
+POLLEX411SFJ_API int UpMode4TimeSegment(int port, int machine, unsigned char* io, int hops,
+                                        const unsigned char* route);
 
 /* Identity lists (id[4]), calculation unit (unit[3]), reader information
  * (info: a count byte n, then n x 5 bytes; -1 when 5n + 5 exceeds 248) and
@@ -567,16 +577,22 @@ POLLEX411SFJ_API int IDJudgeList(int port, int machine, const unsigned char* reg
                                  const unsigned char* id, int hops, const unsigned char* route);
 POLLEX411SFJ_API int IDDelList(int port, int machine, const unsigned char* regNo,
                                const unsigned char* id, int hops, const unsigned char* route);
-POLLEX411SFJ_API int IDBoardcastDownList(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
-POLLEX411SFJ_API int IDBoardcastDelList(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int IDBoardcastDownList(int port, int machine, const unsigned char* regNo,
+                                         int hops, const unsigned char* route);
+POLLEX411SFJ_API int IDBoardcastDelList(int port, int machine, const unsigned char* regNo, int hops,
+                                        const unsigned char* route);
 POLLEX411SFJ_API int SetCalUnit(int port, int machine, const unsigned char* regNo,
                                 const unsigned char* unit, int hops, const unsigned char* route);
-POLLEX411SFJ_API int SearchReaderInfo(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int SearchReaderInfo(int port, int machine, const unsigned char* regNo, int hops,
+                                      const unsigned char* route);
 POLLEX411SFJ_API int SetReaderInfo(int port, int machine, const unsigned char* regNo,
                                    const unsigned char* info, int hops, const unsigned char* route);
-POLLEX411SFJ_API int AntiFire(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
-POLLEX411SFJ_API int AntiThief(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
-POLLEX411SFJ_API int ResumeNormal(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route);
+POLLEX411SFJ_API int AntiFire(int port, int machine, const unsigned char* regNo, int hops,
+                              const unsigned char* route);
+POLLEX411SFJ_API int AntiThief(int port, int machine, const unsigned char* regNo, int hops,
+                               const unsigned char* route);
+POLLEX411SFJ_API int ResumeNormal(int port, int machine, const unsigned char* regNo, int hops,
+                                  const unsigned char* route);
 POLLEX411SFJ_API int GetCalUnit(int port, int machine, const unsigned char* regNo,
                                 unsigned char* dst, int hops, const unsigned char* route);
 
@@ -585,26 +601,34 @@ POLLEX411SFJ_API int GetCalUnit(int port, int machine, const unsigned char* regN
  * UpMode5LoanKeyAmount: reply byte 0 x 256 + byte 1 (-8 for a shorter
  * reply). */
 POLLEX411SFJ_API int DownMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
-                                           const unsigned char* entry, int hops, const unsigned char* route);
+                                           const unsigned char* entry, int hops,
+                                           const unsigned char* route);
 POLLEX411SFJ_API int DelMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
-                                          const unsigned char* key, int hops, const unsigned char* route);
+                                          const unsigned char* key, int hops,
+                                          const unsigned char* route);
 POLLEX411SFJ_API int QueryMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
-                                            unsigned char* io, int hops, const unsigned char* route);
+                                            unsigned char* io, int hops,
+                                            const unsigned char* route);
 POLLEX411SFJ_API int DelAllMode5WhiteList(int port, int machine, const unsigned char* regNo,
                                           int hops, const unsigned char* route);
 POLLEX411SFJ_API int DownMode5OneRoomNum(int port, int machine, const unsigned char* regNo,
-                                         const unsigned char* room, int hops, const unsigned char* route);
+                                         const unsigned char* room, int hops,
+                                         const unsigned char* route);
 POLLEX411SFJ_API int DelMode5OneRoomNum(int port, int machine, const unsigned char* regNo,
-                                        const unsigned char* room, int hops, const unsigned char* route);
+                                        const unsigned char* room, int hops,
+                                        const unsigned char* route);
 POLLEX411SFJ_API int DelAllMode5RoomNumAndEquipNum(int port, int machine,
-                                                   const unsigned char* regNo, int hops, const unsigned char* route);
+                                                   const unsigned char* regNo, int hops,
+                                                   const unsigned char* route);
 POLLEX411SFJ_API int QueryMode5OneEquipStatus(int port, int machine, const unsigned char* regNo,
-                                              unsigned char* io, int hops, const unsigned char* route);
+                                              unsigned char* io, int hops,
+                                              const unsigned char* route);
 POLLEX411SFJ_API int UpMode5LoanKeyAmount(int port, int machine, const unsigned char* regNo,
                                           int* amount, int hops, const unsigned char* route);
 /* Confirms the passage record with serial[4]. */
 POLLEX411SFJ_API int EndUpRecordOne_Pass(int port, int machine, const unsigned char* regNo,
-                                         const unsigned char* serial, int hops, const unsigned char* route);
+                                         const unsigned char* serial, int hops,
+                                         const unsigned char* route);
 /* ---- end of access and list controller commands ---- */
 
 /* ---- Communication server and collector commands -------------------------
@@ -745,13 +769,12 @@ POLLEX411SFJ_API int FreezeCard(int port, int machine, const unsigned char* card
 POLLEX411SFJ_API int ThawCard(int port, int machine, const unsigned char* card1,
                               const unsigned char* card2, const unsigned char* card3);
 /* block[3]. */
-POLLEX411SFJ_API int Set_Shower_PacketAndPassword(int port, int machine,
-                                                  const unsigned char* regNo,
+POLLEX411SFJ_API int Set_Shower_PacketAndPassword(int port, int machine, const unsigned char* regNo,
                                                   const unsigned char* block, int hops,
                                                   const unsigned char* route);
-POLLEX411SFJ_API int Get_Shower_PacketAndPassword(int port, int machine,
-                                                  const unsigned char* regNo, unsigned char* dst,
-                                                  int hops, const unsigned char* route);
+POLLEX411SFJ_API int Get_Shower_PacketAndPassword(int port, int machine, const unsigned char* regNo,
+                                                  unsigned char* dst, int hops,
+                                                  const unsigned char* route);
 /* value[4]. */
 POLLEX411SFJ_API int SetCountUnitAndMoney(int port, int machine, const unsigned char* regNo,
                                           const unsigned char* value);
@@ -760,8 +783,7 @@ POLLEX411SFJ_API int Set_Virement_TotalListNo(int port, int machine, const unsig
                                               const unsigned char* count, int hops,
                                               const unsigned char* route);
 POLLEX411SFJ_API int ControlDelay(int port, int machine, const unsigned char* regNo,
-                                  const unsigned char* delay, int hops,
-                                  const unsigned char* route);
+                                  const unsigned char* delay, int hops, const unsigned char* route);
 POLLEX411SFJ_API int Get_Virement_TotalListNo(int port, int machine, const unsigned char* regNo,
                                               unsigned char* dst, int hops,
                                               const unsigned char* route);
@@ -826,8 +848,8 @@ POLLEX411SFJ_API int UpOneList(int port, const char* nText, char* aText, char* b
  * bytes hold it), countText the record count; id[6] the device id. */
 POLLEX411SFJ_API int UploadRecordTable(int port, unsigned char* id, char* headText,
                                        char* countText);
-POLLEX411SFJ_API int DownRecordTable(int port, const unsigned char* id,
-                                     const unsigned char* head, const char* countText);
+POLLEX411SFJ_API int DownRecordTable(int port, const unsigned char* id, const unsigned char* head,
+                                     const char* countText);
 /* Record n: idHex[8], id[6] (the device's), the decimal fields, timeText[12]
  * (YYMMDDhhmmss, exactly 12 characters) and typeText[3] ("%02X"). */
 POLLEX411SFJ_API int UploadRecordList(int port, const char* nText, char* idHex, unsigned char* id,
@@ -835,8 +857,7 @@ POLLEX411SFJ_API int UploadRecordList(int port, const char* nText, char* idHex, 
                                       char* afterText, char* valueText, char* timeText,
                                       char* typeText);
 /* Black list head: version and count, 32 bits each. */
-POLLEX411SFJ_API int DownLoadBlackVersion(int port, const char* versionText,
-                                          const char* countText);
+POLLEX411SFJ_API int DownLoadBlackVersion(int port, const char* versionText, const char* countText);
 POLLEX411SFJ_API int UpLoadBlackVersion(int port, char* versionText, char* countText);
 /* Black list entry n: the card (24 bits) and flag's low byte. */
 POLLEX411SFJ_API int DownOneBlack(int port, const char* nText, const char* cardText, int flag);
@@ -860,8 +881,8 @@ POLLEX411SFJ_API int SetPosParam(int port, const char* name, const char* fieldHe
                                  const char* passwordHex);
 /* Reads them back: regHex[8], the name block (255 bytes), fieldHex[4], amount
  * and limit. The last argument is not used. */
-POLLEX411SFJ_API int ReadPosParam(int port, char* regHex, unsigned char* nameBlock,
-                                  char* fieldHex, char* amountText, char* limitText, int unused);
+POLLEX411SFJ_API int ReadPosParam(int port, char* regHex, unsigned char* nameBlock, char* fieldHex,
+                                  char* amountText, char* limitText, int unused);
 
 /* Device API. The machine given to Pollex_SetDeviceMac, Pollex_LoadBlackNo and
  * Pollex_UpDeviceRecord must be 1..255, else -5 without I/O. Pollex_LoadBlackNo

@@ -112,8 +112,7 @@ int UpWhiteVersion(int port, int machine, unsigned char* version, int hops,
                    const unsigned char* route) try {
   if (!version) return kOutOfRange;
   CommandExchange e;
-  return e.ReplyExact(e.Run({port, machine, hops, route}, kUpWhiteVersion), version,
-                      kVersionSize);
+  return e.ReplyExact(e.Run({port, machine, hops, route}, kUpWhiteVersion), version, kVersionSize);
 } catch (...) {
   return terminal::kWriteFailed;
 }
@@ -357,8 +356,8 @@ int DelMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
 int QueryMode5OneWhiteList(int port, int machine, const unsigned char* regNo, unsigned char* io,
                            int hops, const unsigned char* route) try {
   if (!regNo) return kOutOfRange;
-  return Query({port, machine, hops, route}, kQueryMode5OneWhiteList, regNo, kRegNoSize, io, 4,
-               io, 4);
+  return Query({port, machine, hops, route}, kQueryMode5OneWhiteList, regNo, kRegNoSize, io, 4, io,
+               4);
 } catch (...) {
   return terminal::kWriteFailed;
 }

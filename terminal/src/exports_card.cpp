@@ -247,8 +247,8 @@ int ReadCardBeep(int port, char* serialHex, char* cardNo, char* password, char* 
 
 int M_ReadCardBeep(int port, int value, char* serialHex, char* cardNo, char* password, char* id,
                    char* name, int* balance) try {
-  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password,
-                       id, name, balance);
+  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password, id,
+                       name, balance);
 } catch (...) {
   return terminal::kWriteFailed;
 }
@@ -564,8 +564,7 @@ int PLX_TrawAndDelMoney_v01(int port, const char* card, int balance, int amount)
 
 int PLX_ORLENBY_ReadMoney(int port, int* balance) try {
   CardReply reply;
-  const int r =
-      CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
+  const int r = CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
   if (r != 0) return r;
   if (reply.length < 3) return kBadReplyLength;
   *balance = static_cast<int>(terminal::Le24(reply.data));

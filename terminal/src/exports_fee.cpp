@@ -180,8 +180,8 @@ int DownXFBH(int port, int machine, const unsigned char* regNo, int value, int c
 int DownDelXFBH(int port, int machine, const unsigned char* regNo, int* count,
                 const unsigned char* numbers, int hops, const unsigned char* route) try {
   if (!count) return kOutOfRange;
-  return SendList(Target{port, machine, hops, route}, regNo, nullptr, *count, numbers,
-                  kNumberSize, kMaxConsumptionNumbers, kDownDelXFBH, count);
+  return SendList(Target{port, machine, hops, route}, regNo, nullptr, *count, numbers, kNumberSize,
+                  kMaxConsumptionNumbers, kDownDelXFBH, count);
 } catch (...) {
   return terminal::kWriteFailed;
 }
@@ -342,8 +342,7 @@ int UpSectorNo(int port, int machine, const unsigned char* regNo, int* sector, i
 int UpBySerial(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
                unsigned char* dst, int hops, const unsigned char* route) try {
   if (!regNo || !serial) return kOutOfRange;
-  return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst,
-                  kUpBySerial);
+  return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst, kUpBySerial);
 } catch (...) {
   return terminal::kWriteFailed;
 }
@@ -567,8 +566,7 @@ int DownDelBZB(int port, int machine, const unsigned char* regNo, unsigned* coun
   if (!regNo || !count) return kOutOfRange;
   const unsigned n = *count;
   // Checked before copying: the request must fit the frame's data.
-  constexpr unsigned kMaxEntries =
-      (terminal::kMaxRequestData - kRegNoSize - 1) / kSubsidyEntrySize;
+  constexpr unsigned kMaxEntries = (terminal::kMaxRequestData - kRegNoSize - 1) / kSubsidyEntrySize;
   if (n > kMaxEntries) return kBadLength;
   if (n > 0 && !entries) return kOutOfRange;
   FeeExchange e;

@@ -92,8 +92,7 @@ int Set_Shower_PacketAndPassword(int port, int machine, const unsigned char* reg
                                  const unsigned char* block, int hops,
                                  const unsigned char* route) try {
   if (!block) return kOutOfRange;
-  return SendRegNoBlock({port, machine, hops, route}, kSetShowerPacketAndPassword, regNo, block,
-                        3);
+  return SendRegNoBlock({port, machine, hops, route}, kSetShowerPacketAndPassword, regNo, block, 3);
 } catch (...) {
   return terminal::kWriteFailed;
 }

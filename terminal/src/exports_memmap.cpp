@@ -277,10 +277,10 @@ int UploadRecordList(int port, const char* nText, char* idHex, unsigned char* id
   // Six fields of two digits, unless a byte holds more than 99: exactly
   // twelve characters are handed out, never more.
   char time[32];
-  std::snprintf(time, sizeof time, "%02ld%02ld%02ld%02ld%02ld%02ld",
-                static_cast<long>(record[11]), static_cast<long>(record[12]),
-                static_cast<long>(record[13]), static_cast<long>(record[14]),
-                static_cast<long>(record[15]), static_cast<long>(record[16]));
+  std::snprintf(time, sizeof time, "%02ld%02ld%02ld%02ld%02ld%02ld", static_cast<long>(record[11]),
+                static_cast<long>(record[12]), static_cast<long>(record[13]),
+                static_cast<long>(record[14]), static_cast<long>(record[15]),
+                static_cast<long>(record[16]));
   std::memcpy(timeText, time, 12);
   std::sprintf(typeText, "%02X", record[25]);
   return 0;

@@ -8,29 +8,21 @@
 
 using terminal::kPortFailed;
 
-int IniCom(int port, int baudCode) try {
-  return terminal::OpenPort(port, baudCode);
-} catch (...) {
+int IniCom(int port, int baudCode) try { return terminal::OpenPort(port, baudCode); } catch (...) {
   return kPortFailed;
 }
 
-int CloseCom(int port) try {
-  return terminal::ClosePort(port);
-} catch (...) {
+int CloseCom(int port) try { return terminal::ClosePort(port); } catch (...) {
   return kPortFailed;
 }
 
 #ifndef POLLEX411SFJ_OLDER_BUILD
 // 19200 is no code of the table, so the line runs at its default, 19200 baud.
-int Pollex_IniCom(int port) try {
-  return terminal::OpenPort(port, 19200);
-} catch (...) {
+int Pollex_IniCom(int port) try { return terminal::OpenPort(port, 19200); } catch (...) {
   return kPortFailed;
 }
 
-int Pollex_CloseCom(int port) try {
-  return terminal::ClosePort(port);
-} catch (...) {
+int Pollex_CloseCom(int port) try { return terminal::ClosePort(port); } catch (...) {
   return kPortFailed;
 }
 #endif
@@ -47,9 +39,7 @@ int PLX_ConnetZYSFJ(int port) try {
   return kPortFailed;
 }
 
-int PLX_DisConnectZYSFJ(int port) try {
-  return terminal::ClosePort(port);
-} catch (...) {
+int PLX_DisConnectZYSFJ(int port) try { return terminal::ClosePort(port); } catch (...) {
   return kPortFailed;
 }
 
@@ -59,8 +49,6 @@ int Dial(int port, const char* number, int numberLength) try {
   return terminal::kWriteFailed;
 }
 
-int DialUp(int port) try {
-  return terminal::ModemHangUp(port);
-} catch (...) {
+int DialUp(int port) try { return terminal::ModemHangUp(port); } catch (...) {
   return terminal::kWriteFailed;
 }

@@ -68,8 +68,7 @@ bool ReadSome(platform::SerialLine& line, uint8_t* buffer, size_t* got, size_t a
 // Keeps what follows the first start byte among buffer[0..n); returns how
 // many bytes that is (0 when no start byte came).
 size_t DropNoise(uint8_t* buffer, size_t n) {
-  const uint8_t* start =
-      static_cast<const uint8_t*>(std::memchr(buffer, frame::kReplyStart, n));
+  const uint8_t* start = static_cast<const uint8_t*>(std::memchr(buffer, frame::kReplyStart, n));
   if (start == nullptr) return 0;
   const size_t kept = n - static_cast<size_t>(start - buffer);
   std::memmove(buffer, start, kept);

@@ -146,7 +146,8 @@ TEST_F(LinkTest, AReplyIsReadInPiecesAsLargeAsHaveArrived) {
   ASSERT_EQ(
       terminal::ComWrite(kPort, reinterpret_cast<const uint8_t*>(request.data()), request.size()),
       0);
-  for (size_t i = 0; i < frame.size(); ++i) line_->Schedule(static_cast<int64_t>(i), frame.substr(i, 1));
+  for (size_t i = 0; i < frame.size(); ++i)
+    line_->Schedule(static_cast<int64_t>(i), frame.substr(i, 1));
   uint8_t buf[terminal::kFrameBufferSize];
   ASSERT_EQ(terminal::ComReadFrame(kPort, 200, 1000, buf), static_cast<int>(frame.size()));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), frame.size()), frame);
@@ -272,10 +273,12 @@ TEST_F(LinkTest, RouteBounds) {
     const uint8_t* route;
     int expected;
   } cases[] = {
+      // clang-format off
       {2, 235, route, terminal::kStartTimeout},  // fits; nobody answers
       {2, 236, route, terminal::kBadLength},    {31, 3, route, terminal::kStartTimeout},
       {31, 4, route, terminal::kBadLength},     {32, 0, route, terminal::kOutOfRange},
       {-1, 0, route, terminal::kOutOfRange},    {1, 0, nullptr, terminal::kOutOfRange},
+      // clang-format on
   };
   size_t written = 0;
   for (const Case& c : cases) {

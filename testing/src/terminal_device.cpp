@@ -98,9 +98,9 @@ std::optional<TerminalDevice::Timed> TerminalDevice::Handle(std::string_view fra
   if (it != handlers_.end()) answer = it->second(*request);
   if (answer.silent) return std::nullopt;
   const uint8_t from = to_relay ? request->machine : machine_;
-  std::string bytes =
-      answer.raw ? *answer.raw
-                 : ReplyFrame(answer.machine.value_or(from), answer.status, answer.data);
+  std::string bytes = answer.raw
+                          ? *answer.raw
+                          : ReplyFrame(answer.machine.value_or(from), answer.status, answer.data);
   return Timed{answer.delay_ms, std::move(bytes)};
 }
 

@@ -6,11 +6,11 @@
 #include "commands/prompt.h"
 #include "jxctrls/flatlook.h"
 #include "zqeditors/editors.h"
-#include "zqgridedit/grid_editing.h"
 #include "zqengine/cells.h"
 #include "zqengine/manager.h"
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
+#include "zqgridedit/grid_editing.h"
 #include "zqqt/qt_ports.h"
 #include "zqqt/qt_printer.h"
 

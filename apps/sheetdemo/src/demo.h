@@ -64,7 +64,7 @@ class DemoDocument {
   zq::TZQStyler& Styler() { return *styler_; }
 
  private:
-  std::unique_ptr<zq::TZQSheet> sheet_;    // made first, freed last
+  std::unique_ptr<zq::TZQSheet> sheet_;  // made first, freed last
   std::unique_ptr<zq::TZQStyler> styler_;
 };
 

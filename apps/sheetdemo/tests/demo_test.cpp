@@ -32,7 +32,9 @@ class DemoTest : public testing::Test {
   }
   void TearDown() override { zq::ResetManagerForTesting(); }
 
-  std::string PathOf(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
+  std::string PathOf(const char* name) const {
+    return QDir(dir.path()).filePath(name).toStdString();
+  }
 
   // What the designer saw when the demo ran it.
   struct Seen {
@@ -178,7 +180,8 @@ TEST_F(DemoTest, TheCommandLineNamesOneSheetFileAtMost) {
     DemoOptions options;
     options.file = "marker";
     QString error;
-    EXPECT_EQ(sheetdemo::ParseCommandLine(c.arguments, options, error), c.ok) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(sheetdemo::ParseCommandLine(c.arguments, options, error), c.ok)
+        << c.arguments.join(' ').toStdString();
     if (c.ok) {
       EXPECT_EQ(options.file, c.file);
     } else {

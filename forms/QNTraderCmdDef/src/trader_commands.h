@@ -18,9 +18,9 @@ struct TraderCommand {
 };
 
 // The definitions of each module, in declaration order.
-const std::vector<TraderCommand>& QueryCommands();        // TdmTraderQriDef
-const std::vector<TraderCommand>& OrderEntryCommands();   // TdmTraderAgentDef
-const std::vector<TraderCommand>& ReportCommands();       // TdmManuReportDef
+const std::vector<TraderCommand>& QueryCommands();       // TdmTraderQriDef
+const std::vector<TraderCommand>& OrderEntryCommands();  // TdmTraderAgentDef
+const std::vector<TraderCommand>& ReportCommands();      // TdmManuReportDef
 
 // A command module that defines a list of commands.
 class TTraderCommandModule : public qn::TCommandModule {

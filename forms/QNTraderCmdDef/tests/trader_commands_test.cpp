@@ -15,6 +15,7 @@ namespace {
 // "in:name", "out:name:type" (string when no type), "both:name"; the return
 // pair is written as RET (out:返回码:integer, out:返回信息).
 const std::map<std::string, std::string> kTable = {
+    // clang-format off
     {"查询当日委托单", "out:查询结果集:object|in:席位号|in:客户号|in:客户类|in:合约号|in:委托状态集合|in:所有委托单标记|RET"},
     {"查询当日成交", "out:查询结果集:object|in:席位号|in:客户号|in:客户类|in:合约号|in:合并标志|in:所有成交单标记|in:币种|RET"},
     {"查询客户持仓", "out:查询结果集:object|in:席位号|in:日期|in:客户号|in:客户类|in:合约号|in:交易编码|RET"},
@@ -45,13 +46,16 @@ const std::map<std::string, std::string> kTable = {
     {"转发等待撤消委托单", "RET"},
     {"交易编码查询", "out:查询结果集:object|in:客户号|in:席位号|in:交易编码|RET"},
     {"查询交易所", "out:查询结果:object|in:席位号|in:状态标志|RET"},
+    // clang-format on
 };
 
 std::string Describe(const TWVCommandTypeInfo& info) {
   std::string out;
   for (const auto& p : info.params) {
     if (!out.empty()) out += '|';
-    out += p.kind == TWVParamKind::Input ? "in:" : p.kind == TWVParamKind::Output ? "out:" : "both:";
+    out += p.kind == TWVParamKind::Input    ? "in:"
+           : p.kind == TWVParamKind::Output ? "out:"
+                                            : "both:";
     out += p.name;
     if (p.type != TWVDataType::String) out += std::string(":") + DataTypeName(p.type);
   }

@@ -24,14 +24,17 @@ TBoundParam Out(const char* name, const char* packet, TWVDataType type = TWVData
 }
 TBoundParam Rows() { return Out("查询结果集", kPacketDataset, TWVDataType::Object); }
 std::vector<TBoundParam> Login() {
-  return {In("#营业部代码", "sbranch_code0"), In("#职工代码", "semp"), In("#网卡地址", "sstation0")};
+  return {In("#营业部代码", "sbranch_code0"), In("#职工代码", "semp"),
+          In("#网卡地址", "sstation0")};
 }
 std::vector<TBoundParam> Join(std::vector<TBoundParam> a, const std::vector<TBoundParam>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-std::string StaffCode() { return Context() ? Context()->ParamData("#职工代码").GetAsString() : std::string(); }
+std::string StaffCode() {
+  return Context() ? Context()->ParamData("#职工代码").GetAsString() : std::string();
+}
 
 bool Ask(const char* text) {
   IMessageBoxes* boxes = Context() ? Context()->GetMessageBoxes() : nullptr;
@@ -39,7 +42,8 @@ bool Ask(const char* text) {
 }
 
 void Tell(const std::string& text) {
-  if (IMessageBoxes* boxes = Context() ? Context()->GetMessageBoxes() : nullptr) boxes->ShowOk(text);
+  if (IMessageBoxes* boxes = Context() ? Context()->GetMessageBoxes() : nullptr)
+    boxes->ShowOk(text);
 }
 
 QPushButton* Button(const char* text, const char* name, QWidget* parent) {
@@ -70,27 +74,46 @@ const std::vector<TBoundCommand>& DayClearAccCommands() {
     const auto F = TWVDataType::Float;
     const auto I = TWVDataType::Integer;
     std::vector<TBoundCommand> c;
-    c.push_back({"手动结账", "cqDayClearAcc", TJQBindingKind::Query, 900088, 0,
+    c.push_back({"手动结账",
+                 "cqDayClearAcc",
+                 TJQBindingKind::Query,
+                 900088,
+                 0,
                  {In("操作员代码", "scust_no"), Rows()}});
-    c.push_back({"充值解款", "cpFillTrans", TJQBindingKind::Processor, 847220, 0,
+    c.push_back({"充值解款",
+                 "cpFillTrans",
+                 TJQBindingKind::Processor,
+                 847220,
+                 0,
                  {In("操作员号", "scard0"), In("密码", "semp_pwd"), In("食堂账号", "sbank_acc"),
                   In("金额", "damt1", F), In("备注", "scert_addr"), Rows()}});
-    c.push_back({"充值解款冲正", "cpFillReTrans", TJQBindingKind::Processor, 847221, 0,
+    c.push_back({"充值解款冲正",
+                 "cpFillReTrans",
+                 TJQBindingKind::Processor,
+                 847221,
+                 0,
                  {In("操作员号", "scard0"), In("密码", "semp_pwd"), In("交易流水号", "lvol1", I),
-                  Out("被冲正流水号", "lvol1", I), Out("冲正金额", "damt1", F), Out("被冲账号", "sbank_acc"),
-                  Out("账户余额", "damt2", F)}});
+                  Out("被冲正流水号", "lvol1", I), Out("冲正金额", "damt1", F),
+                  Out("被冲账号", "sbank_acc"), Out("账户余额", "damt2", F)}});
     c.push_back({"消费结算", "cqConsumeBalance", TJQBindingKind::Query, 847222, 0,
-                 Join(Login(), {In("操作员号", "scard0"), In("密码", "semp_pwd"), In("商户账号", "sbank_acc"),
-                                In("金额", "damt1", F), Rows()})});
+                 Join(Login(), {In("操作员号", "scard0"), In("密码", "semp_pwd"),
+                                In("商户账号", "sbank_acc"), In("金额", "damt1", F), Rows()})});
     c.push_back({"消费结算冲正", "cqReConsumeBalance", TJQBindingKind::Query, 847223, 0,
-                 Join(Login(), {In("操作员号", "scard0"), In("密码", "semp_pwd"), In("交易流水号", "lvol1", I),
-                                Rows()})});
-    c.push_back({kLogCommand, "cqQueryTransLog", TJQBindingKind::Query, 847171, 60000,
-                 {In("采集开始日期", "scust_no"), In("采集开始时间", "sbank_pwd"), In("采集结束日期", "scust_no2"),
-                  In("采集结束时间", "sbank_pwd2"), In("流水号", "lvol0", I), In("上传端流水号", "lvol1", I),
-                  In("交易代码", "lvol2", I), In("流水状态", "lvol3", I), In("上传工作站标识", "lvol4", I),
-                  In("交易发生设备标识", "lvol5", I), In("交易卡号", "lvol6", I), In("客户标识", "lvol9", I),
-                  In("操作员代码", "sserial2"), In("学工号", "scust_auth"), In("设备物理ID", "semp_no"), Rows()}});
+                 Join(Login(), {In("操作员号", "scard0"), In("密码", "semp_pwd"),
+                                In("交易流水号", "lvol1", I), Rows()})});
+    c.push_back(
+        {kLogCommand,
+         "cqQueryTransLog",
+         TJQBindingKind::Query,
+         847171,
+         60000,
+         {In("采集开始日期", "scust_no"), In("采集开始时间", "sbank_pwd"),
+          In("采集结束日期", "scust_no2"), In("采集结束时间", "sbank_pwd2"),
+          In("流水号", "lvol0", I), In("上传端流水号", "lvol1", I), In("交易代码", "lvol2", I),
+          In("流水状态", "lvol3", I), In("上传工作站标识", "lvol4", I),
+          In("交易发生设备标识", "lvol5", I), In("交易卡号", "lvol6", I),
+          In("客户标识", "lvol9", I), In("操作员代码", "sserial2"), In("学工号", "scust_auth"),
+          In("设备物理ID", "semp_no"), Rows()}});
     return c;
   }();
   return commands;
@@ -135,7 +158,10 @@ void TfaDayClearAcc::btnOKClick() {
 TfaqhfillTrans::TfaqhfillTrans(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
   AddOperatorFields(WorkView);
   WorkView.AddField({.name = "食堂账号", .dictionary = "*-49"});
-  WorkView.AddField({.name = "金额", .type = TWVDataType::Float, .default_value = "0", .decimals = 2,
+  WorkView.AddField({.name = "金额",
+                     .type = TWVDataType::Float,
+                     .default_value = "0",
+                     .decimals = 2,
                      .allow_sign = false});
   WorkView.AddField({.name = "备注"});
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
@@ -170,7 +196,10 @@ void TfaqhfillTrans::FillTrans() {
 
 TfaqhReverseTemp::TfaqhReverseTemp(const char* reverse_command, int log_code, const char* question,
                                    const char* button, bool operator_default, QWidget* parent)
-    : TfaqhSimpleQueryTemp(parent), question_(question), log_code_(log_code), operator_default_(operator_default) {
+    : TfaqhSimpleQueryTemp(parent),
+      question_(question),
+      log_code_(log_code),
+      operator_default_(operator_default) {
   DeclareRequest(LogRequest, WorkView1);
   AddOperatorFields(WorkView);
   WorkView.AddField({.name = "交易流水号", .type = TWVDataType::Integer, .default_value = "0"});
@@ -186,8 +215,8 @@ TfaqhReverseTemp::TfaqhReverseTemp(const char* reverse_command, int log_code, co
   for (const char* f : {"采集开始时间", "采集结束时间"}) {
     WorkView1.AddField({.name = f, .domain = "时间校验", .max_length = 6});
   }
-  for (const char* f : {"流水号", "上传端流水号", "交易代码", "流水状态", "上传工作站标识", "交易发生设备标识",
-                        "交易卡号", "客户标识"}) {
+  for (const char* f : {"流水号", "上传端流水号", "交易代码", "流水状态", "上传工作站标识",
+                        "交易发生设备标识", "交易卡号", "客户标识"}) {
     WorkView1.AddField({.name = f, .type = TWVDataType::Integer, .default_value = "0"});
   }
   WorkView1.AddField({.name = "操作员代码", .dictionary = "*-30"});
@@ -204,12 +233,18 @@ TfaqhReverseTemp::TfaqhReverseTemp(const char* reverse_command, int log_code, co
   LogRequest.Param("查询结果集", TWVParamKind::Output);
   BindReturn(LogRequest);
   LogPanel = new TFieldPanel(WorkView1, this, 3);
-  for (const char* f : {"采集开始时间", "采集结束时间", "操作员代码", "学工号", "设备物理ID"}) LogPanel->Add(f);
+  for (const char* f : {"采集开始时间", "采集结束时间", "操作员代码", "学工号", "设备物理ID"})
+    LogPanel->Add(f);
   Body->insertWidget(1, LogPanel);
 
-  Grid->SetColumns({{"lvol0", "流水号"}, {"lvol2", "交易名称", "-38"}, {"sorder1", "发生日期"},
-                    {"sdate1", "发生时间"}, {"sserial2", "操作员", "-30"}, {"damt0", "交易金额", "", "currency"},
-                    {"sstation0", "出账账号"}, {"sstation1", "入账账号"}});
+  Grid->SetColumns({{"lvol0", "流水号"},
+                    {"lvol2", "交易名称", "-38"},
+                    {"sorder1", "发生日期"},
+                    {"sdate1", "发生时间"},
+                    {"sserial2", "操作员", "-30"},
+                    {"damt0", "交易金额", "", "currency"},
+                    {"sstation0", "出账账号"},
+                    {"sstation1", "入账账号"}});
   WorkView1.FieldByName("查询结果集").changed.Connect([this](TWVField* f) {
     DataSource.SetDataSet(f->GetAsObject());
     Grid->SetDataset(f->GetAsObject());
@@ -217,7 +252,8 @@ TfaqhReverseTemp::TfaqhReverseTemp(const char* reverse_command, int log_code, co
   btnReverse = Button(button, "btnReverse", this);
   ButtonRow->insertWidget(ButtonRow->indexOf(btnPrint), btnReverse);
   connect(btnReverse, &QPushButton::clicked, this, [this] { Reverse(); });
-  AddMonitor(WorkView, {"操作员号", "密码", "交易流水号"}, [this](bool valid) { btnQuery->setEnabled(valid); });
+  AddMonitor(WorkView, {"操作员号", "密码", "交易流水号"},
+             [this](bool valid) { btnQuery->setEnabled(valid); });
 }
 
 void TfaqhReverseTemp::Init() {
@@ -242,8 +278,8 @@ void TfaqhReverseTemp::btnQueryClick() {
     WorkView1.FieldByName("采集开始日期").SetString(today);
     WorkView1.FieldByName("采集结束日期").SetString(today);
     WorkView1.FieldByName("交易代码").SetInteger(log_code_);
-    for (const char* f : {"流水号", "上传端流水号", "流水状态", "上传工作站标识", "交易发生设备标识", "交易卡号",
-                          "客户标识"}) {
+    for (const char* f : {"流水号", "上传端流水号", "流水状态", "上传工作站标识",
+                          "交易发生设备标识", "交易卡号", "客户标识"}) {
       WorkView1.FieldByName(f).SetInteger(0);
     }
     LogRequest.owner_class = S(objectName());
@@ -260,15 +296,18 @@ void TfaqhReverseTemp::Reverse() {
   }
   int row = Grid->CurrentRow() >= 0 ? Grid->CurrentRow() : 0;
   int column = log->FieldIndex("lvol0");
-  WorkView.FieldByName("交易流水号").SetString(column >= 0 ? log->Cell(row, column) : std::string());
+  WorkView.FieldByName("交易流水号")
+      .SetString(column >= 0 ? log->Cell(row, column) : std::string());
   if (Dispatch([this] { MainRequest.SendCommand(WorkView); })) Tell(MainRequest.LastMessage());
 }
 
 TfaqhfillReTrans::TfaqhfillReTrans(QWidget* parent)
-    : TfaqhReverseTemp("充值解款冲正", 847220, "你确定要进行冲正解款冲正操作吗？", "解款冲正", true, parent) {}
+    : TfaqhReverseTemp("充值解款冲正", 847220, "你确定要进行冲正解款冲正操作吗？", "解款冲正", true,
+                       parent) {}
 
 TfaqhreConsumeBalance::TfaqhreConsumeBalance(QWidget* parent)
-    : TfaqhReverseTemp("消费结算冲正", 847222, "你确定要进行消费结算冲正操作吗？", "结算冲正", false, parent) {}
+    : TfaqhReverseTemp("消费结算冲正", 847222, "你确定要进行消费结算冲正操作吗？", "结算冲正",
+                       false, parent) {}
 
 // ---- 消费结算 ----
 
@@ -276,7 +315,10 @@ TfaqhconsumeBalance::TfaqhconsumeBalance(QWidget* parent) : TfaqhSimpleQueryTemp
   DeclareRequest(MerchantRequest, WorkView);
   AddOperatorFields(WorkView);
   WorkView.AddField({.name = "商户账号"});
-  WorkView.AddField({.name = "金额", .type = TWVDataType::Float, .default_value = "0", .decimals = 2,
+  WorkView.AddField({.name = "金额",
+                     .type = TWVDataType::Float,
+                     .default_value = "0",
+                     .decimals = 2,
                      .allow_sign = false});
   WorkView.AddField({.name = "商户标识", .type = TWVDataType::Integer});
   WorkView.AddField({.name = "商户列表", .type = TWVDataType::Object});
@@ -289,7 +331,8 @@ TfaqhconsumeBalance::TfaqhconsumeBalance(QWidget* parent) : TfaqhSimpleQueryTemp
   BindReturn(MainRequest);
   // The merchant query (defined outside the package) returns 返回码 and the
   // rows, no 返回信息.
-  MerchantRequest.Param("商户标识").ParamFrom("查询结果集", "商户列表", TWVParamKind::Output)
+  MerchantRequest.Param("商户标识")
+      .ParamFrom("查询结果集", "商户列表", TWVParamKind::Output)
       .Param("返回码", TWVParamKind::Output);
   MerchantRequest.check_return = false;  // the form words its own failure
   Grid->SetColumns({{"lvol1", "流水号"}, {"damt1", "账户余额", "", "currency"}});
@@ -334,7 +377,8 @@ void TfaqhconsumeBalance::FillMerchantTree() {
     auto ds = WorkView.FieldByName("商户列表").GetAsObject();
     ok = MerchantRequest.LastReturnCode() == 0;
     if (ok && ds) {
-      int id = ds->FieldIndex("lvol5"), name = ds->FieldIndex("scard1"), parent = ds->FieldIndex("lvol1");
+      int id = ds->FieldIndex("lvol5"), name = ds->FieldIndex("scard1"),
+          parent = ds->FieldIndex("lvol1");
       for (int r = 0; r < ds->RecordCount(); ++r) {
         auto cell = [&](int c) { return c >= 0 ? ds->Cell(r, c) : std::string(); };
         rows.push_back({cell(id), cell(name), cell(parent)});
@@ -354,7 +398,8 @@ void TfaqhconsumeBalance::FillMerchantTree() {
 
 void TfaqhconsumeBalance::AddDataToTree(const std::vector<MerchantNode>& forest) {
   tvMerchant->clear();
-  std::function<void(const MerchantNode&, QTreeWidgetItem*)> add = [&](const MerchantNode& n, QTreeWidgetItem* under) {
+  std::function<void(const MerchantNode&, QTreeWidgetItem*)> add = [&](const MerchantNode& n,
+                                                                       QTreeWidgetItem* under) {
     auto* item = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(tvMerchant);
     item->setText(0, Q(n.rec.name));
     item->setData(0, kRecIdRole, n.rec.id);
@@ -376,7 +421,8 @@ void TfaqhconsumeBalance::SelectionChanged(QTreeWidgetItem* node) {
   } else {
     current_.reset();
   }
-  lblMerchant->setText(QString::fromUtf8("当前选择的商户：") + (current_ ? Q(current_->name) : QString()));
+  lblMerchant->setText(QString::fromUtf8("当前选择的商户：") +
+                       (current_ ? Q(current_->name) : QString()));
 }
 
 void TfaqhconsumeBalance::btnQueryClick() {

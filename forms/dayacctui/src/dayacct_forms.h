@@ -57,8 +57,8 @@ class TfaqhfillTrans : public qn::TfaqhSimpleQueryTemp {
 class TfaqhReverseTemp : public qn::TfaqhSimpleQueryTemp {
   Q_OBJECT
  public:
-  TfaqhReverseTemp(const char* reverse_command, int log_code, const char* question, const char* button,
-                   bool operator_default, QWidget* parent);
+  TfaqhReverseTemp(const char* reverse_command, int log_code, const char* question,
+                   const char* button, bool operator_default, QWidget* parent);
   void Init() override;
 
   qn::TWorkView WorkView1{"WorkView1"};

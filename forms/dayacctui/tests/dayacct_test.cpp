@@ -21,8 +21,8 @@ using Map = std::map<std::string, std::string>;
 const std::vector<std::string> kMerchantFields = {"lvol5", "scard1", "lvol1"};
 const std::vector<std::vector<std::string>> kMerchants = {
     {"10", "总店", "0"}, {"11", "第一食堂", "10"}, {"12", "第二食堂", "10"}, {"20", "超市", "0"}};
-const std::vector<std::string> kLogFields = {"lvol0", "lvol2", "sorder1", "sdate1", "sserial2", "damt0",
-                                             "sstation0", "sstation1"};
+const std::vector<std::string> kLogFields = {"lvol0",    "lvol2", "sorder1",   "sdate1",
+                                             "sserial2", "damt0", "sstation0", "sstation1"};
 
 // The merchant query is defined outside the package.
 class MerchantQuery : public TCommandModule {
@@ -73,10 +73,14 @@ class DayAcct : public ::testing::Test {
 
   TFrameworkContext context;
   MerchantQuery merchant_query;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::RecordingMessageBoxes> boxes = std::make_shared<qntesting::RecordingMessageBoxes>();
-  std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::RecordingMessageBoxes> boxes =
+      std::make_shared<qntesting::RecordingMessageBoxes>();
+  std::shared_ptr<qntesting::MapDictionary> dictionary =
+      std::make_shared<qntesting::MapDictionary>();
 };
 
 TEST_F(DayAcct, CommandsInPacketTermsAndInTheirOrder) {
@@ -91,7 +95,8 @@ TEST_F(DayAcct, CommandsInPacketTermsAndInTheirOrder) {
   };
   const auto Q = TJQBindingKind::Query;
   const auto P = TJQBindingKind::Processor;
-  const Pairs login{{"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"}, {"#网卡地址", "sstation0"}};
+  const Pairs login{
+      {"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"}, {"#网卡地址", "sstation0"}};
   auto with_login = [&](const Pairs& m) {
     Pairs all = login;
     all.insert(all.end(), m.begin(), m.end());
@@ -99,21 +104,50 @@ TEST_F(DayAcct, CommandsInPacketTermsAndInTheirOrder) {
   };
   const Row rows[] = {
       {"手动结账", Q, 900088, 0, {{"操作员代码", "scust_no"}}, {{"查询结果集", "@Dataset"}}},
-      {"充值解款", P, 847220, 0,
+      {"充值解款",
+       P,
+       847220,
+       0,
+       // clang-format off
        {{"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"食堂账号", "sbank_acc"}, {"金额", "damt1"}, {"备注", "scert_addr"}},
        {{"查询结果集", "@Dataset"}}},
       {"充值解款冲正", P, 847221, 0, {{"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"交易流水号", "lvol1"}},
        {{"被冲正流水号", "lvol1"}, {"冲正金额", "damt1"}, {"被冲账号", "sbank_acc"}, {"账户余额", "damt2"}}},
-      {"消费结算", Q, 847222, 0,
-       with_login({{"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"商户账号", "sbank_acc"}, {"金额", "damt1"}}),
+      // clang-format on
+      {"消费结算",
+       Q,
+       847222,
+       0,
+       with_login({{"操作员号", "scard0"},
+                   {"密码", "semp_pwd"},
+                   {"商户账号", "sbank_acc"},
+                   {"金额", "damt1"}}),
        {{"查询结果集", "@Dataset"}}},
-      {"消费结算冲正", Q, 847223, 0, with_login({{"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"交易流水号", "lvol1"}}),
+      {"消费结算冲正",
+       Q,
+       847223,
+       0,
+       with_login({{"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"交易流水号", "lvol1"}}),
        {{"查询结果集", "@Dataset"}}},
-      {"交易流水详细信息查询解款冲正", Q, 847171, 60000,
-       {{"采集开始日期", "scust_no"}, {"采集开始时间", "sbank_pwd"}, {"采集结束日期", "scust_no2"},
-        {"采集结束时间", "sbank_pwd2"}, {"流水号", "lvol0"}, {"上传端流水号", "lvol1"}, {"交易代码", "lvol2"},
-        {"流水状态", "lvol3"}, {"上传工作站标识", "lvol4"}, {"交易发生设备标识", "lvol5"}, {"交易卡号", "lvol6"},
-        {"客户标识", "lvol9"}, {"操作员代码", "sserial2"}, {"学工号", "scust_auth"}, {"设备物理ID", "semp_no"}},
+      {"交易流水详细信息查询解款冲正",
+       Q,
+       847171,
+       60000,
+       {{"采集开始日期", "scust_no"},
+        {"采集开始时间", "sbank_pwd"},
+        {"采集结束日期", "scust_no2"},
+        {"采集结束时间", "sbank_pwd2"},
+        {"流水号", "lvol0"},
+        {"上传端流水号", "lvol1"},
+        {"交易代码", "lvol2"},
+        {"流水状态", "lvol3"},
+        {"上传工作站标识", "lvol4"},
+        {"交易发生设备标识", "lvol5"},
+        {"交易卡号", "lvol6"},
+        {"客户标识", "lvol9"},
+        {"操作员代码", "sserial2"},
+        {"学工号", "scust_auth"},
+        {"设备物理ID", "semp_no"}},
        {{"查询结果集", "@Dataset"}}},
   };
   auto& registry = TCommandRegistry::Instance();
@@ -140,7 +174,8 @@ TEST_F(DayAcct, CommandsInPacketTermsAndInTheirOrder) {
   }
   const TWVCommandTypeInfo* log = registry.FindDefinition("交易流水详细信息查询解款冲正");
   int integers = 0;
-  for (const auto& p : log->params) integers += p.kind == TWVParamKind::Input && p.type == TWVDataType::Integer;
+  for (const auto& p : log->params)
+    integers += p.kind == TWVParamKind::Input && p.type == TWVDataType::Integer;
   EXPECT_EQ(integers, 8);
   EXPECT_EQ(registry.FindDefinition("充值解款冲正")->Param("冲正金额")->type, TWVDataType::Float);
 }
@@ -169,7 +204,8 @@ TEST_F(DayAcct, RemittanceAsksFirstAndShowsTheAnswer) {
   form->WorkView.FieldByName("密码").SetString("123456");
   form->WorkView.FieldByName("食堂账号").SetString("6001");
   form->WorkView.FieldByName("金额").SetString("1500.5");
-  backend->On("充值解款", {ScriptedReply::Rows({"damt1"}, {{"320.25"}}), ScriptedReply::Refused(3, "密码错误")});
+  backend->On("充值解款", {ScriptedReply::Rows({"damt1"}, {{"320.25"}}),
+                           ScriptedReply::Refused(3, "密码错误")});
 
   boxes->Answer(false);
   form->btnFillTrans->click();
@@ -179,8 +215,11 @@ TEST_F(DayAcct, RemittanceAsksFirstAndShowsTheAnswer) {
   form->btnFillTrans->click();
   ASSERT_EQ(backend->Transcript().size(), 1u);
   EXPECT_EQ(backend->Transcript()[0].function, 847220);
-  EXPECT_EQ(Inputs(backend->Transcript()[0]), (Map{{"scard0", "1001"}, {"semp_pwd", "123456"}, {"sbank_acc", "6001"},
-                                                   {"damt1", "1500.5"}, {"scert_addr", ""}}));
+  EXPECT_EQ(Inputs(backend->Transcript()[0]), (Map{{"scard0", "1001"},
+                                                   {"semp_pwd", "123456"},
+                                                   {"sbank_acc", "6001"},
+                                                   {"damt1", "1500.5"},
+                                                   {"scert_addr", ""}}));
   EXPECT_EQ(form->Grid->Model().CellText(0, 0), "320.25");
 
   // A refusal is shown as an error, not as a result.
@@ -207,9 +246,11 @@ TEST_F(DayAcct, RemittanceReversalQueriesTodaysLogAndReversesTheCurrentRow) {
   EXPECT_EQ(boxes->Events().back(), (DialogEvent{"ok", "没有要冲正的交易！"}));
   EXPECT_TRUE(backend->Transcript().empty());
 
-  backend->On("交易流水详细信息查询解款冲正",
-              {ScriptedReply::Rows(kLogFields, {{"501", "847220", "20070615", "093000", "1001", "800", "6001", ""},
-                                                {"502", "847220", "20070615", "101500", "1001", "650", "6001", ""}})});
+  backend->On(
+      "交易流水详细信息查询解款冲正",
+      {ScriptedReply::Rows(kLogFields,
+                           {{"501", "847220", "20070615", "093000", "1001", "800", "6001", ""},
+                            {"502", "847220", "20070615", "101500", "1001", "650", "6001", ""}})});
   ScriptedReply reversed = ScriptedReply::Ok({{"lvol1", "502"}, {"damt1", "650"}});
   reversed.message = "冲正成功";
   backend->On("充值解款冲正", {reversed});
@@ -223,10 +264,12 @@ TEST_F(DayAcct, RemittanceReversalQueriesTodaysLogAndReversesTheCurrentRow) {
   EXPECT_EQ(sent["scust_no"], "20070615");
   EXPECT_EQ(sent["scust_no2"], "20070615");
   EXPECT_EQ(sent["lvol2"], "847220");
-  for (const char* zero : {"lvol0", "lvol1", "lvol3", "lvol4", "lvol5", "lvol6", "lvol9"}) EXPECT_EQ(sent[zero], "0") << zero;
-  EXPECT_EQ(Order(query), (std::vector<std::string>{"scust_no", "sbank_pwd", "scust_no2", "sbank_pwd2", "lvol0",
-                                                    "lvol1", "lvol2", "lvol3", "lvol4", "lvol5", "lvol6", "lvol9",
-                                                    "sserial2", "scust_auth", "semp_no"}));
+  for (const char* zero : {"lvol0", "lvol1", "lvol3", "lvol4", "lvol5", "lvol6", "lvol9"})
+    EXPECT_EQ(sent[zero], "0") << zero;
+  EXPECT_EQ(Order(query),
+            (std::vector<std::string>{"scust_no", "sbank_pwd", "scust_no2", "sbank_pwd2", "lvol0",
+                                      "lvol1", "lvol2", "lvol3", "lvol4", "lvol5", "lvol6", "lvol9",
+                                      "sserial2", "scust_auth", "semp_no"}));
   ASSERT_EQ(form->Grid->model()->rowCount(), 2);
   EXPECT_EQ(form->Grid->Model().CellText(0, 1), "充值解款");
   EXPECT_EQ(form->Grid->Model().CellText(0, 4), "张三");
@@ -240,7 +283,8 @@ TEST_F(DayAcct, RemittanceReversalQueriesTodaysLogAndReversesTheCurrentRow) {
   form->btnReverse->click();
   ASSERT_EQ(backend->Transcript().size(), 2u);
   EXPECT_EQ(backend->Transcript()[1].function, 847221);
-  EXPECT_EQ(Inputs(backend->Transcript()[1]), (Map{{"scard0", "1001"}, {"semp_pwd", ""}, {"lvol1", "502"}}));
+  EXPECT_EQ(Inputs(backend->Transcript()[1]),
+            (Map{{"scard0", "1001"}, {"semp_pwd", ""}, {"lvol1", "502"}}));
   EXPECT_EQ(boxes->Events().back(), (DialogEvent{"ok", "冲正成功"}));
   EXPECT_EQ(boxes->Events()[boxes->Events().size() - 2].text, "你确定要进行冲正解款冲正操作吗？");
 }
@@ -250,7 +294,8 @@ TEST_F(DayAcct, SettlementReversalSendsTheLoginValues) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->btnReverse->text().toStdString(), "结算冲正");
   EXPECT_EQ(form->WorkView1.FieldByName("操作员代码").DefaultValue(), "");
-  backend->On("交易流水详细信息查询解款冲正", {ScriptedReply::Rows(kLogFields, {{"900", "847222"}})});
+  backend->On("交易流水详细信息查询解款冲正",
+              {ScriptedReply::Rows(kLogFields, {{"900", "847222"}})});
   backend->On("消费结算冲正", {ScriptedReply::Refused(8, "流水已冲正")});
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
   EXPECT_EQ(backend->Transcript()[0].Input("lvol2"), "847222");
@@ -264,7 +309,8 @@ TEST_F(DayAcct, SettlementReversalSendsTheLoginValues) {
   EXPECT_EQ(sent["semp"], "1001");
   EXPECT_EQ(sent["sstation0"], "00-1A-2B-3C-4D-5E");
   EXPECT_EQ(Order(backend->Transcript()[1]),
-            (std::vector<std::string>{"sbranch_code0", "semp", "sstation0", "scard0", "semp_pwd", "lvol1"}));
+            (std::vector<std::string>{"sbranch_code0", "semp", "sstation0", "scard0", "semp_pwd",
+                                      "lvol1"}));
   EXPECT_EQ(dialogs->Texts("error"), std::vector<std::string>{"流水已冲正"});
   EXPECT_EQ(boxes->Events().back().kind, "ask");  // no result box after a refusal
 }
@@ -300,10 +346,15 @@ TEST_F(DayAcct, SettlementUsesTheSelectedMerchantFromTheStart) {
   ASSERT_EQ(backend->Transcript().size(), 2u);
   const auto& sent = backend->Transcript()[1];
   EXPECT_EQ(sent.function, 847222);
-  EXPECT_EQ(Inputs(sent), (Map{{"scard0", "1001"}, {"semp_pwd", ""}, {"sbank_acc", "12"}, {"damt1", "12800.5"},
-                               {"sbranch_code0", "0101"}, {"semp", "1001"}, {"sstation0", "00-1A-2B-3C-4D-5E"}}));
-  EXPECT_EQ(Order(sent), (std::vector<std::string>{"sbranch_code0", "semp", "sstation0", "scard0", "semp_pwd",
-                                                   "sbank_acc", "damt1"}));
+  EXPECT_EQ(Inputs(sent), (Map{{"scard0", "1001"},
+                               {"semp_pwd", ""},
+                               {"sbank_acc", "12"},
+                               {"damt1", "12800.5"},
+                               {"sbranch_code0", "0101"},
+                               {"semp", "1001"},
+                               {"sstation0", "00-1A-2B-3C-4D-5E"}}));
+  EXPECT_EQ(Order(sent), (std::vector<std::string>{"sbranch_code0", "semp", "sstation0", "scard0",
+                                                   "semp_pwd", "sbank_acc", "damt1"}));
   EXPECT_EQ(boxes->Events().back(), (DialogEvent{"ok", "结算完成"}));
   EXPECT_EQ(form->Grid->Model().CellText(0, 1), "12800.50");
 
@@ -333,7 +384,8 @@ TEST_F(DayAcct, SettlementWithoutAMerchantSendsNothing) {
     EXPECT_EQ(form->tvMerchant->topLevelItemCount(), 0);
     EXPECT_EQ(form->tvMerchant->currentItem(), nullptr);
     EXPECT_EQ(dialogs->Texts("message"),
-              c.failed ? std::vector<std::string>{"商户信息查询出错，请重新执行该操作！"} : std::vector<std::string>{});
+              c.failed ? std::vector<std::string>{"商户信息查询出错，请重新执行该操作！"}
+                       : std::vector<std::string>{});
     EXPECT_TRUE(dialogs->Texts("error").empty());
     QTest::mouseClick(form->btnQuery, Qt::LeftButton);
     EXPECT_EQ(backend->Transcript().size(), 1u);  // only the merchant query

@@ -25,7 +25,8 @@ const RowField kRow[] = {
 
 std::vector<TBoundParam> RowParams(size_t count) {
   std::vector<TBoundParam> params;
-  for (size_t i = 0; i < count; ++i) params.push_back({kRow[i].name, kRow[i].packet, TWVParamKind::Input, kRow[i].type});
+  for (size_t i = 0; i < count; ++i)
+    params.push_back({kRow[i].name, kRow[i].packet, TWVParamKind::Input, kRow[i].type});
   return params;
 }
 
@@ -41,11 +42,15 @@ const std::vector<TBoundCommand>& EquipTimeCommands() {
   static const std::vector<TBoundCommand> commands = [] {
     std::vector<TBoundCommand> c;
     TBoundCommand query{kQuery, "cqQueryEquipTime", TJQBindingKind::Query, 820144, 0, RowParams(3)};
-    query.params.push_back({"查询结果集", kPacketDataset, TWVParamKind::Output, TWVDataType::Object});
+    query.params.push_back(
+        {"查询结果集", kPacketDataset, TWVParamKind::Output, TWVDataType::Object});
     c.push_back(query);
-    c.push_back({"设备时间段表设置.增加", "cpAddEquipTime", TJQBindingKind::Processor, 820141, 0, RowParams(5)});
-    c.push_back({"设备时间段表设置.修改", "cpChangeEquipTime", TJQBindingKind::Processor, 820142, 0, RowParams(5)});
-    c.push_back({"设备时间段表设置.删除", "cpDelEquipTime", TJQBindingKind::Processor, 820143, 0, RowParams(5)});
+    c.push_back({"设备时间段表设置.增加", "cpAddEquipTime", TJQBindingKind::Processor, 820141, 0,
+                 RowParams(5)});
+    c.push_back({"设备时间段表设置.修改", "cpChangeEquipTime", TJQBindingKind::Processor, 820142, 0,
+                 RowParams(5)});
+    c.push_back({"设备时间段表设置.删除", "cpDelEquipTime", TJQBindingKind::Processor, 820143, 0,
+                 RowParams(5)});
     return c;
   }();
   return commands;
@@ -76,7 +81,8 @@ TfaqhQueryEquipTime::TfaqhQueryEquipTime(QWidget* parent) : TfaqhSimpleQueryTemp
       .Param("返回信息", TWVParamKind::Output);
   Grid->SetColumns(RowColumns());
   BindResult();
-  AddMonitor(WorkView, {"设备标识", "使用开始时间", "使用结束时间"}, [this](bool valid) { btnQuery->setEnabled(valid); });
+  AddMonitor(WorkView, {"设备标识", "使用开始时间", "使用结束时间"},
+             [this](bool valid) { btnQuery->setEnabled(valid); });
 }
 
 void TfaqhQueryEquipTime::Init() {
@@ -119,7 +125,8 @@ TfaqhSetEquipTime::TfaqhSetEquipTime(QWidget* parent) : TfaqhSetParamsTemp(paren
   BindResult();
   AddMonitor(WorkView, {"查询.设备标识", "查询.使用开始时间", "查询.使用结束时间"},
              [this](bool valid) { btnQuery->setEnabled(valid); });
-  AddMonitor(WorkView, {"设备标识", "使用开始时间", "使用结束时间", "允许最大消费金额", "允许最大消费次数"},
+  AddMonitor(WorkView,
+             {"设备标识", "使用开始时间", "使用结束时间", "允许最大消费金额", "允许最大消费次数"},
              [this](bool valid) { btnOK->setEnabled(valid); });
 }
 

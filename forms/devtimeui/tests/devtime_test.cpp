@@ -40,8 +40,10 @@ class DevTime : public ::testing::Test {
   }
 
   TFrameworkContext context;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
 };
 
 TEST_F(DevTime, CommandsAreBoundToTheirFunctionNumbers) {
@@ -74,15 +76,18 @@ TEST_F(DevTime, CommandsAreBoundToTheirFunctionNumbers) {
           << r.id << " " << kRowFields[i];
     }
     // The inputs in the order of the time segment row.
-    const std::vector<std::string> row = {"设备标识", "使用开始时间", "使用结束时间", "允许最大消费金额",
-                                          "允许最大消费次数"};
+    const std::vector<std::string> row = {"设备标识", "使用开始时间", "使用结束时间",
+                                          "允许最大消费金额", "允许最大消费次数"};
     std::vector<std::string> defined;
     for (const auto& p : d->params) {
       if (p.kind != TWVParamKind::Output) defined.push_back(p.name);
     }
-    EXPECT_EQ(defined, std::vector<std::string>(row.begin(), row.begin() + static_cast<long>(r.inputs))) << r.id;
+    EXPECT_EQ(defined,
+              std::vector<std::string>(row.begin(), row.begin() + static_cast<long>(r.inputs)))
+        << r.id;
   }
-  EXPECT_EQ(registry.FindBinding("设备时间段设置表查询")->output_bindings.at("查询结果集"), "@Dataset");
+  EXPECT_EQ(registry.FindBinding("设备时间段设置表查询")->output_bindings.at("查询结果集"),
+            "@Dataset");
 }
 
 TEST_F(DevTime, QueryFormSendsItsFiltersInPacketTerms) {
@@ -102,7 +107,8 @@ TEST_F(DevTime, QueryFormSendsItsFiltersInPacketTerms) {
   EXPECT_EQ(sent.function, 820144);
   EXPECT_EQ(sent.inputs, (Inputs{{"lvol0", "12"}, {"sbank_pwd", "080000"}, {"sbank_pwd2", ""}}));
   ASSERT_EQ(form->Grid->model()->rowCount(), 1);
-  EXPECT_EQ(form->Grid->model()->headerData(3, Qt::Horizontal).toString().toStdString(), "允许最大消费金额");
+  EXPECT_EQ(form->Grid->model()->headerData(3, Qt::Horizontal).toString().toStdString(),
+            "允许最大消费金额");
   EXPECT_EQ(form->Grid->Model().CellText(0, 2), "113000");
 }
 
@@ -115,7 +121,8 @@ TEST_F(DevTime, SetFormAddsChangesAndDeletesWholeRows) {
   backend->On("设备时间段表设置.修改", {ScriptedReply::Refused(5, "时间段重叠")});
   backend->On("设备时间段表设置.增加", {ScriptedReply::Ok()});
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
-  EXPECT_EQ(backend->Transcript().at(0).inputs, (Inputs{{"lvol0", "0"}, {"sbank_pwd", ""}, {"sbank_pwd2", ""}}));
+  EXPECT_EQ(backend->Transcript().at(0).inputs,
+            (Inputs{{"lvol0", "0"}, {"sbank_pwd", ""}, {"sbank_pwd2", ""}}));
 
   // Delete sends the whole row so the back end can tell which segment goes.
   QTest::mouseClick(form->btnDelete, Qt::LeftButton);
@@ -124,8 +131,11 @@ TEST_F(DevTime, SetFormAddsChangesAndDeletesWholeRows) {
   auto deleted = backend->Sent("设备时间段表设置.删除");
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].function, 820143);
-  EXPECT_EQ(deleted[0].inputs,
-            (Inputs{{"lvol0", "7"}, {"sbank_pwd", "060000"}, {"sbank_pwd2", "090000"}, {"lvol1", "20"}, {"lvol2", "2"}}));
+  EXPECT_EQ(deleted[0].inputs, (Inputs{{"lvol0", "7"},
+                                       {"sbank_pwd", "060000"},
+                                       {"sbank_pwd2", "090000"},
+                                       {"lvol1", "20"},
+                                       {"lvol2", "2"}}));
   EXPECT_EQ(form->pcPages->currentWidget(), form->tsQuery);
   EXPECT_EQ(backend->Sent("设备时间段设置表查询").size(), 2u);  // queried again
 

@@ -15,10 +15,10 @@
 // folder.
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -196,7 +196,8 @@ class HostWindow : public QMainWindow {
   void DebugCurrentView() {
     auto* form = dynamic_cast<qn::TQNFrame*>(tabs_->currentWidget());
     auto* d = qn::Context()->GetDebugSystem();
-    if (form && d) d->DebugWorkView(form->MainWorkView(), qn::S(tabs_->tabText(tabs_->currentIndex())));
+    if (form && d)
+      d->DebugWorkView(form->MainWorkView(), qn::S(tabs_->tabText(tabs_->currentIndex())));
   }
 
  private:
@@ -318,9 +319,10 @@ int main(int argc, char** argv) {
     std::vector<qn::TMenuItem> menu_items;
     if (!options.menu.empty()) {
       try {
-        const std::string text = options.menu.ends_with(".mn")
-                                     ? qn::DecodeBinary(qn::ReadBinaryFile(options.menu), qn::MenuFileKey())
-                                     : qn::ReadWholeFile(options.menu);
+        const std::string text =
+            options.menu.ends_with(".mn")
+                ? qn::DecodeBinary(qn::ReadBinaryFile(options.menu), qn::MenuFileKey())
+                : qn::ReadWholeFile(options.menu);
         menu_items = qn::ParseMenuText(text);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "qnhost: %s: %s\n", options.menu.c_str(), e.what());
@@ -378,7 +380,8 @@ int main(int argc, char** argv) {
       } else if (rc == 0 && !about_shot) {
         rc = app.exec();
       }
-      if (scenario && !options.transcript.empty()) scenario->backend->WriteTranscript(options.transcript);
+      if (scenario && !options.transcript.empty())
+        scenario->backend->WriteTranscript(options.transcript);
       context.SetDialogSystem(nullptr);
     }
   }

@@ -10,7 +10,10 @@
 using namespace qn;
 
 TEST(NumberText, FixedTextRoundsToTenDigitsThenPrintsThreeDecimals) {
-  struct Case { double value; const char* text; } cases[] = {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
       {100.0 + 12.0 * 182.0 / 365.0, "105.984"},
       {100.0, "100.000"},
       {0.0005, "0.001"},
@@ -43,7 +46,12 @@ TEST(NumberText, ParsingIsStrictAndLocaleFree) {
 }
 
 TEST(Domains, RulesOfEachDomain) {
-  struct Case { const char* domain; const char* text; bool ok; } cases[] = {
+  struct Case {
+    const char* domain;
+    const char* text;
+    bool ok;
+  } cases[] = {
+      // clang-format off
       {"日期校验", "20070615", true},   {"日期校验", "20070230", false},
       {"日期校验", "2007061", false},   {"日期校验*", "20080229", true},
       {"日期校验*", "20070229", false}, {"交割期", "0706", true},
@@ -58,24 +66,29 @@ TEST(Domains, RulesOfEachDomain) {
       {"日期校验", "19000229", false},  {"日期校验", "20000229", true},   // the century rule
       {"日期校验", "21000229", false},  {"时间校验", "240000", false},
       {"时间校验", "230000", true},     {"时间校验", "000000", true},
+      // clang-format on
   };
-  for (const auto& c : cases) EXPECT_EQ(DomainAccepts(c.domain, c.text), c.ok) << c.domain << " " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(DomainAccepts(c.domain, c.text), c.ok) << c.domain << " " << c.text;
 }
 
 TEST(Fields, ValidityFromTypeRequiredDomainLengthAndWatchedField) {
   TWorkView view;
   auto& start = view.AddField({.name = "开始日期", .domain = "日期校验", .required = true});
-  auto& end = view.AddField({.name = "结束日期", .domain = "日期大小校验*", .required = true,
-                             .watch_field = "开始日期"});
-  auto& amount = view.AddField({.name = "金额", .type = TWVDataType::Float, .default_value = "0",
-                                .decimals = 2, .allow_sign = false});
+  auto& end = view.AddField(
+      {.name = "结束日期", .domain = "日期大小校验*", .required = true, .watch_field = "开始日期"});
+  auto& amount = view.AddField({.name = "金额",
+                                .type = TWVDataType::Float,
+                                .default_value = "0",
+                                .decimals = 2,
+                                .allow_sign = false});
   auto& code = view.AddField({.name = "币种", .max_length = 1});
   auto& count = view.AddField({.name = "次数", .type = TWVDataType::Integer});
 
   EXPECT_FALSE(start.GetValid());  // required and empty
   start.SetString("20070601");
   end.SetString("20070531");
-  EXPECT_FALSE(end.GetValid());    // before the watched start
+  EXPECT_FALSE(end.GetValid());  // before the watched start
   end.SetString("20070601");
   EXPECT_TRUE(end.GetValid());
   EXPECT_TRUE(amount.GetValid());
@@ -84,7 +97,7 @@ TEST(Fields, ValidityFromTypeRequiredDomainLengthAndWatchedField) {
   amount.SetString("-1");
   EXPECT_FALSE(amount.GetValid());
   code.SetString("人");
-  EXPECT_TRUE(code.GetValid());    // one character, three bytes
+  EXPECT_TRUE(code.GetValid());  // one character, three bytes
   code.SetString("12");
   EXPECT_FALSE(code.GetValid());
   count.SetString("1.5");
@@ -94,13 +107,19 @@ TEST(Fields, ValidityFromTypeRequiredDomainLengthAndWatchedField) {
   EXPECT_FALSE(count.GetValid());
 
   // Signs and upper bounds: the bound itself is allowed, anything above not.
-  auto& unsigned_count = view.AddField({.name = "笔数", .type = TWVDataType::Integer, .allow_sign = false,
-                                        .max_value = 10});
+  auto& unsigned_count = view.AddField(
+      {.name = "笔数", .type = TWVDataType::Integer, .allow_sign = false, .max_value = 10});
   auto& price = view.AddField({.name = "结算价", .type = TWVDataType::Float, .max_value = 100000});
-  struct Case { TWVField* field; const char* text; bool ok; } cases[] = {
+  struct Case {
+    TWVField* field;
+    const char* text;
+    bool ok;
+  } cases[] = {
+      // clang-format off
       {&unsigned_count, "5", true},       {&unsigned_count, "-5", false},  {&unsigned_count, "10", true},
       {&unsigned_count, "11", false},     {&unsigned_count, "0", true},    {&price, "100000", true},
       {&price, "100000.01", false},       {&price, "-3", true},            {&amount, "-0", false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     c.field->SetString(c.text);
@@ -132,7 +151,8 @@ TEST(Monitors, CheckAgainWhenTheFieldHoldingABoundChanges) {
   // changes its validity all the same.
   TWorkView view;
   view.AddField({.name = "开始日期", .domain = "日期校验"});
-  view.AddField({.name = "结束日期", .domain = "日期大小校验", .required = true, .watch_field = "开始日期"});
+  view.AddField(
+      {.name = "结束日期", .domain = "日期大小校验", .required = true, .watch_field = "开始日期"});
   std::vector<bool> seen;
   TWVFieldMonitor monitor(view, {"结束日期"}, [&](bool valid) { seen.push_back(valid); });
   view.FieldByName("结束日期").SetString("20070601");
@@ -182,7 +202,8 @@ TEST(CommandModules, WithdrawWhatTheyAddedAndRefuseTakenIds) {
     TCommandModule def("TdmDef");
     TCommandModule imp("TdmImp");
     EXPECT_TRUE(def.Define({"手动结账", WithReturnPair({In("操作员代码")})}));
-    EXPECT_TRUE(imp.Bind({.id = "手动结账", .request_type = 900088,
+    EXPECT_TRUE(imp.Bind({.id = "手动结账",
+                          .request_type = 900088,
                           .input_bindings = {{"操作员代码", "scust_no"}}}));
     TCommandModule other("TdmOther");
     EXPECT_FALSE(other.Define({"手动结账", {}}));

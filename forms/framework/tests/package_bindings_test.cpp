@@ -25,13 +25,16 @@ namespace {
 
 std::vector<std::string> Split(const char* joined) {
   std::vector<std::string> out;
-  for (const QString& part : QString::fromUtf8(joined).split('|', Qt::SkipEmptyParts)) out.push_back(part.toStdString());
+  for (const QString& part : QString::fromUtf8(joined).split('|', Qt::SkipEmptyParts))
+    out.push_back(part.toStdString());
   return out;
 }
 
 // The one package whose commands are defined outside this kit (see README):
 // its requests are held to the fields of their work views only.
-bool DefinesNoCommands(const std::string& package) { return package.find("xsettleui") != std::string::npos; }
+bool DefinesNoCommands(const std::string& package) {
+  return package.find("xsettleui") != std::string::npos;
+}
 
 }  // namespace
 
@@ -64,7 +67,8 @@ TEST(PackageBindings, EveryFormBindsFieldsToParametersAndEveryParameterToAPacket
       std::unique_ptr<TQNFrame> form(CreateForm(caption, nullptr));
       ASSERT_NE(form, nullptr) << caption;
       std::vector<TQNFrame*> frames{form.get()};
-      for (TQNFrame* embedded : form->findChildren<TQNFrame*>()) frames.push_back(embedded);  // pages of their own
+      for (TQNFrame* embedded : form->findChildren<TQNFrame*>())
+        frames.push_back(embedded);  // pages of their own
       for (TQNFrame* frame : frames) {
         for (const auto& use : frame->Requests()) {
           const TWVRequest& request = *use.request;

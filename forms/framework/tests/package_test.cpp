@@ -1,11 +1,12 @@
 // The package loader: registrations live while the package is loaded and are
 // withdrawn (including what the package forgot) before the library is closed.
+#include "qnframework/package.h"
+
 #include <gtest/gtest.h>
 
 #include "qnframework/command.h"
 #include "qnframework/context.h"
 #include "qnframework/factory.h"
-#include "qnframework/package.h"
 
 using namespace qn;
 
@@ -26,7 +27,8 @@ TEST(PackageLoader, LoadRegistersAndUnloadWithdrawsEverything) {
   context.GetDebugSystem()->GetDebugToolNames(tools);
   EXPECT_EQ(tools, std::vector<std::string>{"遗留工具"});
   // A second registration under a taken caption is refused.
-  EXPECT_FALSE(TUIStdClassFactory::Create("测试功能", "TfaOther", [](void*) -> void* { return nullptr; }));
+  EXPECT_FALSE(
+      TUIStdClassFactory::Create("测试功能", "TfaOther", [](void*) -> void* { return nullptr; }));
 
   EXPECT_TRUE(loader.Unload(id));
   EXPECT_EQ(TUIStdClassFactory::Find("测试功能"), nullptr);

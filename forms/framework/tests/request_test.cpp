@@ -1,10 +1,11 @@
 // Requests: what goes out (fields, fixed values, login values, packet names)
 // and what comes back (outputs, 返回码/返回信息, datasets), with the failure policy.
+#include "qnframework/request.h"
+
 #include <gtest/gtest.h>
 
 #include "qnframework/context.h"
 #include "qnframework/dataset.h"
-#include "qnframework/request.h"
 #include "qnframework/workview.h"
 #include "qntesting/scripted_backend.h"
 #include "testing/temp_dir.h"
@@ -40,16 +41,21 @@ TEST_F(RequestTest, UnboundCommandSendsParameterNamesAndWritesOutputsBack) {
   view.FieldByName("操作员号").SetString("op1");
   view.FieldByName("金额").SetFloat(10.25);
   TWVRequest request("结算价录入");
-  request.Param("操作员号").Param("金额").Fixed("操作类别", "1").Param("#职工代码")
-      .Param("返回码", TWVParamKind::Output).Param("返回信息", TWVParamKind::Output)
+  request.Param("操作员号")
+      .Param("金额")
+      .Fixed("操作类别", "1")
+      .Param("#职工代码")
+      .Param("返回码", TWVParamKind::Output)
+      .Param("返回信息", TWVParamKind::Output)
       .Param("账户余额", TWVParamKind::Output);
   request.SendCommand(view);
 
   ASSERT_EQ(backend->Transcript().size(), 1u);
   const auto& sent = backend->Transcript()[0];
   EXPECT_EQ(sent.function, 0);
-  EXPECT_EQ(sent.inputs, (std::vector<std::pair<std::string, std::string>>{
-                             {"操作员号", "op1"}, {"金额", "10.25"}, {"操作类别", "1"}, {"#职工代码", "E007"}}));
+  EXPECT_EQ(sent.inputs,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"操作员号", "op1"}, {"金额", "10.25"}, {"操作类别", "1"}, {"#职工代码", "E007"}}));
   EXPECT_EQ(view.FieldByName("返回码").GetAsInteger(), 0);
   EXPECT_EQ(view.FieldByName("返回信息").GetAsString(), "");
   EXPECT_EQ(view.FieldByName("账户余额").GetAsString(), "12.5");
@@ -57,21 +63,31 @@ TEST_F(RequestTest, UnboundCommandSendsParameterNamesAndWritesOutputsBack) {
 
 TEST_F(RequestTest, BoundCommandUsesPacketNamesFunctionNumberTimeOutAndLoginParameters) {
   TCommandModule def("TdmDef"), imp("TdmImp");
-  def.Define({"消费结算", WithReturnPair({In("#营业部代码"), In("#职工代码"), In("操作员号"),
-                                          In("密码"), In("金额", TWVDataType::Float),
-                                          Out("账户余额")})});
-  imp.Bind({.id = "消费结算", .request_type = 847222, .timeout_ms = 60000,
-            .input_bindings = {{"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"},
-                               {"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"金额", "damt1"}},
-            .output_bindings = {{"返回码", "@Return"}, {"返回信息", "vsmess"}, {"账户余额", "damt2"}}});
+  def.Define(
+      {"消费结算", WithReturnPair({In("#营业部代码"), In("#职工代码"), In("操作员号"), In("密码"),
+                                   In("金额", TWVDataType::Float), Out("账户余额")})});
+  imp.Bind(
+      {.id = "消费结算",
+       .request_type = 847222,
+       .timeout_ms = 60000,
+       .input_bindings = {{"#营业部代码", "sbranch_code0"},
+                          {"#职工代码", "semp"},
+                          {"操作员号", "scard0"},
+                          {"密码", "semp_pwd"},
+                          {"金额", "damt1"}},
+       .output_bindings = {{"返回码", "@Return"}, {"返回信息", "vsmess"}, {"账户余额", "damt2"}}});
   backend->AddRule({.function = 847222,
                     .replies = {ScriptedReply::Ok({{"damt2", "88.5"}, {"账户余额", "wrong"}})}});
   view.FieldByName("操作员号").SetString("op1");
   view.FieldByName("密码").SetString("secret");
   view.FieldByName("金额").SetString("3");
   TWVRequest request("消费结算");
-  request.Param("操作员号").Param("密码").Param("金额").Param("返回码", TWVParamKind::Output)
-      .Param("返回信息", TWVParamKind::Output).Param("账户余额", TWVParamKind::Output);
+  request.Param("操作员号")
+      .Param("密码")
+      .Param("金额")
+      .Param("返回码", TWVParamKind::Output)
+      .Param("返回信息", TWVParamKind::Output)
+      .Param("账户余额", TWVParamKind::Output);
   request.SendCommand(view);
 
   const auto& sent = backend->Transcript().at(0);
@@ -90,35 +106,51 @@ TEST_F(RequestTest, InputsGoOutInTheOrderOfTheDefinitionWhateverTheRequestsOrder
   // Login values first in the definition, dates before times: the request
   // binds them in another order, the envelope follows the definition.
   TCommandModule def("TdmDef"), imp("TdmImp");
-  def.Define({"消费结算", WithReturnPair({In("#营业部代码"), In("#职工代码"), In("操作员号"),
-                                          In("密码"), In("开始日期"), In("开始时间"), In("结束日期"),
-                                          In("结束时间")})});
-  imp.Bind({.id = "消费结算", .request_type = 847222,
-            .input_bindings = {{"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"}, {"操作员号", "scard0"},
-                               {"密码", "semp_pwd"}, {"开始日期", "scust_no"}, {"开始时间", "sbank_pwd"},
-                               {"结束日期", "scust_no2"}, {"结束时间", "sbank_pwd2"}}});
+  def.Define({"消费结算",
+              WithReturnPair({In("#营业部代码"), In("#职工代码"), In("操作员号"), In("密码"),
+                              In("开始日期"), In("开始时间"), In("结束日期"), In("结束时间")})});
+  imp.Bind({.id = "消费结算",
+            .request_type = 847222,
+            .input_bindings = {{"#营业部代码", "sbranch_code0"},
+                               {"#职工代码", "semp"},
+                               {"操作员号", "scard0"},
+                               {"密码", "semp_pwd"},
+                               {"开始日期", "scust_no"},
+                               {"开始时间", "sbank_pwd"},
+                               {"结束日期", "scust_no2"},
+                               {"结束时间", "sbank_pwd2"}}});
   backend->AddRule({.function = 847222, .replies = {ScriptedReply::Ok()}});
   for (const char* f : {"开始日期", "结束日期", "开始时间", "结束时间"}) view.AddField({.name = f});
   view.FieldByName("操作员号").SetString("op1");
   view.FieldByName("开始时间").SetString("080000");
   TWVRequest request("消费结算");
-  request.Param("操作员号").Param("开始日期").Param("结束日期").Param("开始时间").Param("结束时间")
-      .Fixed("不在定义中", "x").Param("密码");
+  request.Param("操作员号")
+      .Param("开始日期")
+      .Param("结束日期")
+      .Param("开始时间")
+      .Param("结束时间")
+      .Fixed("不在定义中", "x")
+      .Param("密码");
   request.SendCommand(view);
 
   std::vector<std::string> order;
   for (const auto& [name, value] : backend->Transcript().at(0).inputs) order.push_back(name);
-  EXPECT_EQ(order, (std::vector<std::string>{"sbranch_code0", "semp", "scard0", "semp_pwd", "scust_no",
-                                             "sbank_pwd", "scust_no2", "sbank_pwd2", "不在定义中"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"sbranch_code0", "semp", "scard0", "semp_pwd", "scust_no",
+                                      "sbank_pwd", "scust_no2", "sbank_pwd2", "不在定义中"}));
 }
 
 TEST_F(RequestTest, WrittenTranscriptMasksPasswordsByParameterNotByPacketName) {
   // 密码 is a password (its field says so, and so does its name); the start
   // time travels in a packet field whose name holds "pwd" but is no secret.
   TCommandModule def("TdmDef"), imp("TdmImp");
-  def.Define({"冲正", WithReturnPair({In("操作员号"), In("密码"), In("开始时间"), In("交易密码")})});
-  imp.Bind({.id = "冲正", .request_type = 847221,
-            .input_bindings = {{"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"开始时间", "sbank_pwd"},
+  def.Define(
+      {"冲正", WithReturnPair({In("操作员号"), In("密码"), In("开始时间"), In("交易密码")})});
+  imp.Bind({.id = "冲正",
+            .request_type = 847221,
+            .input_bindings = {{"操作员号", "scard0"},
+                               {"密码", "semp_pwd"},
+                               {"开始时间", "sbank_pwd"},
                                {"交易密码", "sstation1"}}});
   backend->AddRule({.function = 847221, .replies = {ScriptedReply::Ok()}});
   view.AddField({.name = "开始时间"});
@@ -169,7 +201,13 @@ TEST_F(RequestTest, DatasetComesBackAsObjectWithTheRequestBehindIt) {
 }
 
 TEST_F(RequestTest, FailuresRaiseAfterWritingTheReturnPairBack) {
-  struct Case { ScriptedReply reply; bool check; bool raises; int code; const char* message; };
+  struct Case {
+    ScriptedReply reply;
+    bool check;
+    bool raises;
+    int code;
+    const char* message;
+  };
   const Case cases[] = {
       {ScriptedReply::Refused(7, "余额不足"), true, true, 7, "余额不足"},
       {ScriptedReply::Refused(7, ""), true, true, 7, "请求失败，返回码 7"},

@@ -14,7 +14,8 @@ using namespace qntesting;
 
 namespace {
 
-qn::RequestEnvelope Envelope(const std::string& id, std::vector<std::pair<std::string, std::string>> in,
+qn::RequestEnvelope Envelope(const std::string& id,
+                             std::vector<std::pair<std::string, std::string>> in,
                              int function = 0) {
   qn::RequestEnvelope e;
   e.command_id = qn::ToGbk(id);
@@ -27,14 +28,16 @@ qn::RequestEnvelope Envelope(const std::string& id, std::vector<std::pair<std::s
 
 TEST(ScriptedBackend, FirstMatchingRuleAnswersAndSequencesRepeatTheirLastReply) {
   ScriptedBackend backend;
-  ScriptRule special{.command = "查询", .when = {{"品种", "AU"}},
+  ScriptRule special{.command = "查询",
+                     .when = {{"品种", "AU"}},
                      .replies = {ScriptedReply::Refused(1, "一"), ScriptedReply::Refused(2, "二")}};
   backend.AddRule(special);
   backend.On("查询", {ScriptedReply::Ok()});
   backend.AddRule({.function = 900088, .replies = {ScriptedReply::Refused(9, "按功能号")}});
 
   std::vector<int> codes;
-  for (int i = 0; i < 3; ++i) codes.push_back(backend.Execute(Envelope("查询", {{"品种", "AU"}})).return_code);
+  for (int i = 0; i < 3; ++i)
+    codes.push_back(backend.Execute(Envelope("查询", {{"品种", "AU"}})).return_code);
   codes.push_back(backend.Execute(Envelope("查询", {{"品种", "CU"}})).return_code);
   codes.push_back(backend.Execute(Envelope("手动结账", {}, 900088)).return_code);
   EXPECT_EQ(codes, (std::vector<int>{1, 2, 2, 0, 9}));
@@ -49,28 +52,48 @@ TEST(ScriptedBackend, FirstMatchingRuleAnswersAndSequencesRepeatTheirLastReply) 
 
 TEST(ScriptedBackend, TableRuleAppliesAddChangeDeleteSoRequeriesShowThem) {
   ScriptedBackend backend;
-  TableRule table{.query = "试算客户查询", .edit = "设置试算客户",
+  TableRule table{.query = "试算客户查询",
+                  .edit = "设置试算客户",
                   .columns = {{"客户号", "sstation1"}, {"名称", "sdate0"}},
-                  .key = {"sstation1"}, .fields = {"sstation1", "sdate0"}, .rows = {{"C1", "甲"}}};
+                  .key = {"sstation1"},
+                  .fields = {"sstation1", "sdate0"},
+                  .rows = {{"C1", "甲"}}};
   backend.AddTable(table);
   auto rows = [&] { return backend.Execute(Envelope("试算客户查询", {})).dataset_rows.size(); };
   EXPECT_EQ(rows(), 1u);
-  EXPECT_EQ(backend.Execute(Envelope("设置试算客户", {{"客户号", "C2"}, {"名称", "乙"}, {"操作类别", "1"}})).return_code, 0);
+  EXPECT_EQ(
+      backend
+          .Execute(Envelope("设置试算客户", {{"客户号", "C2"}, {"名称", "乙"}, {"操作类别", "1"}}))
+          .return_code,
+      0);
   EXPECT_EQ(rows(), 2u);
-  EXPECT_NE(backend.Execute(Envelope("设置试算客户", {{"客户号", "C2"}, {"操作类别", "1"}})).return_code, 0);
-  EXPECT_EQ(backend.Execute(Envelope("设置试算客户", {{"客户号", "C2"}, {"名称", "丙"}, {"操作类别", "2"}})).return_code, 0);
+  EXPECT_NE(
+      backend.Execute(Envelope("设置试算客户", {{"客户号", "C2"}, {"操作类别", "1"}})).return_code,
+      0);
+  EXPECT_EQ(
+      backend
+          .Execute(Envelope("设置试算客户", {{"客户号", "C2"}, {"名称", "丙"}, {"操作类别", "2"}}))
+          .return_code,
+      0);
   EXPECT_EQ(qn::FromGbk(backend.Execute(Envelope("试算客户查询", {})).dataset_rows[1][1]), "丙");
-  EXPECT_EQ(backend.Execute(Envelope("设置试算客户", {{"客户号", "C1"}, {"操作类别", "3"}})).return_code, 0);
+  EXPECT_EQ(
+      backend.Execute(Envelope("设置试算客户", {{"客户号", "C1"}, {"操作类别", "3"}})).return_code,
+      0);
   EXPECT_EQ(rows(), 1u);
-  EXPECT_NE(backend.Execute(Envelope("设置试算客户", {{"客户号", "C9"}, {"操作类别", "3"}})).return_code, 0);
+  EXPECT_NE(
+      backend.Execute(Envelope("设置试算客户", {{"客户号", "C9"}, {"操作类别", "3"}})).return_code,
+      0);
 }
 
 TEST(ScriptedBackend, TableQueriesFilterOnTheirInputsAndChangesKeepWhatIsNotSent) {
   ScriptedBackend backend;
-  backend.AddTable({.query = "跨市套利保证金率查询", .edit = "设置跨市套利保证金率",
+  backend.AddTable({.query = "跨市套利保证金率查询",
+                    .edit = "设置跨市套利保证金率",
                     .columns = {{"交易所", "smarket_code"}, {"按手数收取", "drate0"}},
-                    .key = {"smarket_code", "套利类型"}, .fields = {"smarket_code", "套利类型", "drate0", "sdate0"},
-                    .rows = {{"LME", "1", "2", "甲"}, {"LME", "2", "3"}}, .filters = {"交易所", "套利类型"}});
+                    .key = {"smarket_code", "套利类型"},
+                    .fields = {"smarket_code", "套利类型", "drate0", "sdate0"},
+                    .rows = {{"LME", "1", "2", "甲"}, {"LME", "2", "3"}},
+                    .filters = {"交易所", "套利类型"}});
   auto query = [&](std::vector<std::pair<std::string, std::string>> in) {
     std::vector<std::string> out;
     for (const auto& row : backend.Execute(Envelope("跨市套利保证金率查询", in)).dataset_rows) {
@@ -81,9 +104,12 @@ TEST(ScriptedBackend, TableQueriesFilterOnTheirInputsAndChangesKeepWhatIsNotSent
   EXPECT_EQ(query({{"交易所", ""}, {"套利类型", "2"}}), std::vector<std::string>{"2:3:"});
   EXPECT_EQ(query({{"交易所", "COMEX"}, {"套利类型", "1"}}), std::vector<std::string>{});
   EXPECT_EQ(query({}).size(), 2u);
-  EXPECT_EQ(backend.Execute(Envelope("设置跨市套利保证金率",
-                                     {{"交易所", "LME"}, {"套利类型", "1"}, {"按手数收取", "9"}, {"操作类别", "2"}}))
-                .return_code, 0);
+  EXPECT_EQ(backend
+                .Execute(Envelope(
+                    "设置跨市套利保证金率",
+                    {{"交易所", "LME"}, {"套利类型", "1"}, {"按手数收取", "9"}, {"操作类别", "2"}}))
+                .return_code,
+            0);
   EXPECT_EQ(query({{"套利类型", "1"}}), std::vector<std::string>{"1:9:甲"});
 }
 
@@ -129,7 +155,8 @@ TEST(Scenario, LoadsCommandsDictionaryLoginRulesAndWritesTranscript) {
   EXPECT_NE(written.find("\"time\":1181900000123"), std::string::npos) << written;
   qn::SetContext(nullptr);
 
-  for (const char* bad : {"{", "[]", R"({"commands": [{"params": []}]})", R"({"dictionary": {"x": []}})"}) {
+  for (const char* bad :
+       {"{", "[]", R"({"commands": [{"params": []}]})", R"({"dictionary": {"x": []}})"}) {
     EXPECT_EQ(Scenario::LoadText(bad, error), nullptr) << bad;
     EXPECT_FALSE(error.empty());
   }

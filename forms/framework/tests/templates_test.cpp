@@ -2,20 +2,19 @@
 // recording dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "packages/template_forms.h"
 #include "qnframework/context.h"
 #include "qnframework/dataset.h"
+#include "qnframeworkqt/qt_services.h"
 #include "qntesting/recording_services.h"
 #include "qntesting/scripted_backend.h"
-#include "qnframeworkqt/qt_services.h"
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-#include <functional>
 
 using namespace qn;
 using qntesting::ScriptedReply;
@@ -44,9 +43,12 @@ class TemplateTest : public ::testing::Test {
   }
 
   TFrameworkContext context;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::MapDictionary> dictionary =
+      std::make_shared<qntesting::MapDictionary>();
 };
 
 TEST_F(TemplateTest, SimpleQueryEnablesFromMonitorAndShowsTheDatasetThroughTheDictionary) {
@@ -73,8 +75,8 @@ TEST_F(TemplateTest, SimpleQueryEnablesFromMonitorAndShowsTheDatasetThroughTheDi
 
 TEST_F(TemplateTest, FailuresAreShownAsErrorsAndLeaveNoStaleRows) {
   auto form = Open<testforms::TfaTestQuery>("测试查询");
-  backend->On("测试查询命令", {ScriptedReply::Rows({"sdate2"}, {{"0706"}}), ScriptedReply::Refused(5, "没有权限"),
-                               ScriptedReply::Lost()});
+  backend->On("测试查询命令", {ScriptedReply::Rows({"sdate2"}, {{"0706"}}),
+                               ScriptedReply::Refused(5, "没有权限"), ScriptedReply::Lost()});
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
@@ -116,7 +118,8 @@ TEST_F(TemplateTest, EntryTemplateHidesPasswordsAndItsCancelShowsTheHoldersFirst
 }
 
 TEST_F(TemplateTest, AFormThatCannotBeBuiltIsReportedNotThrown) {
-  TUIStdClassFactory::Create("坏功能", "TfaBroken", [](void*) -> void* { throw std::runtime_error("缺少资源"); });
+  TUIStdClassFactory::Create("坏功能", "TfaBroken",
+                             [](void*) -> void* { throw std::runtime_error("缺少资源"); });
   EXPECT_EQ(CreateForm("坏功能", nullptr), nullptr);
   EXPECT_EQ(dialogs->Texts("error"), (std::vector<std::string>{"坏功能：缺少资源"}));
   EXPECT_EQ(CreateForm("没有的功能", nullptr), nullptr);
@@ -136,9 +139,12 @@ class SetParamsTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
-    backend->AddTable({.query = "测试参数查询", .edit = "设置测试参数",
-                       .columns = {{"客户号", "sstation1"}, {"名称", "sdate0"}}, .key = {"sstation1"},
-                       .fields = {"sstation1", "sdate0"}, .rows = {{"C1", "甲"}, {"C2", "乙"}}});
+    backend->AddTable({.query = "测试参数查询",
+                       .edit = "设置测试参数",
+                       .columns = {{"客户号", "sstation1"}, {"名称", "sdate0"}},
+                       .key = {"sstation1"},
+                       .fields = {"sstation1", "sdate0"},
+                       .rows = {{"C1", "甲"}, {"C2", "乙"}}});
     form = Open<testforms::TfaTestParams>("测试参数");
     QTest::mouseClick(form->btnQuery, Qt::LeftButton);
     form->Grid->SelectRow(1);
@@ -216,11 +222,13 @@ TEST(QtDialogService, ConfirmIsYesOnlyWhenYesIsChosen) {
     std::function<void(QMessageBox*)> answer;
     TDialogResult expected;
   } cases[] = {
+      // clang-format off
       {"Yes clicked", [](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, TDialogResult::Yes},
       {"No clicked", [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, TDialogResult::No},
       {"closed", [](QMessageBox* b) { b->close(); }, TDialogResult::No},
       {"Esc", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, TDialogResult::No},
       {"Enter on the default button", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+       // clang-format on
        TDialogResult::No},
   };
   for (const auto& c : cases) {

@@ -36,19 +36,22 @@ std::vector<TBoundParam> Params(std::initializer_list<const char*> names) {
   std::vector<TBoundParam> params;
   for (const char* n : names) {
     for (const auto& f : kRow) {
-      if (std::string(f.name) == n) params.push_back({f.name, f.packet, TWVParamKind::Input, f.type});
+      if (std::string(f.name) == n)
+        params.push_back({f.name, f.packet, TWVParamKind::Input, f.type});
     }
   }
   return params;
 }
 
 std::vector<TBoundParam> AllRow() {
-  return Params({"单位代码", "单位级别", "单位名称", "英文名称", "是否院系", "是否有效", "上级单位", "备注"});
+  return Params(
+      {"单位代码", "单位级别", "单位名称", "英文名称", "是否院系", "是否有效", "上级单位", "备注"});
 }
 
 std::vector<TGridColumn> Columns() {
-  return {{"scust_no", "单位代码"},           {"ssectypes", "单位名称"},   {"vsvarstr0", "英文名称"},
-          {"scust_no2", "上级单位", "-22"},   {"smarket_code", "是否院系", "2"}, {"lvol0", "单位级别"},
+  return {{"scust_no", "单位代码"},           {"ssectypes", "单位名称"},
+          {"vsvarstr0", "英文名称"},          {"scust_no2", "上级单位", "-22"},
+          {"smarket_code", "是否院系", "2"},  {"lvol0", "单位级别"},
           {"smarket_code2", "是否有效", "2"}, {"scusttypes", "备注"}};
 }
 
@@ -69,17 +72,26 @@ const std::vector<TBoundCommand>& UnitInfoCommands() {
   static const std::vector<TBoundCommand> commands = [] {
     const TBoundParam rows{"查询结果集", kPacketDataset, TWVParamKind::Output, TWVDataType::Object};
     std::vector<TBoundCommand> c;
-    TBoundCommand by_key{"单位信息主键查询一", "cqQueryUnitInfoByKey", TJQBindingKind::Query, 842004, 0,
-                         Params({"单位代码"})};
+    TBoundCommand by_key{
+        "单位信息主键查询一", "cqQueryUnitInfoByKey", TJQBindingKind::Query, 842004, 0,
+        Params({"单位代码"})};
     by_key.params.push_back(rows);
     c.push_back(by_key);
-    TBoundCommand by_other{kQueryByOther, "cqQueryUnitInfoByOther", TJQBindingKind::Query, 842005, 0,
-                           Params({"单位代码", "单位级别", "单位名称", "英文名称", "是否院系", "是否有效", "上级单位"})};
+    TBoundCommand by_other{kQueryByOther,
+                           "cqQueryUnitInfoByOther",
+                           TJQBindingKind::Query,
+                           842005,
+                           0,
+                           Params({"单位代码", "单位级别", "单位名称", "英文名称", "是否院系",
+                                   "是否有效", "上级单位"})};
     by_other.params.push_back(rows);
     c.push_back(by_other);
-    c.push_back({"单位信息设置.增加", "cpAddUnitInfo", TJQBindingKind::Processor, 842001, 0, AllRow()});
-    c.push_back({"单位信息设置.删除", "cpDelUnitInfo", TJQBindingKind::Processor, 842002, 0, AllRow()});
-    c.push_back({"单位信息设置.修改", "cpChangeUnitInfo", TJQBindingKind::Processor, 842003, 0, AllRow()});
+    c.push_back(
+        {"单位信息设置.增加", "cpAddUnitInfo", TJQBindingKind::Processor, 842001, 0, AllRow()});
+    c.push_back(
+        {"单位信息设置.删除", "cpDelUnitInfo", TJQBindingKind::Processor, 842002, 0, AllRow()});
+    c.push_back(
+        {"单位信息设置.修改", "cpChangeUnitInfo", TJQBindingKind::Processor, 842003, 0, AllRow()});
     return c;
   }();
   return commands;
@@ -94,7 +106,8 @@ TdmUnitInfoDef::TdmUnitInfoDef() : TCommandModule("TdmUnitInfoDef") {
 
 // ---- 单位信息查询 ----
 
-TfaqhQueryUnitInfoByOther::TfaqhQueryUnitInfoByOther(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
+TfaqhQueryUnitInfoByOther::TfaqhQueryUnitInfoByOther(QWidget* parent)
+    : TfaqhSimpleQueryTemp(parent) {
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "返回码", .type = TWVDataType::Integer});
   WorkView.AddField({.name = "返回信息"});
@@ -151,7 +164,10 @@ TfaqhSetUnitInfo::TfaqhSetUnitInfo(QWidget* parent) : TfaSMSetTreeParamsTemp(par
   QueryPanel->Add("查询.上级单位");
   for (const auto& f : kRow) {
     bool required = std::string(f.domain) == "非空";
-    WorkView.AddField({.name = f.name, .type = f.type, .domain = f.domain, .required = required,
+    WorkView.AddField({.name = f.name,
+                       .type = f.type,
+                       .domain = f.domain,
+                       .required = required,
                        .dictionary = f.dictionary});
     EditPanel->Add(f.name);
     QueryBinder[f.name] = f.packet;
@@ -187,8 +203,10 @@ TfaqhSetUnitInfo::TfaqhSetUnitInfo(QWidget* parent) : TfaSMSetTreeParamsTemp(par
   radios->addWidget(RbtnAddChild);
   QueryButtons->insertLayout(0, radios);
 
-  connect(TreeView, &QTreeWidget::itemClicked, this, [this] { Dispatch([this] { TreeViewClick(); }); });
-  connect(Grid, &QTableView::clicked, this, [this](const QModelIndex& index) { GridCellClick(index.row()); });
+  connect(TreeView, &QTreeWidget::itemClicked, this,
+          [this] { Dispatch([this] { TreeViewClick(); }); });
+  connect(Grid, &QTableView::clicked, this,
+          [this](const QModelIndex& index) { GridCellClick(index.row()); });
   AddMonitor(WorkView, {"查询.单位代码", "查询.单位名称", "查询.上级单位"},
              [this](bool valid) { btnQuery->setEnabled(valid); });
 }
@@ -268,7 +286,8 @@ void TfaqhSetUnitInfo::TreeViewClick() {
 
 void TfaqhSetUnitInfo::GridCellClick(int row) {
   auto ds = Grid->Dataset();
-  if (ds && row >= 0 && ds->FieldIndex("scust_no") >= 0) findTree(ds->Cell(row, ds->FieldIndex("scust_no")));
+  if (ds && row >= 0 && ds->FieldIndex("scust_no") >= 0)
+    findTree(ds->Cell(row, ds->FieldIndex("scust_no")));
 }
 
 QTreeWidgetItem* TfaqhSetUnitInfo::SelectedOrWarn() {
@@ -310,7 +329,8 @@ void TfaqhSetUnitInfo::btnAddClick() {
     WorkView.FieldByName("单位代码").SetString("");
     WorkView.FieldByName("单位名称").SetString("");
     WorkView.FieldByName("单位级别").SetString("0");
-    if (auto* code = qobject_cast<QLineEdit*>(EditPanel->Control("单位代码"))) code->setReadOnly(false);
+    if (auto* code = qobject_cast<QLineEdit*>(EditPanel->Control("单位代码")))
+      code->setReadOnly(false);
     tree_built_ = false;
   });
 }
@@ -323,7 +343,8 @@ void TfaqhSetUnitInfo::btnChangeClick() {
     std::string parent = NodeData(node)->parent_id;
     SetStatus(kChange);
     SetParentCode(parent);
-    if (auto* code = qobject_cast<QLineEdit*>(EditPanel->Control("单位代码"))) code->setReadOnly(true);
+    if (auto* code = qobject_cast<QLineEdit*>(EditPanel->Control("单位代码")))
+      code->setReadOnly(true);
     tree_built_ = false;
   });
 }
@@ -351,9 +372,10 @@ void TfaqhSetUnitInfo::btnDeleteClick() {
 
 void TfaqhSetUnitInfo::btnOKClick() {
   if (Status() == kAdd || Status() == kChange) {
-    const char* refusal = Blank(WorkView.FieldByName("单位代码").GetAsString())   ? "单位代码不能为空！"
-                          : Blank(WorkView.FieldByName("单位名称").GetAsString()) ? "单位名称不能为空！"
-                                                                                  : nullptr;
+    const char* refusal =
+        Blank(WorkView.FieldByName("单位代码").GetAsString())   ? "单位代码不能为空！"
+        : Blank(WorkView.FieldByName("单位名称").GetAsString()) ? "单位名称不能为空！"
+                                                                : nullptr;
     if (refusal) {
       if (auto* d = Dialogs()) d->ShowMessage(refusal, 0);
       return;

@@ -12,13 +12,14 @@
 #include "qntesting/scripted_backend.h"
 
 using namespace qn;
-using qntesting::ScriptedReply;
 using orgunit::TfaqhSetUnitInfo;
+using qntesting::ScriptedReply;
 
 namespace {
 
-const std::vector<std::string> kFields = {"scust_no", "lvol0", "ssectypes", "vsvarstr0",
-                                          "smarket_code", "smarket_code2", "scust_no2", "scusttypes"};
+const std::vector<std::string> kFields = {"scust_no",  "lvol0",        "ssectypes",
+                                          "vsvarstr0", "smarket_code", "smarket_code2",
+                                          "scust_no2", "scusttypes"};
 // R: the school; A and B under it; A1 under A; X names a parent that does not exist.
 const std::vector<std::vector<std::string>> kUnits = {
     {"R", "0", "校本部", "Campus", "0", "1", "", ""},
@@ -65,9 +66,12 @@ class OrgUnit : public ::testing::Test {
   std::string Field(const char* name) { return form->WorkView.FieldByName(name).GetAsString(); }
 
   TFrameworkContext context;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::MapDictionary> dictionary =
+      std::make_shared<qntesting::MapDictionary>();
   std::unique_ptr<TfaqhSetUnitInfo> form;
 };
 
@@ -101,7 +105,9 @@ TEST_F(OrgUnit, CommandsAreBoundToTheirFunctionNumbers) {
     for (const auto& p : registry.FindDefinition(r.id)->params) {
       if (p.kind != TWVParamKind::Output) defined.push_back(p.name);
     }
-    EXPECT_EQ(defined, std::vector<std::string>(row.begin(), row.begin() + static_cast<long>(r.inputs))) << r.id;
+    EXPECT_EQ(defined,
+              std::vector<std::string>(row.begin(), row.begin() + static_cast<long>(r.inputs)))
+        << r.id;
   }
   const TJQWVBinding* add = registry.FindBinding("单位信息设置.增加");
   for (size_t i = 0; i < kFields.size(); ++i) {
@@ -109,7 +115,8 @@ TEST_F(OrgUnit, CommandsAreBoundToTheirFunctionNumbers) {
                             [&](const auto& p) { return p.second == kFields[i]; }))
         << kFields[i];
   }
-  EXPECT_EQ(registry.FindDefinition("单位信息查询一")->Param("单位级别")->type, TWVDataType::Integer);
+  EXPECT_EQ(registry.FindDefinition("单位信息查询一")->Param("单位级别")->type,
+            TWVDataType::Integer);
 }
 
 TEST_F(OrgUnit, QueryFormReloadsTheUnitListAndSendsABlankLevelAsZero) {
@@ -118,7 +125,8 @@ TEST_F(OrgUnit, QueryFormReloadsTheUnitListAndSendsABlankLevelAsZero) {
   ASSERT_NE(query, nullptr);
   int loads = context.Dictionary().LoadCount(-22);
   std::unique_ptr<TQNFrame> again(CreateForm("单位信息查询", nullptr));
-  EXPECT_EQ(context.Dictionary().LoadCount(-22), loads + 1);  // the cache was dropped and read again
+  EXPECT_EQ(context.Dictionary().LoadCount(-22),
+            loads + 1);  // the cache was dropped and read again
   auto* level = query->findChild<QLineEdit*>("单位级别");
   ASSERT_NE(level, nullptr);
   QTest::keyClicks(level, "  ");

@@ -116,8 +116,8 @@ void CheckTree(QTreeView* tree, std::vector<std::string>& faults) {
       int shown = std::min(rect.right() + 1, visible_right) - rect.left();
       int needed = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
       if (shown < needed) {
-        faults.push_back(Name(tree) + " cuts \"" + index.data().toString().toStdString() + "\":" +
-                         Px(needed, shown));
+        faults.push_back(Name(tree) + " cuts \"" + index.data().toString().toStdString() +
+                         "\":" + Px(needed, shown));
       }
     }
   }

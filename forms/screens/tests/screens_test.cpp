@@ -45,7 +45,8 @@ void PrintTo(const PackageCase& c, std::ostream* os) { *os << c.name; }
 class HostLikeWindow : public QMainWindow {
  public:
   HostLikeWindow() {
-    for (const char* menu : {"功能(&F)", "调试(&D)", "帮助(&H)"}) menuBar()->addMenu(QString::fromUtf8(menu));
+    for (const char* menu : {"功能(&F)", "调试(&D)", "帮助(&H)"})
+      menuBar()->addMenu(QString::fromUtf8(menu));
     tabs_ = new QTabWidget(this);
     tabs_->setTabsClosable(true);
     setCentralWidget(tabs_);
@@ -120,7 +121,8 @@ class FormScreens : public ::testing::TestWithParam<PackageCase> {
 
   qn::TFrameworkContext context_;
   std::unique_ptr<qntesting::Scenario> scenario_;
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs_ = std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs_ =
+      std::make_shared<qntesting::RecordingDialogs>();
   qn::TPackageLoader loader_;
   std::string folder_;
 };

@@ -11,7 +11,8 @@ namespace {
 
 int Part(const std::string& period, size_t pos) {
   std::string part = period.substr(pos, 2);
-  if (part.size() != 2 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (part.size() != 2 ||
+      !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     throw qn::EConvertError("'" + period + "' is not a valid delivery period");
   }
   return (part[0] - '0') * 10 + (part[1] - '0');
@@ -63,7 +64,8 @@ double ComputPrice(const std::string& low_period, const std::string& high_period
     throw ESamePeriodDay("交割期" + low_period + "与" + high_period + "是同一天，无法计算结算价");
   }
   double t = ConvertDate(period);
-  if (method == Method::Linear) return low_price + (high_price - low_price) * (t - t_low) / (t_high - t_low);
+  if (method == Method::Linear)
+    return low_price + (high_price - low_price) * (t - t_low) / (t_high - t_low);
   return t == t_high ? high_price : low_price;
 }
 
@@ -79,12 +81,14 @@ void AddPrice(std::vector<PriceRow>& known, const std::string& period, const std
   }
 }
 
-void ComputeRequired(std::vector<PriceRow>& required, const std::vector<PriceRow>& known, Method method) {
+void ComputeRequired(std::vector<PriceRow>& required, const std::vector<PriceRow>& known,
+                     Method method) {
   for (auto& row : required) {
     row.price.clear();
     const std::string& key = row.period;
-    auto it = std::lower_bound(known.begin(), known.end(), key,
-                               [](const PriceRow& r, const std::string& p) { return r.period < p; });
+    auto it =
+        std::lower_bound(known.begin(), known.end(), key,
+                         [](const PriceRow& r, const std::string& p) { return r.period < p; });
     if (it != known.end() && it->period == key) {
       row.price = MyFloatToStr(PriceOf(*it));
       continue;
@@ -100,7 +104,8 @@ void ComputeRequired(std::vector<PriceRow>& required, const std::vector<PriceRow
     if (method == Method::Step) {
       row.price = MyFloatToStr(PriceOf(low));
     } else {
-      row.price = MyFloatToStr(ComputPrice(low.period, it->period, key, PriceOf(low), PriceOf(*it), method));
+      row.price = MyFloatToStr(
+          ComputPrice(low.period, it->period, key, PriceOf(low), PriceOf(*it), method));
     }
   }
 }

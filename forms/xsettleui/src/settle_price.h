@@ -51,7 +51,8 @@ void AddPrice(std::vector<PriceRow>& known, const std::string& period, const std
 //   between two              -> step: the lower price; linear: interpolated.
 // Rows are written one by one; on a conversion error or two known periods on
 // the same day the rows written so far stay and the error propagates.
-void ComputeRequired(std::vector<PriceRow>& required, const std::vector<PriceRow>& known, Method method);
+void ComputeRequired(std::vector<PriceRow>& required, const std::vector<PriceRow>& known,
+                     Method method);
 
 // The settle-price import file: UTF-8 text of a GBK file.
 //   line 1   exactly "#QNSettleprice#"
@@ -60,9 +61,9 @@ void ComputeRequired(std::vector<PriceRow>& required, const std::vector<PriceRow
 // Lines without a comma, of another product (exact compare), or without a
 // second comma are skipped.
 struct ImportOutcome {
-  bool bad_format = false;          // line 1 is not the marker
-  std::vector<PriceRow> rows;       // valid rows, in file order, up to any error
-  std::string error;                // message of the first invalid line, empty when none
+  bool bad_format = false;     // line 1 is not the marker
+  std::vector<PriceRow> rows;  // valid rows, in file order, up to any error
+  std::string error;           // message of the first invalid line, empty when none
 };
 
 ImportOutcome ParseSettleFile(const std::string& text, const std::string& product,

@@ -27,7 +27,8 @@ std::string FirstExchange() {
 
 const std::vector<std::pair<std::string, std::string>>& GoldRateFields() {
   static const std::vector<std::pair<std::string, std::string>> fields = [] {
-    std::vector<std::pair<std::string, std::string>> f = {{"即期贷", "drate0"}, {"即期借", "drate1"}};
+    std::vector<std::pair<std::string, std::string>> f = {{"即期贷", "drate0"},
+                                                          {"即期借", "drate1"}};
     int packet = 1;
     for (const char* months : {"1", "2", "3", "6", "9", "12", "18", "24"}) {
       f.push_back({std::string(months) + "个月贷", "damt" + std::to_string(packet++)});
@@ -44,18 +45,29 @@ TfaqhCalGoldPrice::TfaqhCalGoldPrice(QWidget* parent) : TfaqhInputTemp(parent) {
   WorkView.AddField({.name = "日期", .domain = "日期校验*", .required = true});
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});
   WorkView.AddField({.name = "品种", .required = true, .dictionary = "*-25"});
-  auto& period = WorkView.AddField({.name = "交割期", .domain = "交割期", .required = true, .max_length = 6});
+  auto& period =
+      WorkView.AddField({.name = "交割期", .domain = "交割期", .required = true, .max_length = 6});
   period.SetChecker([](const TWVField& f) { return f.GetAsString().size() == 6; });
-  WorkView.AddField({.name = "spot价格", .type = TWVDataType::Float, .domain = "价格", .required = true,
+  WorkView.AddField({.name = "spot价格",
+                     .type = TWVDataType::Float,
+                     .domain = "价格",
+                     .required = true,
                      .default_value = "0"});
   WorkView.AddField({.name = "买入远期价格", .type = TWVDataType::Float});
   WorkView.AddField({.name = "卖出远期价格", .type = TWVDataType::Float});
   for (const char* f : {"日期", "交易所", "品种", "交割期", "spot价格"}) InputPanel->Add(f);
-  for (const char* f : {"买入远期价格", "卖出远期价格"}) static_cast<QLineEdit*>(InputPanel->Add(f))->setReadOnly(true);
+  for (const char* f : {"买入远期价格", "卖出远期价格"})
+    static_cast<QLineEdit*>(InputPanel->Add(f))->setReadOnly(true);
   MainRequest.SetID("计算黄金远期价格");
-  MainRequest.Param("日期").Param("交易所").Param("品种").Param("交割期").Param("spot价格")
-      .Param("买入远期价格", TWVParamKind::Output).Param("卖出远期价格", TWVParamKind::Output);
-  AddMonitor(WorkView, {"日期", "交易所", "品种", "交割期"}, [this](bool valid) { btnOK->setEnabled(valid); });
+  MainRequest.Param("日期")
+      .Param("交易所")
+      .Param("品种")
+      .Param("交割期")
+      .Param("spot价格")
+      .Param("买入远期价格", TWVParamKind::Output)
+      .Param("卖出远期价格", TWVParamKind::Output);
+  AddMonitor(WorkView, {"日期", "交易所", "品种", "交割期"},
+             [this](bool valid) { btnOK->setEnabled(valid); });
 }
 
 void TfaqhCalGoldPrice::Init() {
@@ -74,19 +86,30 @@ TfaqhCalGoldSettlePrice::TfaqhCalGoldSettlePrice(QWidget* parent) : TfaqhSimpleQ
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});
   WorkView.AddField({.name = "品种", .required = true});
   WorkView.AddField({.name = "标志", .default_value = "0"});
-  WorkView.AddField({.name = "spot价格", .type = TWVDataType::Float, .domain = "价格", .required = true,
+  WorkView.AddField({.name = "spot价格",
+                     .type = TWVDataType::Float,
+                     .domain = "价格",
+                     .required = true,
                      .default_value = "0"});
   WorkView.AddField({.name = "交割期", .domain = "交割期"});
-  WorkView.AddField({.name = "结算价", .type = TWVDataType::Float, .domain = "价格", .max_value = 100000});
+  WorkView.AddField(
+      {.name = "结算价", .type = TWVDataType::Float, .domain = "价格", .max_value = 100000});
   WorkView.AddField({.name = "买入远期价格", .type = TWVDataType::Float});
   WorkView.AddField({.name = "卖出远期价格", .type = TWVDataType::Float});
   for (const char* f : {"日期", "交易所", "品种", "spot价格"}) QueryPanel->Add(f);
   btnPrint->setText(QString::fromUtf8("取消"));
   MainRequest.SetID("结算价录入-查找没有结算价的品种交割期");
-  MainRequest.Param("日期").Param("交易所").Param("品种").Param("标志").Param("查询结果集", TWVParamKind::Output);
-  ComputRequest.Param("日期").Param("交易所").Param("品种").Param("交割期").Param("spot价格")
-      .Param("买入远期价格", TWVParamKind::Output).Param("卖出远期价格", TWVParamKind::Output);
-  AddRequest.Param("日期").Param("交易所").Param("品种").Param("交割期").Param("结算价").Fixed("操作类别", "1");
+  MainRequest.Param("日期").Param("交易所").Param("品种").Param("标志").Param("查询结果集",
+                                                                              TWVParamKind::Output);
+  ComputRequest.Param("日期")
+      .Param("交易所")
+      .Param("品种")
+      .Param("交割期")
+      .Param("spot价格")
+      .Param("买入远期价格", TWVParamKind::Output)
+      .Param("卖出远期价格", TWVParamKind::Output);
+  AddRequest.Param("日期").Param("交易所").Param("品种").Param("交割期").Param("结算价").Fixed(
+      "操作类别", "1");
   Grid->SetColumns({{"sstock_code", "品种", "-25"}, {"sdate2", "交割期"}});
   BindResult();
 
@@ -105,13 +128,16 @@ TfaqhCalGoldSettlePrice::TfaqhCalGoldSettlePrice(QWidget* parent) : TfaqhSimpleQ
   side->addStretch(1);
   row->addLayout(side);
   Body->addLayout(row, 1);
-  connect(btnComput, &QPushButton::clicked, this, [this] { Dispatch([this] { btnComputClick(); }); });
+  connect(btnComput, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { btnComputClick(); }); });
   connect(btnSave, &QPushButton::clicked, this, [this] { Dispatch([this] { btnSaveClick(); }); });
   for (const char* name : {"日期", "交易所", "品种"}) {
     WorkView.FieldByName(name).changed.Connect([this](TWVField*) { ClearList(); });
   }
-  AddMonitor(WorkView, {"日期", "交易所", "品种"}, [this](bool valid) { btnQuery->setEnabled(valid); });
-  AddMonitor(WorkView, {"日期", "交易所", "品种", "spot价格"}, [this](bool valid) { btnComput->setEnabled(valid); });
+  AddMonitor(WorkView, {"日期", "交易所", "品种"},
+             [this](bool valid) { btnQuery->setEnabled(valid); });
+  AddMonitor(WorkView, {"日期", "交易所", "品种", "spot价格"},
+             [this](bool valid) { btnComput->setEnabled(valid); });
 }
 
 void TfaqhCalGoldSettlePrice::Init() {
@@ -131,7 +157,8 @@ void TfaqhCalGoldSettlePrice::ClearList() {
 
 void TfaqhCalGoldSettlePrice::ShowList() {
   ListView->clear();
-  for (const auto& r : rows_) ListView->addTopLevelItem(new QTreeWidgetItem({Q(r.period), Q(r.price)}));
+  for (const auto& r : rows_)
+    ListView->addTopLevelItem(new QTreeWidgetItem({Q(r.period), Q(r.price)}));
 }
 
 void TfaqhCalGoldSettlePrice::btnQueryClick() {
@@ -140,7 +167,8 @@ void TfaqhCalGoldSettlePrice::btnQueryClick() {
     ClearList();
     auto ds = WorkView.FieldByName("查询结果集").GetAsObject();
     if (!ds || ds->Eof() || ds->FieldCount() != 2) return;
-    for (int r = 0; r < ds->RecordCount(); ++r) rows_.push_back({ds->Cell(r, ds->FieldIndex("sdate2")), ""});
+    for (int r = 0; r < ds->RecordCount(); ++r)
+      rows_.push_back({ds->Cell(r, ds->FieldIndex("sdate2")), ""});
     ShowList();
   });
 }
@@ -181,9 +209,13 @@ TfaqhSetGoldInterest::TfaqhSetGoldInterest(QWidget* parent) : TfaqhSetParamsTemp
   WorkView.AddField({.name = "查询.日期", .domain = "日期校验*", .required = true});
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});
   WorkView.AddField({.name = "品种", .required = true, .dictionary = "*-25"});
-  WorkView.AddField({.name = "spot价格", .type = TWVDataType::Float, .domain = "价格", .default_value = "0"});
+  WorkView.AddField(
+      {.name = "spot价格", .type = TWVDataType::Float, .domain = "价格", .default_value = "0"});
   for (const auto& [name, packet] : GoldRateFields()) {
-    WorkView.AddField({.name = name, .type = TWVDataType::Float, .required = true, .default_value = "0",
+    WorkView.AddField({.name = name,
+                       .type = TWVDataType::Float,
+                       .required = true,
+                       .default_value = "0",
                        .decimals = 6});
   }
   WorkView.AddField({.name = "日期", .domain = "日期校验*", .required = true});
@@ -204,12 +236,14 @@ TfaqhSetGoldInterest::TfaqhSetGoldInterest(QWidget* parent) : TfaqhSetParamsTemp
     edit_group.push_back(name);
   }
   edit_group.push_back("日期");
-  QueryBinder = {{"交易所", "smarket_code"}, {"品种", "sdate1"}, {"spot价格", "damt0"}, {"日期", "sdate0"}};
+  QueryBinder = {
+      {"交易所", "smarket_code"}, {"品种", "sdate1"}, {"spot价格", "damt0"}, {"日期", "sdate0"}};
   for (const auto& [name, packet] : GoldRateFields()) QueryBinder[name] = packet;
 
   QueryRequest.SetID("黄金的息率表查询");
   QueryRequest.ParamFrom("日期", "查询.日期").Param("查询结果集", TWVParamKind::Output);
-  for (auto [request, kind] : {std::pair{&AddRequest, "操作类别.增加"}, {&ChangeRequest, "操作类别.修改"},
+  for (auto [request, kind] : {std::pair{&AddRequest, "操作类别.增加"},
+                               {&ChangeRequest, "操作类别.修改"},
                                {&DeleteRequest, "操作类别.删除"}}) {
     request->SetID("设置黄金的息率表");
     request->Param("交易所").Param("品种").Param("spot价格");
@@ -217,8 +251,8 @@ TfaqhSetGoldInterest::TfaqhSetGoldInterest(QWidget* parent) : TfaqhSetParamsTemp
     request->Param("日期").ParamFrom("操作类别", kind);
   }
   SaveRequest.ParamFrom("日期", "保存日期");
-  std::vector<TGridColumn> columns = {{"smarket_code", "交易所", "-21"}, {"sdate1", "品种", "-25"},
-                                      {"damt0", "spot价格"}};
+  std::vector<TGridColumn> columns = {
+      {"smarket_code", "交易所", "-21"}, {"sdate1", "品种", "-25"}, {"damt0", "spot价格"}};
   for (const auto& [name, packet] : GoldRateFields()) columns.push_back({packet, name, "", "费率"});
   Grid->SetColumns(columns);
   BindResult();

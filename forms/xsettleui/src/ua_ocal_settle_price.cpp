@@ -56,12 +56,16 @@ TfaqhOCalSettlePrice::TfaqhOCalSettlePrice(QWidget* parent) : TfaqhSimpleQueryTe
   WorkView.AddField({.name = "品种", .required = true});
   WorkView.AddField({.name = "标志", .default_value = "1"});
   WorkView.AddField({.name = "交割期", .domain = "交割期", .required = true});
-  WorkView.AddField({.name = "结算价", .type = TWVDataType::Float, .domain = "价格", .required = true,
+  WorkView.AddField({.name = "结算价",
+                     .type = TWVDataType::Float,
+                     .domain = "价格",
+                     .required = true,
                      .default_value = "0"});
   WorkView.AddField({.name = "设置交割期", .domain = "交割期"});
   WorkView.AddField({.name = "设置结算价", .type = TWVDataType::Float, .domain = "价格"});
   WorkView.AddField({.name = "导入交割期", .domain = "交割期", .required = true});
-  WorkView.AddField({.name = "导入结算价", .type = TWVDataType::Float, .domain = "价格", .required = true});
+  WorkView.AddField(
+      {.name = "导入结算价", .type = TWVDataType::Float, .domain = "价格", .required = true});
 
   QueryPanel->Add("日期");
   QueryPanel->Add("交易所");
@@ -69,10 +73,14 @@ TfaqhOCalSettlePrice::TfaqhOCalSettlePrice(QWidget* parent) : TfaqhSimpleQueryTe
   btnPrint->setText(QString::fromUtf8("取消"));
 
   MainRequest.SetID("结算价录入-查找没有结算价的品种交割期");
-  MainRequest.Param("日期").Param("交易所").Param("品种").Param("标志")
-      .Param("查询结果集", TWVParamKind::Output);
-  AddRequest.Param("日期").Param("交易所").Param("品种").ParamFrom("交割期", "设置交割期")
-      .ParamFrom("结算价", "设置结算价").Fixed("操作类别", "1");
+  MainRequest.Param("日期").Param("交易所").Param("品种").Param("标志").Param("查询结果集",
+                                                                              TWVParamKind::Output);
+  AddRequest.Param("日期")
+      .Param("交易所")
+      .Param("品种")
+      .ParamFrom("交割期", "设置交割期")
+      .ParamFrom("结算价", "设置结算价")
+      .Fixed("操作类别", "1");
   Grid->SetColumns({{"sstock_code", "品种", "-25"}, {"sdate2", "交割期"}, {"Price", "结算价"}});
   BindResult();
 
@@ -116,14 +124,17 @@ TfaqhOCalSettlePrice::TfaqhOCalSettlePrice(QWidget* parent) : TfaqhSimpleQueryTe
 
   connect(btnAdd, &QPushButton::clicked, this, [this] { Dispatch([this] { btnAddClick(); }); });
   connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
-  connect(btnComput, &QPushButton::clicked, this, [this] { Dispatch([this] { btnComputClick(); }); });
+  connect(btnComput, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { btnComputClick(); }); });
   connect(btnSave, &QPushButton::clicked, this, [this] { Dispatch([this] { btnSaveClick(); }); });
-  connect(btnImport, &QPushButton::clicked, this, [this] { Dispatch([this] { btnImportClick(); }); });
+  connect(btnImport, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { btnImportClick(); }); });
 
   for (const char* name : {"日期", "交易所", "品种"}) {
     WorkView.FieldByName(name).changed.Connect([this](TWVField*) { ReSetDelivDate(); });
   }
-  AddMonitor(WorkView, {"日期", "交易所", "品种"}, [this](bool valid) { btnQuery->setEnabled(valid); });
+  AddMonitor(WorkView, {"日期", "交易所", "品种"},
+             [this](bool valid) { btnQuery->setEnabled(valid); });
   AddMonitor(WorkView, {"交割期", "结算价"}, [this](bool valid) { btnAdd->setEnabled(valid); });
   btnQuery->setEnabled(false);
 }
@@ -131,7 +142,8 @@ TfaqhOCalSettlePrice::TfaqhOCalSettlePrice(QWidget* parent) : TfaqhSimpleQueryTe
 void TfaqhOCalSettlePrice::Init() {
   TfaqhSimpleQueryTemp::Init();
   WorkView.FieldByName("日期").SetDefault(GetToday());
-  WorkView.FieldByName("交易所").SetDefault(Dictionary() ? Dictionary()->GetFirstItemID(-21, "", true) : "");
+  WorkView.FieldByName("交易所").SetDefault(
+      Dictionary() ? Dictionary()->GetFirstItemID(-21, "", true) : "");
   WorkView.FieldByName("品种").SetDefault("");
   WorkView.Reset();
   WorkView.FieldByName("交割期").SetString("");
@@ -149,7 +161,8 @@ void TfaqhOCalSettlePrice::SelectMethod(Method method) {
 void TfaqhOCalSettlePrice::ShowLists() {
   auto fill = [](QTreeWidget* list, const std::vector<PriceRow>& rows) {
     list->clear();
-    for (const auto& r : rows) list->addTopLevelItem(new QTreeWidgetItem({Q(r.period), Q(r.price)}));
+    for (const auto& r : rows)
+      list->addTopLevelItem(new QTreeWidgetItem({Q(r.period), Q(r.price)}));
   };
   fill(ListView, required_);
   fill(ListViewAdd, known_);
@@ -167,7 +180,8 @@ void TfaqhOCalSettlePrice::GetDelivDate() {
   if (!dataset || dataset->Eof() || dataset->FieldCount() != 2) return;
   dataset->First();
   ReSetDelivDate();
-  for (; !dataset->Eof(); dataset->Next()) required_.push_back({dataset->FieldAsString("sdate2"), ""});
+  for (; !dataset->Eof(); dataset->Next())
+    required_.push_back({dataset->FieldAsString("sdate2"), ""});
   dataset->First();
   ShowLists();
 }

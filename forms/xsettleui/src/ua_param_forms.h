@@ -31,8 +31,8 @@ struct ParamFormSpec {
   const char* class_name = "";
   const char* edit_command = "";
   const char* query_command = "";
-  std::vector<ParamField> query_fields{};                     // query page (name 查询.X, packet = param X)
-  std::vector<std::pair<std::string, std::string>> fixed{};   // fixed parameters of query and edits
+  std::vector<ParamField> query_fields{};  // query page (name 查询.X, packet = param X)
+  std::vector<std::pair<std::string, std::string>> fixed{};  // fixed parameters of query and edits
   std::vector<ParamField> edit_fields{};
   std::vector<qn::TGridColumn> columns{};
   std::vector<std::string> key_fields{};  // enabled on add, disabled on change

@@ -1,9 +1,9 @@
 #include "xsettle_forms.h"
 
 #include "qnframeworkqt/frame.h"
-#include "ua_ocal_settle_price.h"
 #include "ua_gold_forms.h"
 #include "ua_interest_forms.h"
+#include "ua_ocal_settle_price.h"
 #include "ua_param_forms.h"
 
 namespace xsettle {

@@ -42,7 +42,8 @@ class DemoScenario : public ::testing::Test {
 
   TFrameworkContext context;
   std::unique_ptr<qntesting::Scenario> scenario;
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
 };
 
 TEST_F(DemoScenario, EveryFormOpensAndItsQueryIsAnswered) {
@@ -59,7 +60,8 @@ TEST_F(DemoScenario, EveryFormOpensAndItsQueryIsAnswered) {
     std::unique_ptr<TQNFrame> form(CreateForm(caption, nullptr));
     ASSERT_NE(form, nullptr) << caption;
     if (auto it = typed.find(caption); it != typed.end()) {
-      for (const auto& [field, value] : it->second) form->WorkView.FieldByName(field).SetString(value);
+      for (const auto& [field, value] : it->second)
+        form->WorkView.FieldByName(field).SetString(value);
     }
     // The template's own button and grid (an embedded form has its own).
     QPushButton* button = nullptr;
@@ -83,7 +85,8 @@ TEST_F(DemoScenario, EveryFormOpensAndItsQueryIsAnswered) {
     form->resize(1000, 640);
     form->show();
     QApplication::processEvents();
-    std::string shot = std::string(XSETTLE_TEST_OUTPUT) + "/xsettle_demo_" + S(form->objectName()) + ".png";
+    std::string shot =
+        std::string(XSETTLE_TEST_OUTPUT) + "/xsettle_demo_" + S(form->objectName()) + ".png";
     EXPECT_TRUE(form->grab().save(Q(shot), "PNG")) << shot;
   }
   EXPECT_EQ(scenario->backend->Unanswered(), 0);

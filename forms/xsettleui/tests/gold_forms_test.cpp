@@ -41,9 +41,12 @@ class GoldForms : public ::testing::Test {
   }
 
   TFrameworkContext context;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::MapDictionary> dictionary =
+      std::make_shared<qntesting::MapDictionary>();
   std::unique_ptr<TfaqhSetGoldInterest> form;
 };
 
@@ -72,7 +75,8 @@ TEST_F(GoldForms, FivePagesWithEmbeddedFormsSetUpAndCancelBackToPageZero) {
 }
 
 TEST_F(GoldForms, EditDateFollowsTheLastQueriedDateAndSaveCopiesTheTable) {
-  backend->On("黄金的息率表查询", {ScriptedReply::Rows({"smarket_code", "sdate1", "sdate0"}, {{"LME", "AU", "20070601"}})});
+  backend->On("黄金的息率表查询", {ScriptedReply::Rows({"smarket_code", "sdate1", "sdate0"},
+                                                       {{"LME", "AU", "20070601"}})});
   Type(form->QueryPanel->Control("查询.日期"), "20070601");
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
   Type(form->QueryPanel->Control("查询.日期"), "20070605");  // not queried
@@ -109,8 +113,9 @@ TEST_F(GoldForms, SettlementPagePricesEachPeriodAndSavesOnlyPricedRows) {
   EXPECT_TRUE(backend->Transcript().empty());
   EXPECT_FALSE(page->btnSave->isEnabled());
 
-  backend->On("结算价录入-查找没有结算价的品种交割期",
-              {ScriptedReply::Rows({"sstock_code", "sdate2"}, {{"AU", "070615"}, {"AU", "070715"}})});
+  backend->On(
+      "结算价录入-查找没有结算价的品种交割期",
+      {ScriptedReply::Rows({"sstock_code", "sdate2"}, {{"AU", "070615"}, {"AU", "070715"}})});
   QTest::mouseClick(page->btnQuery, Qt::LeftButton);
   EXPECT_EQ(backend->Transcript()[0].Input("标志"), "0");
   ASSERT_EQ(page->Rows().size(), 2u);
@@ -143,7 +148,8 @@ TEST_F(GoldForms, ForwardPriceNeedsASixCharacterPeriod) {
   EXPECT_FALSE(page->btnOK->isEnabled());
   page->WorkView.FieldByName("交割期").SetString("071215");
   EXPECT_TRUE(page->btnOK->isEnabled());
-  backend->On("计算黄金远期价格", {ScriptedReply::Ok({{"买入远期价格", "660"}, {"卖出远期价格", "661"}})});
+  backend->On("计算黄金远期价格",
+              {ScriptedReply::Ok({{"买入远期价格", "660"}, {"卖出远期价格", "661"}})});
   QTest::mouseClick(page->btnOK, Qt::LeftButton);
   EXPECT_EQ(page->WorkView.FieldByName("卖出远期价格").GetAsString(), "661");
 }
@@ -153,7 +159,8 @@ TEST_F(GoldForms, EditPageShowsTheLendingAndBorrowingRateOfATermSideBySide) {
   form->show();
   form->pcPages->setCurrentWidget(form->tsEdit);
   QApplication::processEvents();
-  for (const char* term : {"即期", "1个月", "2个月", "3个月", "6个月", "9个月", "12个月", "18个月", "24个月"}) {
+  for (const char* term :
+       {"即期", "1个月", "2个月", "3个月", "6个月", "9个月", "12个月", "18个月", "24个月"}) {
     QWidget* lending = form->EditPanel->Control(std::string(term) + "贷");
     QWidget* borrowing = form->EditPanel->Control(std::string(term) + "借");
     ASSERT_TRUE(lending && borrowing) << term;

@@ -42,16 +42,24 @@ class InterestForms : public ::testing::Test {
   }
 
   TFrameworkContext context;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::MapDictionary> dictionary =
+      std::make_shared<qntesting::MapDictionary>();
 };
 
 TEST_F(InterestForms, EveryFormsMainCommandIsItsCaption) {
   backend->On("试算客户查询", {ScriptedReply::Refused(1, "无")});
-  struct Case { const char* caption; const char* button; } cases[] = {
-      {"质押利息查询", "btnQuery"}, {"澜沁利息查询", "btnQuery"}, {"斩仓价试算", "btnQuery"},
-      {"追加保证金一览表", "btnQuery"}, {"套利持仓表", "btnQuery"}};
+  struct Case {
+    const char* caption;
+    const char* button;
+  } cases[] = {{"质押利息查询", "btnQuery"},
+               {"澜沁利息查询", "btnQuery"},
+               {"斩仓价试算", "btnQuery"},
+               {"追加保证金一览表", "btnQuery"},
+               {"套利持仓表", "btnQuery"}};
   for (const auto& c : cases) {
     std::unique_ptr<TQNFrame> form(CreateForm(c.caption, nullptr));
     ASSERT_NE(form, nullptr);
@@ -98,9 +106,11 @@ TEST_F(InterestForms, PledgeTransferNeedsADateThenReportsCompletion) {
 TEST_F(InterestForms, PledgeCalculationRequeriesAndCorrectionSkipsTheTotalRow) {
   auto form = Open<TfaqhQryPledgeInterest>("质押利息查询");
   backend->On("质押利息计算");
-  backend->On("质押利息查询", {ScriptedReply::Rows({"sstation1", "sdate0", "smarket_code", "drate1", "drate0", "damt0", "damt1"},
-                                                   {{"C1", "甲", "2", "1", "0", "1.5", "0"},
-                                                    {"合计", "", "", "1", "0", "1.5", "0"}})});
+  backend->On(
+      "质押利息查询",
+      {ScriptedReply::Rows(
+          {"sstation1", "sdate0", "smarket_code", "drate1", "drate0", "damt0", "damt1"},
+          {{"C1", "甲", "2", "1", "0", "1.5", "0"}, {"合计", "", "", "1", "0", "1.5", "0"}})});
   backend->On("质押利息保存");
   QTest::mouseClick(form->btnCal, Qt::LeftButton);
   ASSERT_EQ(backend->Transcript().size(), 2u);
@@ -120,12 +130,14 @@ TEST_F(InterestForms, PledgeCalculationRequeriesAndCorrectionSkipsTheTotalRow) {
   QTest::mouseClick(form->btnOK, Qt::LeftButton);
   auto saved = backend->Sent("质押利息保存");
   ASSERT_EQ(saved.size(), 1u);
-  EXPECT_EQ(saved[0].inputs, (std::vector<std::pair<std::string, std::string>>{
-                                 {"客户号", "C1"}, {"币种", "2"}, {"实际质押罚息", "0"}, {"实际质押利息", "1.25"}}));
+  EXPECT_EQ(saved[0].inputs,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"客户号", "C1"}, {"币种", "2"}, {"实际质押罚息", "0"}, {"实际质押利息", "1.25"}}));
 }
 
 TEST_F(InterestForms, StopLossCustomerBoxFromTheCustomerQuery) {
-  backend->On("试算客户查询", {ScriptedReply::Rows({"sstation1", "sdate0"}, {{"C1", "甲"}, {"C2", "乙"}})});
+  backend->On("试算客户查询",
+              {ScriptedReply::Rows({"sstation1", "sdate0"}, {{"C1", "甲"}, {"C2", "乙"}})});
   auto form = Open<TfaqhCalStopLoss>("斩仓价试算");
   ASSERT_EQ(form->CustomerBox->count(), 3);
   EXPECT_EQ(form->CustomerBox->itemText(0), "-");
@@ -171,7 +183,8 @@ TEST_F(InterestForms, DiscountCalculationNeedsCustomerCurrencyAndAmount) {
   backend->On("未交割盈亏贴息计算", {ScriptedReply::Ok({{"贴息", "88.5"}})});
   QTest::mouseClick(form->btnOK, Qt::LeftButton);
   EXPECT_EQ(form->WorkView.FieldByName("贴息").GetAsString(), "88.5");
-  EXPECT_EQ(backend->Transcript().back().Input("日息率"), "1.12345678");  // the edit keeps 10 characters
+  EXPECT_EQ(backend->Transcript().back().Input("日息率"),
+            "1.12345678");  // the edit keeps 10 characters
   form->WorkView.FieldByName("日息率").SetString("0.123456789");
   EXPECT_FALSE(form->WorkView.FieldByName("日息率").GetValid());
 }

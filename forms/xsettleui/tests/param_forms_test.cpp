@@ -21,29 +21,70 @@ struct Expect {
   const char* edit;
   const char* arbitrage;  // 套利类型 sent, "" when none
   std::vector<std::string> keys;
-  const char* focus;       // after change, "" when none
-  const char* question;    // before delete, "" when none
+  const char* focus;                   // after change, "" when none
+  const char* question;                // before delete, "" when none
   std::vector<std::string> first_row;  // packet fields and values of the row the grid shows
 };
 
 const Expect kForms[] = {
-    {"设置担保保证金", "担保保证金查询", "设置担保保证金", "", {"客户号"}, "担保保证金",
-     "确定删除当前担保保证金设置吗？", {"sstation1", "C1", "drate0", "-1.5", "sall_name", "备注一"}},
-    {"设置固定套利保证金率", "固定套利保证金率查询", "设置固定套利保证金率", "", {"客户号", "品种", "交易所", "套利方式"},
-     "按手数收取", "确定删除当前保证金率吗？",
-     {"sstation1", "C1", "smarket_code", "1", "smarket_code2", "LME", "sdate1", "AU", "drate0", "2", "drate1", "0.5"}},
-    {"设置跨期套利保证金率", "跨期套利保证金率查询", "设置跨期套利保证金率", "", {"交易所", "品种"}, "按手数收取",
-     "确定删除当前保证金率吗？", {"smarket_code", "LME", "sdate0", "AU", "drate0", "1", "drate1", "0.1"}},
-    {"设置跨市套利保证金率", "跨市套利保证金率查询", "设置跨市套利保证金率", "1", {"品种", "交易所"}, "对应交易所",
+    {"设置担保保证金",
+     "担保保证金查询",
+     "设置担保保证金",
+     "",
+     {"客户号"},
+     "担保保证金",
+     "确定删除当前担保保证金设置吗？",
+     {"sstation1", "C1", "drate0", "-1.5", "sall_name", "备注一"}},
+    {"设置固定套利保证金率",
+     "固定套利保证金率查询",
+     "设置固定套利保证金率",
+     "",
+     {"客户号", "品种", "交易所", "套利方式"},
+     "按手数收取",
      "确定删除当前保证金率吗？",
-     {"smarket_code", "LME", "sdate0", "AU", "drate0", "1", "drate1", "0.1", "smarket_code2", "SHFE", "sdate1",
-      "AU", "damt0", "2", "damt1", "0.2"}},
-    {"设置跨品种套利保证金率", "跨市套利保证金率查询", "设置跨市套利保证金率", "2", {"品种", "交易所"}, "对应交易所",
+     {"sstation1", "C1", "smarket_code", "1", "smarket_code2", "LME", "sdate1", "AU", "drate0", "2",
+      "drate1", "0.5"}},
+    {"设置跨期套利保证金率",
+     "跨期套利保证金率查询",
+     "设置跨期套利保证金率",
+     "",
+     {"交易所", "品种"},
+     "按手数收取",
      "确定删除当前保证金率吗？",
-     {"smarket_code", "LME", "sdate0", "AU", "drate0", "1", "drate1", "0.1", "smarket_code2", "LME", "sdate1",
-      "AG", "damt0", "2", "damt1", "0.2"}},
-    {"设置试算客户", "试算客户查询", "设置试算客户", "", {}, "", "确定删除当前试算客户吗？", {"sstation1", "C1"}},
-    {"设置利息共享客户", "利息共享客户查询", "设置利息共享客户", "", {}, "", "",
+     {"smarket_code", "LME", "sdate0", "AU", "drate0", "1", "drate1", "0.1"}},
+    {"设置跨市套利保证金率",
+     "跨市套利保证金率查询",
+     "设置跨市套利保证金率",
+     "1",
+     {"品种", "交易所"},
+     "对应交易所",
+     "确定删除当前保证金率吗？",
+     {"smarket_code", "LME", "sdate0", "AU", "drate0", "1", "drate1", "0.1", "smarket_code2",
+      "SHFE", "sdate1", "AU", "damt0", "2", "damt1", "0.2"}},
+    {"设置跨品种套利保证金率",
+     "跨市套利保证金率查询",
+     "设置跨市套利保证金率",
+     "2",
+     {"品种", "交易所"},
+     "对应交易所",
+     "确定删除当前保证金率吗？",
+     {"smarket_code", "LME", "sdate0", "AU", "drate0", "1", "drate1", "0.1", "smarket_code2", "LME",
+      "sdate1", "AG", "damt0", "2", "damt1", "0.2"}},
+    {"设置试算客户",
+     "试算客户查询",
+     "设置试算客户",
+     "",
+     {},
+     "",
+     "确定删除当前试算客户吗？",
+     {"sstation1", "C1"}},
+    {"设置利息共享客户",
+     "利息共享客户查询",
+     "设置利息共享客户",
+     "",
+     {},
+     "",
+     "",
      {"sholder_ac_no", "C1", "sholder_ac_no2", "C2"}},
 };
 
@@ -68,9 +109,12 @@ class ParamForms : public ::testing::TestWithParam<Expect> {
     SetContext(nullptr);
   }
   TFrameworkContext context;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::MapDictionary> dictionary =
+      std::make_shared<qntesting::MapDictionary>();
 };
 
 TEST_P(ParamForms, QueryChangeAndDeleteFollowTheFormsTable) {

@@ -33,7 +33,8 @@ class SettlePriceForm : public ::testing::Test {
     form.reset(dynamic_cast<TfaqhOCalSettlePrice*>(CreateForm("外盘结算价计算", nullptr)));
     ASSERT_NE(form, nullptr);
     backend->On("结算价录入-查找没有结算价的品种交割期",
-                {ScriptedReply::Rows({"sstock_code", "sdate2"}, {{"AU", "0706"}, {"AU", "0801"}, {"AU", "0612"}})});
+                {ScriptedReply::Rows({"sstock_code", "sdate2"},
+                                     {{"AU", "0706"}, {"AU", "0801"}, {"AU", "0612"}})});
     backend->On("结算价录入", {ScriptedReply::Ok()});
   }
   void TearDown() override {
@@ -54,10 +55,14 @@ class SettlePriceForm : public ::testing::Test {
   }
 
   TFrameworkContext context;
-  std::shared_ptr<qntesting::ScriptedBackend> backend = std::make_shared<qntesting::ScriptedBackend>();
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::ScriptedFileDialogs> files = std::make_shared<qntesting::ScriptedFileDialogs>();
-  std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
+  std::shared_ptr<qntesting::ScriptedBackend> backend =
+      std::make_shared<qntesting::ScriptedBackend>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::ScriptedFileDialogs> files =
+      std::make_shared<qntesting::ScriptedFileDialogs>();
+  std::shared_ptr<qntesting::MapDictionary> dictionary =
+      std::make_shared<qntesting::MapDictionary>();
   std::unique_ptr<TfaqhOCalSettlePrice> form;
   testing_support::TempDir dir;
 };
@@ -78,8 +83,9 @@ TEST_F(SettlePriceForm, QueryTypeImportComputeAndSave) {
   Type("品种", "AU");
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
   const auto& query = backend->Transcript().at(0);
-  EXPECT_EQ(query.inputs, (std::vector<std::pair<std::string, std::string>>{
-                              {"日期", "20070615"}, {"交易所", "LME"}, {"品种", "AU"}, {"标志", "1"}}));
+  EXPECT_EQ(query.inputs,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"日期", "20070615"}, {"交易所", "LME"}, {"品种", "AU"}, {"标志", "1"}}));
   EXPECT_EQ(Computed(), (std::vector<std::string>{"0706=", "0801=", "0612="}));
 
   Type("交割期", "0612");
@@ -89,8 +95,9 @@ TEST_F(SettlePriceForm, QueryTypeImportComputeAndSave) {
   EXPECT_EQ(form->WorkView.FieldByName("交割期").GetAsString(), "");
   EXPECT_EQ(form->WorkView.FieldByName("结算价").GetAsString(), "0");
 
-  auto file = dir.WriteFile("settle.txt", ToGbk("#QNSettleprice#\r\n品种,交割期,结算价\r\nAU,0712,112\r\n"
-                                                "CU,0712,7000\r\n"));
+  auto file =
+      dir.WriteFile("settle.txt", ToGbk("#QNSettleprice#\r\n品种,交割期,结算价\r\nAU,0712,112\r\n"
+                                        "CU,0712,7000\r\n"));
   files->Choose(file.string());
   QTest::mouseClick(form->btnImport, Qt::LeftButton);
   EXPECT_EQ(files->Asked().at(0).title, "请选择导出文件位置");

@@ -1,10 +1,11 @@
 // The settlement price computation: periods as days, interpolation, the walk
 // over the required periods, the known list and the import file.
+#include "settle_price.h"
+
 #include <gtest/gtest.h>
 
 #include "qnframework/value.h"
 #include "qnframework/workview.h"
-#include "settle_price.h"
 
 using namespace xsettle;
 
@@ -15,13 +16,15 @@ TEST(ConvertDate, DayDifferencesAndRefusedPeriods) {
   EXPECT_EQ(ConvertDate("0703") - ConvertDate("0702"), 28);
   EXPECT_EQ(ConvertDate("070601"), ConvertDate("0706"));
   EXPECT_EQ(ConvertDate("070615") - ConvertDate("0706"), 14);
-  for (const char* bad : {"0006", "0713", "0700", "07A6", "070632", "070229", "706", "0706011", ""}) {
+  for (const char* bad :
+       {"0006", "0713", "0700", "07A6", "070632", "070229", "706", "0706011", ""}) {
     EXPECT_THROW(ConvertDate(bad), qn::EConvertError) << bad;
   }
 }
 
 TEST(ComputPrice, LinearStepAndSameDayPeriods) {
-  EXPECT_NEAR(ComputPrice("0612", "0712", "0706", 100, 112, Method::Linear), 100 + 12.0 * 182 / 365, 1e-9);
+  EXPECT_NEAR(ComputPrice("0612", "0712", "0706", 100, 112, Method::Linear), 100 + 12.0 * 182 / 365,
+              1e-9);
   EXPECT_EQ(ComputPrice("0612", "0712", "0706", 100, 112, Method::Step), 100);
   EXPECT_EQ(ComputPrice("0612", "0712", "0712", 100, 112, Method::Step), 112);
   EXPECT_THROW(ComputPrice("0706", "070601", "0707", 1, 2, Method::Linear), ESamePeriodDay);
@@ -58,7 +61,9 @@ TEST(ComputeRequired, WalkOverRequiredPeriods) {
       {"below every known period", {"0601", "0611"}, Method::Step, {"", ""}},
       {"above the last, step carries it", {"0801", "0806"}, Method::Step, {"112.000", "112.000"}},
       {"above the last, linear empties all", {"0801", "0806"}, Method::Linear, {"", ""}},
-      {"out of order rows each find their bounds", {"0712", "0706", "0612"}, Method::Linear,
+      {"out of order rows each find their bounds",
+       {"0712", "0706", "0612"},
+       Method::Linear,
        {"112.000", "105.984", "100.000"}},
   };
   for (const auto& c : cases) {
@@ -71,15 +76,18 @@ TEST(ComputeRequired, WalkOverRequiredPeriods) {
 TEST(ComputeRequired, ErrorsStopTheWalkKeepingRowsWrittenBefore) {
   // Only a period sorting between "0706" and "070601" needs that pair.
   auto rows = Required({"0612", "070600", "0706"}, "stale");
-  EXPECT_THROW(ComputeRequired(rows, {{"0612", "100"}, {"0706", "1"}, {"070601", "2"}}, Method::Linear),
-               ESamePeriodDay);
+  EXPECT_THROW(
+      ComputeRequired(rows, {{"0612", "100"}, {"0706", "1"}, {"070601", "2"}}, Method::Linear),
+      ESamePeriodDay);
   EXPECT_EQ(Prices(rows), (std::vector<std::string>{"100.000", "", "stale"}));
 
   rows = Required({"0612", "0701"});
-  EXPECT_THROW(ComputeRequired(rows, {{"0612", "100"}, {"0712", "abc"}}, Method::Linear), qn::EConvertError);
+  EXPECT_THROW(ComputeRequired(rows, {{"0612", "100"}, {"0712", "abc"}}, Method::Linear),
+               qn::EConvertError);
   EXPECT_EQ(rows[0].price, "100.000");
   rows = Required({"070X"});
-  EXPECT_THROW(ComputeRequired(rows, {{"0612", "100"}, {"0712", "112"}}, Method::Linear), qn::EConvertError);
+  EXPECT_THROW(ComputeRequired(rows, {{"0612", "100"}, {"0712", "112"}}, Method::Linear),
+               qn::EConvertError);
 }
 
 TEST(AddPrice, ReplacesAKnownPeriodAndKeepsTheListSorted) {
@@ -106,7 +114,8 @@ TEST(ParseSettleFile, FormatProductsAndInvalidLines) {
     std::string error;
   } cases[] = {
       {"good file, CRLF, other products and short lines skipped",
-       "#QNSettleprice#\r\n品种,交割期,结算价\r\nAU,0706,105.5\r\nAG,0706,9\r\nAU\r\nAU,0707\r\nau,0708,1\r\nAU,070815,106\r\n",
+       "#QNSettleprice#\r\n品种,交割期,结算价\r\nAU,0706,105.5\r\nAG,0706,9\r\nAU\r\nAU,0707\r\nau,"
+       "0708,1\r\nAU,070815,106\r\n",
        false, 2, ""},
       {"blank after the marker", "#QNSettleprice# \nh\nAU,0706,1\n", true, 0, ""},
       {"empty file", "", true, 0, ""},
@@ -124,7 +133,8 @@ TEST(ParseSettleFile, FormatProductsAndInvalidLines) {
     EXPECT_EQ(out.rows.size(), c.rows) << c.what;
     EXPECT_EQ(out.error, c.error) << c.what;
   }
-  auto out = ParseSettleFile("#QNSettleprice#\nh\n黄金,0706, 105.50\n", "黄金", period_ok, price_ok);
+  auto out =
+      ParseSettleFile("#QNSettleprice#\nh\n黄金,0706, 105.50\n", "黄金", period_ok, price_ok);
   ASSERT_EQ(out.rows.size(), 1u);
   EXPECT_EQ(out.rows[0].price, " 105.50");  // kept unchanged from the file
 }

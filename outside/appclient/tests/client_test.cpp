@@ -1,3 +1,5 @@
+#include "appclient/client.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "appclient/client.h"
 #include "appclient/settings.h"
 #include "testing/push_server.h"
 #include "testing/temp_dir.h"

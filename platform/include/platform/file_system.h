@@ -129,7 +129,6 @@ bool ReplaceFile(FileSystem& files, const std::string& path, std::string_view by
 
 // Copies a regular file onto `to` with its permission bits and times,
 // replacing a file of that name only once the whole copy is written.
-bool CopyFile(FileSystem& files, const std::string& from, const std::string& to,
-              FileError* error);
+bool CopyFile(FileSystem& files, const std::string& from, const std::string& to, FileError* error);
 
 }  // namespace platform

@@ -5,12 +5,12 @@
 namespace platform {
 
 namespace wsa {
-inline constexpr int kInterrupted = 10004;       // WSAEINTR
-inline constexpr int kBadSocket = 10038;         // WSAENOTSOCK
-inline constexpr int kInvalidArgument = 10022;   // WSAEINVAL
-inline constexpr int kTooManyOpen = 10024;       // WSAEMFILE
-inline constexpr int kWouldBlock = 10035;        // WSAEWOULDBLOCK
-inline constexpr int kAddressInUse = 10048;      // WSAEADDRINUSE
+inline constexpr int kInterrupted = 10004;          // WSAEINTR
+inline constexpr int kBadSocket = 10038;            // WSAENOTSOCK
+inline constexpr int kInvalidArgument = 10022;      // WSAEINVAL
+inline constexpr int kTooManyOpen = 10024;          // WSAEMFILE
+inline constexpr int kWouldBlock = 10035;           // WSAEWOULDBLOCK
+inline constexpr int kAddressInUse = 10048;         // WSAEADDRINUSE
 inline constexpr int kAddressNotAvailable = 10049;  // WSAEADDRNOTAVAIL
 inline constexpr int kNetworkUnreachable = 10051;   // WSAENETUNREACH
 inline constexpr int kConnectionAborted = 10053;    // WSAECONNABORTED

@@ -10,7 +10,8 @@ namespace platform {
 bool InstallQtChineseTranslations(QCoreApplication& app) {
   auto* translator = new QTranslator(&app);
   const QLocale chinese(QLocale::Chinese, QLocale::China);
-  if (!translator->load(chinese, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+  if (!translator->load(chinese, "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
       !app.installTranslator(translator)) {
     delete translator;
     return false;

@@ -1,4 +1,6 @@
 // Qt's standard buttons read Chinese once the translations are installed.
+#include "platform/qt_translations.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,8 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
-
-#include "platform/qt_translations.h"
 
 namespace {
 

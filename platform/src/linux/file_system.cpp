@@ -35,9 +35,7 @@ class Descriptor {
   int get() const { return fd_; }
   // Closes now; false (errno set) when the close reports a failure, which
   // for a written file can be the first word of a full disk.
-  bool Close() {
-    return ::close(Release()) == 0;
-  }
+  bool Close() { return ::close(Release()) == 0; }
   // Gives the descriptor up without closing it.
   int Release() {
     const int fd = fd_;
@@ -243,8 +241,7 @@ class SystemReplacement final : public FileReplacement {
 
 class SystemFiles final : public FileSystem {
  public:
-  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path,
-                                               FileError* error) override {
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path, FileError* error) override {
     // Looked at before opening: opening a device can act on it, and a named
     // pipe would hold the caller until a writer came. Checked again on the
     // descriptor, as the name may change in between.
@@ -320,7 +317,8 @@ class SystemFiles final : public FileSystem {
     const std::string stem = FolderOf(target) + "/." + NameOf(target) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
       *temp = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-      const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      const int fd =
+          ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;

@@ -120,6 +120,7 @@ struct Special {
   std::string_view bytes;
 };
 constexpr Special kGb18030Specials[] = {
+    // clang-format off
     {0xE78D, "\x84\x31\x82\x36"},  {0xE78E, "\x84\x31\x82\x38"},  {0xE78F, "\x84\x31\x82\x37"},
     {0xE790, "\x84\x31\x82\x39"},  {0xE791, "\x84\x31\x83\x30"},  {0xE792, "\x84\x31\x83\x31"},
     {0xE793, "\x84\x31\x83\x32"},  {0xE794, "\x84\x31\x83\x33"},  {0xE795, "\x84\x31\x83\x34"},
@@ -130,6 +131,7 @@ constexpr Special kGb18030Specials[] = {
     {0xE831, "\xFE\x6C"},          {0xE83B, "\xFE\x76"},          {0xE855, "\xFE\x91"},
     {0x20087, "\x95\x32\x90\x31"}, {0x20089, "\x95\x32\x90\x33"}, {0x200CC, "\x95\x32\x97\x30"},
     {0x215D7, "\x95\x36\xB9\x37"}, {0x2298F, "\x96\x30\xBA\x35"}, {0x241FE, "\x96\x35\xB6\x30"},
+    // clang-format on
 };
 
 uint32_t DecodeUtf8(std::string_view unit) {
@@ -297,8 +299,7 @@ std::string Convert(Charset from, Charset to, std::string_view in) {
   // Opening a converter costs far more than most texts: each thread keeps
   // the ones it has used.
   thread_local std::unique_ptr<Converter> converters[3][3];
-  std::unique_ptr<Converter>& converter =
-      converters[static_cast<int>(from)][static_cast<int>(to)];
+  std::unique_ptr<Converter>& converter = converters[static_cast<int>(from)][static_cast<int>(to)];
   if (converter == nullptr) converter = std::make_unique<Converter>(from, to);
   return converter->Run(in);
 }

@@ -1,13 +1,12 @@
 #include "platform/serial_port.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-
 #include <thread>
 
 #include "platform/port_io.h"

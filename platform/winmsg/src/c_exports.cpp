@@ -1,7 +1,6 @@
 // The C calls of kitwinmsg.h over the C++ window API. No exception crosses
 // them: a failure is the call's "no" answer.
 #include "kitwinmsg.h"
-
 #include "platform/winmsg.h"
 
 namespace {

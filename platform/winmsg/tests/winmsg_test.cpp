@@ -1,7 +1,5 @@
 #include "platform/winmsg.h"
 
-#include "kitwinmsg.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "kitwinmsg.h"
 #include "testing/thread_state.h"
 
 namespace {

@@ -9,9 +9,11 @@
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs("usage: dllprobe\n"
-               "Lists the card-reader libraries beside the program and records the one chosen in CardDll.ini.\n",
-               stdout);
+    std::fputs(
+        "usage: dllprobe\n"
+        "Lists the card-reader libraries beside the program and records the one chosen in "
+        "CardDll.ini.\n",
+        stdout);
     return 0;
   }
   QApplication app(argc, argv);

@@ -98,7 +98,8 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
   request.max_size = kMaxProfileFileBytes;
   std::string old;
   platform::FileError failure;
-  if (platform::ReadWholeFile(files, file, request, &old, &failure) != platform::WholeFileResult::kRead ||
+  if (platform::ReadWholeFile(files, file, request, &old, &failure) !=
+          platform::WholeFileResult::kRead ||
       !platform::ReplaceFile(files, file, WithProfileString(old, section, key, value), &failure)) {
     if (error != nullptr) *error = failure.Message();
     return false;

@@ -25,7 +25,6 @@ inline constexpr uint64_t kMaxProfileFileBytes = 1u << 20;
 // failure leaves the old file whole. False when it cannot be read or
 // written, with "path: cause" in `error`.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::string_view key, std::string_view value,
-                        std::string* error = nullptr);
+                        std::string_view key, std::string_view value, std::string* error = nullptr);
 
 }  // namespace dllprobe

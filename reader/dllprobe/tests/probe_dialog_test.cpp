@@ -110,7 +110,8 @@ TEST_F(ProbeDialogTest, AChoiceFileThatCannotBeWrittenIsNamedWithTheCause) {
   dialog.library_box()->setCurrentIndex(1);
   dialog.load_button()->click();
   const std::string shown = presenter_.messages.back();
-  EXPECT_EQ(shown.rfind("加载动态库出错: 1005\n" + (root_ / "CardDll.ini").string() + ": ", 0), 0u) << shown;
+  EXPECT_EQ(shown.rfind("加载动态库出错: 1005\n" + (root_ / "CardDll.ini").string() + ": ", 0), 0u)
+      << shown;
 }
 
 TEST_F(ProbeDialogTest, TheAboutItemIsInTheDialogsMenu) {

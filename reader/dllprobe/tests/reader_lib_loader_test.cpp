@@ -179,7 +179,8 @@ TEST_F(ProbeTest, AChoiceThatCannotBeRecordedIsAFailure) {
   // A choice file no one may write, not even root: a link into /proc.
   fs::create_symlink("/proc/version", root_ / "CardDll.ini");
   EXPECT_EQ(Probe("QN_D8.so"), dllprobe::kIniNotWritten);
-  EXPECT_EQ(loader_.ini_error().rfind((root_ / "CardDll.ini").string() + ": ", 0), 0u) << loader_.ini_error();
+  EXPECT_EQ(loader_.ini_error().rfind((root_ / "CardDll.ini").string() + ": ", 0), 0u)
+      << loader_.ini_error();
 }
 
 TEST_F(ProbeTest, AChoiceFileThatIsALinkStaysOneAndKeepsItsMode) {

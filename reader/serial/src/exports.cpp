@@ -35,9 +35,7 @@ int SimpleCommand(uint8_t command) { return ReaderTransact(command, {}) == 0 ? 0
 
 extern "C" {
 
-int PLX_ConnectMF280(int port, int baud) noexcept try {
-  return Connect(port, baud);
-} catch (...) {
+int PLX_ConnectMF280(int port, int baud) noexcept try { return Connect(port, baud); } catch (...) {
   return -1;
 }
 
@@ -88,9 +86,7 @@ int PLX_WriteBlock(int sector, int block, unsigned char data[16]) noexcept try {
   return -1;
 }
 
-int MF_ReadSeriesNo(unsigned char* buf) noexcept try {
-  return ReadSeriesNo(buf);
-} catch (...) {
+int MF_ReadSeriesNo(unsigned char* buf) noexcept try { return ReadSeriesNo(buf); } catch (...) {
   return -1;
 }
 
@@ -100,15 +96,11 @@ int PLX_RequestCardExist(uint32_t* serial, unsigned char* size) noexcept try {
   return -1;
 }
 
-int PLX_SleepCard(void) noexcept try {
-  return SimpleCommand(kCmdHalt);
-} catch (...) {
+int PLX_SleepCard(void) noexcept try { return SimpleCommand(kCmdHalt); } catch (...) {
   return -1;
 }
 
-int PLX_ControlBuzzer(void) noexcept try {
-  return SimpleCommand(kCmdBuzzer);
-} catch (...) {
+int PLX_ControlBuzzer(void) noexcept try { return SimpleCommand(kCmdBuzzer); } catch (...) {
   return -1;
 }
 

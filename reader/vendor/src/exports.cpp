@@ -15,15 +15,11 @@ using namespace reader_vendor;
 
 extern "C" {
 
-int PLX_ConnectMF280(int port, int baud) noexcept try {
-  return Connect(port, baud);
-} catch (...) {
+int PLX_ConnectMF280(int port, int baud) noexcept try { return Connect(port, baud); } catch (...) {
   return -1;
 }
 
-int PLX_CloseMF280(void) noexcept try {
-  return Close();
-} catch (...) {
+int PLX_CloseMF280(void) noexcept try { return Close(); } catch (...) {
   return -2;
 }
 
@@ -45,9 +41,7 @@ int PLX_WriteBlock(int sector, int block, unsigned char data[16]) noexcept try {
   return -6;
 }
 
-int MF_ReadSeriesNo(uint32_t* serial) noexcept try {
-  return ReadSeriesNo(serial);
-} catch (...) {
+int MF_ReadSeriesNo(uint32_t* serial) noexcept try { return ReadSeriesNo(serial); } catch (...) {
   return -2;
 }
 
@@ -57,15 +51,11 @@ int PLX_RequestCardExist(uint32_t* serial, unsigned char* size) noexcept try {
   return -2;
 }
 
-int PLX_SleepCard(void) noexcept try {
-  return SleepCard();
-} catch (...) {
+int PLX_SleepCard(void) noexcept try { return SleepCard(); } catch (...) {
   return -7;
 }
 
-int PLX_ControlBuzzer(void) noexcept try {
-  return Buzzer();
-} catch (...) {
+int PLX_ControlBuzzer(void) noexcept try { return Buzzer(); } catch (...) {
   return -1;
 }
 

@@ -48,13 +48,9 @@ const Model kMH{"MH",
                 "明华读卡器动态库",
                 false};
 // The same over makers' libraries whose serial numbers are 8 bytes wide.
-const Model kD8Wide{"D8Wide",
-                    QN_D8_PATH,
-                    "PLX_DCRF32_LIB",
-                    DC_WIDE_VENDOR_PATH,
-                    DC_VENDOR_INCOMPLETE_PATH,
-                    "D8U读卡器动态库",
-                    true};
+const Model kD8Wide{
+    "D8Wide",          QN_D8_PATH, "PLX_DCRF32_LIB", DC_WIDE_VENDOR_PATH, DC_VENDOR_INCOMPLETE_PATH,
+    "D8U读卡器动态库", true};
 const Model kMHWide{"MHWide",
                     QN_MH_PATH,
                     "PLX_MWRF32_LIB",

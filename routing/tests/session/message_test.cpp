@@ -1,8 +1,8 @@
 #include <poll.h>
 
 #include <atomic>
-#include <new>
 #include <boost/thread/locks.hpp>
+#include <new>
 
 #include "message_ops.h"
 #include "platform/clock.h"

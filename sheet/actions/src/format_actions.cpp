@@ -205,7 +205,8 @@ QFont FontBoxFont(const TZQFont& font) {
 bool TZQFontFace::IsGridEnabled(ZQActionGrid* grid) {
   if (!TZQFormatAction::IsGridEnabled(grid) || box_ == nullptr) return false;
   QWidget* widget = grid->GridWidget();
-  if (widget != nullptr && widget->hasFocus()) box_->SetSelFont(FontBoxFont(SelectionOf(grid)->Font()));
+  if (widget != nullptr && widget->hasFocus())
+    box_->SetSelFont(FontBoxFont(SelectionOf(grid)->Font()));
   return true;
 }
 

@@ -119,7 +119,8 @@ TEST_F(ContentActionsTest, InsertPictureMergesTheSelectionIntoOnePictureCell) {
 
   prompter.file_answers.push_back(Picture("p.png", "PNG", 9, 4));
   ASSERT_TRUE(insert->Execute());
-  EXPECT_EQ(prompter.titles, (std::vector<QString>{"Insert Image", "Insert Image", "Insert Image"}));
+  EXPECT_EQ(prompter.titles,
+            (std::vector<QString>{"Insert Image", "Insert Image", "Insert Image"}));
   TZQCell* cell = sheet->FindCell(1, 1);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->ClassType().name, std::string("TZQCPicture"));

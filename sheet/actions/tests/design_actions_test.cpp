@@ -1,11 +1,10 @@
 // The cell-design actions: which object each opens the cell designer on,
 // and the linked dialog component taking over from the plain designer.
-#include "zqdesigners/cell_design_actions.h"
-
 #include <gtest/gtest.h>
 
 #include "action_fixture.h"
 #include "scripted_prompter.h"
+#include "zqdesigners/cell_design_actions.h"
 #include "zqdesigners/cell_dialog.h"
 #include "zqengine/range.h"
 #include "zqengine/style.h"

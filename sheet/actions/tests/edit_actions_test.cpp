@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -385,10 +385,12 @@ TEST_F(EditActionsTest, TextControlsEnableByTheirSelectionAndTheClipboard) {
     Focus(c.widget);
     for (const bool selected : {true, false}) {
       for (const bool text : {true, false}) {
-        text ? QGuiApplication::clipboard()->setText("clip") : QGuiApplication::clipboard()->clear();
+        text ? QGuiApplication::clipboard()->setText("clip")
+             : QGuiApplication::clipboard()->clear();
         c.select(selected);
         //                                copy      cut       paste  values delete    all
-        EXPECT_EQ(EnabledStates(), (std::vector<bool>{selected, selected, text, false, selected, true}))
+        EXPECT_EQ(EnabledStates(),
+                  (std::vector<bool>{selected, selected, text, false, selected, true}))
             << c.name << " selected " << selected << " text " << text;
       }
     }

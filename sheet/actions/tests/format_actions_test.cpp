@@ -273,8 +273,7 @@ TEST_F(FormatActionsTest, EachSideActionDrawsExactlyItsSides) {
     }
     return drawn;
   };
-  constexpr TZQSides kOutline =
-      SideBit(sLeft) | SideBit(sTop) | SideBit(sRight) | SideBit(sBottom);
+  constexpr TZQSides kOutline = SideBit(sLeft) | SideBit(sTop) | SideBit(sRight) | SideBit(sBottom);
   constexpr TZQSides kInside = SideBit(sHInside) | SideBit(sVInside);
   struct Case {
     const char* name;

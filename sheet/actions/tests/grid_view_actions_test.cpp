@@ -6,12 +6,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
-
-#include <QPainter>
-#include <QTemporaryDir>
 
 #include "jxctrls/pickbox.h"
 #include "scripted_prompter.h"

@@ -10,14 +10,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "uikit/guard.h"
 #include "zqactions/edit_actions.h"
 #include "zqactions/format_actions.h"
 #include "zqbase/ports.h"
 #include "zqengine/cells.h"
+#include "zqengine/clipboard.h"
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
-#include "uikit/guard.h"
-#include "zqengine/clipboard.h"
 #include "zqqt/qt_ports.h"
 
 namespace {

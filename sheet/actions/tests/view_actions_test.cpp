@@ -19,9 +19,8 @@ using testkit::GridActionFixture;
 using ViewActionsTest = GridActionFixture;
 
 TEST_F(ViewActionsTest, EachDirectionIsCheckedOnlyWhileItIsTheGridsOwn) {
-  std::vector<TZQCustomDirAction*> dirs = {Add<TZQDirRight>(), Add<TZQDirDown>(),
-                                           Add<TZQDirLeft>(), Add<TZQDirUp>(),
-                                           Add<TZQDirAuto>()};
+  std::vector<TZQCustomDirAction*> dirs = {Add<TZQDirRight>(), Add<TZQDirDown>(), Add<TZQDirLeft>(),
+                                           Add<TZQDirUp>(), Add<TZQDirAuto>()};
   const TZQDirection expected[] = {dRight, dDown, dLeft, dUp, dAuto};
   for (size_t i = 0; i < dirs.size(); ++i) {
     ASSERT_TRUE(dirs[i]->Execute());

@@ -7,8 +7,8 @@
 namespace zqbase {
 
 std::string ToString(const Rect& r) {
-  return Format("(%d,%d,%d,%d)", {int64_t{r.left}, int64_t{r.top}, int64_t{r.right},
-                                  int64_t{r.bottom}});
+  return Format("(%d,%d,%d,%d)",
+                {int64_t{r.left}, int64_t{r.top}, int64_t{r.right}, int64_t{r.bottom}});
 }
 
 namespace {
@@ -75,8 +75,7 @@ void RecordingCanvas::Rectangle(const Rect& rect) {
 }
 void RecordingCanvas::MoveTo(Point p) { Add("MoveTo " + PointText(p)); }
 void RecordingCanvas::LineTo(Point p) {
-  Add("LineTo " + PointText(p) + " pen=" + Hex6(pen.color) + " width=" +
-      std::to_string(pen.width));
+  Add("LineTo " + PointText(p) + " pen=" + Hex6(pen.color) + " width=" + std::to_string(pen.width));
 }
 void RecordingCanvas::PolyPolyline(const std::vector<std::vector<Point>>& lines) {
   std::string line = "PolyPolyline";

@@ -137,9 +137,12 @@ std::vector<std::string> Characters(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t len = 1;
     unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead >= 0xF0) len = 4;
-    else if (lead >= 0xE0) len = 3;
-    else if (lead >= 0xC0) len = 2;
+    if (lead >= 0xF0)
+      len = 4;
+    else if (lead >= 0xE0)
+      len = 3;
+    else if (lead >= 0xC0)
+      len = 2;
     len = std::min(len, text.size() - i);
     chars.emplace_back(text.substr(i, len));
     i += len;
@@ -193,7 +196,8 @@ ParsedMask ParseMask(std::string_view mask, const FormatSettings& fs) {
       }
     } else if (c == "\\") {
       if (i + 1 < chars.size()) parsed.positions.push_back({false, chars[++i], mode});
-    } else if (c.size() == 1 && std::string_view("LlAaCc09#").find(c[0]) != std::string_view::npos) {
+    } else if (c.size() == 1 &&
+               std::string_view("LlAaCc09#").find(c[0]) != std::string_view::npos) {
       parsed.positions.push_back({true, "", mode});
     } else if (c == ":") {
       parsed.positions.push_back({false, std::string(1, fs.time_separator), mode});
@@ -227,7 +231,8 @@ std::string FormatMaskText(std::string_view mask, std::string_view value,
       if (!positions[p].input) {
         out[p] = positions[p].literal;
       } else {
-        out[p] = p < chars.size() ? ApplyCase(chars[p], positions[p].case_mode) : std::string(1, ' ');
+        out[p] =
+            p < chars.size() ? ApplyCase(chars[p], positions[p].case_mode) : std::string(1, ' ');
       }
     }
   } else {

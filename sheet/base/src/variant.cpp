@@ -40,23 +40,33 @@ struct Number {
 // Empty is 0, Booleans are -1 and 0, text is read as a number.
 Number ToNumber(const Variant& v) {
   switch (v.Type()) {
-    case VarType::kEmpty: return {Kind::kInt, 0, 0};
-    case VarType::kNull: CastError();
-    case VarType::kInteger: return {Kind::kInt, v.AsInteger(), 0};
-    case VarType::kBoolean: return {Kind::kInt, v.AsBoolean() ? -1 : 0, 0};
-    case VarType::kCurrency: return {Kind::kCurrency, v.AsCurrency().scaled, 0};
+    case VarType::kEmpty:
+      return {Kind::kInt, 0, 0};
+    case VarType::kNull:
+      CastError();
+    case VarType::kInteger:
+      return {Kind::kInt, v.AsInteger(), 0};
+    case VarType::kBoolean:
+      return {Kind::kInt, v.AsBoolean() ? -1 : 0, 0};
+    case VarType::kCurrency:
+      return {Kind::kCurrency, v.AsCurrency().scaled, 0};
     case VarType::kDouble:
-    case VarType::kDate: return {Kind::kDouble, 0, v.AsDouble()};
-    case VarType::kString: return {Kind::kDouble, 0, ParseNumber(v.AsString())};
+    case VarType::kDate:
+      return {Kind::kDouble, 0, v.AsDouble()};
+    case VarType::kString:
+      return {Kind::kDouble, 0, ParseNumber(v.AsString())};
   }
   CastError();
 }
 
 double AsDoubleOf(const Number& n) {
   switch (n.kind) {
-    case Kind::kInt: return static_cast<double>(n.i);
-    case Kind::kCurrency: return static_cast<double>(n.i) / 10000.0;
-    case Kind::kDouble: return n.d;
+    case Kind::kInt:
+      return static_cast<double>(n.i);
+    case Kind::kCurrency:
+      return static_cast<double>(n.i) / 10000.0;
+    case Kind::kDouble:
+      return n.d;
   }
   return 0;
 }
@@ -160,10 +170,14 @@ bool Variant::IsNumeric() const {
 
 int32_t Variant::AsInteger() const {
   switch (type_) {
-    case VarType::kEmpty: return 0;
-    case VarType::kNull: CastError();
-    case VarType::kInteger: return i_;
-    case VarType::kBoolean: return b_ ? -1 : 0;
+    case VarType::kEmpty:
+      return 0;
+    case VarType::kNull:
+      CastError();
+    case VarType::kInteger:
+      return i_;
+    case VarType::kBoolean:
+      return b_ ? -1 : 0;
     case VarType::kCurrency: {
       int64_t r = RoundCurrency(c_);
       if (r < INT32_MIN || r > INT32_MAX) RangeError();
@@ -182,36 +196,53 @@ int32_t Variant::AsInteger() const {
 
 double Variant::AsDouble() const {
   switch (type_) {
-    case VarType::kEmpty: return 0;
-    case VarType::kNull: CastError();
-    case VarType::kInteger: return i_;
-    case VarType::kBoolean: return b_ ? -1 : 0;
-    case VarType::kCurrency: return static_cast<double>(c_) / 10000.0;
+    case VarType::kEmpty:
+      return 0;
+    case VarType::kNull:
+      CastError();
+    case VarType::kInteger:
+      return i_;
+    case VarType::kBoolean:
+      return b_ ? -1 : 0;
+    case VarType::kCurrency:
+      return static_cast<double>(c_) / 10000.0;
     case VarType::kDouble:
-    case VarType::kDate: return d_;
-    case VarType::kString: return ParseNumber(s_);
+    case VarType::kDate:
+      return d_;
+    case VarType::kString:
+      return ParseNumber(s_);
   }
   CastError();
 }
 
 Currency Variant::AsCurrency() const {
   switch (type_) {
-    case VarType::kCurrency: return Currency{c_};
-    case VarType::kInteger: return Currency{int64_t{i_} * 10000};
-    case VarType::kBoolean: return Currency{b_ ? -10000 : 0};
-    default: return Currency::FromDouble(AsDouble());
+    case VarType::kCurrency:
+      return Currency{c_};
+    case VarType::kInteger:
+      return Currency{int64_t{i_} * 10000};
+    case VarType::kBoolean:
+      return Currency{b_ ? -10000 : 0};
+    default:
+      return Currency::FromDouble(AsDouble());
   }
 }
 
 bool Variant::AsBoolean() const {
   switch (type_) {
-    case VarType::kEmpty: return false;
-    case VarType::kNull: CastError();
-    case VarType::kInteger: return i_ != 0;
-    case VarType::kBoolean: return b_;
-    case VarType::kCurrency: return c_ != 0;
+    case VarType::kEmpty:
+      return false;
+    case VarType::kNull:
+      CastError();
+    case VarType::kInteger:
+      return i_ != 0;
+    case VarType::kBoolean:
+      return b_;
+    case VarType::kCurrency:
+      return c_ != 0;
     case VarType::kDouble:
-    case VarType::kDate: return d_ != 0;
+    case VarType::kDate:
+      return d_ != 0;
     case VarType::kString:
       if (SameText(s_, "True")) return true;
       if (SameText(s_, "False")) return false;
@@ -223,9 +254,12 @@ bool Variant::AsBoolean() const {
 std::string Variant::AsString() const {
   switch (type_) {
     case VarType::kEmpty:
-    case VarType::kNull: return "";
-    case VarType::kInteger: return std::to_string(i_);
-    case VarType::kBoolean: return b_ ? "True" : "False";
+    case VarType::kNull:
+      return "";
+    case VarType::kInteger:
+      return std::to_string(i_);
+    case VarType::kBoolean:
+      return b_ ? "True" : "False";
     case VarType::kCurrency: {
       uint64_t magnitude = c_ < 0 ? 0 - static_cast<uint64_t>(c_) : static_cast<uint64_t>(c_);
       std::string text = c_ < 0 ? "-" : "";
@@ -236,9 +270,12 @@ std::string Variant::AsString() const {
       if (!frac.empty()) text += DefaultFormatSettings().decimal_separator + frac;
       return text;
     }
-    case VarType::kDouble: return FloatToStr(d_);
-    case VarType::kDate: return DateTimeToStr(d_);
-    case VarType::kString: return s_;
+    case VarType::kDouble:
+      return FloatToStr(d_);
+    case VarType::kDate:
+      return DateTimeToStr(d_);
+    case VarType::kString:
+      return s_;
   }
   return "";
 }
@@ -247,13 +284,19 @@ bool Variant::operator==(const Variant& other) const {
   if (type_ != other.type_) return false;
   switch (type_) {
     case VarType::kEmpty:
-    case VarType::kNull: return true;
-    case VarType::kInteger: return i_ == other.i_;
-    case VarType::kBoolean: return b_ == other.b_;
-    case VarType::kCurrency: return c_ == other.c_;
+    case VarType::kNull:
+      return true;
+    case VarType::kInteger:
+      return i_ == other.i_;
+    case VarType::kBoolean:
+      return b_ == other.b_;
+    case VarType::kCurrency:
+      return c_ == other.c_;
     case VarType::kDouble:
-    case VarType::kDate: return d_ == other.d_;
-    case VarType::kString: return s_ == other.s_;
+    case VarType::kDate:
+      return d_ == other.d_;
+    case VarType::kString:
+      return s_ == other.s_;
   }
   return false;
 }
@@ -323,16 +366,23 @@ Variant Variant::Not(const Variant& a) {
 
 Variant Variant::Negate(const Variant& a) {
   switch (a.Type()) {
-    case VarType::kEmpty: return a;
-    case VarType::kNull: CastError();
-    case VarType::kInteger: return FromInt64(-int64_t{a.i_});
-    case VarType::kBoolean: return Variant(static_cast<int32_t>(a.b_ ? 1 : 0));
+    case VarType::kEmpty:
+      return a;
+    case VarType::kNull:
+      CastError();
+    case VarType::kInteger:
+      return FromInt64(-int64_t{a.i_});
+    case VarType::kBoolean:
+      return Variant(static_cast<int32_t>(a.b_ ? 1 : 0));
     case VarType::kCurrency:
       if (a.c_ == INT64_MIN) FloatOverflow();
       return Variant(Currency{-a.c_});
-    case VarType::kDouble: return Variant(-a.d_);
-    case VarType::kDate: return Variant::Date(-a.d_);
-    case VarType::kString: return Variant(-ParseNumber(a.s_));
+    case VarType::kDouble:
+      return Variant(-a.d_);
+    case VarType::kDate:
+      return Variant::Date(-a.d_);
+    case VarType::kString:
+      return Variant(-ParseNumber(a.s_));
   }
   CastError();
 }
@@ -348,12 +398,18 @@ bool Variant::Compare(const Variant& a, const Variant& b, Relation relation) {
     order = p < q ? -1 : p > q ? 1 : 0;
   }
   switch (relation) {
-    case Relation::kEqual: return order == 0;
-    case Relation::kNotEqual: return order != 0;
-    case Relation::kLess: return order < 0;
-    case Relation::kGreater: return order > 0;
-    case Relation::kLessEqual: return order <= 0;
-    case Relation::kGreaterEqual: return order >= 0;
+    case Relation::kEqual:
+      return order == 0;
+    case Relation::kNotEqual:
+      return order != 0;
+    case Relation::kLess:
+      return order < 0;
+    case Relation::kGreater:
+      return order > 0;
+    case Relation::kLessEqual:
+      return order <= 0;
+    case Relation::kGreaterEqual:
+      return order >= 0;
   }
   return false;
 }

@@ -1,3 +1,5 @@
+#include "zqbase/compstream.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <memory>
 
 #include "testing/gbk.h"
-#include "zqbase/compstream.h"
 #include "zqbase/exceptions.h"
 #include "zqbase/text.h"
 
@@ -235,7 +236,7 @@ TEST(ComponentStream, ReaderTakesOtherStringAndNumberForms) {
   Bytes b;
   // A WString with a surrogate pair (U+20000) and a lone surrogate.
   b.u8(0x12).le(4, 4).le(0x41, 2).le(0xD840, 2).le(0xDC00, 2).le(0xD800, 2);
-  b.u8(0x0F).le(0x3FC00000, 4);  // Single 1.5
+  b.u8(0x0F).le(0x3FC00000, 4);                            // Single 1.5
   b.u8(0x11).raw(std::string("\0\0\0\0\0\0\xF8\x3F", 8));  // Date 1.5
   b.u8(0x03).le(-2, 2);
   MemoryStream s(b.str());

@@ -208,6 +208,7 @@ TEST(FormatDateTime, TokensAndDefaults) {
 
 TEST(FormatMaskText, InsertsLiteralsAndAppliesCase) {
   const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+      // clang-format off
       {"!(999)000-0000;0;_", "5551234567", "(555)123-4567"},
       {"!(999)000-0000;0;_", "1234567", "(   )123-4567"},  // optional ones lead as blanks
       {"(999)000-0000;0;_", "5551234", "(555)123-4   "},
@@ -218,6 +219,7 @@ TEST(FormatMaskText, InsertsLiteralsAndAppliesCase) {
       {"\\A000;0", "123", "A123"},
       {"00:00;0", "1230", "12:30"},
       {"CCC;0", "行高啊", "行高啊"},
+      // clang-format on
   };
   for (const auto& [mask, value, expected] : cases) {
     EXPECT_EQ(FormatMaskText(mask, value), expected) << mask;
@@ -332,11 +334,13 @@ TEST(FormatDateTime, OverLongTokensShowOnce) {
   const double t = 45292.75 + 1.234 / 86400;                         // 1 January 2024, 18:00:01.234
   const double early = 45292 + (7 * 3600 + 5 * 60 + 9.045) / 86400;  // 07:05:09.045
   const DateCase cases[] = {
+      // clang-format off
       {"hhh", t, "18"},       {"hhhh:nnn:sssss", t, "18:00:01"},
       {"zzzz", t, "234"},     {"zzzz", early, "045"},
       {"z", early, "45"},     {"hhh:mmm", early, "07:05"},  // minutes after an hour token, once
       {"ttt", t, "18:00:01"}, {"cc", t, "01/01/2024 18:00:01"},
       {"yyyyy", t, "2024"},   {"hhh am/pm", t, "06 pm"},
+      // clang-format on
   };
   for (const DateCase& c : cases) {
     EXPECT_EQ(FormatDateTime(c.format, c.value), c.expected) << c.format << " " << c.value;
@@ -368,11 +372,13 @@ TEST_F(DateClockTest, TwoDigitYearsFallInTheSlidingWindow) {
     int year;
   };
   const Case cases[] = {
+      // clang-format off
       {2026, 50, "1/1/76", 1976}, {2026, 50, "1/1/75", 2075}, {2026, 50, "1/1/00", 2000},
       {2026, 50, "1/1/99", 1999}, {2026, 50, "1/1/5", 2005},  {2080, 50, "1/1/30", 2030},
       {2080, 50, "1/1/29", 2129}, {2080, 50, "1/1/99", 2099}, {1990, 50, "1/1/40", 1940},
       {1990, 50, "1/1/39", 2039}, {2026, 10, "1/1/16", 2016}, {2026, 10, "1/1/15", 2115},
       {2026, 0, "1/1/99", 2099},  {2026, 0, "1/1/05", 2005},  {2026, 50, "1/1/0024", 24},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SetYear(c.current_year);
@@ -390,10 +396,12 @@ TEST_F(DateClockTest, TwoDigitYearsFallInTheSlidingWindow) {
 
 TEST(Parsing, TimeWithoutDateAndAmPmMarks) {
   const std::pair<std::string_view, double> times[] = {
+      // clang-format off
       {"13:45", 13.75 / 24},   {" 13:45:30 ", (13 * 3600 + 45 * 60 + 30) / 86400.0},
       {"1:45 PM", 13.75 / 24}, {"1:45 pm", 13.75 / 24},
       {"PM 1:45", 13.75 / 24}, {"12:30 AM", 0.5 / 24},
       {"01/01/2024", 45292},   {"01/01/2024 1:45 PM", 45292 + 13.75 / 24},
+      // clang-format on
   };
   for (const auto& [text, value] : times) {
     auto parsed = TryStrToDateTime(text);

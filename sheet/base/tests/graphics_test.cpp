@@ -14,10 +14,12 @@ TEST(Color, SystemColorsGoThroughTheSystemTable) {
     TColor rgb;
   };
   const Case cases[] = {
+      // clang-format off
       {clRed, 0x0000FF},       {clWindow, 0xFFFFFF},        {clWindowText, 0x000000},
       {clBtnFace, 0xC8D0D4},   {clAppWorkSpace, 0x808080},  {cl3DDkShadow, 0x404040},
       {clHighlight, 0x6A240A}, {SystemColor(200), clBlack}, {clNone, clWhite},
       {clDefault, clBlack},    {0x0012345, 0x0012345},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(ColorToRGB(c.color), c.rgb) << std::hex << c.color;
   EXPECT_EQ(GetRValue(RGB(1, 2, 3)), 1);

@@ -1,7 +1,8 @@
+#include "zqbase/ports.h"
+
 #include <gtest/gtest.h>
 
 #include "zqbase/exceptions.h"
-#include "zqbase/ports.h"
 
 namespace zqbase {
 namespace {

@@ -1,10 +1,11 @@
+#include "zqbase/stream.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "testing/gbk.h"
 #include "testing/temp_dir.h"
 #include "zqbase/exceptions.h"
-#include "zqbase/stream.h"
 
 namespace zqbase {
 namespace {

@@ -1,8 +1,9 @@
+#include "zqbase/text.h"
+
 #include <gtest/gtest.h>
 
 #include "testing/gbk.h"
 #include "zqbase/exceptions.h"
-#include "zqbase/text.h"
 
 namespace zqbase {
 namespace {
@@ -17,7 +18,8 @@ TEST(Format, SubstitutesTextAndNumbers) {
     std::string expected;
   };
   const Case cases[] = {
-      {"Cannot paste \"%s\" component class!", {std::string_view("TFoo")},
+      {"Cannot paste \"%s\" component class!",
+       {std::string_view("TFoo")},
        "Cannot paste \"TFoo\" component class!"},
       {"List index out of bounds (%d)", {int64_t{-3}}, "List index out of bounds (-3)"},
       {"%5d|%-5d|%.3d", {int64_t{42}, int64_t{42}, int64_t{7}}, "   42|42   |007"},

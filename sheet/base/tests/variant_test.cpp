@@ -1,10 +1,11 @@
+#include "zqbase/variant.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
 
 #include "zqbase/exceptions.h"
-#include "zqbase/variant.h"
 
 namespace zqbase {
 namespace {
@@ -88,8 +89,8 @@ TEST(Variant, OperatorResultsAndKinds) {
   };
   for (const Case& c : cases) {
     Variant got = c.op(c.a, c.b);
-    EXPECT_TRUE(got == c.expected) << c.name << " gave " << got.AsString() << " type "
-                                   << static_cast<int>(got.Type());
+    EXPECT_TRUE(got == c.expected)
+        << c.name << " gave " << got.AsString() << " type " << static_cast<int>(got.Type());
   }
   EXPECT_TRUE(Variant::Not(0) == Variant(-1));
   EXPECT_TRUE(Variant::Not(true) == Variant(false));

@@ -84,8 +84,10 @@ QStringList NameFiltersOf(const QString& filter) {
     patterns.replace(u';', u' ');
     QString text = parts[i];
     // The stored text often repeats the patterns in brackets already.
-    if (!text.contains(u'(')) text += QStringLiteral(" (") + patterns + u')';
-    else text = text.left(text.indexOf(u'(')).trimmed() + QStringLiteral(" (") + patterns + u')';
+    if (!text.contains(u'('))
+      text += QStringLiteral(" (") + patterns + u')';
+    else
+      text = text.left(text.indexOf(u'(')).trimmed() + QStringLiteral(" (") + patterns + u')';
     out << text;
   }
   return out;
@@ -130,22 +132,33 @@ int QtPrompter::MessageBox(const QString& text, const QString& caption, TMsgDlgB
   box.setWindowTitle(caption);
   box.setText(text);
   switch (type) {
-    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    case TMsgDlgType::mtWarning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case TMsgDlgType::mtError:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case TMsgDlgType::mtInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case TMsgDlgType::mtConfirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case TMsgDlgType::mtCustom:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
   }
   struct Map {
     TMsgDlgButtons bit;
     QMessageBox::StandardButton button;
     int result;
   };
-  static constexpr Map kMap[] = {
+  static constexpr Map kMap[] = {// clang-format off
       {mbYes, QMessageBox::Yes, mrYes},         {mbNo, QMessageBox::No, mrNo},
       {mbOK, QMessageBox::Ok, mrOk},            {mbCancel, QMessageBox::Cancel, mrCancel},
       {mbAbort, QMessageBox::Abort, mrAbort},   {mbRetry, QMessageBox::Retry, mrRetry},
-      {mbIgnore, QMessageBox::Ignore, mrIgnore}};
+                                 // clang-format on
+                                 {mbIgnore, QMessageBox::Ignore, mrIgnore}};
   QMessageBox::StandardButtons standard;
   for (const Map& m : kMap) {
     if (buttons & m.bit) standard |= m.button;
@@ -211,15 +224,27 @@ bool QtPrompter::PrintDialog(PrintDialogSpec& spec) {
   if (spec.max_page > 0) dialog.setMinMax(spec.min_page, spec.max_page);
   if (spec.from_page > 0) dialog.setFromTo(spec.from_page, spec.to_page);
   switch (spec.range) {
-    case TPrintRange::prAllPages: dialog.setPrintRange(QAbstractPrintDialog::AllPages); break;
-    case TPrintRange::prSelection: dialog.setPrintRange(QAbstractPrintDialog::Selection); break;
-    case TPrintRange::prPageNums: dialog.setPrintRange(QAbstractPrintDialog::PageRange); break;
+    case TPrintRange::prAllPages:
+      dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+      break;
+    case TPrintRange::prSelection:
+      dialog.setPrintRange(QAbstractPrintDialog::Selection);
+      break;
+    case TPrintRange::prPageNums:
+      dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+      break;
   }
   if (dialog.exec() != QDialog::Accepted) return false;
   switch (dialog.printRange()) {
-    case QAbstractPrintDialog::Selection: spec.range = TPrintRange::prSelection; break;
-    case QAbstractPrintDialog::PageRange: spec.range = TPrintRange::prPageNums; break;
-    default: spec.range = TPrintRange::prAllPages; break;
+    case QAbstractPrintDialog::Selection:
+      spec.range = TPrintRange::prSelection;
+      break;
+    case QAbstractPrintDialog::PageRange:
+      spec.range = TPrintRange::prPageNums;
+      break;
+    default:
+      spec.range = TPrintRange::prAllPages;
+      break;
   }
   spec.from_page = dialog.fromPage();
   spec.to_page = dialog.toPage();

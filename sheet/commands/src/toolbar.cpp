@@ -162,7 +162,7 @@ void TToolButton::Refresh() {
   if (dropdown_ != nullptr) {
     menu = dropdown_->Menu();
     mode = style_ == TToolButtonStyle::tbsDropDown ? QToolButton::MenuButtonPopup
-                                                    : QToolButton::InstantPopup;
+                                                   : QToolButton::InstantPopup;
   } else if (menu_item_ != nullptr && menu_item_->Count() > 0) {
     menu = menu_item_->SubMenu();
     mode = QToolButton::InstantPopup;

@@ -1,5 +1,7 @@
 // The action protocol: update before execute, the target search, links and
 // their overrides, the idle updater, shortcuts and the exception barrier.
+#include "commands/action.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "commands/action.h"
 #include "commands/menus.h"
 #include "commands/toolbar.h"
 #include "scripted_prompter.h"
@@ -269,8 +270,8 @@ TEST_F(ActionTest, ShortcutsFireOnceAndPassOnWhenTheActionIsDisabled) {
     int runs;
     size_t keys_at_control;
   };
-  const Case cases[] = {{true, true, 1, 0}, {false, true, 2, 0}, {true, false, 2, 1},
-                        {false, false, 2, 2}};
+  const Case cases[] = {
+      {true, true, 1, 0}, {false, true, 2, 0}, {true, false, 2, 1}, {false, false, 2, 2}};
   for (const Case& c : cases) {
     action->SetEnabled(c.stale);
     enable = c.enable;

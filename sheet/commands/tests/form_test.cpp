@@ -1,5 +1,7 @@
 // Forms: two-phase building, modal running through the seam, the modal
 // result and close rules, and Qt's signal behaviour the forms rely on.
+#include "commands/form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "commands/form.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 
@@ -68,9 +69,8 @@ TEST(Forms, BuildBaseThenDerivedThenLoadedThenCreate) {
   int created = 0;
   form->OnCreate = [&](TForm*) { ++created; };  // after Create: not called again
   form->Construct();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"base build, loading=1",
-                                             "derived build, ok exists=1", "loaded",
-                                             "form create", "derived groups"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"base build, loading=1", "derived build, ok exists=1",
+                                             "loaded", "form create", "derived groups"}));
   EXPECT_FALSE(form->Loading());
   EXPECT_EQ(created, 0);
 }

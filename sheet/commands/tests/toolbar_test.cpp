@@ -1,5 +1,7 @@
 // Tool bars and tool buttons: links, the check rule of unlinked buttons,
 // drop-down buttons and the bar's look.
+#include "commands/toolbar.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 
 #include "commands/action.h"
 #include "commands/menus.h"
-#include "commands/toolbar.h"
 #include "widget_testing.h"
 
 namespace {
@@ -169,7 +170,8 @@ TEST_F(ToolBarTest, PictureOfABarWithButtonsSeparatorsAndAControl) {
   widgettest::SavePng(shot, "commands_tool_bar");
   // The separator draws its etched line in the middle.
   const int line_x = bar->Buttons(2)->x() + bar->Buttons(2)->width() / 2 - 1;
-  EXPECT_EQ(QColor(shot.pixel(line_x, 12)).rgb(), bar->palette().color(QPalette::Active, QPalette::Dark).rgb());
+  EXPECT_EQ(QColor(shot.pixel(line_x, 12)).rgb(),
+            bar->palette().color(QPalette::Active, QPalette::Dark).rgb());
   // The checked button is drawn down: its face differs from a plain one's.
   EXPECT_TRUE(bar->Buttons(0)->isChecked());
   EXPECT_EQ(bar->Buttons(2)->width(), 8);

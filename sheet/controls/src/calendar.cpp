@@ -53,7 +53,8 @@ double AddMonths(double date, int months) {
   const int year = total / 12;
   const int month = total % 12 + 1;
   if (year < 1 || year > 9999) return date;
-  return zqbase::EncodeDate(year, month, std::min(p.day, DaysInMonth(year, month))) + TimePart(date);
+  return zqbase::EncodeDate(year, month, std::min(p.day, DaysInMonth(year, month))) +
+         TimePart(date);
 }
 
 double FirstCellDate(double date, int first_day) {
@@ -98,8 +99,10 @@ void TJXCalendar::SetDate(double value) {
 bool TJXCalendar::Empty() const { return WholeDays(date_) == 0; }
 
 void TJXCalendar::SetEmpty(bool empty) {
-  if (empty) SetDate(0);
-  else SetDate(uikit::Today() + TimePart(date_));
+  if (empty)
+    SetDate(0);
+  else
+    SetDate(uikit::Today() + TimePart(date_));
 }
 
 void TJXCalendar::SetStyles(TJXCalendarStyles styles) {
@@ -141,8 +144,9 @@ void TJXCalendar::Measure() {
   const QFontMetrics fm(font());
   cw_ = fm.horizontalAdvance(u'0');
   th_ = fm.height();
-  bw_ = std::max(fm.horizontalAdvance(text_today_.isEmpty() ? QStringLiteral("Today") : text_today_),
-                 fm.horizontalAdvance(text_none_.isEmpty() ? QStringLiteral("None") : text_none_));
+  bw_ =
+      std::max(fm.horizontalAdvance(text_today_.isEmpty() ? QStringLiteral("Today") : text_today_),
+               fm.horizontalAdvance(text_none_.isEmpty() ? QStringLiteral("None") : text_none_));
 }
 
 int TJXCalendar::FrameExtent() const {
@@ -191,8 +195,10 @@ QSize TJXCalendar::AutoSizeValue() const {
   if (styles_ & csDays) h = (styles_ & csDaysOfWeek) ? 7 * th_ + h + 16 : 6 * th_ + h + 13;
   if (styles_ & (csToday | csNone)) h += th_ + 17;
   int w = 14 * cw_ + 35;
-  if ((styles_ & csToday) && (styles_ & csNone)) w = std::max(w, 2 * bw_ + 5);
-  else if (styles_ & (csToday | csNone)) w = std::max(w, bw_);
+  if ((styles_ & csToday) && (styles_ & csNone))
+    w = std::max(w, 2 * bw_ + 5);
+  else if (styles_ & (csToday | csNone))
+    w = std::max(w, bw_);
   w += 4 * cw_ + dx;
   return QSize(w, h);
 }
@@ -306,9 +312,12 @@ void TJXCalendar::SetHotZone(int zone) {
 
 void TJXCalendar::Click() {
   if (pressed_zone_ == hot_zone_) {
-    if (pressed_zone_ == kZoneDays) ShowMonth(date_);
-    else if (pressed_zone_ == kZoneTodayButton) SetEmpty(false);
-    else if (pressed_zone_ == kZoneNoneButton) SetEmpty(true);
+    if (pressed_zone_ == kZoneDays)
+      ShowMonth(date_);
+    else if (pressed_zone_ == kZoneTodayButton)
+      SetEmpty(false);
+    else if (pressed_zone_ == kZoneNoneButton)
+      SetEmpty(true);
   }
   TControlOf<QFrame>::Click();
 }
@@ -338,12 +347,30 @@ void TJXCalendar::KeyDown(uikit::Word& key, uikit::TShiftState shift) {
       handled = styles_ & csDays;
       result = zqbase::EncodeDate(p.year, p.month, 1) + TimePart(base);
       break;
-    case uikit::VK_LEFT: handled = styles_ & csDays; result = base - 1; break;
-    case uikit::VK_UP: handled = styles_ & csDays; result = base - 7; break;
-    case uikit::VK_RIGHT: handled = styles_ & csDays; result = base + 1; break;
-    case uikit::VK_DOWN: handled = styles_ & csDays; result = base + 7; break;
-    case uikit::VK_PRIOR: handled = styles_ & csMonth; result = AddMonths(base, -1); break;
-    case uikit::VK_NEXT: handled = styles_ & csMonth; result = AddMonths(base, 1); break;
+    case uikit::VK_LEFT:
+      handled = styles_ & csDays;
+      result = base - 1;
+      break;
+    case uikit::VK_UP:
+      handled = styles_ & csDays;
+      result = base - 7;
+      break;
+    case uikit::VK_RIGHT:
+      handled = styles_ & csDays;
+      result = base + 1;
+      break;
+    case uikit::VK_DOWN:
+      handled = styles_ & csDays;
+      result = base + 7;
+      break;
+    case uikit::VK_PRIOR:
+      handled = styles_ & csMonth;
+      result = AddMonths(base, -1);
+      break;
+    case uikit::VK_NEXT:
+      handled = styles_ & csMonth;
+      result = AddMonths(base, 1);
+      break;
     case uikit::VK_RETURN:
       Click();
       return;
@@ -390,7 +417,8 @@ void TJXCalendar::TimerStep() {
     }
   } else if (pressed_zone_ == kZoneHeader && month_list_) {
     if (--repeat_counter_ <= 0) {
-      repeat_counter_ = month_list_->ScrollStep(month_list_->mapFromGlobal(mapToGlobal(last_mouse_)));
+      repeat_counter_ =
+          month_list_->ScrollStep(month_list_->mapFromGlobal(mapToGlobal(last_mouse_)));
     }
   }
 }
@@ -463,9 +491,13 @@ void TJXCalendar::paintEvent(QPaintEvent*) {
     auto bevel = [&](TBevelCut cut) {
       if (cut == TBevelCut::bvNone) return;
       for (int i = 0; i < bevel_width_; ++i) {
-        if (cut == TBevelCut::bvSpace) frame.adjust(1, 1, -1, -1);
-        else DrawEdge(p, frame, cut == TBevelCut::bvLowered ? zqbase::kEdgeSunkenOuter : zqbase::kEdgeRaisedInner,
-                      kBorderRect | kBorderAdjust);
+        if (cut == TBevelCut::bvSpace)
+          frame.adjust(1, 1, -1, -1);
+        else
+          DrawEdge(
+              p, frame,
+              cut == TBevelCut::bvLowered ? zqbase::kEdgeSunkenOuter : zqbase::kEdgeRaisedInner,
+              kBorderRect | kBorderAdjust);
       }
     };
     bevel(bevel_outer_);
@@ -481,7 +513,8 @@ void TJXCalendar::paintEvent(QPaintEvent*) {
       if (styles_ & csArrows) {
         const int extent = th_ / 2;
         auto arrow = [&](const QRect& r, Glyph g) {
-          DrawGlyph(p, QRect(r.center() - QPoint(extent, extent), QSize(2 * extent, 2 * extent)), g, text_color);
+          DrawGlyph(p, QRect(r.center() - QPoint(extent, extent), QSize(2 * extent, 2 * extent)), g,
+                    text_color);
         };
         arrow(z.rect[kZoneLeftArrow], Glyph::kArrowLeft);
         arrow(z.rect[kZoneRightArrow], Glyph::kArrowRight);
@@ -509,7 +542,8 @@ void TJXCalendar::paintEvent(QPaintEvent*) {
       p.setPen(ToQColor(zqbase::clBtnText));
       p.drawText(r.translated(shift, shift), Qt::AlignCenter | Qt::TextSingleLine, text);
     };
-    if (styles_ & csToday) draw_button(kZoneTodayButton, text_today_.isEmpty() ? "Today" : text_today_);
+    if (styles_ & csToday)
+      draw_button(kZoneTodayButton, text_today_.isEmpty() ? "Today" : text_today_);
     if (styles_ & csNone) draw_button(kZoneNoneButton, text_none_.isEmpty() ? "None" : text_none_);
 
     if (!(styles_ & csDays)) return;
@@ -542,7 +576,8 @@ void TJXCalendar::paintEvent(QPaintEvent*) {
     for (int cell = 0; cell < 42; ++cell) {
       const double day = first_cell_ + cell;
       const zqbase::DateParts d = zqbase::DecodeDate(day);
-      const int which = d.month == shown.month && d.year == shown.year ? 1 : (day < displayed_ ? 0 : 2);
+      const int which =
+          d.month == shown.month && d.year == shown.year ? 1 : (day < displayed_ ? 0 : 2);
       if (which != 1 && !(styles_ & csRestDays)) continue;
       const QRect full = DayCellRect(cell);
       const QRect r(full.x(), full.y(), full.width() - 2, full.height());
@@ -563,7 +598,8 @@ void TJXCalendar::paintEvent(QPaintEvent*) {
     p.setFont(font());
     if (styles_ & (csToday | csNone)) {
       const QRect grid = z.rect[kZoneDays];
-      p.fillRect(QRect(grid.x(), BottomOf(grid) - 1, grid.width(), 1), ToQColor(zqbase::clBtnShadow));
+      p.fillRect(QRect(grid.x(), BottomOf(grid) - 1, grid.width(), 1),
+                 ToQColor(zqbase::clBtnShadow));
     }
   });
 }
@@ -627,7 +663,8 @@ void TJXMonthList::paintEvent(QPaintEvent*) {
       const zqbase::DateParts s = zqbase::DecodeDate(selected_);
       const bool inverted = selected_ != 0 && m.year == s.year && m.month == s.month;
       if (inverted) p.fillRect(r, palette().color(QPalette::WindowText));
-      p.setPen(inverted ? palette().color(QPalette::Window) : palette().color(QPalette::WindowText));
+      p.setPen(inverted ? palette().color(QPalette::Window)
+                        : palette().color(QPalette::WindowText));
       p.drawText(r, Qt::AlignCenter, MonthText(month, true));
     }
   });

@@ -87,8 +87,10 @@ TColor TJXColors::Colors(int index) const {
 
 void TJXColors::SetColors(int index, TColor color) {
   if (index < 0 || index >= kCount || colors_[index] == color) return;
-  if (global_) Shared().colors[index] = color;
-  else colors_[index] = color;
+  if (global_)
+    Shared().colors[index] = color;
+  else
+    colors_[index] = color;
   Changed(global_);
 }
 
@@ -150,7 +152,8 @@ bool TJXColors::SetData(std::string_view data) {
   if (data.size() != kDataSize) return false;
   for (int i = 0; i < kCount; ++i) {
     uint32_t v = 0;
-    for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(static_cast<uint8_t>(data[i * 4 + b])) << (8 * b);
+    for (int b = 0; b < 4; ++b)
+      v |= static_cast<uint32_t>(static_cast<uint8_t>(data[i * 4 + b])) << (8 * b);
     colors_[i] = static_cast<TColor>(v);
   }
   Changed(false);
@@ -161,7 +164,8 @@ void TJXColors::Changed(bool global) {
   if (global) {
     const auto members = Shared().members;  // a callback may free a palette
     for (TJXColors* c : members) {
-      if (std::find(Shared().members.begin(), Shared().members.end(), c) == Shared().members.end()) continue;
+      if (std::find(Shared().members.begin(), Shared().members.end(), c) == Shared().members.end())
+        continue;
       c->colors_ = Shared().colors;
       c->Changed(false);
     }
@@ -251,7 +255,9 @@ void TJXProColorBox::ApplyAutoSize() {
   if (auto_size_) resize(AutoSizeValue());
 }
 
-ColorBoxLayout TJXProColorBox::Layout() const { return LayoutColorBox(width(), height(), BandHeight()); }
+ColorBoxLayout TJXProColorBox::Layout() const {
+  return LayoutColorBox(width(), height(), BandHeight());
+}
 
 void TJXProColorBox::FontChanged() { ApplyAutoSize(); }
 
@@ -314,7 +320,8 @@ void TJXProColorBox::paintEvent(QPaintEvent*) {
       const QRect cell = l.CellRect(i);
       if (i == index) DrawEdge(p, cell, zqbase::kEdgeSunkenOuter, kBorderRect | kBorderMiddle);
       DrawEdge(p, cell.adjusted(3, 3, -3, -3), zqbase::kEdgeRaisedOuter, kBorderRect | kBorderFlat);
-      p.fillRect(cell.adjusted(4, 4, -4, -4), ToQColor(colors_ ? colors_->Colors(i) : zqbase::clBtnFace));
+      p.fillRect(cell.adjusted(4, 4, -4, -4),
+                 ToQColor(colors_ ? colors_->Colors(i) : zqbase::clBtnFace));
     }
     const int gap = l.GapTop();
     p.fillRect(QRect(0, gap + 4, l.width, 1), ToQColor(zqbase::clBtnShadow));

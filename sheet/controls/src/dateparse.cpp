@@ -54,7 +54,8 @@ bool SameText(const QString& token, const std::string& name) {
 
 int MonthOf(const QString& token, const uikit::LocaleInfo& locale) {
   for (int i = 0; i < 12; ++i) {
-    if (SameText(token, locale.short_month_names[i]) || SameText(token, locale.long_month_names[i]) ||
+    if (SameText(token, locale.short_month_names[i]) ||
+        SameText(token, locale.long_month_names[i]) ||
         SameText(token, locale.user_month_names[i]) ||
         SameText(token, locale.english_month_names[i])) {
       return i + 1;
@@ -80,7 +81,8 @@ std::string OrderLetters(std::string_view format, std::string_view set) {
 }
 
 double ParseDate(std::string_view text, const uikit::LocaleInfo& locale) {
-  const QString trimmed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+  const QString trimmed =
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
   if (trimmed.isEmpty()) return 0;
   std::string order = OrderLetters(locale.long_date_format, "DMY");
   const zqbase::DateParts today = zqbase::DecodeDate(uikit::Today());
@@ -102,9 +104,15 @@ double ParseDate(std::string_view text, const uikit::LocaleInfo& locale) {
     char letter = *n >= 1000 ? 'Y' : order.front();
     if (*n > 12 && letter != 'Y') letter = 'D';
     switch (letter) {
-      case 'D': day = *n; break;
-      case 'M': month = *n; break;
-      default: year = *n; break;
+      case 'D':
+        day = *n;
+        break;
+      case 'M':
+        month = *n;
+        break;
+      default:
+        year = *n;
+        break;
     }
     RemoveLetter(order, letter);
   }
@@ -118,7 +126,8 @@ double ParseDate(std::string_view text, const uikit::LocaleInfo& locale) {
 }
 
 double ParseTime(std::string_view text, const uikit::LocaleInfo& locale) {
-  const QString trimmed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+  const QString trimmed =
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
   if (trimmed.isEmpty()) return 0;
   std::string order = OrderLetters(locale.long_time_format, "HMNSZ");
   int hour = 0, minute = 0, second = 0, msec = 0;
@@ -141,11 +150,19 @@ double ParseTime(std::string_view text, const uikit::LocaleInfo& locale) {
     const std::optional<int> n = ValueOf(token.text);
     if (!n) return 0;  // a number too large to be any part of a time
     switch (order.front()) {
-      case 'H': hour = *n; break;
+      case 'H':
+        hour = *n;
+        break;
       case 'M':
-      case 'N': minute = *n; break;
-      case 'S': second = *n; break;
-      default: msec = *n; break;
+      case 'N':
+        minute = *n;
+        break;
+      case 'S':
+        second = *n;
+        break;
+      default:
+        msec = *n;
+        break;
     }
     order.erase(0, 1);
   }

@@ -31,7 +31,8 @@ int RoundClamped(double value) {
   if (std::isnan(value)) return 0;
   const double lo = std::numeric_limits<int32_t>::min();
   const double hi = std::numeric_limits<int32_t>::max();
-  return zqbase::RoundToInt32(std::clamp(value, lo, hi)).value_or(value < 0 ? INT32_MIN : INT32_MAX);
+  return zqbase::RoundToInt32(std::clamp(value, lo, hi))
+      .value_or(value < 0 ? INT32_MIN : INT32_MAX);
 }
 
 }  // namespace
@@ -39,12 +40,16 @@ int RoundClamped(double value) {
 // --- framework ------------------------------------------------------------------
 
 TJXEditFramework::TJXEditFramework(QWidget* parent)
-    : TControlOf<QLineEdit>(parent), timer_([this](int) {
-        if (edit_button_ == TJXEditButton::ebSpinner && (pressed_part_ == kSpinUp || pressed_part_ == kSpinDown) &&
-            RepeatDue(repeat_counter_, true)) {
-          DoButton(pressed_part_);
-        }
-      }, this) {
+    : TControlOf<QLineEdit>(parent),
+      timer_(
+          [this](int) {
+            if (edit_button_ == TJXEditButton::ebSpinner &&
+                (pressed_part_ == kSpinUp || pressed_part_ == kSpinDown) &&
+                RepeatDue(repeat_counter_, true)) {
+              DoButton(pressed_part_);
+            }
+          },
+          this) {
   setMouseTracking(true);
   ApplyMargins();
 }
@@ -105,17 +110,25 @@ void TJXEditFramework::focusInEvent(QFocusEvent* event) {
 
 void TJXEditFramework::DoEnter() {
   // Qt selects all only for Tab; the library for any entry but a click.
-  if (auto_select_ && focus_reason_ != Qt::MouseFocusReason) selectAll();
-  else if (!auto_select_ && focus_reason_ != Qt::MouseFocusReason) deselect();
+  if (auto_select_ && focus_reason_ != Qt::MouseFocusReason)
+    selectAll();
+  else if (!auto_select_ && focus_reason_ != Qt::MouseFocusReason)
+    deselect();
   TControlOf<QLineEdit>::DoEnter();
 }
 
 void TJXEditFramework::ApplyMargins() {
   int left = 0, right = 0;
   switch (alignment_) {
-    case TAlignment::taLeftJustify: left = indent_; break;
-    case TAlignment::taRightJustify: right = indent_; break;
-    case TAlignment::taCenter: left = right = indent_; break;
+    case TAlignment::taLeftJustify:
+      left = indent_;
+      break;
+    case TAlignment::taRightJustify:
+      right = indent_;
+      break;
+    case TAlignment::taCenter:
+      left = right = indent_;
+      break;
   }
   if (edit_button_ != TJXEditButton::ebNone) right += DropButtonWidth();
   setTextMargins(left, 0, right, 0);
@@ -127,7 +140,8 @@ QRect TJXEditFramework::ButtonRect() const {
   const int right = inner.x() + inner.width();
   int system_width = 0, flat_width = 0;
   DropButtonWidths(system_width, flat_width);
-  if (FlatLookInstalled()) return QRect(right - flat_width + 1, inner.y(), flat_width - 1, inner.height());
+  if (FlatLookInstalled())
+    return QRect(right - flat_width + 1, inner.y(), flat_width - 1, inner.height());
   return QRect(right - system_width, inner.y(), system_width, inner.height());
 }
 
@@ -153,9 +167,10 @@ bool TJXEditFramework::DoButton(TJXButtonType part) {
 }
 
 void TJXEditFramework::Press(TJXButtonType part, bool mouse, bool hold) {
-  const bool allowed = (edit_button_ == TJXEditButton::ebCombo && part == kDropDownPart) ||
-                       (edit_button_ == TJXEditButton::ebExtra && part == kExtraPart) ||
-                       (edit_button_ == TJXEditButton::ebSpinner && (part == kSpinUp || part == kSpinDown));
+  const bool allowed =
+      (edit_button_ == TJXEditButton::ebCombo && part == kDropDownPart) ||
+      (edit_button_ == TJXEditButton::ebExtra && part == kExtraPart) ||
+      (edit_button_ == TJXEditButton::ebSpinner && (part == kSpinUp || part == kSpinDown));
   if (!allowed) return;
   action_running_ = true;
   capture_lost_ = false;
@@ -192,10 +207,12 @@ void TJXEditFramework::KeyDown(uikit::Word& key, uikit::TShiftState shift) {
     const int part = key == uikit::VK_UP ? kSpinUp : kSpinDown;
     key = 0;
     Press(part, false, true);
-  } else if (edit_button_ == TJXEditButton::ebCombo && keys == uikit::ssAlt && key == uikit::VK_DOWN) {
+  } else if (edit_button_ == TJXEditButton::ebCombo && keys == uikit::ssAlt &&
+             key == uikit::VK_DOWN) {
     key = 0;
     Press(kDropDownPart, false, false);
-  } else if (edit_button_ == TJXEditButton::ebExtra && keys == uikit::ssCtrl && key == uikit::VK_RETURN) {
+  } else if (edit_button_ == TJXEditButton::ebExtra && keys == uikit::ssCtrl &&
+             key == uikit::VK_RETURN) {
     key = 0;
     Press(kExtraPart, false, false);
   }
@@ -218,7 +235,8 @@ void TJXEditFramework::mousePressEvent(QMouseEvent* event) {
       event->accept();
       if (!hasFocus()) setFocus(Qt::MouseFocusReason);
       int part = edit_button_ == TJXEditButton::ebCombo ? kDropDownPart : kExtraPart;
-      if (edit_button_ == TJXEditButton::ebSpinner) part = p.y() < height() / 2 ? kSpinUp : kSpinDown;
+      if (edit_button_ == TJXEditButton::ebSpinner)
+        part = p.y() < height() / 2 ? kSpinUp : kSpinDown;
       Press(part, true, true);
       return;
     }
@@ -265,8 +283,10 @@ void TJXEditFramework::mouseMoveEvent(QMouseEvent* event) {
 
 void TJXEditFramework::focusOutEvent(QFocusEvent* event) {
   uikit::Guarded([&] {
-    if (action_running_) capture_lost_ = true;  // a drop-down took the mouse and keys
-    else SetPressedPart(-1);
+    if (action_running_)
+      capture_lost_ = true;  // a drop-down took the mouse and keys
+    else
+      SetPressedPart(-1);
   });
   TControlOf<QLineEdit>::focusOutEvent(event);
 }
@@ -342,10 +362,12 @@ void TJXEditFramework::PaintButton(QPainter& p) {
       DrawFrameControl(p, part.rect, part.kind, state | (enabled ? 0 : kFrameInactive));
     } else if (!enabled) {
       p.fillRect(part.rect, ToQColor(zqbase::clBtnFace));
-      DrawFrameControl(p, part.rect.adjusted(2, 2, -2, -2), part.kind, state | kFrameFlat | kFrameInactive);
+      DrawFrameControl(p, part.rect.adjusted(2, 2, -2, -2), part.kind,
+                       state | kFrameFlat | kFrameInactive);
     } else if (hot) {
       DrawFrameControl(p, part.rect, part.kind, state | kFrameFlat);
-      DrawEdge(p, part.rect, pressed ? zqbase::kEdgeSunkenOuter : zqbase::kEdgeRaisedInner, kBorderRect);
+      DrawEdge(p, part.rect, pressed ? zqbase::kEdgeSunkenOuter : zqbase::kEdgeRaisedInner,
+               kBorderRect);
     } else {
       p.fillRect(part.rect, ToQColor(zqbase::clBtnFace));
       DrawFrameControl(p, part.rect.adjusted(1, 1, -1, -1), part.kind, state | kFrameFlat);
@@ -356,14 +378,16 @@ void TJXEditFramework::PaintButton(QPainter& p) {
 // --- typed edit -------------------------------------------------------------------
 
 TJXCustomEdit::TJXCustomEdit(QWidget* parent) : TJXEditFramework(parent) {
-  QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString&) { uikit::Guarded([&] { Change(); }); });
+  QObject::connect(this, &QLineEdit::textChanged, this,
+                   [this](const QString&) { uikit::Guarded([&] { Change(); }); });
   ApplyAutoButton();
 }
 
 void TJXCustomEdit::ApplyAutoButton() {
   if (!(options_ & eoAutoButton)) return;
   TJXEditButton button = TJXEditButton::ebNone;
-  if (edit_type_ == TJXEditType::etInteger || edit_type_ == TJXEditType::etFloat) button = TJXEditButton::ebSpinner;
+  if (edit_type_ == TJXEditType::etInteger || edit_type_ == TJXEditType::etFloat)
+    button = TJXEditButton::ebSpinner;
   if (edit_type_ == TJXEditType::etDate) button = TJXEditButton::ebCombo;
   TJXEditFramework::SetEditButton(button);
 }
@@ -466,8 +490,10 @@ void TJXCustomEdit::Parse() {
     case TJXEditType::etInteger: {
       int_value_ = 0;
       std::optional<double> v;
-      if (auto i = zqbase::TryStrToInt(text)) v = *i;
-      else v = zqbase::TryStrToFloat(text, fs);
+      if (auto i = zqbase::TryStrToInt(text))
+        v = *i;
+      else
+        v = zqbase::TryStrToFloat(text, fs);
       if (v && std::isfinite(*v)) int_value_ = RoundClamped(Limited(*v));
       break;
     }
@@ -482,9 +508,12 @@ void TJXCustomEdit::Parse() {
       break;
     case TJXEditType::etDate: {
       const QString t = this->text().trimmed();
-      if (t.compare(cal_none_, Qt::CaseInsensitive) == 0) date_time_ = 0;
-      else if (!cal_today_.isEmpty() && t.compare(cal_today_, Qt::CaseInsensitive) == 0) date_time_ = uikit::Today();
-      else date_time_ = ParseDate(text);
+      if (t.compare(cal_none_, Qt::CaseInsensitive) == 0)
+        date_time_ = 0;
+      else if (!cal_today_.isEmpty() && t.compare(cal_today_, Qt::CaseInsensitive) == 0)
+        date_time_ = uikit::Today();
+      else
+        date_time_ = ParseDate(text);
       break;
     }
     case TJXEditType::etString:
@@ -498,23 +527,38 @@ void TJXCustomEdit::FormatText() {
     std::string format = format_.toStdString();
     if (format.empty() || editing) {
       switch (edit_type_) {
-        case TJXEditType::etInteger: format = "0"; break;
-        case TJXEditType::etFloat: format = "0.##"; break;
-        case TJXEditType::etTime: format = "t"; break;
-        default: format = "ddddd"; break;
+        case TJXEditType::etInteger:
+          format = "0";
+          break;
+        case TJXEditType::etFloat:
+          format = "0.##";
+          break;
+        case TJXEditType::etTime:
+          format = "t";
+          break;
+        default:
+          format = "ddddd";
+          break;
       }
     }
     const zqbase::FormatSettings fs = Settings();
     QString shown;
     try {
       switch (edit_type_) {
-        case TJXEditType::etInteger: shown = QString::fromStdString(zqbase::FormatFloat(format, int_value_, fs)); break;
-        case TJXEditType::etFloat: shown = QString::fromStdString(zqbase::FormatFloat(format, float_value_, fs)); break;
-        case TJXEditType::etDate:
-          shown = std::trunc(date_time_) == 0 ? cal_none_
-                                               : QString::fromStdString(zqbase::FormatDateTime(format, date_time_, fs));
+        case TJXEditType::etInteger:
+          shown = QString::fromStdString(zqbase::FormatFloat(format, int_value_, fs));
           break;
-        default: shown = QString::fromStdString(zqbase::FormatDateTime(format, date_time_, fs)); break;
+        case TJXEditType::etFloat:
+          shown = QString::fromStdString(zqbase::FormatFloat(format, float_value_, fs));
+          break;
+        case TJXEditType::etDate:
+          shown = std::trunc(date_time_) == 0
+                      ? cal_none_
+                      : QString::fromStdString(zqbase::FormatDateTime(format, date_time_, fs));
+          break;
+        default:
+          shown = QString::fromStdString(zqbase::FormatDateTime(format, date_time_, fs));
+          break;
       }
     } catch (const std::exception&) {
       shown.clear();  // a value the formatter cannot show
@@ -548,9 +592,12 @@ bool TJXCustomEdit::DoButton(TJXButtonType part) {
   const bool run = TJXEditFramework::DoButton(part);
   if (!run) return false;
   try {
-    if (part == kDropDownPart) DropDown();
-    else if (part == kExtraPart) ExtraButton();
-    else Spin(part == kSpinUp);
+    if (part == kDropDownPart)
+      DropDown();
+    else if (part == kExtraPart)
+      ExtraButton();
+    else
+      Spin(part == kSpinUp);
   } catch (const std::exception&) {
     return false;
   }
@@ -594,7 +641,9 @@ void TJXCustomEdit::KeyPress(char16_t& key) {
   const auto is_digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
   bool ok = true;
   switch (edit_type_) {
-    case TJXEditType::etInteger: ok = key == u'-' || is_digit(key); break;
+    case TJXEditType::etInteger:
+      ok = key == u'-' || is_digit(key);
+      break;
     case TJXEditType::etFloat:
       ok = key == u'-' || key == u'+' || key == u'E' || key == u'e' || is_digit(key) ||
            key == static_cast<char16_t>(uikit::LocaleInfo::Current().decimal_separator);
@@ -604,7 +653,8 @@ void TJXCustomEdit::KeyPress(char16_t& key) {
       ok = !c.isLetter() || QStringView(u"AaMmPp").contains(c);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (!ok) key = 0;
 }

@@ -50,7 +50,9 @@ Globals& G() {
   return g;
 }
 
-void StoreWord(QWidget* w, uint32_t word) { w->setProperty(kStateProperty, QVariant::fromValue(word)); }
+void StoreWord(QWidget* w, uint32_t word) {
+  w->setProperty(kStateProperty, QVariant::fromValue(word));
+}
 
 // Fetches the class flags once; false for widgets that keep no word.
 bool InitWord(QWidget* w) {
@@ -88,8 +90,10 @@ bool FlatFilter::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::HoverEnter:
       case QEvent::HoverMove: {
         const QPoint p = static_cast<QHoverEvent*>(event)->position().toPoint();
-        if (InFrameBand(w, p)) ChangeFlatState(w, kFlatMouseOnFrame, kFlatMouseInClient);
-        else ChangeFlatState(w, kFlatMouseInClient, kFlatMouseOnFrame);
+        if (InFrameBand(w, p))
+          ChangeFlatState(w, kFlatMouseOnFrame, kFlatMouseInClient);
+        else
+          ChangeFlatState(w, kFlatMouseInClient, kFlatMouseOnFrame);
         break;
       }
       case QEvent::HoverLeave:
@@ -135,11 +139,16 @@ FlatClass FlatClassOf(const QWidget* w) {
 uint32_t FlatClassFlags(FlatClass cls) {
   switch (cls) {
     case FlatClass::kEdit:
-    case FlatClass::kComboList: return 0x400000;
-    case FlatClass::kPushButton: return 0x1800000;
-    case FlatClass::kOtherButton: return 0xC00000;
-    case FlatClass::kComboBox: return 0x900000;
-    default: return 0;
+    case FlatClass::kComboList:
+      return 0x400000;
+    case FlatClass::kPushButton:
+      return 0x1800000;
+    case FlatClass::kOtherButton:
+      return 0xC00000;
+    case FlatClass::kComboBox:
+      return 0x900000;
+    default:
+      return 0;
   }
 }
 
@@ -173,10 +182,10 @@ void InstallFlatLook() {
   QApplication::setStyle(new TJXFlatStyle(QStyleFactory::create(g.saved_style)));
   g.filter = new FlatFilter;
   qApp->installEventFilter(g.filter);
-  g.app_state = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, g.filter,
-                                 [](Qt::ApplicationState state) {
-                                   uikit::Guarded([&] { SetFlatAppActive(state == Qt::ApplicationActive); });
-                                 });
+  g.app_state = QObject::connect(
+      qApp, &QGuiApplication::applicationStateChanged, g.filter, [](Qt::ApplicationState state) {
+        uikit::Guarded([&] { SetFlatAppActive(state == Qt::ApplicationActive); });
+      });
   g.app_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
   g.installed = true;
 }
@@ -198,7 +207,8 @@ bool FlatLookInstalled() { return G().installed; }
 int FlatDropButtonWidth(int system_width) { return std::min(14, system_width); }
 
 void DropButtonWidths(int& system_width, int& flat_width) {
-  system_width = QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+  system_width =
+      QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
   flat_width = FlatDropButtonWidth(system_width);
 }
 
@@ -269,8 +279,10 @@ int FlatWindowCount() {
 QRect DrawFlatFrame(QPainter& p, const QRect& rect, bool enabled, bool hot) {
   QRect r = rect;
   if (enabled) {
-    if (hot) DrawEdge(p, r, zqbase::kEdgeSunkenOuter, kBorderRect | kBorderAdjust);
-    else DrawEdge(p, r, zqbase::kEdgeRaisedInner, kBorderRect | kBorderFlat | kBorderAdjust);
+    if (hot)
+      DrawEdge(p, r, zqbase::kEdgeSunkenOuter, kBorderRect | kBorderAdjust);
+    else
+      DrawEdge(p, r, zqbase::kEdgeRaisedInner, kBorderRect | kBorderFlat | kBorderAdjust);
     DrawEdge(p, r, zqbase::kEdgeRaisedInner, kBorderRect | kBorderFlat | kBorderAdjust);
   } else {
     DrawEdge(p, r, zqbase::kEdgeRaisedInner, kBorderRect | kBorderFlat | kBorderAdjust);
@@ -288,7 +300,8 @@ bool Keeps(const QWidget* w) { return w && (FlatState(w) & kFlatInitialised); }
 // The background of a control with a word: its own colour while enabled,
 // the button face while disabled (from the moment it is created disabled).
 QBrush FlatBackground(const QStyleOption* option) {
-  if (option->state & QStyle::State_Enabled) return option->palette.brush(QPalette::Active, QPalette::Base);
+  if (option->state & QStyle::State_Enabled)
+    return option->palette.brush(QPalette::Active, QPalette::Base);
   return ToQColor(zqbase::clBtnFace);
 }
 
@@ -321,8 +334,8 @@ void TJXFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void TJXFlatStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                               const QWidget* widget) const {
+void TJXFlatStyle::drawControl(ControlElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
   if (element == CE_ShapedFrame && FlatClassOf(widget) == FlatClass::kListBox) {
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
     if (frame && frame->frameShape != QFrame::NoFrame) {
@@ -352,8 +365,10 @@ void TJXFlatStyle::drawComplexControl(ComplexControl control, const QStyleOption
   const auto* combo = qobject_cast<const QComboBox*>(widget);
   const bool dropped = combo && combo->view() && combo->view()->isVisible();
   if (enabled && hot) {
-    DrawFrameControl(*painter, button, kFrameScroll, kScrollComboBox | kFrameFlat | (dropped ? kFramePushed : 0));
-    DrawEdge(*painter, button, dropped ? zqbase::kEdgeSunkenOuter : zqbase::kEdgeRaisedInner, kBorderRect);
+    DrawFrameControl(*painter, button, kFrameScroll,
+                     kScrollComboBox | kFrameFlat | (dropped ? kFramePushed : 0));
+    DrawEdge(*painter, button, dropped ? zqbase::kEdgeSunkenOuter : zqbase::kEdgeRaisedInner,
+             kBorderRect);
   } else {
     painter->fillRect(button, ToQColor(zqbase::clBtnFace));
     const int shrink = enabled ? 1 : 2;
@@ -361,8 +376,9 @@ void TJXFlatStyle::drawComplexControl(ComplexControl control, const QStyleOption
                      kScrollComboBox | kFrameFlat | (enabled ? 0 : kFrameInactive));
   }
   if (system_width > flat_width) {
-    painter->fillRect(QRect(right - system_width, inner.y(), system_width - flat_width, inner.height()),
-                      ToQColor(enabled ? zqbase::clBtnHighlight : zqbase::clBtnFace));
+    painter->fillRect(
+        QRect(right - system_width, inner.y(), system_width - flat_width, inner.height()),
+        ToQColor(enabled ? zqbase::clBtnHighlight : zqbase::clBtnFace));
   }
 }
 

@@ -34,7 +34,8 @@ TJXPickList::TJXPickList(QWidget* parent) : TControlOf<QComboBox>(parent) {
   SetStyle(TComboBoxStyle::csDropDown);
   setInsertPolicy(QComboBox::NoInsert);
   // Picking an item in the list is a click.
-  QObject::connect(this, &QComboBox::activated, this, [this](int) { uikit::Guarded([&] { Click(); }); });
+  QObject::connect(this, &QComboBox::activated, this,
+                   [this](int) { uikit::Guarded([&] { Click(); }); });
 }
 
 void TJXPickList::SetStyle(TComboBoxStyle style) {
@@ -93,7 +94,8 @@ void TJXPickList::CloseUp() {
 
 void TJXPickList::KeyDown(uikit::Word& key, uikit::TShiftState shift) {
   TControlOf<QComboBox>::KeyDown(key, shift);
-  if (!DroppedDown() && !(shift & uikit::kKeyShifts) && (key == uikit::VK_UP || key == uikit::VK_DOWN)) {
+  if (!DroppedDown() && !(shift & uikit::kKeyShifts) &&
+      (key == uikit::VK_UP || key == uikit::VK_DOWN)) {
     key = 0;  // with the list closed the arrows do not change the selection
   }
 }
@@ -111,7 +113,13 @@ void TJXPickList::KeyPress(char16_t& key) {
   if (key != 0 && key != u'\b' && (style_ == TComboBoxStyle::csDropDown || simple)) {
     QPointer<TJXPickList> self = this;
     QMetaObject::invokeMethod(
-        this, [self] { uikit::Guarded([&] { if (self) self->AutoComplete(); }); }, Qt::QueuedConnection);
+        this,
+        [self] {
+          uikit::Guarded([&] {
+            if (self) self->AutoComplete();
+          });
+        },
+        Qt::QueuedConnection);
   }
 }
 
@@ -136,10 +144,12 @@ class PickDelegate : public QStyledItemDelegate {
  public:
   explicit PickDelegate(TJXProPickBox* box) : QStyledItemDelegate(box), box_(box) {}
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     uikit::Guarded([&] {
       const bool selected = option.state & QStyle::State_Selected;
-      painter->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+      painter->fillRect(option.rect,
+                        option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
       painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
       if (box_) box_->DrawItem(*painter, option.rect, index.row(), selected);
     });
@@ -209,7 +219,8 @@ void TJXProPickBox::Refill() {
 }
 
 void TJXProPickBox::DrawItem(QPainter& painter, const QRect& rect, int index, bool) {
-  painter.drawText(rect.adjusted(Indent() + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, itemText(index));
+  painter.drawText(rect.adjusted(Indent() + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   itemText(index));
 }
 
 void TJXPickBox::SetItems(const QStringList& items) {
@@ -341,8 +352,10 @@ void TJXFontBox::SetSelFontSize(int size) {
 void TJXFontBox::SelFontChanged() {
   if (currentText() != sel_font_.family()) {
     const int i = FindItem(Items(), sel_font_.family(), -1, true);
-    if (i >= 0) setCurrentIndex(i);
-    else setEditText(sel_font_.family());
+    if (i >= 0)
+      setCurrentIndex(i);
+    else
+      setEditText(sel_font_.family());
   }
   if (outline_) outline_->SetFontStyles(StylesOf(sel_font_));
   if (size_box_) size_box_->SetFontSize(sel_font_.pointSize());
@@ -424,8 +437,10 @@ void TJXFontSizeBox::SetFontSize(int size) {
   size_ = size;
   const QString text = QString::number(size);
   const int i = FindItem(Items(), text, -1, true);
-  if (i >= 0) setCurrentIndex(i);
-  else setEditText(text);
+  if (i >= 0)
+    setCurrentIndex(i);
+  else
+    setEditText(text);
   if (font_box_) font_box_->SetSelFontSize(size);
 }
 
@@ -466,13 +481,16 @@ void TJXZoomBox::SetMax(int value) {
 }
 
 void TJXZoomBox::SetZoom(float value) {
-  value = std::clamp(value, static_cast<float>(std::min(min_, max_)), static_cast<float>(std::max(min_, max_)));
+  value = std::clamp(value, static_cast<float>(std::min(min_, max_)),
+                     static_cast<float>(std::max(min_, max_)));
   zoom_ = value;
   const zqbase::FormatSettings fs = uikit::LocaleInfo::Current().ToFormatSettings();
   const QString text = QString::fromStdString(zqbase::FormatFloat("0.##'%'", value, fs));
   const int i = FindItem(Items(), text, -1, true);
-  if (i >= 0) setCurrentIndex(i);
-  else setEditText(text);
+  if (i >= 0)
+    setCurrentIndex(i);
+  else
+    setEditText(text);
 }
 
 void TJXZoomBox::Click() {

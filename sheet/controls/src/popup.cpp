@@ -139,7 +139,8 @@ bool TJXPopupPanel::Popup(QWidget* anchor) {
   QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
   const QRect screen_rect = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
   QPointer<TJXPopupPanel> self = this;
-  const bool accepted = popup->Run(PopupPosition(anchor_rect, size, Alignment(), screen_rect), size);
+  const bool accepted =
+      popup->Run(PopupPosition(anchor_rect, size, Alignment(), screen_rect), size);
   if (!self) {
     // The panel was freed while popped up: that closes it accepted, and the
     // children it owned go with the window they were moved into.
@@ -188,7 +189,8 @@ bool TJXPopup::Run(QPoint pos, QSize size) {
   const auto deactivate = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loop,
                                            [self](Qt::ApplicationState state) {
                                              uikit::Guarded([&] {
-                                               if (self && state != Qt::ApplicationActive) self->Close(false);
+                                               if (self && state != Qt::ApplicationActive)
+                                                 self->Close(false);
                                              });
                                            });
   const auto quit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, [self] {
@@ -310,8 +312,8 @@ void TJXColorToolButton::mousePressEvent(QMouseEvent* event) {
   uikit::Guarded([&] {
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    const QRect arrow = style()->subControlRect(QStyle::CC_ToolButton, &option,
-                                                QStyle::SC_ToolButtonMenu, this);
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
     if (event->button() == Qt::LeftButton && arrow.contains(event->position().toPoint())) {
       event->accept();
       DropDown();

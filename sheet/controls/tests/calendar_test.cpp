@@ -1,9 +1,10 @@
+#include "jxctrls/calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <vector>
 
-#include "jxctrls/calendar.h"
 #include "uikit/locale.h"
 #include "widget_testing.h"
 #include "zqbase/format.h"
@@ -86,7 +87,8 @@ TEST(Calendar, ZonesAndAutoSize) {
   EXPECT_EQ(cal.size(), QSize(14 * cw + 35 + 4 * cw + 2, 7 * th + (th + 2 + 5) + 16 + th + 17));
   const QRect header = cal.ZoneRect(kZoneHeader);
   EXPECT_EQ(header.height(), th + 5);
-  EXPECT_EQ(cal.ZoneAt(cal.ZoneRect(kZoneRightArrow).center()), kZoneRightArrow);  // arrow over header
+  EXPECT_EQ(cal.ZoneAt(cal.ZoneRect(kZoneRightArrow).center()),
+            kZoneRightArrow);  // arrow over header
   EXPECT_EQ(cal.ZoneAt(header.center()), kZoneHeader);
   EXPECT_EQ(cal.ZoneAt(cal.ZoneRect(kZoneTodayButton).center()), kZoneTodayButton);
   EXPECT_EQ(cal.ZoneAt({0, 0}), kZoneNone);
@@ -198,7 +200,7 @@ TEST(Calendar, TheHeaderDropsAMonthListThatScrollsAndPicks) {
   widgettest::Release(&cal, first_row);
   EXPECT_EQ(cal.MonthList(), nullptr);
   EXPECT_EQ(zqbase::DecodeDate(cal.DisplayedDate()).month, 5);
-  EXPECT_EQ(cal.Date(), D(2004, 5, 15));  // with days, the list only shows the month
+  EXPECT_EQ(cal.Date(), D(2004, 5, 15));     // with days, the list only shows the month
   EXPECT_EQ(list->ScrollStep({5, -25}), 3);  // the list lives until the loop frees it
 
   TJXCalendar months;

@@ -1,9 +1,10 @@
+#include "jxctrls/colors.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "jxctrls/colors.h"
 #include "widget_testing.h"
 #include "zqqt/edges.h"
 
@@ -29,8 +30,8 @@ TEST(RepeatDue, SlowAndFastSchedules) {
   // From -10, fast (the spin buttons): 250 ms after the press, every 250 ms,
   // every 100 ms from 1.5 s, every 50 ms from 3 s (a tick is 50 ms).
   const std::vector<int> fast = FiringTicks(-10, true, 64);
-  EXPECT_EQ(fast, (std::vector<int>{5, 10, 15, 20, 25, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50,
-                                    52, 54, 56, 58, 60, 61, 62, 63, 64}));
+  EXPECT_EQ(fast, (std::vector<int>{5,  10, 15, 20, 25, 30, 32, 34, 36, 38, 40, 42, 44,
+                                    46, 48, 50, 52, 54, 56, 58, 60, 61, 62, 63, 64}));
   EXPECT_EQ(IMin(3, -2), -2);
   EXPECT_EQ(IMax(3, -2), 3);
 }
@@ -122,8 +123,8 @@ TEST(ColorBox, LayoutAndHitTest) {
     QPoint p;
     int hit;
   };
-  const Case cases[] = {{{0, 0}, 0},      {{143, 0}, 7},     {{0, 89}, 32},   {{0, 91}, -2},
-                        {{0, 99}, -2},    {{0, 100}, 40},    {{143, 135}, 55}, {{144, 5}, -2}};
+  const Case cases[] = {{{0, 0}, 0},   {{143, 0}, 7},  {{0, 89}, 32},    {{0, 91}, -2},
+                        {{0, 99}, -2}, {{0, 100}, 40}, {{143, 135}, 55}, {{144, 5}, -2}};
   for (const auto& c : cases) EXPECT_EQ(l.HitTest(c.p), c.hit) << c.p.x() << "," << c.p.y();
 }
 

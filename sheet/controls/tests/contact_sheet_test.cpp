@@ -73,7 +73,8 @@ TEST(ContactSheet, ControlsInTheirStates) {
     none.resize(120, 24);
     none.SetAutoText(u8"自动");
     int x = 10;
-    for (QWidget* w : std::initializer_list<QWidget*>{&spin, &date, &extra, &disabled, &colour, &none}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&spin, &date, &extra, &disabled, &colour, &none}) {
       w->ensurePolished();
       Place(p, w, {x, y}, x == 10 ? title : QString());
       x += 135;
@@ -129,8 +130,9 @@ TEST(ContactSheet, ControlsInTheirStates) {
   // The edit buttons three times larger, to check their pixels.
   const QImage strip = sheet.copy(QRect(8, 236, 260, 112));
   p.drawText(QPoint(190, 392), "edit buttons, x3");
-  p.drawImage(QPoint(190, 396), strip.scaled(strip.size() * 3 / 1, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                                    .copy(0, 0, 700, 300));
+  p.drawImage(QPoint(190, 396),
+              strip.scaled(strip.size() * 3 / 1, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                  .copy(0, 0, 700, 300));
 
   p.end();
   const std::string path = widgettest::SavePng(sheet, "controls-contact-sheet");

@@ -42,7 +42,9 @@ TEST(DateTextParsing, DatesFollowTheLocaleOrder) {
       {"dmy", "1/1/10000", 0},
   };
   for (const auto& c : cases) {
-    const LocaleInfo& l = std::string(c.locale) == "dmy" ? dmy : std::string(c.locale) == "mdy" ? mdy : ymd;
+    const LocaleInfo& l = std::string(c.locale) == "dmy"   ? dmy
+                          : std::string(c.locale) == "mdy" ? mdy
+                                                           : ymd;
     EXPECT_EQ(jx::ParseDate(c.text, l), c.expected) << c.locale << " " << c.text;
   }
 }

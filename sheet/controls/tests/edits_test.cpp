@@ -1,3 +1,5 @@
+#include "jxctrls/edits.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -5,7 +7,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "jxctrls/edits.h"
 #include "jxctrls/flatlook.h"
 #include "widget_testing.h"
 #include "zqbase/format.h"
@@ -97,8 +98,9 @@ TEST(JXEdit, SpinStepsAndTheRepeatScheduleOnTheTimer) {
     edit.Timer().Tick(0);
     if (edit.AsInteger() != before) steps_at.push_back(tick * 50);
   }
-  EXPECT_EQ(steps_at, (std::vector<int>{250, 500, 750, 1000, 1250, 1500, 1600, 1700, 1800, 1900, 2000, 2100,
-                                        2200, 2300, 2400, 2500, 2600, 2700, 2800, 2900, 3000, 3050, 3100}));
+  EXPECT_EQ(steps_at, (std::vector<int>{250,  500,  750,  1000, 1250, 1500, 1600, 1700,
+                                        1800, 1900, 2000, 2100, 2200, 2300, 2400, 2500,
+                                        2600, 2700, 2800, 2900, 3000, 3050, 3100}));
   widgettest::KeyUp(&edit, Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_FALSE(edit.Timer().IsActive(0));
   const int held = edit.AsInteger();

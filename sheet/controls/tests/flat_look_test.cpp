@@ -59,7 +59,8 @@ TEST(FlatLookWord, ChangesFollowTheClassFlags) {
   EXPECT_FALSE(c.joins_list);
 
   // Client to frame: the reasons swap, the window stays hot, nothing repaints.
-  c = ComputeFlatChange(edit | kFlatMouseInClient | kFlatHot, kFlatMouseOnFrame, kFlatMouseInClient, true);
+  c = ComputeFlatChange(edit | kFlatMouseInClient | kFlatHot, kFlatMouseOnFrame, kFlatMouseInClient,
+                        true);
   EXPECT_EQ(c.new_word, edit | kFlatMouseOnFrame | kFlatHot);
   EXPECT_TRUE(c.track_frame_leave);
   EXPECT_FALSE(c.repaint_frame || c.repaint_client || c.repaint_ring);
@@ -181,7 +182,7 @@ TEST_F(FlatLook, FramesShowTheStateInPixels) {
   EXPECT_EQ(widgettest::Grab(&edit).pixel(0, 10), Rgb(zqbase::clBtnFace));  // flat
   SetFlatForcedHot(&edit, true);
   const QImage hot = widgettest::Grab(&edit);
-  EXPECT_EQ(hot.pixel(0, 10), Rgb(zqbase::clBtnShadow));      // sunken outer
+  EXPECT_EQ(hot.pixel(0, 10), Rgb(zqbase::clBtnShadow));  // sunken outer
   EXPECT_EQ(hot.pixel(79, 10), Rgb(zqbase::clBtnHighlight));
   SetFlatForcedHot(&edit, false);
   // Created disabled: the disabled frame and the button face inside at once.

@@ -72,7 +72,8 @@ TEST(Goldens, ColourBoxDefaultWithTheAutomaticBandAndWithASelectedCell) {
 QImage EditButtonsRow() {
   std::vector<std::unique_ptr<TJXEdit>> edits;
   std::vector<QWidget*> widgets;
-  const TJXEditButton kinds[] = {TJXEditButton::ebSpinner, TJXEditButton::ebCombo, TJXEditButton::ebExtra};
+  const TJXEditButton kinds[] = {TJXEditButton::ebSpinner, TJXEditButton::ebCombo,
+                                 TJXEditButton::ebExtra};
   for (TJXEditButton kind : kinds) {
     for (int state = 0; state < 3; ++state) {
       auto edit = std::make_unique<TJXEdit>();
@@ -81,8 +82,10 @@ QImage EditButtonsRow() {
       edit->ensurePolished();
       if (state == 1) {
         // Hold the part down by the keyboard, as a user holding the key does.
-        if (kind == TJXEditButton::ebSpinner) widgettest::Key(edit.get(), Qt::Key_Down, Qt::ShiftModifier);
-        else SetFlatForcedHot(edit.get(), true);
+        if (kind == TJXEditButton::ebSpinner)
+          widgettest::Key(edit.get(), Qt::Key_Down, Qt::ShiftModifier);
+        else
+          SetFlatForcedHot(edit.get(), true);
       }
       if (state == 2) edit->setEnabled(false);
       widgets.push_back(edit.get());

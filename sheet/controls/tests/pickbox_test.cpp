@@ -1,3 +1,5 @@
+#include "jxctrls/pickbox.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,7 +9,6 @@
 #include <QTest>
 #include <memory>
 
-#include "jxctrls/pickbox.h"
 #include "widget_testing.h"
 #include "zqbase/graphics.h"
 
@@ -24,11 +25,12 @@ TEST(PickList, FindItemWrapsRoundAfterTheStart) {
     int expected;
   };
   const Case cases[] = {
-      {"ap", -1, false, 0}, {"ap", 0, false, 1}, {"ap", 1, false, 3}, {"ap", 3, false, 0},
-      {"apple", 0, true, 3}, {"apple", 3, true, 0}, {"APR", -1, false, 1}, {"x", -1, false, -1},
-      {"apple", 9, true, 0},
+      {"ap", -1, false, 0},  {"ap", 0, false, 1},   {"ap", 1, false, 3},
+      {"ap", 3, false, 0},   {"apple", 0, true, 3}, {"apple", 3, true, 0},
+      {"APR", -1, false, 1}, {"x", -1, false, -1},  {"apple", 9, true, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(FindItem(items, c.text, c.after, c.exact), c.expected) << c.text << c.after;
+  for (const auto& c : cases)
+    EXPECT_EQ(FindItem(items, c.text, c.after, c.exact), c.expected) << c.text << c.after;
   EXPECT_EQ(FindItem({}, "a", -1, false), -1);
 }
 

@@ -1,3 +1,5 @@
+#include "jxctrls/popup.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "jxctrls/popup.h"
 #include "widget_testing.h"
 #include "zqqt/edges.h"
 
@@ -92,7 +93,8 @@ TEST_F(PopupPanelTest, EscapeClosesUnacceptedAndEverythingReturns) {
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(child->parentWidget(), popup);
     EXPECT_EQ(popup->KeyboardChild(), child);
-    EXPECT_EQ(popup->geometry().topLeft(), anchor->mapToGlobal(QPoint(anchor->width() - popup->width(), anchor->height())));
+    EXPECT_EQ(popup->geometry().topLeft(),
+              anchor->mapToGlobal(QPoint(anchor->width() - popup->width(), anchor->height())));
     EXPECT_FALSE(panel->Popup(anchor));  // refused while popped up
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Escape);

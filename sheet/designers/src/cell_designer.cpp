@@ -1,11 +1,10 @@
 #include "zqdesigners/cell_designer.h"
 
-#include <algorithm>
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "borders_box.h"
 #include "jxctrls/edits.h"
@@ -152,7 +151,7 @@ void TZQCellDesigner::BuildLayoutPage() {
 }
 
 static QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint,
-                            DesignerGlyph glyph, QRect where) {
+                                DesignerGlyph glyph, QRect where) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setToolTip(QString::fromLatin1(hint));
@@ -180,9 +179,9 @@ void TZQCellDesigner::BuildBorderGroup() {
       {"SBVInternal", "Inside Vertical", QRect(153, 154, 24, 24)},
   };
   for (int side = 0; side < zq::kSideCount; ++side) {
-    QToolButton* button = GlyphButton(group, kSides[side].name, kSides[side].hint,
-                                         SideGlyph(static_cast<zq::TZQSide>(side)),
-                                         kSides[side].where);
+    QToolButton* button =
+        GlyphButton(group, kSides[side].name, kSides[side].hint,
+                    SideGlyph(static_cast<zq::TZQSide>(side)), kSides[side].where);
     button->setCheckable(true);
     // clicked fires for the user only; the new state decides on or off.
     connect(button, &QToolButton::clicked, this, [this, side](bool down) {
@@ -203,8 +202,7 @@ void TZQCellDesigner::BuildBorderGroup() {
       {"SBGrid", "No Border", DesignerGlyph::PresetNone, [this] { SetSides(0xFF, false); }},
       {"SBBorder", "External", DesignerGlyph::PresetOutline, [this] { SetSides(kOuter, true); }},
       {"SBInside", "Internal", DesignerGlyph::PresetInside, [this] { SetSides(kInside, true); }},
-      {"SBAll", "Internal", DesignerGlyph::PresetAll,
-       [this] { SetSides(kOuter | kInside, true); }},
+      {"SBAll", "Internal", DesignerGlyph::PresetAll, [this] { SetSides(kOuter | kInside, true); }},
   };
   int x = 60;
   for (const auto& preset : kPresets) {
@@ -413,8 +411,10 @@ void TZQCellDesigner::WriteProps(int group) {
       // Only the five styles the form shows; the others stay as they are.
       zq::TZQCellStyles styles = object_->Styles();
       for (auto& [box, style] : styles_) {
-        if (box->isChecked()) styles |= zq::CellStyleBit(style);
-        else styles &= static_cast<zq::TZQCellStyles>(~zq::CellStyleBit(style));
+        if (box->isChecked())
+          styles |= zq::CellStyleBit(style);
+        else
+          styles &= static_cast<zq::TZQCellStyles>(~zq::CellStyleBit(style));
       }
       object_->SetStyles(styles);
       break;

@@ -2,8 +2,8 @@
 // format text with its display and edit parts, and the sample that shows
 // what the display format does.
 #include <QLabel>
-#include <QTabBar>
 #include <QStringList>
+#include <QTabBar>
 #include <algorithm>
 #include <exception>
 
@@ -111,7 +111,9 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* caption, QRect w
   return box;
 }
 
-QVariant ClassData(zq::TZQClass cls) { return QVariant::fromValue(reinterpret_cast<quintptr>(cls)); }
+QVariant ClassData(zq::TZQClass cls) {
+  return QVariant::fromValue(reinterpret_cast<quintptr>(cls));
+}
 zq::TZQClass DataClass(const QVariant& data) {
   return reinterpret_cast<zq::TZQClass>(data.value<quintptr>());
 }
@@ -162,7 +164,8 @@ void TZQCellDesigner::BuildControlPage() {
   manual->setGeometry(300, 17, 25, 22);
   connect(edit_classes_, &QComboBox::activated, this,
           [this] { uikit::Guarded([&] { EditClassChanged(); }); });
-  connect(manual, &QToolButton::clicked, this, [this] { uikit::Guarded([&] { SBManualClick(); }); });
+  connect(manual, &QToolButton::clicked, this,
+          [this] { uikit::Guarded([&] { SBManualClick(); }); });
 
   edit_format_group_ = Group(page, "GBEditFormat", " Edit Format ", QRect(6, 180, 334, 70));
   // A page control whose tab row is out of view: code switches its pages.
@@ -262,13 +265,16 @@ void TZQCellDesigner::UpdateEditFormat() {
   }
   edit_pages_->setCurrentIndex(page);
   edit_format_group_->show();
-  if (edit_pages_->widget(page)->objectName() == "NumEdit") NumEditEnter();
-  else DateTimeEditEnter();
+  if (edit_pages_->widget(page)->objectName() == "NumEdit")
+    NumEditEnter();
+  else
+    DateTimeEditEnter();
 }
 
 void TZQCellDesigner::LoadFormats() {
   QStringList displays;
-  zqbase::StringList* formats = cell_class_ != nullptr ? zq::GetManager().Formats(cell_class_) : nullptr;
+  zqbase::StringList* formats =
+      cell_class_ != nullptr ? zq::GetManager().Formats(cell_class_) : nullptr;
   if (formats != nullptr) {
     for (int i = 0; i < formats->Count(); ++i)
       displays << QString::fromStdString(DisplayPart((*formats)[i]));

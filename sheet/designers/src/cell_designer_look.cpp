@@ -24,7 +24,7 @@ QColor ToQColor(zq::TColor color) {
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect where,
-                QWidget* buddy = nullptr) {
+                  QWidget* buddy = nullptr) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   if (name != nullptr) label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(where);
@@ -86,7 +86,8 @@ class SheetUpdate {
   zq::TZQSheet& sheet_;
 };
 
-const char* const kGroupNames[] = {"Control", "Layout", "Color", "Font", "Border", "Frame", "Styles"};
+const char* const kGroupNames[] = {"Control", "Layout", "Color", "Font",
+                                   "Border",  "Frame",  "Styles"};
 
 }  // namespace
 
@@ -152,7 +153,8 @@ void TZQCellDesigner::BuildFontPage() {
   et_color_ = ColorEdit(page, "ETColor", zqbase::clBlack, QRect(276, 100, 62, 22));
   MakeLabel(page, nullptr, "&Normal text color:", QRect(172, 103, 104, 16), et_color_);
   ee_color_ = ColorEdit(page, "EEColor", zqbase::clRed, QRect(276, 124, 62, 22));
-  label_error_text_ = MakeLabel(page, "LabelErrorText", "&Error text color:", QRect(172, 127, 104, 16), ee_color_);
+  label_error_text_ =
+      MakeLabel(page, "LabelErrorText", "&Error text color:", QRect(172, 127, 104, 16), ee_color_);
 
   // A row picked in the list is a pick in the font box.
   connect(font_list_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -307,10 +309,10 @@ void TZQCellDesigner::LoadBasedOn() {
     lb_styles_->addItem(QString::fromStdString(style->Alias()));
     based_on_items_.push_back(style);
   }
-  const auto found = std::find(based_on_items_.begin() + 1, based_on_items_.end(), cell->GetBasedOn());
-  lb_styles_->setCurrentRow(found != based_on_items_.end()
-                                ? static_cast<int>(found - based_on_items_.begin())
-                                : 0);
+  const auto found =
+      std::find(based_on_items_.begin() + 1, based_on_items_.end(), cell->GetBasedOn());
+  lb_styles_->setCurrentRow(
+      found != based_on_items_.end() ? static_cast<int>(found - based_on_items_.begin()) : 0);
   filling_styles_ = false;
   LBStylesClick();
 }

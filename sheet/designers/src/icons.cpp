@@ -72,8 +72,8 @@ class Pen {
   }
   // Text centred in (x, y, w, h), in a pixel size on the 16-unit grid.
   void Text(const QString& text, int x, int y, int w, int h, const QColor& c, int px,
-            bool bold = false, bool italic = false, bool underline = false,
-            bool strike = false, bool serif = false) {
+            bool bold = false, bool italic = false, bool underline = false, bool strike = false,
+            bool serif = false) {
     QFont font(serif ? "DejaVu Serif" : "DejaVu Sans");
     font.setPixelSize(px);
     font.setBold(bold);
@@ -112,8 +112,10 @@ class Pen {
   // An arrow head pointing in (dx, dy) with its tip at (x, y).
   void Head(int x, int y, int dx, int dy, const QColor& c) {
     for (int i = 0; i < 3; ++i) {
-      if (dx != 0) VLine(x - dx * i, y - i, y + i, c);
-      else HLine(x - i, x + i, y - dy * i, c);
+      if (dx != 0)
+        VLine(x - dx * i, y - i, y + i, c);
+      else
+        HLine(x - i, x + i, y - dy * i, c);
     }
   }
 
@@ -147,7 +149,14 @@ void VerticalBars(Pen& g, Qt::Alignment align) {
 // solid. Bits: left, top, right, bottom, inside vertical, inside horizontal,
 // diagonal up, diagonal down.
 enum BorderBit {
-  bLeft = 1, bTop = 2, bRight = 4, bBottom = 8, bInV = 16, bInH = 32, bDiagUp = 64, bDiagDown = 128,
+  bLeft = 1,
+  bTop = 2,
+  bRight = 4,
+  bBottom = 8,
+  bInV = 16,
+  bInH = 32,
+  bDiagUp = 64,
+  bDiagDown = 128,
 };
 void Borders(Pen& g, int bits, const QColor& guide = kGrey) {
   g.DotH(1, 14, 1, guide);
@@ -407,68 +416,195 @@ void StyleTable(Pen& g, int which) {
 // Draws tool image `index`; false for an index no command uses.
 bool DrawTool(Pen& g, int index) {
   switch (index) {
-    case 0: g.Text("B", 0, 0, 16, 16, kInk, 14, true); return true;
-    case 1: g.Text("I", 0, 0, 16, 16, kInk, 14, true, true, false, false, true); return true;
-    case 2: g.Text("U", 0, 0, 16, 14, kInk, 13); g.HLine(3, 12, 14, kInk); return true;
-    case 3: g.Text("S", 0, 0, 16, 16, kInk, 14); g.HLine(2, 13, 8, kRed); return true;
-    case 4: Bars(g, Qt::AlignLeft); return true;
-    case 5: Bars(g, Qt::AlignRight); return true;
-    case 6: Bars(g, Qt::AlignHCenter); return true;
-    case 7: VerticalBars(g, Qt::AlignTop); return true;
-    case 8: VerticalBars(g, Qt::AlignBottom); return true;
-    case 9: VerticalBars(g, Qt::AlignVCenter); return true;
-    case 13: FillColour(g); return true;
-    case 14: FontColour(g); return true;
-    case 15: Scissors(g); return true;
-    case 16: Copy(g); return true;
-    case 17: Paste(g); return true;
-    case 18: Open(g); return true;
-    case 19: Save(g); return true;
-    case 20: Printer(g); return true;
-    case 21: Preview(g); return true;
-    case 22: StylerGlyph(g); return true;
-    case 23: Hidden(g); return true;
-    case 24: Protected(g); return true;
-    case 25: Clear(g); return true;
-    case 29: BorderColour(g); return true;
-    case 37: FormatCells(g); return true;
-    case 38: Arrow(g, -1, 0); return true;
-    case 39: Arrow(g, 1, 0); return true;
-    case 40: Arrow(g, 0, -1); return true;
-    case 41: Arrow(g, 0, 1); return true;
-    case 42: About(g); return true;
-    case 46: Borders(g, bLeft | bTop | bRight | bBottom | bInV | bInH); return true;
-    case 47: Borders(g, 0, kLight); g.Slant(4, 4, 11, 11, kRed); g.Slant(11, 4, 4, 11, kRed); return true;
-    case 48: Borders(g, bLeft | bTop | bRight | bBottom); return true;
-    case 49: Borders(g, bInV | bInH); return true;
-    case 50: Borders(g, bLeft); return true;
-    case 51: Borders(g, bRight); return true;
-    case 52: Borders(g, bTop); return true;
-    case 53: Borders(g, bBottom); return true;
-    case 54: Borders(g, bInV); return true;
-    case 55: Borders(g, bInH); return true;
-    case 56: Borders(g, bDiagUp); return true;
-    case 57: Borders(g, bDiagDown); return true;
-    case 58: MergeAcross(g); return true;
-    case 59: Merge(g); return true;
-    case 60: Unmerge(g); return true;
-    case 61: LineSample(g, 3); return true;
-    case 62: LineSample(g, 2); return true;
-    case 63: LineSample(g, 1); return true;
-    case 64: DesignMode(g); return true;
-    case 65: NormalView(g); return true;
-    case 66: PageBreakView(g); return true;
-    case 67: ShowHints(g); return true;
-    case 70: EditComment(g); return true;
-    case 72: InsertComment(g); return true;
-    case 76: Formula(g); return true;
-    case 77: Hyperlink(g); return true;
-    case 78: Picture(g); return true;
-    case 81: Calculate(g); return true;
-    case 82: StyleTable(g, 0); return true;
-    case 83: StyleTable(g, 1); return true;
-    case 84: StyleTable(g, 2); return true;
-    default: return false;
+    case 0:
+      g.Text("B", 0, 0, 16, 16, kInk, 14, true);
+      return true;
+    case 1:
+      g.Text("I", 0, 0, 16, 16, kInk, 14, true, true, false, false, true);
+      return true;
+    case 2:
+      g.Text("U", 0, 0, 16, 14, kInk, 13);
+      g.HLine(3, 12, 14, kInk);
+      return true;
+    case 3:
+      g.Text("S", 0, 0, 16, 16, kInk, 14);
+      g.HLine(2, 13, 8, kRed);
+      return true;
+    case 4:
+      Bars(g, Qt::AlignLeft);
+      return true;
+    case 5:
+      Bars(g, Qt::AlignRight);
+      return true;
+    case 6:
+      Bars(g, Qt::AlignHCenter);
+      return true;
+    case 7:
+      VerticalBars(g, Qt::AlignTop);
+      return true;
+    case 8:
+      VerticalBars(g, Qt::AlignBottom);
+      return true;
+    case 9:
+      VerticalBars(g, Qt::AlignVCenter);
+      return true;
+    case 13:
+      FillColour(g);
+      return true;
+    case 14:
+      FontColour(g);
+      return true;
+    case 15:
+      Scissors(g);
+      return true;
+    case 16:
+      Copy(g);
+      return true;
+    case 17:
+      Paste(g);
+      return true;
+    case 18:
+      Open(g);
+      return true;
+    case 19:
+      Save(g);
+      return true;
+    case 20:
+      Printer(g);
+      return true;
+    case 21:
+      Preview(g);
+      return true;
+    case 22:
+      StylerGlyph(g);
+      return true;
+    case 23:
+      Hidden(g);
+      return true;
+    case 24:
+      Protected(g);
+      return true;
+    case 25:
+      Clear(g);
+      return true;
+    case 29:
+      BorderColour(g);
+      return true;
+    case 37:
+      FormatCells(g);
+      return true;
+    case 38:
+      Arrow(g, -1, 0);
+      return true;
+    case 39:
+      Arrow(g, 1, 0);
+      return true;
+    case 40:
+      Arrow(g, 0, -1);
+      return true;
+    case 41:
+      Arrow(g, 0, 1);
+      return true;
+    case 42:
+      About(g);
+      return true;
+    case 46:
+      Borders(g, bLeft | bTop | bRight | bBottom | bInV | bInH);
+      return true;
+    case 47:
+      Borders(g, 0, kLight);
+      g.Slant(4, 4, 11, 11, kRed);
+      g.Slant(11, 4, 4, 11, kRed);
+      return true;
+    case 48:
+      Borders(g, bLeft | bTop | bRight | bBottom);
+      return true;
+    case 49:
+      Borders(g, bInV | bInH);
+      return true;
+    case 50:
+      Borders(g, bLeft);
+      return true;
+    case 51:
+      Borders(g, bRight);
+      return true;
+    case 52:
+      Borders(g, bTop);
+      return true;
+    case 53:
+      Borders(g, bBottom);
+      return true;
+    case 54:
+      Borders(g, bInV);
+      return true;
+    case 55:
+      Borders(g, bInH);
+      return true;
+    case 56:
+      Borders(g, bDiagUp);
+      return true;
+    case 57:
+      Borders(g, bDiagDown);
+      return true;
+    case 58:
+      MergeAcross(g);
+      return true;
+    case 59:
+      Merge(g);
+      return true;
+    case 60:
+      Unmerge(g);
+      return true;
+    case 61:
+      LineSample(g, 3);
+      return true;
+    case 62:
+      LineSample(g, 2);
+      return true;
+    case 63:
+      LineSample(g, 1);
+      return true;
+    case 64:
+      DesignMode(g);
+      return true;
+    case 65:
+      NormalView(g);
+      return true;
+    case 66:
+      PageBreakView(g);
+      return true;
+    case 67:
+      ShowHints(g);
+      return true;
+    case 70:
+      EditComment(g);
+      return true;
+    case 72:
+      InsertComment(g);
+      return true;
+    case 76:
+      Formula(g);
+      return true;
+    case 77:
+      Hyperlink(g);
+      return true;
+    case 78:
+      Picture(g);
+      return true;
+    case 81:
+      Calculate(g);
+      return true;
+    case 82:
+      StyleTable(g, 0);
+      return true;
+    case 83:
+      StyleTable(g, 1);
+      return true;
+    case 84:
+      StyleTable(g, 2);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -500,14 +636,32 @@ void SideButton(Pen& g, zq::TZQSide side) {
   g.DotV(2, 2, 13, kGrey);
   g.DotV(13, 2, 13, kGrey);
   switch (side) {
-    case zq::sLeft: g.Box(2, 2, 2, 12, kInk); break;
-    case zq::sTop: g.Box(2, 2, 12, 2, kInk); break;
-    case zq::sRight: g.Box(12, 2, 2, 12, kInk); break;
-    case zq::sBottom: g.Box(2, 12, 12, 2, kInk); break;
-    case zq::sBias1: g.Slant(2, 2, 13, 13, kInk, 1.5); break;
-    case zq::sBias2: g.Slant(13, 2, 2, 13, kInk, 1.5); break;
-    case zq::sHInside: g.DotV(7, 2, 13, kGrey); g.Box(2, 7, 12, 2, kInk); break;
-    case zq::sVInside: g.DotH(2, 13, 7, kGrey); g.Box(7, 2, 2, 12, kInk); break;
+    case zq::sLeft:
+      g.Box(2, 2, 2, 12, kInk);
+      break;
+    case zq::sTop:
+      g.Box(2, 2, 12, 2, kInk);
+      break;
+    case zq::sRight:
+      g.Box(12, 2, 2, 12, kInk);
+      break;
+    case zq::sBottom:
+      g.Box(2, 12, 12, 2, kInk);
+      break;
+    case zq::sBias1:
+      g.Slant(2, 2, 13, 13, kInk, 1.5);
+      break;
+    case zq::sBias2:
+      g.Slant(13, 2, 2, 13, kInk, 1.5);
+      break;
+    case zq::sHInside:
+      g.DotV(7, 2, 13, kGrey);
+      g.Box(2, 7, 12, 2, kInk);
+      break;
+    case zq::sVInside:
+      g.DotH(2, 13, 7, kGrey);
+      g.Box(7, 2, 2, 12, kInk);
+      break;
   }
 }
 
@@ -518,7 +672,10 @@ void DrawDesignerGlyph(Pen& g, DesignerGlyph glyph) {
     return;
   }
   switch (glyph) {
-    case DesignerGlyph::PresetNone: g.Box(1, 1, 14, 14, kPaper); Borders(g, 0, kGrey); return;
+    case DesignerGlyph::PresetNone:
+      g.Box(1, 1, 14, 14, kPaper);
+      Borders(g, 0, kGrey);
+      return;
     case DesignerGlyph::PresetOutline:
       g.Box(1, 1, 14, 14, kPaper);
       Borders(g, bLeft | bTop | bRight | bBottom);
@@ -538,17 +695,40 @@ void DrawDesignerGlyph(Pen& g, DesignerGlyph glyph) {
       g.Box(8, 1, 1, 14, kInk);
       g.Box(1, 8, 14, 1, kInk);
       return;
-    case DesignerGlyph::LineSingle: g.Box(1, 7, 14, 1, kInk); return;
-    case DesignerGlyph::LineMedium: g.Box(1, 7, 14, 2, kInk); return;
-    case DesignerGlyph::LineDouble: g.Box(1, 5, 14, 1, kInk); g.Box(1, 9, 14, 1, kInk); return;
-    case DesignerGlyph::FrameNone: g.Box(1, 1, 14, 14, kFace); g.Frame(1, 1, 14, 14, kLight); return;
-    case DesignerGlyph::FrameFlatUp: FrameSample(g, 1, true, false); return;
-    case DesignerGlyph::FrameFlatDown: FrameSample(g, 1, false, false); return;
-    case DesignerGlyph::FrameDeepUp: FrameSample(g, 2, true, false); return;
-    case DesignerGlyph::FrameDeepDown: FrameSample(g, 2, false, false); return;
-    case DesignerGlyph::FrameBevelUp: FrameSample(g, 3, true, true); return;
-    case DesignerGlyph::FrameBevelDown: FrameSample(g, 3, false, true); return;
-    default: return;
+    case DesignerGlyph::LineSingle:
+      g.Box(1, 7, 14, 1, kInk);
+      return;
+    case DesignerGlyph::LineMedium:
+      g.Box(1, 7, 14, 2, kInk);
+      return;
+    case DesignerGlyph::LineDouble:
+      g.Box(1, 5, 14, 1, kInk);
+      g.Box(1, 9, 14, 1, kInk);
+      return;
+    case DesignerGlyph::FrameNone:
+      g.Box(1, 1, 14, 14, kFace);
+      g.Frame(1, 1, 14, 14, kLight);
+      return;
+    case DesignerGlyph::FrameFlatUp:
+      FrameSample(g, 1, true, false);
+      return;
+    case DesignerGlyph::FrameFlatDown:
+      FrameSample(g, 1, false, false);
+      return;
+    case DesignerGlyph::FrameDeepUp:
+      FrameSample(g, 2, true, false);
+      return;
+    case DesignerGlyph::FrameDeepDown:
+      FrameSample(g, 2, false, false);
+      return;
+    case DesignerGlyph::FrameBevelUp:
+      FrameSample(g, 3, true, true);
+      return;
+    case DesignerGlyph::FrameBevelDown:
+      FrameSample(g, 3, false, true);
+      return;
+    default:
+      return;
   }
 }
 

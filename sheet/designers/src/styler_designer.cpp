@@ -57,7 +57,8 @@ void TZQStylerDesigner::Build() {
   delete_->setGeometry(262, 46, 78, 25);
   delete_->setAutoDefault(false);
   delete_->setEnabled(false);
-  connect(delete_, &QPushButton::clicked, this, [this] { uikit::Guarded([&] { BDeleteClick(); }); });
+  connect(delete_, &QPushButton::clicked, this,
+          [this] { uikit::Guarded([&] { BDeleteClick(); }); });
 
   includes_ = new QGroupBox(" Includes ", page);
   includes_->setObjectName("GroupIncludes");
@@ -80,7 +81,9 @@ void TZQStylerDesigner::Build() {
   SetActiveControl(styles_->EditLine());
 }
 
-zq::TZQStyle* TZQStylerDesigner::LoadedStyle() const { return dynamic_cast<zq::TZQStyle*>(Object()); }
+zq::TZQStyle* TZQStylerDesigner::LoadedStyle() const {
+  return dynamic_cast<zq::TZQStyle*>(Object());
+}
 
 void TZQStylerDesigner::SetModifiedGroups(TZQDesignGroups groups) {
   TZQCellDesigner::SetModifiedGroups(groups);
@@ -165,7 +168,8 @@ void TZQStylerDesigner::CBPropsClickCheck(int row) {
   } else {
     // The style stops defining the group now, before any Apply.
     if (zq::TZQStyle* style = LoadedStyle())
-      style->SetProps(style->Props() & static_cast<zq::TZQProps>(~zq::PropBit(static_cast<zq::TZQProp>(group))));
+      style->SetProps(style->Props() &
+                      static_cast<zq::TZQProps>(~zq::PropBit(static_cast<zq::TZQProp>(group))));
     SetModifiedGroups(Modified() & static_cast<TZQDesignGroups>(~GroupBit(group)));
   }
   ApplyButton()->setEnabled(true);

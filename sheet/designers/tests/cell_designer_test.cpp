@@ -2,6 +2,8 @@
 // editor and format of the control group with its sample, the colour, font,
 // based-on, merging and base-colour groups, each read without marking
 // anything, marked only by the user's edits and written only when marked.
+#include "zqdesigners/cell_designer.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,7 +20,6 @@
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 #include "zqbase/format.h"
-#include "zqdesigners/cell_designer.h"
 #include "zqeditors/editors.h"
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
@@ -34,10 +35,7 @@ TEST(FormatTextTest, PartsJoinAndEditLetters) {
   struct Split {
     std::string format, display, edit;
   } splits[] = {
-      {"0.00", "0.00", ""},
-      {"0.00|SF", "0.00", "sf"},
-      {"|c", "", "c"},
-      {"a|b|c", "a", "b|c"},
+      {"0.00", "0.00", ""}, {"0.00|SF", "0.00", "sf"}, {"|c", "", "c"}, {"a|b|c", "a", "b|c"},
       {"", "", ""},
   };
   for (const Split& s : splits) {
@@ -53,12 +51,15 @@ TEST(FormatTextTest, PartsJoinAndEditLetters) {
     bool spinner, formula;
     std::string result;
   } nums[] = {
+      // clang-format off
       {"", false, false, ""},     {"", true, false, "s"},      {"", false, true, "f"},
       {"s", true, true, "sf"},    {"xsfy", false, false, "xy"}, {"xsfy", true, false, "s"},
       {"sfsf", false, true, "sff"},
+      // clang-format on
   };
   for (const Num& n : nums)
-    EXPECT_EQ(NumEditPart(n.edit, n.spinner, n.formula), n.result) << n.edit << n.spinner << n.formula;
+    EXPECT_EQ(NumEditPart(n.edit, n.spinner, n.formula), n.result)
+        << n.edit << n.spinner << n.formula;
   EXPECT_EQ(DateTimeEditPart(0, false), "");
   EXPECT_EQ(DateTimeEditPart(1, false), "d");
   EXPECT_EQ(DateTimeEditPart(2, true), "tc");
@@ -82,8 +83,7 @@ TEST(FormatTextTest, SamplesFollowTheCellClass) {
       {&zq::TZQCString::StaticClass(), ">ccc", "SAM"},
       {nullptr, "0", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FormatSampleText(c.cls, c.display), c.sample) << c.display;
+  for (const Case& c : cases) EXPECT_EQ(FormatSampleText(c.cls, c.display), c.sample) << c.display;
   EXPECT_EQ(ClassCaption(&zq::TZQCString::StaticClass(), 4), "String");
   EXPECT_EQ(ClassCaption(&zq::TZQCDateTime::StaticClass(), 4), "DateTime");
 }
@@ -384,7 +384,8 @@ TEST_F(CellDesignerTest, BasedOnListsTheStylerForCellsOnly) {
   EXPECT_EQ(styles->item(1)->text(), "Money");
   EXPECT_EQ(styles->currentRow(), 0);
   QListWidget* props = Find<QListWidget>("CBStyleProps");
-  for (int i = 0; i < props->count(); ++i) EXPECT_EQ(props->item(i)->checkState(), Qt::Checked) << i;
+  for (int i = 0; i < props->count(); ++i)
+    EXPECT_EQ(props->item(i)->checkState(), Qt::Checked) << i;
   EXPECT_EQ(designer_->Modified(), 0);
 
   styles->setCurrentRow(1);

@@ -1,6 +1,8 @@
 // The designer frame (pages, buttons, change set, apply) and the dialog
 // components that run it: page hiding by options, the first visible page,
 // the layout without Apply, forwarding of notifications, and freeing.
+#include "zqdesigners/cell_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QTabBar>
@@ -12,7 +14,6 @@
 #include "jxctrls/edits.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
-#include "zqdesigners/cell_dialog.h"
 #include "zqengine/errors.h"
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
@@ -122,7 +123,8 @@ TEST_F(CellDialogTest, OptionsHidePagesAndOpenOnTheFirstVisible) {
       {"no control", OptionBit(doNoControl), dpLayout, {false, true, true, true, true, false}},
       {"only border",
        OptionBit(doNoControl) | OptionBit(doNoLayout) | OptionBit(doNoColor) | OptionBit(doNoFont),
-       dpBorder, {false, false, false, false, true, false}},
+       dpBorder,
+       {false, false, false, false, true, false}},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,7 +386,8 @@ TEST_F(CellDesignerBorderTest, PresetsWidthsAndButtonsWriteTheEightLines) {
   Button("SBVInternal")->click();
   Button("SBBias1")->click();  // up: the diagonal goes
   designer_->show();
-  widgettest::SavePng(widgettest::Grab(designer_->Pages()->widget(dpBorder)), "cell-designer-sides");
+  widgettest::SavePng(widgettest::Grab(designer_->Pages()->widget(dpBorder)),
+                      "cell-designer-sides");
   designer_->hide();
   designer_->ApplyButton()->click();
   zq::TZQSectionRange corner(Client(), {1, 1, 2, 2});

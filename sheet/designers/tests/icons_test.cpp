@@ -1,6 +1,8 @@
 // The icon factory: every image a command refers to exists, no two look
 // alike, the colour images leave room for the colour bar, and a contact
 // sheet of all of them goes to <build>/test-output/designer-icons.png.
+#include "zqdesigners/icons.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -10,17 +12,16 @@
 #include <set>
 
 #include "widget_testing.h"
-#include "zqdesigners/icons.h"
 
 namespace {
 
 using namespace zqdesign;
 
 // The indexes the designer's actions and menu items refer to.
-const std::set<int> kReferenced = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-    24, 25, 29, 37, 38, 39, 40, 41, 42, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57,
-    58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 70, 72, 76, 77, 78, 81, 82, 83, 84};
+const std::set<int> kReferenced = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  13, 14, 15, 16, 17, 18,
+                                   19, 20, 21, 22, 23, 24, 25, 29, 37, 38, 39, 40, 41, 42, 46, 47,
+                                   48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+                                   64, 65, 66, 67, 70, 72, 76, 77, 78, 81, 82, 83, 84};
 
 bool HasInk(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
@@ -31,8 +32,8 @@ bool HasInk(const QImage& image) {
 
 QByteArray Digest(const QPixmap& pixmap) {
   const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-  return QCryptographicHash::hash(
-      QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1);
+  return QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()),
+                                  QCryptographicHash::Sha1);
 }
 
 TEST(IconFactory, ExactlyTheReferencedToolImagesAreDrawn) {
@@ -133,7 +134,8 @@ TEST(IconFactory, WritesAContactSheet) {
   for (int i = 0; i < kToolImageCount; ++i)
     place(i, ToolImage(i, 32), ToolImage(i, 16), QString::number(i));
   int slot = tool_rows * per_row + per_row;  // a blank row between the groups
-  p.drawText(QPoint(3, tool_rows * cell + 30), "designer glyphs (sides, presets, lines, frames), form icons:");
+  p.drawText(QPoint(3, tool_rows * cell + 30),
+             "designer glyphs (sides, presets, lines, frames), form icons:");
   for (int i = 0; i < kDesignerGlyphCount; ++i, ++slot)
     place(slot, DesignerGlyphImage(static_cast<DesignerGlyph>(i), 32),
           DesignerGlyphImage(static_cast<DesignerGlyph>(i)), "g" + QString::number(i));

@@ -1,5 +1,7 @@
 // The styler designer's Style page (lookup, adding, deleting, the Includes
 // marks), its dialog component and fallback, and the styler command.
+#include "zqdesigners/styler_designer.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +15,6 @@
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 #include "zqdesigners/styler_action.h"
-#include "zqdesigners/styler_designer.h"
 #include "zqengine/cells.h"
 #include "zqengine/style.h"
 
@@ -105,7 +106,8 @@ TEST_F(StylerDesignerTest, EmptyStylerTakesANewNameWithEnter) {
   EXPECT_TRUE(remove->isEnabled());
   EXPECT_TRUE(Find<QGroupBox>("GroupIncludes")->isVisible());
   QListWidget* props = Find<QListWidget>("CBProps");
-  for (int i = 0; i < props->count(); ++i) EXPECT_EQ(props->item(i)->checkState(), Qt::Unchecked) << i;
+  for (int i = 0; i < props->count(); ++i)
+    EXPECT_EQ(props->item(i)->checkState(), Qt::Unchecked) << i;
   // Enter on a listed name adds nothing.
   QTest::keyClick(Edit(), Qt::Key_Return);
   EXPECT_EQ(styler_.StyleCount(), 1);
@@ -136,10 +138,12 @@ TEST_F(StylerDesignerTest, LooksUpNamesIgnoringCaseAndLoadsTheFirstStyle) {
   // Clicking a row loads its style, also the row still selected.
   designer_->show();
   QListWidget* list = List();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
   EXPECT_EQ(Edit()->text(), "Money");
   EXPECT_EQ(designer_->LoadedStyle(), money);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(1)).center());
   EXPECT_EQ(designer_->LoadedStyle(), plain);
   designer_->hide();
 }

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPolygon>
 
-
 namespace zqed {
 
 TZQButton::TZQButton(QWidget* parent) : TControlOf(parent), timer_([this](int) { Tick(); }, this) {
@@ -60,7 +59,9 @@ void TZQButton::SetPressed(bool pressed) {
 void TZQButton::Tick() {
   ++repeat_count_;
   // Every 250 ms at first, every 100 ms from 1 s, every 50 ms from 2.5 s.
-  const bool due = repeat_count_ < 20 ? repeat_count_ % 5 == 0 : repeat_count_ < 50 ? repeat_count_ % 2 == 0 : true;
+  const bool due = repeat_count_ < 20   ? repeat_count_ % 5 == 0
+                   : repeat_count_ < 50 ? repeat_count_ % 2 == 0
+                                        : true;
   if (!due) return;
   spin_click_ = true;
   TControlOf::Click();
@@ -83,7 +84,8 @@ void TZQButton::MouseDown(uikit::TMouseButton button, uikit::TShiftState shift, 
 }
 
 void TZQButton::MouseMove(uikit::TShiftState shift, int x, int y) {
-  if (pressed_ && PressArea().contains(mouse_point_) != PressArea().contains(QPoint(x, y))) update();
+  if (pressed_ && PressArea().contains(mouse_point_) != PressArea().contains(QPoint(x, y)))
+    update();
   mouse_point_ = {x, y};
   TControlOf::MouseMove(shift, x, y);
 }
@@ -99,7 +101,9 @@ void TZQButton::DrawPart(QPainter& painter, const QRect& area, const QString& gl
   painter.setPen(down ? palette().dark().color() : palette().light().color());
   painter.drawLine(area.topLeft(), area.topRight());
   painter.drawLine(area.topLeft(), area.bottomLeft());
-  painter.setPen(down ? palette().light().color() : flat_ ? palette().dark().color() : palette().shadow().color());
+  painter.setPen(down    ? palette().light().color()
+                 : flat_ ? palette().dark().color()
+                         : palette().shadow().color());
   painter.drawLine(area.bottomLeft(), area.bottomRight());
   painter.drawLine(area.topRight(), area.bottomRight());
   // Our own glyphs: small filled triangles and three dots.
@@ -108,9 +112,11 @@ void TZQButton::DrawPart(QPainter& painter, const QRect& area, const QString& gl
   const QPoint c = area.center() + (down ? QPoint(1, 1) : QPoint());
   const int s = std::max(2, std::min(area.width(), area.height()) / 4);
   if (glyph == "up") {
-    painter.drawPolygon(QPolygon({c + QPoint(-s, s / 2), c + QPoint(s, s / 2), c + QPoint(0, -s / 2 - 1)}));
+    painter.drawPolygon(
+        QPolygon({c + QPoint(-s, s / 2), c + QPoint(s, s / 2), c + QPoint(0, -s / 2 - 1)}));
   } else if (glyph == "down") {
-    painter.drawPolygon(QPolygon({c + QPoint(-s, -s / 2), c + QPoint(s, -s / 2), c + QPoint(0, s / 2 + 1)}));
+    painter.drawPolygon(
+        QPolygon({c + QPoint(-s, -s / 2), c + QPoint(s, -s / 2), c + QPoint(0, s / 2 + 1)}));
   } else {
     for (int dx : {-3, 0, 3}) painter.drawRect(c.x() + dx - 1, c.y() + 1, 2, 2);
   }
@@ -123,9 +129,11 @@ void TZQButton::paintEvent(QPaintEvent*) {
   if (style_ == esSpinner) {
     const int half = height() / 2;
     DrawPart(painter, QRect(0, 0, width(), half), QStringLiteral("up"), inside && !lower_half_);
-    DrawPart(painter, QRect(0, height() - half, width(), half), QStringLiteral("down"), inside && lower_half_);
+    DrawPart(painter, QRect(0, height() - half, width(), half), QStringLiteral("down"),
+             inside && lower_half_);
   } else {
-    DrawPart(painter, rect(), style_ == esButton ? QStringLiteral("dots") : QStringLiteral("down"), inside);
+    DrawPart(painter, rect(), style_ == esButton ? QStringLiteral("dots") : QStringLiteral("down"),
+             inside);
   }
 }
 

@@ -49,7 +49,8 @@ TZQHintWindow::TZQHintWindow() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWin
   setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
-void TZQHintWindow::ActivateHintData(const QRect& screen_rect, const QString& text, IZQCommentPane* pane) {
+void TZQHintWindow::ActivateHintData(const QRect& screen_rect, const QString& text,
+                                     IZQCommentPane* pane) {
   view_ = pane;
   view_widget_ = pane ? pane->PaneWidget() : nullptr;
   text_ = text;
@@ -155,8 +156,10 @@ void TZQHintMemo::Close(bool store) {
 int TZQHintMemo::HitTest(QPoint p) const {
   const QRect all = rect();
   if (!all.contains(p)) return 0;
-  if (all.adjusted(kCommentFrame, kCommentFrame, -kCommentFrame, -kCommentFrame).contains(p)) return htClient;
-  for (int hit : {htTopLeft, htTopRight, htBottomLeft, htBottomRight, htTop, htBottom, htLeft, htRight})
+  if (all.adjusted(kCommentFrame, kCommentFrame, -kCommentFrame, -kCommentFrame).contains(p))
+    return htClient;
+  for (int hit :
+       {htTopLeft, htTopRight, htBottomLeft, htBottomRight, htTop, htBottom, htLeft, htRight})
     if (HandleRect(hit).contains(p)) return hit;
   return htCaption;
 }
@@ -165,15 +168,24 @@ QRect TZQHintMemo::HandleRect(int hit) const {
   const int w = width(), h = height(), f = kCommentFrame;
   const int mid_x = (w - f) / 2, mid_y = (h - f) / 2;
   switch (hit) {
-    case htTopLeft: return {0, 0, f, f};
-    case htTopRight: return {w - f, 0, f, f};
-    case htBottomLeft: return {0, h - f, f, f};
-    case htBottomRight: return {w - f, h - f, f, f};
-    case htTop: return {mid_x, 0, f, f};
-    case htBottom: return {mid_x, h - f, f, f};
-    case htLeft: return {0, mid_y, f, f};
-    case htRight: return {w - f, mid_y, f, f};
-    default: return {};
+    case htTopLeft:
+      return {0, 0, f, f};
+    case htTopRight:
+      return {w - f, 0, f, f};
+    case htBottomLeft:
+      return {0, h - f, f, f};
+    case htBottomRight:
+      return {w - f, h - f, f, f};
+    case htTop:
+      return {mid_x, 0, f, f};
+    case htBottom:
+      return {mid_x, h - f, f, f};
+    case htLeft:
+      return {0, mid_y, f, f};
+    case htRight:
+      return {w - f, mid_y, f, f};
+    default:
+      return {};
   }
 }
 
@@ -185,7 +197,8 @@ void TZQHintMemo::PaintFrame() {
   painter.fillRect(rect(), HatchBrush());
   painter.setBrush(Qt::white);
   painter.setPen(Qt::black);
-  for (int hit : {htTopLeft, htTopRight, htBottomLeft, htBottomRight, htTop, htBottom, htLeft, htRight})
+  for (int hit :
+       {htTopLeft, htTopRight, htBottomLeft, htBottomRight, htTop, htBottom, htLeft, htRight})
     painter.drawRect(HandleRect(hit).adjusted(0, 0, -1, -1));
 }
 
@@ -221,11 +234,11 @@ void TZQHintMemo::DragFrame(QEvent* e) {
   }
   if (drag_hit_ == 0 || drag_hit_ == htClient) {
     const int hit = HitTest(me->position().toPoint());
-    setCursor(hit == htLeft || hit == htRight                ? Qt::SizeHorCursor
-              : hit == htTop || hit == htBottom              ? Qt::SizeVerCursor
-              : hit == htTopLeft || hit == htBottomRight     ? Qt::SizeFDiagCursor
-              : hit == htTopRight || hit == htBottomLeft     ? Qt::SizeBDiagCursor
-                                                             : Qt::SizeAllCursor);
+    setCursor(hit == htLeft || hit == htRight            ? Qt::SizeHorCursor
+              : hit == htTop || hit == htBottom          ? Qt::SizeVerCursor
+              : hit == htTopLeft || hit == htBottomRight ? Qt::SizeFDiagCursor
+              : hit == htTopRight || hit == htBottomLeft ? Qt::SizeBDiagCursor
+                                                         : Qt::SizeAllCursor);
     return;
   }
   const QPoint d = global - drag_start_;
@@ -233,10 +246,14 @@ void TZQHintMemo::DragFrame(QEvent* e) {
   if (drag_hit_ == htCaption) {
     g.translate(d);
   } else {
-    if (drag_hit_ == htLeft || drag_hit_ == htTopLeft || drag_hit_ == htBottomLeft) g.setLeft(g.left() + d.x());
-    if (drag_hit_ == htRight || drag_hit_ == htTopRight || drag_hit_ == htBottomRight) g.setRight(g.right() + d.x());
-    if (drag_hit_ == htTop || drag_hit_ == htTopLeft || drag_hit_ == htTopRight) g.setTop(g.top() + d.y());
-    if (drag_hit_ == htBottom || drag_hit_ == htBottomLeft || drag_hit_ == htBottomRight) g.setBottom(g.bottom() + d.y());
+    if (drag_hit_ == htLeft || drag_hit_ == htTopLeft || drag_hit_ == htBottomLeft)
+      g.setLeft(g.left() + d.x());
+    if (drag_hit_ == htRight || drag_hit_ == htTopRight || drag_hit_ == htBottomRight)
+      g.setRight(g.right() + d.x());
+    if (drag_hit_ == htTop || drag_hit_ == htTopLeft || drag_hit_ == htTopRight)
+      g.setTop(g.top() + d.y());
+    if (drag_hit_ == htBottom || drag_hit_ == htBottomLeft || drag_hit_ == htBottomRight)
+      g.setBottom(g.bottom() + d.y());
     const int least = 3 * kCommentFrame;
     if (g.width() < least || g.height() < least) return;
   }
@@ -266,7 +283,8 @@ void TZQHintMemo::InvalidateConnector() {
   update();
   if (!view_) return;
   view_->InvalidateConnector(
-      Spanned(view_->CommentAnchor(), pos()).adjusted(-kCommentFrame, -kCommentFrame, kCommentFrame, kCommentFrame));
+      Spanned(view_->CommentAnchor(), pos())
+          .adjusted(-kCommentFrame, -kCommentFrame, kCommentFrame, kCommentFrame));
 }
 
 void TZQHintMemo::PositionChanged() {

@@ -2,12 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-
 #include <cmath>
 
 #include "uikit/guard.h"
-#include "zqqt/edges.h"
 #include "zqengine/manager.h"
+#include "zqqt/edges.h"
 
 namespace zqed {
 
@@ -19,7 +18,8 @@ QFont ScaledFont(zqbase::FontDesc desc, int scale) {
   desc.SetSizeInPoints(static_cast<int32_t>(int64_t{desc.SizeInPoints()} * scale / 100));
   QFont font(QString::fromStdString(desc.name));
   const int32_t ppi = desc.pixels_per_inch > 0 ? desc.pixels_per_inch : 96;
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(static_cast<double>(desc.height)) * 96 / ppi))));
+  font.setPixelSize(std::max(
+      1, static_cast<int>(std::lround(std::abs(static_cast<double>(desc.height)) * 96 / ppi))));
   font.setBold((desc.style & zqbase::fsBold) != 0);
   font.setItalic((desc.style & zqbase::fsItalic) != 0);
   font.setUnderline((desc.style & zqbase::fsUnderline) != 0);
@@ -29,7 +29,8 @@ QFont ScaledFont(zqbase::FontDesc desc, int scale) {
 
 }  // namespace
 
-TZQEdit::TZQEdit(IZQEditPane& pane) : QWidget(pane.PaneWidget()), pane_(pane), button_(new TZQButton(this)) {
+TZQEdit::TZQEdit(IZQEditPane& pane)
+    : QWidget(pane.PaneWidget()), pane_(pane), button_(new TZQButton(this)) {
   button_->OnClick = [this](QWidget*) {
     if (editor_) editor_->ButtonClick(!button_->LowerHalf());
   };
@@ -124,8 +125,9 @@ void TZQEdit::SetEditorClass(zq::TZQClass editor_class) {
   if (!editor) return;
   editor_ = editor.release();  // owned by the host as its child widget
   editor_class_ = editor_class;
-  editor_->HookKeys([this](uikit::Word& key, uikit::TShiftState shift) { EditorKeyDown(key, shift); },
-                    [this](char16_t& key) { EditorKeyPress(key); });
+  editor_->HookKeys(
+      [this](uikit::Word& key, uikit::TShiftState shift) { EditorKeyDown(key, shift); },
+      [this](char16_t& key) { EditorKeyPress(key); });
   // Tab is a focus key to Qt: it is taken before the editor sees it.
   QWidget* target = editor_->KeyTarget();
   target->installEventFilter(this);
@@ -140,7 +142,8 @@ bool TZQEdit::eventFilter(QObject* watched, QEvent* event) {
     if (plain && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)) {
       bool used = false;
       uikit::Guarded([&] {
-        used = pane_.PaneTab(e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier) != 0);
+        used =
+            pane_.PaneTab(e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier) != 0);
       });
       if (used) return true;
     }
@@ -176,7 +179,8 @@ void TZQEdit::UpdateLayout() {
   zqbase::TColor color = cell_->Color();
   if (color == zqbase::clNone) {
     const zq::TZQSection* section = cell_->GetSection();
-    color = section != nullptr && section->BaseStyle() != nullptr ? section->BaseStyle()->Color() : zqbase::clWindow;
+    color = section != nullptr && section->BaseStyle() != nullptr ? section->BaseStyle()->Color()
+                                                                  : zqbase::clWindow;
   }
   QPalette palette = editor_->Widget()->palette();
   palette.setColor(QPalette::Base, zqqt::ToQColor(color));
@@ -206,8 +210,8 @@ void TZQEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void TZQEdit::AlignChildren() {
-  const QRect client = rect().adjusted(pane_.Edit3D() ? 2 : 0, pane_.Edit3D() ? 2 : 0, pane_.Edit3D() ? -2 : 0,
-                                       pane_.Edit3D() ? -2 : 0);
+  const QRect client = rect().adjusted(pane_.Edit3D() ? 2 : 0, pane_.Edit3D() ? 2 : 0,
+                                       pane_.Edit3D() ? -2 : 0, pane_.Edit3D() ? -2 : 0);
   const int bw = button_->StyleWidth();
   button_->setGeometry(client.right() + 1 - bw, client.top(), bw, client.height());
   if (!editor_) return;
@@ -238,7 +242,8 @@ void TZQEdit::EditorKeyPress(char16_t& key) {
   } else if (key == 27) {
     // Escape belongs to an open drop-down or popup first.
     QWidget* focus = QApplication::focusWidget();
-    if (editor_ && (!focus || focus == editor_->KeyTarget() || editor_->KeyTarget()->isAncestorOf(focus))) {
+    if (editor_ &&
+        (!focus || focus == editor_->KeyTarget() || editor_->KeyTarget()->isAncestorOf(focus))) {
       char16_t escape = key;
       pane_.PaneKeyPress(escape);
       key = 0;
@@ -253,7 +258,8 @@ QWidget* TZQEdit::SelectAllForTyping() {
   QWidget* target = editor_->KeyTarget();
   if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
   if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) memo->selectAll();
-  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit()) combo->lineEdit()->selectAll();
+  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit())
+    combo->lineEdit()->selectAll();
   return target;
 }
 
@@ -269,7 +275,8 @@ void TZQEdit::StartWithText(const QString& text) {
   if (!target) return;
   for (QChar ch : text) {
     // Backspace empties the selected text, as typed.
-    QKeyEvent press(QEvent::KeyPress, ch == u'\b' ? Qt::Key_Backspace : 0, Qt::NoModifier, QString(ch));
+    QKeyEvent press(QEvent::KeyPress, ch == u'\b' ? Qt::Key_Backspace : 0, Qt::NoModifier,
+                    QString(ch));
     QApplication::sendEvent(target, &press);
   }
   ShowEditor();

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "jxctrls/dateparse.h"
-#include "zqbase/format.h"
 #include "uikit/editmask.h"
+#include "zqbase/format.h"
 #include "zqbase/text.h"
 #include "zqengine/cells.h"
 #include "zqengine/helpers.h"
@@ -21,14 +21,18 @@ namespace zqed {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 std::string S(const QString& s) { return s.toStdString(); }
 
 char DecimalMark() { return zqbase::DefaultFormatSettings().decimal_separator; }
 
 // The Qt alignment of a cell's horizontal alignment.
 Qt::Alignment HorzAlignment(zq::TZQHorzAlign align) {
-  return align == zq::haRight ? Qt::AlignRight : align == zq::haCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+  return align == zq::haRight    ? Qt::AlignRight
+         : align == zq::haCenter ? Qt::AlignHCenter
+                                 : Qt::AlignLeft;
 }
 
 // Moves the caret to the end after the current event, as the host expects
@@ -81,13 +85,11 @@ TZQMemo::TZQMemo(QWidget* parent) : TControlOf(parent) {
 }
 
 int TZQMemo::LoadCell(zq::TZQCell& cell) {
-  if (auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject()))
-  {
+  if (auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
     QStringList text;
     for (int i = 0; i < lines->list.Count(); ++i) text << Q(lines->list[i]);
     setPlainText(text.join('\n'));
-  }
-  else
+  } else
     setPlainText(Q(cell.AsVariant().AsString()));
   FitHeight();
   moveCursor(QTextCursor::End);
@@ -184,7 +186,9 @@ void TZQNumEdit::WriteText() {
   updating_ = false;
 }
 
-zq::TZQSheet* TZQNumEdit::SheetOf(zq::TZQCell& cell) const { return dynamic_cast<zq::TZQSheet*>(cell.Sheet()); }
+zq::TZQSheet* TZQNumEdit::SheetOf(zq::TZQCell& cell) const {
+  return dynamic_cast<zq::TZQSheet*>(cell.Sheet());
+}
 
 void TZQNumEdit::Validate() {
   if (updating_) return;
@@ -228,7 +232,8 @@ int TZQNumEdit::LoadCell(zq::TZQCell& cell) {
   SetDisplayFormat(hint.empty() ? cell.DisplayFormat() : hint);
   try {
     const std::string formula = cell.AsString();
-    if (dynamic_cast<zq::TZQCFormula*>(&cell) && formula_allowed_ && !formula.empty() && formula[0] == '=') {
+    if (dynamic_cast<zq::TZQCFormula*>(&cell) && formula_allowed_ && !formula.empty() &&
+        formula[0] == '=') {
       setText(Q(formula));
     } else {
       if (display_format_.empty()) integer_only_ = dynamic_cast<zq::TZQCInteger*>(&cell) != nullptr;
@@ -275,7 +280,8 @@ void TZQNumEdit::KeyPress(char16_t& key) {
 void TZQNumEdit::KeyDown(uikit::Word& key, uikit::TShiftState shift) {
   ref_start_ = -1;
   ref_length_ = 0;
-  if ((shift & uikit::kKeyShifts) == uikit::ssShift && (key == uikit::VK_UP || key == uikit::VK_DOWN)) {
+  if ((shift & uikit::kKeyShifts) == uikit::ssShift &&
+      (key == uikit::VK_UP || key == uikit::VK_DOWN)) {
     SetValue(GetValue() + (key == uikit::VK_UP ? increment_ : -increment_));
     key = 0;
     return;
@@ -283,7 +289,9 @@ void TZQNumEdit::KeyDown(uikit::Word& key, uikit::TShiftState shift) {
   TZQMaskEdit::KeyDown(key, shift);
 }
 
-void TZQNumEdit::ButtonClick(bool upper_half) { SetValue(GetValue() + (upper_half ? increment_ : -increment_)); }
+void TZQNumEdit::ButtonClick(bool upper_half) {
+  SetValue(GetValue() + (upper_half ? increment_ : -increment_));
+}
 
 bool TZQNumEdit::CellClick(zq::Point cell) {
   const QString name = Q(zq::CellName(cell));
@@ -336,7 +344,8 @@ void TZQPickEdit::HookKeys(HostKeyDown key_down, HostKeyPress key_press) {
 
 bool TZQPickEdit::eventFilter(QObject* watched, QEvent* event) {
   // The list is a plain Qt widget: its keys reach the host through here.
-  if (event->type() != QEvent::KeyPress || !host_key_down_) return TControlOf::eventFilter(watched, event);
+  if (event->type() != QEvent::KeyPress || !host_key_down_)
+    return TControlOf::eventFilter(watched, event);
   auto* e = static_cast<QKeyEvent*>(event);
   uikit::Word key = uikit::KeyFromQt(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
   if (key != 0) {
@@ -353,7 +362,9 @@ bool TZQPickEdit::eventFilter(QObject* watched, QEvent* event) {
 
 int TZQPickEdit::GetItemHeight() const {
   // One line of text, however narrow the control is for now.
-  const int h = QFontMetrics(font()).boundingRect(QRect(0, 0, 10240, 10240), Qt::TextWordWrap, QStringLiteral("Aj")).height();
+  const int h = QFontMetrics(font())
+                    .boundingRect(QRect(0, 0, 10240, 10240), Qt::TextWordWrap, QStringLiteral("Aj"))
+                    .height();
   const QWidget* parent = parentWidget();
   return parent ? std::min(h, parent->contentsRect().height()) : h;
 }
@@ -417,9 +428,10 @@ int TZQPickEdit::LoadCell(zq::TZQCell& cell) {
 
 void TZQPickEdit::StoreCell(zq::TZQCell& cell) {
   if (dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
-    const int index = list_->currentIndex() >= 0 && list_->currentText() == list_->itemText(list_->currentIndex())
-                          ? list_->currentIndex()
-                          : FindExact(list_->currentText());
+    const int index =
+        list_->currentIndex() >= 0 && list_->currentText() == list_->itemText(list_->currentIndex())
+            ? list_->currentIndex()
+            : FindExact(list_->currentText());
     cell.SetAsInteger(index);
     return;
   }
@@ -449,7 +461,8 @@ void TZQComboBox::StoreCell(zq::TZQCell& cell) {
 
 // ---- TZQPopupEdit ----
 
-TZQPopupEdit::TZQPopupEdit(QWidget* parent) : TZQMaskEdit(parent), popup_(new jx::TJXPopupPanel(this)) {
+TZQPopupEdit::TZQPopupEdit(QWidget* parent)
+    : TZQMaskEdit(parent), popup_(new jx::TJXPopupPanel(this)) {
   popup_->hide();
 }
 
@@ -502,8 +515,10 @@ double TZQDateTimeEdit::ParseValue(double old) const {
         const double date = jx::ParseDate(t);
         return date == 0 ? old : date + (old - std::trunc(old));
       }
-      case 2: return std::trunc(old) + jx::ParseTime(t);
-      default: return zqbase::StrToDateTime(t);
+      case 2:
+        return std::trunc(old) + jx::ParseTime(t);
+      default:
+        return zqbase::StrToDateTime(t);
     }
   } catch (const std::exception&) {
     return old;  // a text that cannot be read leaves the old value
@@ -512,7 +527,9 @@ double TZQDateTimeEdit::ParseValue(double old) const {
 
 void TZQDateTimeEdit::BeforePopup() { calendar_->SetDate(ParseValue(calendar_->Date())); }
 
-void TZQDateTimeEdit::StoreCell(zq::TZQCell& cell) { cell.SetAsDateTime(ParseValue(cell.AsDateTime())); }
+void TZQDateTimeEdit::StoreCell(zq::TZQCell& cell) {
+  cell.SetAsDateTime(ParseValue(cell.AsDateTime()));
+}
 
 // ---- Class tokens and bindings ----
 
@@ -559,10 +576,12 @@ std::unique_ptr<TZQCellEditor> CreateCellEditor(zq::TZQClass editor_class, QWidg
 
 void RegisterZQEditors(zq::TZQManager& manager) {
   using namespace zq;
-  manager.RegisterEditors({&TZQCString::StaticClass()}, {&PickEditClass(), &MemoClass(), &MaskEditClass()});
-  manager.RegisterEditors({&TZQCStrings::StaticClass()}, {&MemoClass(), &PickEditClass(), &ComboBoxClass()});
-  manager.RegisterEditors({&TZQCInteger::StaticClass(), &TZQCDouble::StaticClass(), &TZQCCurrency::StaticClass(),
-                           &TZQCFormula::StaticClass()},
+  manager.RegisterEditors({&TZQCString::StaticClass()},
+                          {&PickEditClass(), &MemoClass(), &MaskEditClass()});
+  manager.RegisterEditors({&TZQCStrings::StaticClass()},
+                          {&MemoClass(), &PickEditClass(), &ComboBoxClass()});
+  manager.RegisterEditors({&TZQCInteger::StaticClass(), &TZQCDouble::StaticClass(),
+                           &TZQCCurrency::StaticClass(), &TZQCFormula::StaticClass()},
                           {&NumEditClass()});
   manager.RegisterEditors({&TZQCDateTime::StaticClass()}, {&DateTimeEditClass()});
 }

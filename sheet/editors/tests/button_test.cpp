@@ -1,12 +1,13 @@
 // The editor's button: widths by style, the spinner's press and repeat
 // schedule on the test timer, the halves, plain clicks of the other styles,
 // and a picture of each style.
+#include "zqeditors/button.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
 #include "widget_testing.h"
-#include "zqeditors/button.h"
 
 namespace {
 

@@ -2,13 +2,14 @@
 // the editor opens, its height, the text it stores (wrap points as line
 // feeds), Escape, the frame's hit codes, dragging, the tip request and the
 // connector reports.
+#include "zqeditors/comments.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPainter>
 
 #include "widget_testing.h"
-#include "zqeditors/comments.h"
 #include "zqengine/sheet.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(CommentsTest, EditorOpensBesideTheCellOrWhereThereIsRoom) {
       {1, 1, {127 + 14 - 7, 21 - 11 - 7}},
       {1, 0, {134, 0}},  // the top clamps at 0
       {1, 4, {134, 81 - 18}},
-      {5, 4, {320 - 185 - 14, 63}},  // near the right edge: to the left
+      {5, 4, {320 - 185 - 14, 63}},    // near the right edge: to the left
       {1, 13, {134, 260 - 100 - 11}},  // near the bottom: above
   };
   for (const Case& c : cases) {
@@ -127,10 +128,10 @@ TEST_F(CommentsTest, FrameHitCodesAndDragging) {
     QPoint p;
     int hit;
   };
-  const Case cases[] = {{{2, 2}, htTopLeft},    {{99, 2}, htTopRight}, {{2, 99}, htBottomLeft},
-                        {{99, 99}, htBottomRight}, {{50, 3}, htTop},   {{50, 97}, htBottom},
-                        {{3, 50}, htLeft},      {{97, 50}, htRight},   {{20, 3}, htCaption},
-                        {{3, 80}, htCaption},   {{50, 50}, htClient},  {{200, 50}, 0}};
+  const Case cases[] = {{{2, 2}, htTopLeft},       {{99, 2}, htTopRight}, {{2, 99}, htBottomLeft},
+                        {{99, 99}, htBottomRight}, {{50, 3}, htTop},      {{50, 97}, htBottom},
+                        {{3, 50}, htLeft},         {{97, 50}, htRight},   {{20, 3}, htCaption},
+                        {{3, 80}, htCaption},      {{50, 50}, htClient},  {{200, 50}, 0}};
   for (const Case& c : cases) EXPECT_EQ(memo->HitTest(c.p), c.hit) << c.p.x() << "," << c.p.y();
   const QPoint start = memo->pos();
   widgettest::Press(memo, {20, 3});

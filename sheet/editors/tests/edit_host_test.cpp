@@ -2,10 +2,11 @@
 // number cell then Right, F2 between the modes, Escape keeping the old
 // value, an editor index without an editor, storing errors reported, and
 // the sunken rectangle.
+#include "zqeditors/edit_host.h"
+
 #include <gtest/gtest.h>
 
 #include "widget_testing.h"
-#include "zqeditors/edit_host.h"
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
 #include "zqengine/sector.h"
@@ -30,8 +31,10 @@ class FakeEditPane : public QWidget, public IZQEditPane {
   }
   void PaneKeyPress(char16_t& key) override {
     keys.push_back(key);
-    if (key == 27) host->Cancel();
-    else host->EditCell(nullptr);
+    if (key == 27)
+      host->Cancel();
+    else
+      host->EditCell(nullptr);
   }
   void EditModeChanged() override { ++mode_changes; }
   bool Edit3D() const override { return edit_3d; }
@@ -115,7 +118,7 @@ TEST_F(EditHostTest, F2SwitchesModesAndEscapeKeepsTheOldValue) {
   widgettest::Key(edit, Qt::Key_F2);
   EXPECT_TRUE(host_->EnterMode());
   widgettest::Key(edit, Qt::Key_Up, Qt::ShiftModifier);  // the editor's own key first
-  EXPECT_EQ(edit->text(), "42.01");  // a step of 0.01 for 0.00
+  EXPECT_EQ(edit->text(), "42.01");                      // a step of 0.01 for 0.00
   EXPECT_TRUE(pane_.keys.empty());
   widgettest::Key(edit, Qt::Key_Escape);
   EXPECT_FALSE(host_->Editing());
@@ -124,7 +127,8 @@ TEST_F(EditHostTest, F2SwitchesModesAndEscapeKeepsTheOldValue) {
 
 TEST_F(EditHostTest, NoEditorNoEditingAndStoreErrorsAreReported) {
   zq::TZQCell& boolean_cell = *sheet_->GetCell(3, 3);
-  zq::TZQSectionRange(sheet_->Section(zq::sClient), {3, 3, 4, 4}).SetCellClass(&zq::TZQCBoolean::StaticClass());
+  zq::TZQSectionRange(sheet_->Section(zq::sClient), {3, 3, 4, 4})
+      .SetCellClass(&zq::TZQCBoolean::StaticClass());
   host_->EditCell(sheet_->GetCell(3, 3));
   EXPECT_FALSE(host_->Editing());
   (void)boolean_cell;

@@ -2,12 +2,13 @@
 // display format and the editor hint, the refused characters, spinning,
 // cell references by click, pick lists gathered from the column, the memo's
 // lines, the bindings in the manager, and a picture of every editor.
+#include "zqeditors/editors.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
 #include "widget_testing.h"
-#include "zqeditors/editors.h"
 #include "zqbase/format.h"
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
@@ -33,8 +34,8 @@ class EditorsTest : public ::testing::Test {
     zq::ResetManagerForTesting();
   }
   // A cell of `cell_class` at (col, row) with `format` and `value`.
-  zq::TZQCell& MakeCell(const zqbase::ClassInfo& cell_class, int col, int row, const std::string& format,
-                        const Variant& value) {
+  zq::TZQCell& MakeCell(const zqbase::ClassInfo& cell_class, int col, int row,
+                        const std::string& format, const Variant& value) {
     zq::TZQSectionRange range(sheet_->Section(zq::sClient), {col, row, col + 1, row + 1});
     range.SetCellClass(&cell_class);
     zq::TZQCell& cell = *sheet_->GetCell(col, row);
@@ -162,7 +163,8 @@ TEST_F(EditorsTest, PickListOffersFiftyDistinctSortedFirstLines) {
   TZQPickEdit pick;
   EXPECT_EQ(pick.LoadCell(cell), esNormal);
   ASSERT_EQ(pick.PickList().count(), 50);
-  for (int i = 1; i < 50; ++i) EXPECT_LT(pick.PickList().itemText(i - 1), pick.PickList().itemText(i));
+  for (int i = 1; i < 50; ++i)
+    EXPECT_LT(pick.PickList().itemText(i - 1), pick.PickList().itemText(i));
   EXPECT_EQ(pick.PickList().itemText(0).toLower(), "item 100");
   pick.PickList().setEditText("item 105");
   pick.StoreCell(cell);
@@ -170,7 +172,8 @@ TEST_F(EditorsTest, PickListOffersFiftyDistinctSortedFirstLines) {
 }
 
 TEST_F(EditorsTest, LinesCellsInMemoComboAndPickEdit) {
-  zq::TZQCell& cell = MakeCell(zq::TZQCStrings::StaticClass(), 0, 0, "", Variant(std::string("red\r\ngreen\r\nblue")));
+  zq::TZQCell& cell = MakeCell(zq::TZQCStrings::StaticClass(), 0, 0, "",
+                               Variant(std::string("red\r\ngreen\r\nblue")));
   cell.SetAsInteger(1);
   TZQComboBox combo;
   combo.LoadCell(cell);
@@ -204,7 +207,8 @@ TEST_F(EditorsTest, LinesCellsInMemoComboAndPickEdit) {
 
 TEST_F(EditorsTest, DatesWithCalendarKeepTheTimeOfDay) {
   const double old = zqbase::EncodeDate(2026, 3, 14) + 0.75;
-  zq::TZQCell& cell = MakeCell(zq::TZQCDateTime::StaticClass(), 0, 0, "dd/mm/yyyy|dc", Variant::Date(old));
+  zq::TZQCell& cell =
+      MakeCell(zq::TZQCDateTime::StaticClass(), 0, 0, "dd/mm/yyyy|dc", Variant::Date(old));
   QWidget host;
   TZQDateTimeEdit edit(&host);
   EXPECT_EQ(edit.LoadCell(cell), esDropDown);
@@ -272,12 +276,14 @@ TEST_F(EditorsTest, PictureOfEveryEditorOverItsCell) {
     TZQLayout layout;
   };
   const Row rows[] = {
+      // clang-format off
       {&NumEditClass(), &MakeCell(zq::TZQCDouble::StaticClass(), 0, 0, "#,##0.00|s", Variant(1234.5)), {4, zq::haRight}},
       {&MaskEditClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 1, "", Variant(std::string("plain text"))), {4, zq::haLeft}},
       {&PickEditClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 2, "", Variant(std::string("picked"))), {2, zq::haLeft}},
       {&ComboBoxClass(), &MakeCell(zq::TZQCStrings::StaticClass(), 0, 3, "", Variant(std::string("one\r\ntwo"))), {0, zq::haLeft}},
       {&DateTimeEditClass(), &MakeCell(zq::TZQCDateTime::StaticClass(), 0, 5, "dd/mm/yyyy|dc", Variant::Date(46101.5)), {4, zq::haLeft}},
       {&MemoClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 4, "", Variant(std::string("first line\r\nsecond line"))), {4, zq::haCenter}},
+      // clang-format on
   };
   std::vector<std::unique_ptr<TZQCellEditor>> editors;
   int y = 4;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "zqengine/sector.h"
 #include "zqengine/errors.h"
+#include "zqengine/sector.h"
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
 

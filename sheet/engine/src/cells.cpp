@@ -302,7 +302,8 @@ void TZQCGroup::Apply() {
   // below its left column, or right of its top row.
   const Point start = horizontal ? Point{r.left, r.bottom} : Point{r.right, r.top};
   const TZQUnion* area = section->UnionAt(start);
-  const Rect first = area != nullptr ? area->rect : Rect{start.x, start.y, start.x + 1, start.y + 1};
+  const Rect first =
+      area != nullptr ? area->rect : Rect{start.x, start.y, start.x + 1, start.y + 1};
   Rect strip;
   if (horizontal) {
     for (int32_t x = first.right; x < r.right; ++x) section->SetColumnShown(x, !collapsed_);

@@ -23,7 +23,8 @@ std::string PlainText(TZQSheet& copy) {
   for (int32_t y = 0; y < copy.RowCount(); ++y) {
     for (int32_t x = 0; x < copy.ColCount(); ++x) {
       if (x > 0) text += '\t';
-      if (const TZQCell* cell = body.GetCell({x, y}); cell != nullptr && body.AnchorOf({x, y}) == Point{x, y}) {
+      if (const TZQCell* cell = body.GetCell({x, y});
+          cell != nullptr && body.AnchorOf({x, y}) == Point{x, y}) {
         text += cell->GetText();
       }
     }

@@ -104,8 +104,7 @@ void TZQManager::RegisterEditors(const std::vector<TZQClass>& classes,
 
 TZQClass TZQManager::CellClass(int index) const {
   if (index < 0 || index >= CellClassCount()) {
-    throw zqbase::EListError(
-        zqbase::Format(zqbase::messages::kListIndexError, {int64_t{index}}));
+    throw zqbase::EListError(zqbase::Format(zqbase::messages::kListIndexError, {int64_t{index}}));
   }
   return cell_classes_[index];
 }

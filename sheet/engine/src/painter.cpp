@@ -17,8 +17,8 @@ namespace {
 using zqbase::Canvas;
 using zqbase::ColorToRGB;
 
-constexpr int kLinesV = 0;    // vertical lines: outer column line, inner row
-constexpr int kLinesH = 1;    // horizontal lines: outer row line, inner column
+constexpr int kLinesV = 0;  // vertical lines: outer column line, inner row
+constexpr int kLinesH = 1;  // horizontal lines: outer row line, inner column
 constexpr int kBias1 = 2;
 constexpr int kBias2 = 3;
 constexpr int kColors = 4;
@@ -27,13 +27,13 @@ constexpr int kStyles = 6;
 
 // The frame table: edge, flags, clip inset.
 constexpr std::array<FrameStyle, 7> kFrameTable = {{
-    {0, 0, 0},                                       // frNone
-    {zqbase::kEdgeRaisedInner, 0, 1},                // frFlatUp
+    {0, 0, 0},                                           // frNone
+    {zqbase::kEdgeRaisedInner, 0, 1},                    // frFlatUp
     {zqbase::kEdgeSunkenInner, zqbase::kBorderSoft, 1},  // frFlatDown
-    {zqbase::kEdgeRaised, zqbase::kBorderSoft, 2},   // frDeepUp
-    {zqbase::kEdgeSunken, zqbase::kBorderSoft, 2},   // frDeepDown
-    {zqbase::kEdgeBump, 0, 2},                       // frBevelUp
-    {zqbase::kEdgeEtched, 0, 2},                     // frBevelDown
+    {zqbase::kEdgeRaised, zqbase::kBorderSoft, 2},       // frDeepUp
+    {zqbase::kEdgeSunken, zqbase::kBorderSoft, 2},       // frDeepDown
+    {zqbase::kEdgeBump, 0, 2},                           // frBevelUp
+    {zqbase::kEdgeEtched, 0, 2},                         // frBevelDown
 }};
 
 // Empties the size arrays when the painter leaves, also by an exception.
@@ -254,7 +254,8 @@ void PaintBorderTable(TZQSection& sector, PaintRequest& r, int table_index) {
 }  // namespace
 
 FrameStyle FrameStyleOf(uint8_t frame_kind) {
-  const FrameStyle& row = frame_kind < kFrameTable.size() ? kFrameTable[frame_kind] : kFrameTable[0];
+  const FrameStyle& row =
+      frame_kind < kFrameTable.size() ? kFrameTable[frame_kind] : kFrameTable[0];
   return {row.edge, row.flags | zqbase::kBorderRect, row.inset};
 }
 
@@ -277,9 +278,9 @@ std::vector<TZQUnion*> AreasForBlock(const TZQSection& sector, const Rect& cells
   for (const auto& area : sector.Unions()) {
     const Rect& c = area->rect;
     if (IntersectRect(c, cells).IsEmpty()) continue;
-    area->pixel_rect = {at(x0, col_sizes.Sum(c.left), col_base), at(y0, row_sizes.Sum(c.top), row_base),
-                        at(x0, col_sizes.Sum(c.right), col_base),
-                        at(y0, row_sizes.Sum(c.bottom), row_base)};
+    area->pixel_rect = {
+        at(x0, col_sizes.Sum(c.left), col_base), at(y0, row_sizes.Sum(c.top), row_base),
+        at(x0, col_sizes.Sum(c.right), col_base), at(y0, row_sizes.Sum(c.bottom), row_base)};
     out.push_back(area.get());
   }
   return out;
@@ -389,12 +390,11 @@ void CellContent(TZQSection& /*sector*/, PaintRequest& r, CellDrawRequest& draw,
   canvas.transparent_text = true;
   cell.Draw(draw, inner);
 
-  if (r.show_comment_marks &&
-      (cell.Owns(prHint) || (draw.styles & CellStyleBit(csExtHint)))) {
+  if (r.show_comment_marks && (cell.Owns(prHint) || (draw.styles & CellStyleBit(csExtHint)))) {
     canvas.pen = zqbase::Pen{zqbase::clRed, 1, zqbase::PenStyle::kSolid};
     canvas.brush = zqbase::Brush{zqbase::clRed, zqbase::BrushStyle::kSolid, {}};
-    canvas.Polygon({{rect.right - 5, rect.top}, {rect.right - 1, rect.top},
-                    {rect.right - 1, rect.top + 4}});
+    canvas.Polygon(
+        {{rect.right - 5, rect.top}, {rect.right - 1, rect.top}, {rect.right - 1, rect.top + 4}});
   }
 }
 

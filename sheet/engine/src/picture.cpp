@@ -168,8 +168,8 @@ void TZQCPicture::Draw(const CellDrawRequest& request, const Rect& rect) {
   // size at a large scale must not wrap to a small or negative box.
   const int64_t scale = request.scale;
   auto scaled = [scale](int32_t length) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{length} * scale / 100, 0,
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{length} * scale / 100, 0, std::numeric_limits<int32_t>::max()));
   };
   const Size natural{scaled(picture_->Width()), scaled(picture_->Height())};
   const int mode = picture_->IsIcon() ? 0 : static_cast<int>(request.wrap_mode);

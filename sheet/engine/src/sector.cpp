@@ -556,12 +556,12 @@ void TZQSection::ResolveStyles(TZQStyler* styler) {
   bool any = false;
   ForEachObjectIn(0, Last(), [&](int32_t, zqbase::Persistent* row) {
     if (any) return;
-    static_cast<TZQRow*>(row)->ForEachObjectIn(0, static_cast<TZQRow*>(row)->Last(),
-                                               [&](int32_t, zqbase::Persistent* object) {
-      const auto* cell = static_cast<const TZQCell*>(object);
-      any = any || cell->PendingStyleIndex().has_value() ||
-            (styler == nullptr && (cell->Owns(prBasedOn) || cell->GetBasedOn() != nullptr));
-    });
+    static_cast<TZQRow*>(row)->ForEachObjectIn(
+        0, static_cast<TZQRow*>(row)->Last(), [&](int32_t, zqbase::Persistent* object) {
+          const auto* cell = static_cast<const TZQCell*>(object);
+          any = any || cell->PendingStyleIndex().has_value() ||
+                (styler == nullptr && (cell->Owns(prBasedOn) || cell->GetBasedOn() != nullptr));
+        });
   });
   if (!any) return;
   ForEachCell([styler](TZQCell& cell) {
@@ -697,7 +697,9 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
     // a horizontal one at the bottom edge (y = rows); other tables hold rows.
     // Inner indexes run along the other axis. Both are checked before
     // anything is allocated for them.
-    const int32_t outer_end = t == 0 ? bounds.right + 1 : t == 1 ? bounds.bottom + 1 : bounds.bottom;
+    const int32_t outer_end = t == 0   ? bounds.right + 1
+                              : t == 1 ? bounds.bottom + 1
+                                       : bounds.bottom;
     const int32_t inner_end = t == 0 ? bounds.bottom + 1 : bounds.right + 1;
     attr_[t]->LoadWithin(stream, outer_end, inner_end);
   }

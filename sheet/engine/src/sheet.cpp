@@ -30,10 +30,9 @@ std::array<TZQSector, 2> SectorsOfPart(TZQAxis axis, int part) {
 }  // namespace
 
 const zqbase::ClassInfo& TZQSheet::StaticClass() {
-  static const zqbase::ClassInfo info{"TZQSheet", &zqbase::Component::StaticClass(),
-                                      [](zqbase::Component* owner) -> zqbase::Persistent* {
-                                        return new TZQSheet(owner);
-                                      }};
+  static const zqbase::ClassInfo info{
+      "TZQSheet", &zqbase::Component::StaticClass(),
+      [](zqbase::Component* owner) -> zqbase::Persistent* { return new TZQSheet(owner); }};
   return info;
 }
 
@@ -212,9 +211,7 @@ void TZQSheet::SetPartCount(TZQAxis axis, int part, int32_t value) {
 
 void TZQSheet::SetCount(TZQAxis axis, int32_t value) { SetPartCount(axis, kBodyPart, value); }
 
-void TZQSheet::SetTitleCount(TZQAxis axis, int32_t value) {
-  SetPartCount(axis, kTitlePart, value);
-}
+void TZQSheet::SetTitleCount(TZQAxis axis, int32_t value) { SetPartCount(axis, kTitlePart, value); }
 
 void TZQSheet::SetDefSize(TZQAxis axis, int32_t value) {
   for (int part : {kTitlePart, kBodyPart}) {
@@ -294,7 +291,8 @@ void TZQSheet::SetLineSize(int32_t index, TZQAxis axis, int32_t value) {
 }
 
 void TZQSheet::SizingHook(TZQAxis axis, int part, int32_t& value, int32_t local) {
-  if (on_sizing) on_sizing(*this, axis, part == kBodyPart ? local : local - TitleCount(axis), value);
+  if (on_sizing)
+    on_sizing(*this, axis, part == kBodyPart ? local : local - TitleCount(axis), value);
   if (max_size_.at(axis) > 0) value = std::min(value, max_size_.at(axis));
 }
 
@@ -405,8 +403,7 @@ TZQPicture* TZQSheet::GetPicture(int32_t column, int32_t row) const {
 
 Rect TZQSheet::Extent() const { return {-TitleCols(), -TitleRows(), ColCount(), RowCount()}; }
 
-int32_t TZQSheet::ForEachCell(const Rect& rect,
-                              bool create,
+int32_t TZQSheet::ForEachCell(const Rect& rect, bool create,
                               const std::function<void(TZQCell&, bool&)>& callback) {
   int32_t calls = 0;
   for (TZQSector kind : kSectors) {
@@ -588,8 +585,8 @@ bool TZQSheet::FireOnVariable(const std::string& name, Variant& result) {
 void TZQSheet::SetStyler(TZQStyler* styler) {
   if (styler == styler_) return;
   const bool destroying = HasState(zqbase::ComponentState::kDestroying);
-  const bool transfer = styler_ != nullptr && styler != nullptr &&
-                        !HasState(zqbase::ComponentState::kLoading);
+  const bool transfer =
+      styler_ != nullptr && styler != nullptr && !HasState(zqbase::ComponentState::kLoading);
   zqbase::MemoryStream scratch;
   if (transfer) {
     for (auto& section : sections_) section->SaveStyleNames(scratch);

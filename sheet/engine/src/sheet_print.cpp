@@ -15,7 +15,9 @@ namespace zq {
 
 namespace {
 
-int32_t Narrow(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t Narrow(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // A copy of `source` with every size times `factor` percent (integer
 // arithmetic per entry): same Count, scaled default, scaled stored entries.

@@ -194,7 +194,8 @@ void TZQSheet::ReadData(zqbase::Stream& stream) {
   // to them, so no count of a rejected list stays behind.
   std::array<std::array<int32_t, 2>, 2> counts{};
   for (TZQAxis axis : {sCols, sRows}) {
-    for (int part : {kTitlePart, kBodyPart}) counts.at(axis).at(part) = sizes_.at(axis)[part].Count();
+    for (int part : {kTitlePart, kBodyPart})
+      counts.at(axis).at(part) = sizes_.at(axis)[part].Count();
   }
   try {
     Clear();
@@ -219,7 +220,8 @@ void TZQSheet::ReadData(zqbase::Stream& stream) {
     for (int i = 0; i < 4; ++i) {
       TZeroSList& sizes = StoredList(i);
       TZeroSList& hidden = StoredList(i + 4);
-      if ((flags & (1u << i)) == 0 && (flags & (1u << (i + 4))) != 0) sizes.SetCount(hidden.Count());
+      if ((flags & (1u << i)) == 0 && (flags & (1u << (i + 4))) != 0)
+        sizes.SetCount(hidden.Count());
       hidden.SetCount(sizes.Count());
     }
     for (TZQSector kind : kSectorOrder) {
@@ -302,12 +304,14 @@ void TZQSheet::SaveToFile(const std::string& path) {
   std::unique_ptr<platform::FileReplacement> file = files.BeginReplace(path, {}, &error);
   if (!file) {
     SetModified(was_modified);
-    throw zqbase::EFCreateError(zqbase::Format(zqbase::messages::kFCreateErrorEx, {path, error.cause}));
+    throw zqbase::EFCreateError(
+        zqbase::Format(zqbase::messages::kFCreateErrorEx, {path, error.cause}));
   }
   if (!file->Append(bytes.Bytes().data(), bytes.Bytes().size(), &error) || !file->Commit(&error)) {
     // Nothing was saved: the sheet still differs from its file.
     SetModified(was_modified);
-    throw zqbase::EWriteError(zqbase::Format(zqbase::messages::kFWriteErrorEx, {path, error.cause}));
+    throw zqbase::EWriteError(
+        zqbase::Format(zqbase::messages::kFWriteErrorEx, {path, error.cause}));
   }
 }
 

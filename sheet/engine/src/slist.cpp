@@ -185,8 +185,9 @@ void TSList::Shift(int32_t index, int32_t count) {
   if (count == 0 || index < 0 || index > last_) return;  // nothing stored there moves
   if (count > 0) {
     // Every stored slot must still fit below the capacity after the move.
-    if (int64_t{last_} + count >= kSListCapacity) CapacityError(static_cast<int32_t>(
-        std::min<int64_t>(int64_t{last_} + count, std::numeric_limits<int32_t>::max())));
+    if (int64_t{last_} + count >= kSListCapacity)
+      CapacityError(static_cast<int32_t>(
+          std::min<int64_t>(int64_t{last_} + count, std::numeric_limits<int32_t>::max())));
   } else {
     // In 64 bits: -count of the smallest int32 does not fit in 32.
     const int64_t end = std::min<int64_t>(int64_t{index} - count, int64_t{last_} + 1);
@@ -430,7 +431,8 @@ int32_t TDefSList::Get(int32_t index) const {
 }
 
 void TDefSList::Put(int32_t index, int32_t value) {
-  TSList::Put(index, value == default_ ? 0 : static_cast<int32_t>(static_cast<uint32_t>(value) + 1u));
+  TSList::Put(index,
+              value == default_ ? 0 : static_cast<int32_t>(static_cast<uint32_t>(value) + 1u));
 }
 
 // TObjectSList

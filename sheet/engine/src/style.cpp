@@ -211,10 +211,9 @@ TZQStyler::~TZQStyler() {
 }
 
 const zqbase::ClassInfo& TZQStyler::StaticClass() {
-  static const zqbase::ClassInfo info{"TZQStyler", &zqbase::Component::StaticClass(),
-                                      [](zqbase::Component* owner) -> zqbase::Persistent* {
-                                        return new TZQStyler(owner);
-                                      }};
+  static const zqbase::ClassInfo info{
+      "TZQStyler", &zqbase::Component::StaticClass(),
+      [](zqbase::Component* owner) -> zqbase::Persistent* { return new TZQStyler(owner); }};
   return info;
 }
 

@@ -1,10 +1,11 @@
 // The value layer: typed values, the cached display text, text drawing,
 // and the box placement of check boxes and pictures.
+#include "zqengine/value.h"
+
 #include <cmath>
 #include <limits>
 
 #include "zqbase/format.h"
-#include "zqengine/value.h"
 
 namespace zq {
 

@@ -1,12 +1,13 @@
 // Copy, cut and paste through the clipboard port: the formats put there,
 // merged areas, values only, hidden and read-only destinations, pictures,
 // foreign and damaged clipboard data, and a clipboard that fails.
+#include "zqengine/clipboard.h"
+
 #include <gtest/gtest.h>
 
 #include "rich_sheet.h"
 #include "zqbase/compstream.h"
 #include "zqbase/ports.h"
-#include "zqengine/clipboard.h"
 #include "zqengine/errors.h"
 
 namespace zq {

@@ -42,7 +42,8 @@ class Bytes {
   Bytes& i16(int v) { return le(v, 2); }
   Bytes& i32(int64_t v) { return le(v, 4); }
   Bytes& le(int64_t v, int n) {
-    for (int i = 0; i < n; ++i) out_ += static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < n; ++i)
+      out_ += static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
     return *this;
   }
   Bytes& ss(std::string_view s) { return u8(static_cast<int>(s.size())).raw(s); }
@@ -61,9 +62,9 @@ std::string BaseStyleRecord(bool client) {
   body.i32(953).i32(0).i32(0);
   for (int w = 0; w < 8; ++w) body.i32(0);
   body.i32(static_cast<int32_t>(client ? 0x80000005 : 0x8000000F));  // colour
-  body.i32(client ? 0 : 1);                                            // frame
-  body.i32(0);                                                         // cell styles
-  body.i32(client ? 0x02100000 : 0x00220000);                          // layout
+  body.i32(client ? 0 : 1);                                          // frame
+  body.i32(0);                                                       // cell styles
+  body.i32(client ? 0x02100000 : 0x00220000);                        // layout
   body.i32(255);
   body.i32(client ? static_cast<int32_t>(0x8000000F) : 0);
   return Bytes().i32(static_cast<int64_t>(body.bytes().size()) + 4).raw(body.bytes()).bytes();
@@ -209,10 +210,18 @@ TEST_F(FileTest, DesignTimePropertiesEventsAndChildrenAreSkipped) {
   sheet.SetText(1, 1, "cell");
   std::string bytes = Save(sheet);
   const std::string extra = Bytes()
-                                .prop("Tag").u8(0x03).i16(500)
-                                .prop("Left").u8(0x02).u8(16)
-                                .prop("Top").u8(0x03).i16(300)
-                                .prop("OnCellChanged").u8(0x07).ss("FormCellChanged")
+                                .prop("Tag")
+                                .u8(0x03)
+                                .i16(500)
+                                .prop("Left")
+                                .u8(0x02)
+                                .u8(16)
+                                .prop("Top")
+                                .u8(0x03)
+                                .i16(300)
+                                .prop("OnCellChanged")
+                                .u8(0x07)
+                                .ss("FormCellChanged")
                                 .bytes();
   bytes.insert(14, extra);  // after the header
   // A child component before the final end marker.
@@ -311,7 +320,8 @@ TEST_F(FileTest, ARichSheetComesBackTheSame) {
   // A formula's error is not stored: the next calculation finds it again.
   EXPECT_EQ(static_cast<TZQCFormula*>(back.FindCell(4, 1))->Formula(), "1/0");
   back.Recalculate();
-  EXPECT_EQ(static_cast<TZQCFormula*>(back.FindCell(4, 1))->ErrorCode(), TZQCFormula::kDivZeroError);
+  EXPECT_EQ(static_cast<TZQCFormula*>(back.FindCell(4, 1))->ErrorCode(),
+            TZQCFormula::kDivZeroError);
   EXPECT_EQ(back.FindCell(4, 1)->GetText(), sheet.FindCell(4, 1)->GetText());
   EXPECT_EQ(back.FindCell(5, 1)->GetText(), sheet.FindCell(5, 1)->GetText());
   EXPECT_EQ(back.FindCell(2, 1)->AsString(), "https://example.com/行");
@@ -388,7 +398,9 @@ TEST_F(FileTest, FormattingBeyondAReducedCountStaysOut) {
 TEST_F(FileTest, CountsPastTheCapacityAndHugeBlocksAreRefused) {
   TZQSheet sheet;
   std::string bytes = Save(sheet);
-  const size_t at = bytes.find("\x08" "ColCount\x02\x05");
+  const size_t at = bytes.find(
+      "\x08"
+      "ColCount\x02\x05");
   ASSERT_NE(at, std::string::npos);
   std::string huge = bytes;
   huge.replace(at + 9, 2, Bytes().u8(0x04).i32(0x7FFFFFFF).bytes());
@@ -604,8 +616,8 @@ TEST_F(FileTest, SavingKeepsTheFilesModeAndLinkAndAFailureNamesFileAndCause) {
     sheet.SaveToFile((dir / "no" / "sheet.zqf").string());
     ADD_FAILURE() << "saved into a missing folder";
   } catch (const zqbase::EFCreateError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot create file \"" + (dir / "no" / "sheet.zqf").string() + "\". No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + (dir / "no" / "sheet.zqf").string() +
+                                         "\". No such file or directory");
   }
 }
 

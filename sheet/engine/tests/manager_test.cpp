@@ -1,3 +1,5 @@
+#include "zqengine/manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "testing/gbk.h"
 #include "zqbase/exceptions.h"
 #include "zqbase/ports.h"
-#include "zqengine/manager.h"
 
 namespace zq {
 namespace {
@@ -68,7 +69,7 @@ class FakeSheet : public ZQSheetHooks {
 
 TEST_F(ManagerTest, ClassIdsAreTheByteSumsOfTheNames) {
   const std::pair<const ClassInfo*, int32_t> ids[] = {
-      {&kCString, 953},    {&kCStrings, 1068}, {&kCInteger, 1040}, {&kCDouble, 925},
+      {&kCString, 953},    {&kCStrings, 1068},  {&kCInteger, 1040}, {&kCDouble, 925},
       {&kCCurrency, 1165}, {&kCDateTime, 1103}, {&kCBoolean, 1026}, {&kCPicture, 1054},
       {&kCUrl, 629},       {&kCGroup, 847},     {&kCFormula, 1048}};
   TZQManager& m = GetManager();
@@ -99,7 +100,7 @@ TEST_F(ManagerTest, RegistrationKeepsOneEditorAndFormatListPerClass) {
 
   m.RegisterEditors({&kCString, &kCInteger}, {&kEditA, &kEditB});
   m.RegisterEditors({&kCString}, {&kEditB, &kEditA});  // already there: unchanged
-  EXPECT_EQ(m.CellClassCount(), 3);                     // TZQCInteger registered on the way
+  EXPECT_EQ(m.CellClassCount(), 3);                    // TZQCInteger registered on the way
   EXPECT_EQ(m.EditorCount(&kCString), 2);
   EXPECT_EQ(m.Editor(&kCString, 0), &kEditA);
   EXPECT_EQ(m.Editor(&kCString, 1), &kEditB);
@@ -157,8 +158,7 @@ TEST_F(ManagerTest, BuiltInFunctionsConvertTheirFirstArgument) {
     EXPECT_TRUE(result == c.expected) << c.name << " gave " << result.AsString();
   }
   Variant result;
-  EXPECT_THROW(m.CallFunction(nullptr, "INTEGER", {"abc"}, result),
-               zqbase::EVariantTypeCastError);
+  EXPECT_THROW(m.CallFunction(nullptr, "INTEGER", {"abc"}, result), zqbase::EVariantTypeCastError);
   EXPECT_TRUE(m.CallFunction(nullptr, "INTEGER", {}, result));  // no argument: empty
   EXPECT_TRUE(result == Variant(0));
 }
@@ -189,9 +189,8 @@ TEST_F(ManagerTest, CallFunctionFallsBackToTheSheet) {
   EXPECT_EQ(calls, (std::vector<std::string>{"on PRICE", "on RATE", "do RATE"}));
 
   // A registered function wins over the sheet.
-  m.RegisterFunction("price", [](ZQSheetHooks*, const std::vector<Variant>&, Variant& r) {
-    r = 1;
-  });
+  m.RegisterFunction("price",
+                     [](ZQSheetHooks*, const std::vector<Variant>&, Variant& r) { r = 1; });
   EXPECT_TRUE(m.CallFunction(&sheet, "PRICE", {}, result));
   EXPECT_TRUE(result == Variant(1));
   try {

@@ -1,6 +1,8 @@
 // The sector painter on the recording canvas: fills, grid lines, merged
 // areas, cells, frames, diagonals, style marks, comment marks and border
 // lines, each read from the canvas's log.
+#include "zqengine/painter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "zqbase/canvas.h"
 #include "zqengine/cells.h"
-#include "zqengine/painter.h"
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
@@ -100,7 +101,8 @@ TEST_F(PainterTest, GridLinesGoOutOnceEachAndOnlyWhenTheyShow) {
 
 TEST_F(PainterTest, AColouredCellCoversTheLinesLeftAndAboveAndIsClippedOut) {
   TZQSectionRange(Body(), {1, 1, 2, 2}).SetColor(zqbase::clRed);
-  TZQSectionRange(Body(), {2, 1, 3, 2}).SetColor(zqbase::clWindow);  // the base colour: left to the hook
+  TZQSectionRange(Body(), {2, 1, 3, 2})
+      .SetColor(zqbase::clWindow);  // the base colour: left to the hook
   int hooks = 0;
   PaintRequest r = BodyRequest();
   r.hook = [&](PaintRequest& q) {
@@ -190,8 +192,8 @@ TEST_F(PainterTest, BorderLinesOfTheBodyWithTheirPens) {
       // The left line of column 1 over row 1, from the pixel above the cell to its last.
       "MoveTo (59,14)", "LineTo (59,30) pen=FF0000 width=3",
       // The bottom line under columns 1 and 2.
-      "MoveTo (59,29)", "LineTo (120,29) pen=FF width=1",
-      "MoveTo (119,29)", "LineTo (180,29) pen=FF width=1"};
+      "MoveTo (59,29)", "LineTo (120,29) pen=FF width=1", "MoveTo (119,29)",
+      "LineTo (180,29) pen=FF width=1"};
   std::vector<std::string> drawn;
   for (const auto& line : log) {
     if (line.rfind("MoveTo", 0) == 0 || line.rfind("LineTo", 0) == 0) drawn.push_back(line);
@@ -263,7 +265,8 @@ TEST_F(PainterTest, StyleMarksAndHiddenCells) {
   EXPECT_EQ(Matching(log, "InvertRect"), std::vector<std::string>{"InvertRect (0,0,3,3)"});
   EXPECT_EQ(Matching(log, "HatchInvertRect"),
             std::vector<std::string>{"HatchInvertRect (0,0,60,15) origin=(0,0)"});
-  EXPECT_EQ(Matching(log, "DrawFocusRect"), std::vector<std::string>{"DrawFocusRect (60,0,120,15)"});
+  EXPECT_EQ(Matching(log, "DrawFocusRect"),
+            std::vector<std::string>{"DrawFocusRect (60,0,120,15)"});
 }
 
 TEST_F(PainterTest, CommentMarksOnlyWhenAskedFor) {

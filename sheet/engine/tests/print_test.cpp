@@ -59,7 +59,8 @@ class PrintTest : public ::testing::Test {
     s.SetLineSize(-1, sCols, title_w);
     s.SetLineSize(-1, sRows, title_h);
     for (int32_t r = 0; r < rows; ++r) {
-      for (int32_t c = 0; c < cols; ++c) s.SetText(c, r, std::to_string(c) + "," + std::to_string(r));
+      for (int32_t c = 0; c < cols; ++c)
+        s.SetText(c, r, std::to_string(c) + "," + std::to_string(r));
       s.SetText(-1, r, "R" + std::to_string(r));
     }
     for (int32_t c = 0; c < cols; ++c) s.SetText(c, -1, "C" + std::to_string(c));
@@ -83,8 +84,9 @@ TEST_F(PrintTest, WithoutAPrinterThePageIsTheFixedOneAndSizesScaleToIt) {
     RecordingCanvas page(600, false);
     s.PrintPage(1, &page);
     const auto& log = page.Log();
-    auto text = std::find_if(log.begin(), log.end(),
-                             [](const std::string& l) { return l.rfind("DrawText \"0,0\"", 0) == 0; });
+    auto text = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.rfind("DrawText \"0,0\"", 0) == 0;
+    });
     ASSERT_NE(text, log.end());
     EXPECT_NE(text->find("(0,"), std::string::npos) << *text;
     EXPECT_NE(text->find("," + std::to_string(width) + ","), std::string::npos) << *text;
@@ -144,9 +146,8 @@ TEST_F(PrintTest, PagesRunDownTheRowBandsFirst) {
   TZQSheet& s = MakeGrid(10, 4, 100, 100, 50, 50);
   RecordingCanvas page(96, false);
   s.Print(3, 3, &page);  // column band 1, row band 0
-  EXPECT_EQ(Texts(page.Log()),
-            (std::set<std::string>{"3,0", "4,0", "5,0", "3,1", "4,1", "5,1", "C3", "C4", "C5", "R0",
-                                   "R1", "corner"}));
+  EXPECT_EQ(Texts(page.Log()), (std::set<std::string>{"3,0", "4,0", "5,0", "3,1", "4,1", "5,1",
+                                                      "C3", "C4", "C5", "R0", "R1", "corner"}));
   // Sectors in order: column titles, row titles, corner, body.
   std::vector<std::string> origins;
   for (const auto& line : page.Log()) {

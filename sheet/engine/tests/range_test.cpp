@@ -3,10 +3,11 @@
 // the selection's reports to its view, and the copy step through copying
 // a range into a scratch sheet and pasting it back (merged areas, values
 // only, read-only destinations, hidden lines skipped).
+#include "zqengine/range.h"
+
 #include <gtest/gtest.h>
 
 #include "zqengine/helpers.h"
-#include "zqengine/range.h"
 
 namespace zq {
 namespace {

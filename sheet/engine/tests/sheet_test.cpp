@@ -2,6 +2,8 @@
 // capacity, inserting and deleting lines, default and maximum sizes, hidden
 // lines, the sizing hook, update batches and users, measuring, formula
 // evaluation and recalculation, and print mode and scale in every order.
+#include "zqengine/sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "zqbase/stream.h"
 #include "zqengine/errors.h"
 #include "zqengine/range.h"
-#include "zqengine/sheet.h"
 
 namespace zq {
 namespace {
@@ -55,9 +56,9 @@ class SheetTest : public ::testing::Test {
     ResetManagerForTesting();
   }
   TZQCFormula& Formula(int32_t col, int32_t row, const std::string& text) {
-    auto* cell = static_cast<TZQCFormula*>(sheet_->Section(sheet_->SectorOf(col, row))
-                                               .CellWithClass(sheet_->ToLocal(col, row),
-                                                              &TZQCFormula::StaticClass()));
+    auto* cell = static_cast<TZQCFormula*>(
+        sheet_->Section(sheet_->SectorOf(col, row))
+            .CellWithClass(sheet_->ToLocal(col, row), &TZQCFormula::StaticClass()));
     cell->SetAsString(text);
     return *cell;
   }
@@ -99,8 +100,10 @@ TEST_F(SheetTest, PositionsBelongToTheirSectors) {
     TZQSector sector;
     Point local;
   };
-  const Case cases[] = {{{-1, -1}, sTitle, {1, 0}}, {{3, -1}, sCols, {3, 0}},
-                        {{-2, 4}, sRows, {0, 4}},   {{2, 3}, sClient, {2, 3}},
+  const Case cases[] = {{{-1, -1}, sTitle, {1, 0}},
+                        {{3, -1}, sCols, {3, 0}},
+                        {{-2, 4}, sRows, {0, 4}},
+                        {{2, 3}, sClient, {2, 3}},
                         {{-2, -1}, sTitle, {0, 0}}};
   for (const Case& c : cases) {
     EXPECT_EQ(sheet_->SectorOf(c.sheet.x, c.sheet.y), c.sector);
@@ -124,8 +127,8 @@ TEST_F(SheetTest, CountsAreClampedAndLimitedByTheCapacity) {
       sheet_->SetRowCount(rows);
       ADD_FAILURE() << rows << " rows were taken";
     } catch (const EZQGridError& e) {
-      EXPECT_EQ(std::string(e.what()), std::to_string(rows) +
-                                           " lines are more than a sheet can hold (1048560)!");
+      EXPECT_EQ(std::string(e.what()),
+                std::to_string(rows) + " lines are more than a sheet can hold (1048560)!");
     }
   }
   EXPECT_EQ(sheet_->RowCount(), 5);
@@ -163,7 +166,7 @@ TEST_F(SheetTest, InsertingAndDeletingLinesIsClampedToItsPart) {
     const char* reported;
   };
   const Case cases[] = {
-      {sCols, 99, 2, 7, 2, "lines 0 1 5 2"},   // appended at 5..6
+      {sCols, 99, 2, 7, 2, "lines 0 1 5 2"},    // appended at 5..6
       {sCols, 3, -10, 3, 2, "lines 0 1 3 -4"},  // columns 3..6 only
       {sRows, -1, -5, 3, 1, "lines 1 0 1 -1"},  // title row -1 only
       {sCols, -9, 1, 3, 1, "lines 0 0 0 1"},    // before the first title column
@@ -350,8 +353,8 @@ TEST_F(SheetTest, EvaluationResolvesCellNamesAndCatchesCircles) {
     EXPECT_STREQ(e.what(), "Unknown identifier!");
   }
   TZQCFormula& cell = Formula(0, 0, "=1");
-  sheet_->on_function = [&](TZQSheet& sheet, const std::string& name,
-                            const std::vector<Variant>&, Variant& r) {
+  sheet_->on_function = [&](TZQSheet& sheet, const std::string& name, const std::vector<Variant>&,
+                            Variant& r) {
     if (name == "AGAIN") sheet.Evaluate("1", &cell, r);
   };
   EXPECT_THROW(sheet_->Evaluate("AGAIN(1)", &cell, result), EZQCircular);
@@ -476,8 +479,11 @@ TEST_F(SheetTest, EveryChangeASaveKeepsMarksTheSheetModified) {
     std::function<void(TZQSheet&)> change;
     bool marks;
   };
-  auto merge = [](TZQSheet& s, const Rect& r) { TZQSectionRange(s.Section(sClient), r).Merge(false); };
+  auto merge = [](TZQSheet& s, const Rect& r) {
+    TZQSectionRange(s.Section(sClient), r).Merge(false);
+  };
   const Case cases[] = {
+      // clang-format off
       {"column count", [](TZQSheet& s) { s.SetColCount(8); }, true},
       {"same column count", [](TZQSheet& s) { s.SetColCount(5); }, false},
       {"row count", [](TZQSheet& s) { s.SetRowCount(3); }, true},
@@ -503,6 +509,7 @@ TEST_F(SheetTest, EveryChangeASaveKeepsMarksTheSheetModified) {
       {"background", [](TZQSheet& s) { s.Background().SetGraphic("TBitmap", std::string(8, 'x')); }, true},
       {"title", [](TZQSheet& s) { s.SetTitle("Report"); }, true},
       {"author", [](TZQSheet& s) { s.SetAuthor("Ann"); }, true},
+      // clang-format on
   };
   for (const Case& c : cases) {
     TZQSheet sheet;

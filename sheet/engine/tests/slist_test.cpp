@@ -1,3 +1,5 @@
+#include "zqengine/slist.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 
 #include "testing/gbk.h"
 #include "zqengine/errors.h"
-#include "zqengine/slist.h"
 
 namespace zq {
 namespace {
@@ -64,7 +65,7 @@ TEST(SList, ReadsOutsideTheItemsGiveZeroAndNegativeWritesAreIgnored) {
   EXPECT_EQ(list.Last(), 3);
   EXPECT_EQ(list.Get(3), 9);
   EXPECT_EQ(list.CacheIndex(), 3);  // remembered
-  list.Put(3, 8);                    // a write forgets it
+  list.Put(3, 8);                   // a write forgets it
   EXPECT_EQ(list.Get(3), 8);
 }
 
@@ -100,7 +101,10 @@ TEST(SList, ShiftsMatchASimpleModelAcrossSections) {
     SListSlot value = (rng() % 4 == 0) ? 0 : static_cast<SListSlot>(rng() % 1000 + 1);
     if (op == 0) {
       list.Put(index, value);
-      if (value) model[index] = value; else model.erase(index);
+      if (value)
+        model[index] = value;
+      else
+        model.erase(index);
     } else if (op == 1) {
       list.Insert(index, value);
       std::map<int32_t, SListSlot> next;
@@ -173,8 +177,8 @@ TEST(SList, LongShiftsKeepEverySlotAndOnlyTheSectionsThatHoldOne) {
     list.Put(i, i + 1);
     model[i] = i + 1;
   }
-  const std::pair<int32_t, int32_t> shifts[] = {{0, 1000},  {0, -1000}, {5, 16},   {17, -32},
-                                                {2500, 7},  {2500, -7}, {0, 1},    {1, -1},
+  const std::pair<int32_t, int32_t> shifts[] = {{0, 1000},   {0, -1000}, {5, 16},    {17, -32},
+                                                {2500, 7},   {2500, -7}, {0, 1},     {1, -1},
                                                 {4000, 999}, {3, -2003}, {31, 4096}, {0, -4096}};
   for (auto [index, count] : shifts) {
     list.Shift(index, count);
@@ -275,7 +279,7 @@ TEST(SList, CapacityIsEnforcedOnWrites) {
   list.Put(kSListCapacity - 1, 5);
   EXPECT_EQ(list.Get(kSListCapacity - 1), 5);
   EXPECT_THROW(list.Put(kSListCapacity, 1), EZQGridError);
-  list.Put(kSListCapacity, 0);  // a zero beyond stores nothing and raises nothing
+  list.Put(kSListCapacity, 0);                    // a zero beyond stores nothing and raises nothing
   EXPECT_THROW(list.Insert(0, 1), EZQGridError);  // the top item would fall off
   EXPECT_EQ(list.Get(kSListCapacity - 1), 5);     // unchanged
   EXPECT_THROW(list.SlotFor(kSListCapacity), EZQGridError);
@@ -297,8 +301,14 @@ TEST(ZeroSList, SumAndLocateWithDefaultSizes) {
     int32_t index;
     int64_t start;
   };
-  const Case cases[] = {{100, 1, 60},  {120, 2, 120}, {150, 2, 120},       {219, 2, 120},
-                        {220, 3, 220}, {0, 0, 0},     {-5, 0, 0},          {59, 0, 0},
+  const Case cases[] = {{100, 1, 60},
+                        {120, 2, 120},
+                        {150, 2, 120},
+                        {219, 2, 120},
+                        {220, 3, 220},
+                        {0, 0, 0},
+                        {-5, 0, 0},
+                        {59, 0, 0},
                         // beyond the directory: by division
                         {220 + 60 * 100 + 30, 103, 220 + 60 * 100}};
   for (const Case& c : cases) {
@@ -353,8 +363,15 @@ TEST(SListStream, OneSectionLayoutRoundTrips) {
   list.Put(50, -1);
   zqbase::MemoryStream out;
   list.SaveToStream(out);
-  std::string expected = "00" "46000000" "01000000" "03000000" + std::string(8, '0') +
-                         "04030201" "ffffffff" + std::string(13 * 8, '0');
+  std::string expected =
+      "00"
+      "46000000"
+      "01000000"
+      "03000000" +
+      std::string(8, '0') +
+      "04030201"
+      "ffffffff" +
+      std::string(13 * 8, '0');
   EXPECT_EQ(Hex(out.Bytes()), expected);
 
   TSList back;
@@ -396,15 +413,15 @@ TEST(SListStream, TwoSectionsAreWrittenIndexThenSlots) {
 TEST(SListStream, CorruptStreamsAreRefused) {
   const std::string section3 = "03000000" + std::string(128, '1');
   const std::string cases[] = {
-      "",                                          // nothing
-      "00 05000000",                               // no section count
-      "00 05000000 ffffffff",                      // negative section count
-      "00 05000000 ffffff7f",                      // count far beyond the bytes
-      "00 05000000 02000000" + section3,           // one section missing
+      "",                                                       // nothing
+      "00 05000000",                                            // no section count
+      "00 05000000 ffffffff",                                   // negative section count
+      "00 05000000 ffffff7f",                                   // count far beyond the bytes
+      "00 05000000 02000000" + section3,                        // one section missing
       "00 05000000 01000000 ffff0000" + std::string(128, '0'),  // index beyond capacity
       "00 05000000 01000000 ffffffff" + std::string(128, '0'),  // negative index
-      "00 ffffff7f 00000000",                      // a count no list can hold
-      "00 f1ff0f00 00000000",                      // one beyond the capacity
+      "00 ffffff7f 00000000",                                   // a count no list can hold
+      "00 f1ff0f00 00000000",                                   // one beyond the capacity
   };
   for (const std::string& hex : cases) {
     // A refused stream leaves the list empty with the count it had.

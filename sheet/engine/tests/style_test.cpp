@@ -68,9 +68,9 @@ TEST_F(StyleTest, BaseStyleWordsBecomeTheDefaultsOfTheirTables) {
     body.SetAttr(c.table, {1, 1, 2, 2}, 0x777);  // a row list exists at row 1
     corner.SetAttr(c.table, {0, 0, 1, 1}, 0x777);
     sheet.BaseClientStyle().WriteProp(c.word, 0x123);
-    EXPECT_EQ(body.GetAttr(c.table, 3, 1), 0x123);  // absent entry of a row list
-    EXPECT_EQ(body.GetAttr(c.table, 3, 4), 0x123);  // no row list at all
-    EXPECT_EQ(body.GetAttr(c.table, 1, 1), 0x777);  // stored entries stay
+    EXPECT_EQ(body.GetAttr(c.table, 3, 1), 0x123);    // absent entry of a row list
+    EXPECT_EQ(body.GetAttr(c.table, 3, 4), 0x123);    // no row list at all
+    EXPECT_EQ(body.GetAttr(c.table, 1, 1), 0x777);    // stored entries stay
     EXPECT_NE(corner.GetAttr(c.table, 0, 1), 0x123);  // the title sectors are not served
   }
   struct Sectors : IZQSheetUser {

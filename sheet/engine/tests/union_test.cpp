@@ -47,7 +47,7 @@ TEST_F(UnionTest, MergingKeepsOnlyTheAnchorCell) {
   sheet_->RemoveUser(&user);
   ASSERT_EQ(Areas(), std::vector<Rect>{(Rect{0, 0, 3, 2})});
   EXPECT_EQ(Body().Unions()[0]->cell, nullptr);  // no cell at the top-left
-  EXPECT_EQ(Body().Row(1)->Cell(1), nullptr);     // the value inside is gone
+  EXPECT_EQ(Body().Row(1)->Cell(1), nullptr);    // the value inside is gone
   // A cell created anywhere inside lives at the anchor.
   TZQCell* cell = sheet_->GetCell(2, 1);
   EXPECT_EQ(Body().Unions()[0]->cell, cell);
@@ -60,7 +60,7 @@ TEST_F(UnionTest, MergingKeepsOnlyTheAnchorCell) {
   EXPECT_EQ(Areas(), std::vector<Rect>{(Rect{2, 1, 5, 3})});
   EXPECT_FALSE(cell->HasState(TZQPersistent::kAnchor));
   EXPECT_EQ(sheet_->FindCell(4, 1), nullptr);
-  Body().Merge({7, 7, 8, 8});  // one cell: nothing
+  Body().Merge({7, 7, 8, 8});    // one cell: nothing
   Body().Merge({9, 9, 12, 12});  // clipped to one cell: nothing
   EXPECT_EQ(Areas().size(), 1u);
   Body().RemoveUnions({0, 0, 10, 10});
@@ -71,7 +71,7 @@ TEST_F(UnionTest, UnifyingClearsInnerLinesAndCopiesTheTopLeft) {
   TZQSection& body = Body();
   const int32_t line = PackLine({1, zqbase::clBlack});
   const int32_t thick = PackLine({2, 0x0000FF});
-  body.WriteProp({1, 2, 2, 3}, sLeft, line);  // middle row only: uneven, and column 0's too
+  body.WriteProp({1, 2, 2, 3}, sLeft, line);    // middle row only: uneven, and column 0's too
   body.WriteProp({1, 1, 4, 4}, sRight, thick);  // full height: stays
   body.WriteProp({1, 1, 4, 4}, sVInside, line);
   body.WriteProp({1, 1, 4, 4}, sHInside, line);
@@ -185,9 +185,8 @@ TEST_F(UnionTest, WalksVisitAnchorPositionsRowByRow) {
   body.Merge({1, 0, 3, 2});
   sheet_->SetText(0, 1, "a");
   std::vector<Point> seen;
-  const int32_t calls = body.ForEachPosition({0, 0, 3, 2}, [&](Point p, bool&) {
-    seen.push_back(p);
-  });
+  const int32_t calls =
+      body.ForEachPosition({0, 0, 3, 2}, [&](Point p, bool&) { seen.push_back(p); });
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(seen, (std::vector<Point>{{0, 0}, {1, 0}, {0, 1}}));
   EXPECT_EQ(body.ForEachCellIn({0, 0, 3, 2}, false, [](TZQCell&, bool&) {}), 1);

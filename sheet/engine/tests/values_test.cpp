@@ -89,9 +89,11 @@ TEST_F(ValuesTest, NumberDisplayTexts) {
     std::string text;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"0.00%", 0.1234, "12.34%"},        {"0.##%", 0.5, "50%"}, {"0.00", 2.345, "2.35"},
       {"#,##0", 1234567.4, "1,234,567"},  {"0|s", 7.5, "8"},     {"", 0.25, "0.25"},
       {"#,##0.00", -1234.5, "-1,234.50"}, {"0.0,0", 1234.5, "1,234.50"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     auto cell = Make<TZQCDouble>(c.format);
@@ -126,10 +128,12 @@ TEST_F(ValuesTest, DateDisplayTextsAndParsing) {
   // The built-in formats, the editor hint after "|" left out.
   const double moment = zqbase::EncodeDate(2024, 2, 29) + zqbase::EncodeTime(13, 5, 9, 0);
   const std::vector<std::pair<std::string, std::string>> formats = {
+      // clang-format off
       {"DD/MM/YY|c", "29/02/24"}, {"DD/MM|c", "29/02"},
       {"MM/YYYY|c", "02/2024"},   {"HH:MM:SS", "13:05:09"},
       {"h:nn am/pm", "1:05 pm"},  {"h:nn:ss am/pm", "1:05:09 pm"},
       {"h:nn", "13:05"},          {"DD/MM/YYYY h:nn", "29/02/2024 13:05"},
+      // clang-format on
   };
   for (const auto& [format, text] : formats) {
     auto cell = Make<TZQCDateTime>(format);
@@ -406,7 +410,9 @@ TEST_F(ValuesTest, HugePicturesAndBoxesDoNotOverflow) {
   RecordingCanvas right;
   cell->Draw({&right, haRight, vaTop, 0, wmClip, 100}, {100, 0, 200, 50});
   ASSERT_EQ(right.Log().size(), 1u);
-  EXPECT_EQ(right.Log()[0].rfind("StretchDraw " + zqbase::ToString(Rect{200 - 0x7FFFFFF0, 0, 200, 20}), 0), 0u)
+  EXPECT_EQ(right.Log()[0].rfind(
+                "StretchDraw " + zqbase::ToString(Rect{200 - 0x7FFFFFF0, 0, 200, 20}), 0),
+            0u)
       << right.Log()[0];
   EXPECT_FALSE(PlaceBox({INT32_MAX - 5, 0, INT32_MAX, 5}, {INT32_MAX, 3}, haLeft, vaTop, 0));
   // Fitting into the widest rectangle there is: computed without wrapping.

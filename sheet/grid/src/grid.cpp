@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QResizeEvent>
-
 #include <algorithm>
 
 #include "zqengine/cell.h"
@@ -39,7 +38,8 @@ TZQGrid::~TZQGrid() {
   if (comments_ != nullptr) comments_->CloseEditor(true);
   comments_.reset();
   OnEditModeChanged = nullptr;
-  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed) editor_->EditCell(nullptr, TZQEditMode::kClosed);
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed)
+    editor_->EditCell(nullptr, TZQEditMode::kClosed);
   editor_.reset();
   // The manager must not keep pointing at a grid that is gone.
   if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
@@ -187,11 +187,21 @@ void TZQGrid::MoveCurrent(TZQDirection direction, bool reverse) {
   if (direction == dAuto) direction = enter_dir_ != dAuto ? enter_dir_ : last_dir_;
   if (reverse) {
     switch (direction) {
-      case dRight: direction = dLeft; break;
-      case dLeft: direction = dRight; break;
-      case dDown: direction = dUp; break;
-      case dUp: direction = dDown; break;
-      default: direction = dNone; break;
+      case dRight:
+        direction = dLeft;
+        break;
+      case dLeft:
+        direction = dRight;
+        break;
+      case dDown:
+        direction = dUp;
+        break;
+      case dUp:
+        direction = dDown;
+        break;
+      default:
+        direction = dNone;
+        break;
     }
   }
   if (view->FindNext(cell, direction, !single)) {
@@ -237,7 +247,8 @@ void TZQGrid::EditHint(bool edit) {
   TZQView* body = Body();
   if (body->Section() == nullptr || !body->CanEnter(body->Current())) return;
   SetEditMode(TZQEditMode::kClosed);
-  if (TZQCell* cell = body->Section()->GetOrCreateCell(body->Current())) comments_->OpenEditor(*cell);
+  if (TZQCell* cell = body->Section()->GetOrCreateCell(body->Current()))
+    comments_->OpenEditor(*cell);
 }
 
 void TZQGrid::PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset) {
@@ -397,7 +408,8 @@ bool TZQGrid::focusNextPrevChild(bool next) {
 void TZQGrid::inputMethodEvent(QInputMethodEvent* event) {
   // Composing on a cell starts editing it, as typing does; the editor then
   // takes the composition (and has the focus for the rest of it).
-  if (editor_ != nullptr && edit_view_->CanEdit(edit_view_->Current()) && editor_->StartWithInput(event)) {
+  if (editor_ != nullptr && edit_view_->CanEdit(edit_view_->Current()) &&
+      editor_->StartWithInput(event)) {
     event->accept();
     return;
   }
@@ -479,7 +491,8 @@ void TZQGrid::CellRemoved(TZQCell& cell) {
   // The cell is about to be freed: the windows on it close first, without
   // storing into it.
   if (comments_ != nullptr && comments_->EditorCell() == &cell) comments_->CloseEditor(false);
-  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed && editor_->EditedCell() == &cell) {
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed &&
+      editor_->EditedCell() == &cell) {
     editor_->Cancel();
   }
 }
@@ -488,7 +501,8 @@ void TZQGrid::EditedCellChanged(TZQCell& cell) {
   // The cell stays and takes a new class, layout or font: editing stops,
   // storing what was typed into it first, so formatting a cell while typing
   // in it loses nothing.
-  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed && editor_->EditedCell() == &cell) {
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed &&
+      editor_->EditedCell() == &cell) {
     editor_->EditCell(nullptr, TZQEditMode::kClosed);
   }
 }
@@ -528,8 +542,8 @@ Qt::CursorShape TZQGrid::MouseHitTest(TZQView* pane, QPoint point) {
   return Qt::ArrowCursor;
 }
 
-void TZQGrid::Dispatch(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift, bool double_click,
-                       QPoint point) {
+void TZQGrid::Dispatch(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift,
+                       bool double_click, QPoint point) {
   if (tracker_ == Tracker::kNone) return;
   if (sheet_ == nullptr || pane->Section() == nullptr) {
     // The sheet went away under the mouse: the drag ends.
@@ -575,7 +589,8 @@ void TZQGrid::SetScrollView(TZQView* pane) {
 
 void TZQGrid::AutoScrollTick() {
   TZQView* pane = scroll_view_;
-  if (pane == nullptr || mouse_mode_ != TZQMouseStage::kMove || tracker_ == Tracker::kResize) return;
+  if (pane == nullptr || mouse_mode_ != TZQMouseStage::kMove || tracker_ == Tracker::kResize)
+    return;
   const QPoint pos = scroll_point_;
   const QSize client = pane->ClientSize();
   TZQView* body = Body();
@@ -604,16 +619,18 @@ void TZQGrid::SelectionTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardMo
   // While editing, the editor may take the cell as a reference (a formula
   // takes its name); then the current cell and selection stay, for the
   // whole press, drag and release.
-  const bool reference = pane == edit_view_ && editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed &&
-                         editor_->CellClick(pane->ToSheet(cell), Qt::LeftButton, shift, double_click);
+  const bool reference =
+      pane == edit_view_ && editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed &&
+      editor_->CellClick(pane->ToSheet(cell), Qt::LeftButton, shift, double_click);
   if (mode == TZQMouseStage::kPress) reference_drag_ = reference;
   if (!reference && !reference_drag_) {
     if (mode == TZQMouseStage::kPress && (shift & Qt::ShiftModifier) == 0) {
       pane->SelectCell(cell);
       if (pane == edit_view_ && (double_click || HasOption(oPermEdit))) {
         const zqbase::Point at = pane->ToSheet(pane->Current());
-        SetEditMode(sheet_->FindCell(at.x, at.y) == nullptr || HasOption(oPermEdit) ? TZQEditMode::kEnter
-                                                                                 : TZQEditMode::kEdit);
+        SetEditMode(sheet_->FindCell(at.x, at.y) == nullptr || HasOption(oPermEdit)
+                        ? TZQEditMode::kEnter
+                        : TZQEditMode::kEdit);
       }
     }
     if (!design_mode_ && !HasOption(oRangeSelect)) {
@@ -624,7 +641,8 @@ void TZQGrid::SelectionTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardMo
       }
     }
     pane->SetSelection(CellsRect(pane->Current(), cell), pane->Current(), nullptr);
-    if (mode == TZQMouseStage::kRelease) pane->ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
+    if (mode == TZQMouseStage::kRelease)
+      pane->ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
   }
   if (double_click && mode == TZQMouseStage::kPress) {
     CellDblClick(pane, cell);
@@ -640,12 +658,13 @@ int32_t TZQGrid::SizeAt(TZQView* pane, QPoint point) {
   const bool cols = size_axis_ == sCols;
   const int p = cols ? point.x() : point.y();
   // Outside the grid along the axis the line keeps its old size.
-  if (cols ? (p < client.left() || p > client.right()) : (p < client.top() || p > client.bottom())) {
+  if (cols ? (p < client.left() || p > client.right())
+           : (p < client.top() || p > client.bottom())) {
     return size_old_;
   }
   const int64_t off = cols ? pane->Offset().x : pane->Offset().y;
-  int32_t value = static_cast<int32_t>(
-      std::clamp<int64_t>(UnscaleValue(off + p - size_start_), 5, INT32_MAX));
+  int32_t value =
+      static_cast<int32_t>(std::clamp<int64_t>(UnscaleValue(off + p - size_start_), 5, INT32_MAX));
   sheet_->SizingHook(size_axis_, size_body_ ? kBodyPart : kTitlePart, value, size_index_);
   return static_cast<int32_t>(std::clamp<int64_t>(ScaleValue(value), 0, INT32_MAX));
 }
@@ -692,7 +711,8 @@ void TZQGrid::ResizeTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModif
   DrawSizeLine(panes[0], size_shown_, size_new_);
   DrawSizeLine(panes[1], size_shown_, size_new_);
   if (mode == TZQMouseStage::kRelease) {
-    const int32_t stored = static_cast<int32_t>(std::min<int64_t>(UnscaleValue(size_new_), INT32_MAX));
+    const int32_t stored =
+        static_cast<int32_t>(std::min<int64_t>(UnscaleValue(size_new_), INT32_MAX));
     // The other users of the sheet hear of it; this grid has it already.
     sheet_->SetSize(sheet_index(size_index_), size_axis_, stored, this);
     if ((shift & Qt::AltModifier) != 0 && pane != edit_view_ && !pane->SelRect().IsEmpty()) {

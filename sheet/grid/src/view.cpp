@@ -25,10 +25,12 @@ TZQView::TZQView(TZQGrid* grid, TZQSector kind)
           [this](int action) { ScrollBarAction(sCols, action); });
   connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
           [this](int action) { ScrollBarAction(sRows, action); });
-  connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this,
-          [this] { ScrollCommand(sCols, TZQScrollCode::kThumbReleased, horizontalScrollBar()->sliderPosition()); });
-  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
-          [this] { ScrollCommand(sRows, TZQScrollCode::kThumbReleased, verticalScrollBar()->sliderPosition()); });
+  connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+    ScrollCommand(sCols, TZQScrollCode::kThumbReleased, horizontalScrollBar()->sliderPosition());
+  });
+  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+    ScrollCommand(sRows, TZQScrollCode::kThumbReleased, verticalScrollBar()->sliderPosition());
+  });
 }
 
 TZQView::~TZQView() = default;

@@ -56,11 +56,11 @@ bool TZQView::ClipToCells(const QRect& pixels, Rect& cells) const {
     return true;
   };
   // QRect's right/bottom are inclusive; the classic rectangle is not.
-  if (!edge(ColSizes(), int64_t{pixels.left()} + offset_.x,
-            int64_t{pixels.right()} + 1 + offset_.x, cells.left, cells.right))
+  if (!edge(ColSizes(), int64_t{pixels.left()} + offset_.x, int64_t{pixels.right()} + 1 + offset_.x,
+            cells.left, cells.right))
     return false;
-  if (!edge(RowSizes(), int64_t{pixels.top()} + offset_.y,
-            int64_t{pixels.bottom()} + 1 + offset_.y, cells.top, cells.bottom))
+  if (!edge(RowSizes(), int64_t{pixels.top()} + offset_.y, int64_t{pixels.bottom()} + 1 + offset_.y,
+            cells.top, cells.bottom))
     return false;
   return ClipToSection(cells);
 }
@@ -73,8 +73,18 @@ bool TZQView::CellsToPixels(const Rect& cells, QRect& pixels, int mode) const {
   const bool visible = left < extent_.cx && right <= extent_.cx && top < extent_.cy &&
                        bottom <= extent_.cy && left < right && top < bottom;
   int64_t l = left - offset_.x, t = top - offset_.y, r = right - offset_.x, b = bottom - offset_.y;
-  if (visible && mode == 1) { l += 1; t += 1; r -= 2; b -= 2; }
-  if (visible && mode == 2) { l += 2; t += 2; r -= 3; b -= 3; }
+  if (visible && mode == 1) {
+    l += 1;
+    t += 1;
+    r -= 2;
+    b -= 2;
+  }
+  if (visible && mode == 2) {
+    l += 2;
+    t += 2;
+    r -= 3;
+    b -= 3;
+  }
   pixels = QRect(QPoint(Clamp32(l), Clamp32(t)), QPoint(Clamp32(r) - 1, Clamp32(b) - 1));
   return visible;
 }
@@ -94,7 +104,8 @@ bool TZQView::ScrollTo(zqbase::Point p) {
     if (int64_t{v} + client_size > extent) v = client_size < extent ? extent - client_size : 0;
     return v;
   };
-  const zqbase::Point q{fit(p.x, client.width(), extent_.cx), fit(p.y, client.height(), extent_.cy)};
+  const zqbase::Point q{fit(p.x, client.width(), extent_.cx),
+                        fit(p.y, client.height(), extent_.cy)};
   if (q == offset_) return false;
   SetOffset(q);
   return true;
@@ -184,8 +195,8 @@ void TZQView::LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t
   const QSize client = ClientSize();
   const int64_t off = cols ? offset_.x : offset_.y;
   const int64_t span = cols ? client.width() : client.height();
-  const bool picture = kind_ == sClient && grid_->Sheet() != nullptr &&
-                       !grid_->Sheet()->Background().IsEmpty();
+  const bool picture =
+      kind_ == sClient && grid_->Sheet() != nullptr && !grid_->Sheet()->Background().IsEmpty();
   auto invalidate = [&](const QRect& r) {
     last_line_rects_.push_back(r);
     viewport()->update(r);
@@ -213,7 +224,8 @@ void TZQView::LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t
   if (section_ != nullptr) {
     int64_t p = start;
     const int32_t line = (cols ? ColSizes() : RowSizes()).Locate(p);
-    const Rect band = cols ? Rect{line, 0, line + 1, INT32_MAX} : Rect{0, line, INT32_MAX, line + 1};
+    const Rect band =
+        cols ? Rect{line, 0, line + 1, INT32_MAX} : Rect{0, line, INT32_MAX, line + 1};
     const Rect grown = ExpandMerged(band);
     if (!(grown == band)) {
       QRect px;
@@ -235,8 +247,10 @@ void TZQView::LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t
   if (!ClientSize().isEmpty()) {
     constexpr int kMaxSide = QWIDGETSIZE_MAX;
     QSize side = size();
-    if (kind_ == sRows || kind_ == sTitle) side.setWidth(std::clamp<int32_t>(extent_.cx, 0, kMaxSide));
-    if (kind_ == sCols || kind_ == sTitle) side.setHeight(std::clamp<int32_t>(extent_.cy, 0, kMaxSide));
+    if (kind_ == sRows || kind_ == sTitle)
+      side.setWidth(std::clamp<int32_t>(extent_.cx, 0, kMaxSide));
+    if (kind_ == sCols || kind_ == sTitle)
+      side.setHeight(std::clamp<int32_t>(extent_.cy, 0, kMaxSide));
     if (side != size()) resize(side);
   }
   if (grid_->EditView() == this && grid_->EditorHost() != nullptr &&
@@ -273,17 +287,31 @@ int32_t TZQView::LineStep(TZQAxis axis, TZQScrollCode code, int64_t position) co
   };
   int64_t r = d;
   switch (code) {
-    case TZQScrollCode::kLineBack: r = line_start(d - 1); break;
-    case TZQScrollCode::kLineForward: r = line_down(); break;
-    case TZQScrollCode::kPageBack: r = line_start(d - c); break;
+    case TZQScrollCode::kLineBack:
+      r = line_start(d - 1);
+      break;
+    case TZQScrollCode::kLineForward:
+      r = line_down();
+      break;
+    case TZQScrollCode::kPageBack:
+      r = line_start(d - c);
+      break;
     case TZQScrollCode::kPageForward:
       r = line_start(d + c);
       if (r <= d) r = line_down();
       break;
-    case TZQScrollCode::kThumbReleased: r = tracking ? position : line_start(position); break;
-    case TZQScrollCode::kThumbDragged: r = tracking ? position : d; break;
-    case TZQScrollCode::kStart: r = 0; break;
-    case TZQScrollCode::kEnd: r = max; break;
+    case TZQScrollCode::kThumbReleased:
+      r = tracking ? position : line_start(position);
+      break;
+    case TZQScrollCode::kThumbDragged:
+      r = tracking ? position : d;
+      break;
+    case TZQScrollCode::kStart:
+      r = 0;
+      break;
+    case TZQScrollCode::kEnd:
+      r = max;
+      break;
   }
   r = std::max<int64_t>(std::min(r, max), 0);
   return Clamp32(r);
@@ -304,7 +332,7 @@ void TZQView::ApplyScrolls() {
   const TZQScrolls scrolls = grid_->Scrolls();
   auto policy = [&](TZQScroll bar) {
     return kind_ == sClient && (scrolls & (1u << bar)) != 0 ? Qt::ScrollBarAsNeeded
-                                                             : Qt::ScrollBarAlwaysOff;
+                                                            : Qt::ScrollBarAlwaysOff;
   };
   setHorizontalScrollBarPolicy(policy(sHorizontal));
   setVerticalScrollBarPolicy(policy(sVertical));
@@ -315,14 +343,29 @@ void TZQView::ScrollBarAction(TZQAxis axis, int action) {
   QScrollBar* bar = axis == sCols ? horizontalScrollBar() : verticalScrollBar();
   TZQScrollCode code = TZQScrollCode::kLineBack;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = TZQScrollCode::kLineBack; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = TZQScrollCode::kLineForward; break;
-    case QAbstractSlider::SliderPageStepSub: code = TZQScrollCode::kPageBack; break;
-    case QAbstractSlider::SliderPageStepAdd: code = TZQScrollCode::kPageForward; break;
-    case QAbstractSlider::SliderMove: code = TZQScrollCode::kThumbDragged; break;
-    case QAbstractSlider::SliderToMinimum: code = TZQScrollCode::kStart; break;
-    case QAbstractSlider::SliderToMaximum: code = TZQScrollCode::kEnd; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepSub:
+      code = TZQScrollCode::kLineBack;
+      break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      code = TZQScrollCode::kLineForward;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      code = TZQScrollCode::kPageBack;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      code = TZQScrollCode::kPageForward;
+      break;
+    case QAbstractSlider::SliderMove:
+      code = TZQScrollCode::kThumbDragged;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      code = TZQScrollCode::kStart;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      code = TZQScrollCode::kEnd;
+      break;
+    default:
+      return;
   }
   const int32_t position = bar->sliderPosition();
   ScrollCommand(axis, code, position);
@@ -338,7 +381,8 @@ void TZQView::UpdateScrollBars() {
     // A bar counts in 16-bit units: past 32,000 pixels range, page and
     // position are halved until they fit, and the ratio doubles.
     uint64_t range = static_cast<uint64_t>(std::max(0, axis == sCols ? extent_.cx : extent_.cy));
-    uint64_t page = static_cast<uint64_t>(std::max(0, axis == sCols ? client.width() : client.height()));
+    uint64_t page =
+        static_cast<uint64_t>(std::max(0, axis == sCols ? client.width() : client.height()));
     uint64_t pos = static_cast<uint64_t>(std::max(0, axis == sCols ? offset_.x : offset_.y));
     int32_t ratio = 1;
     while (range > 32000) {

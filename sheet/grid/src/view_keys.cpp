@@ -14,41 +14,63 @@ namespace zq {
 
 using pane::LineAt;
 
-bool TZQView::Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const {
+bool TZQView::Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds,
+                   bool wrap) const {
   if (section_ != nullptr) {
     if (TZQUnion* area = section_->UnionAt(cell, true)) {
       const Rect a = area->rect;
       switch (direction) {
-        case dRight: cell.x = a.right - 1; break;
-        case dDown: cell.y = a.bottom - 1; break;
-        case dLeft: cell.x = a.left; break;
-        case dUp: cell.y = a.top; break;
-        default: break;
+        case dRight:
+          cell.x = a.right - 1;
+          break;
+        case dDown:
+          cell.y = a.bottom - 1;
+          break;
+        case dLeft:
+          cell.x = a.left;
+          break;
+        case dUp:
+          cell.y = a.top;
+          break;
+        default:
+          break;
       }
       ClampCell(cell);
     }
   }
   switch (direction) {
     case dRight:
-      if (cell.x < bounds.right - 1) { ++cell.x; return true; }
+      if (cell.x < bounds.right - 1) {
+        ++cell.x;
+        return true;
+      }
       if (!wrap) return false;
       cell.x = bounds.left;
       cell.y = cell.y < bounds.bottom - 1 ? cell.y + 1 : bounds.top;
       return true;
     case dDown:
-      if (cell.y < bounds.bottom - 1) { ++cell.y; return true; }
+      if (cell.y < bounds.bottom - 1) {
+        ++cell.y;
+        return true;
+      }
       if (!wrap) return false;
       cell.y = bounds.top;
       cell.x = cell.x < bounds.right - 1 ? cell.x + 1 : bounds.left;
       return true;
     case dLeft:
-      if (cell.x > bounds.left) { --cell.x; return true; }
+      if (cell.x > bounds.left) {
+        --cell.x;
+        return true;
+      }
       if (!wrap) return false;
       cell.x = bounds.right - 1;
       cell.y = cell.y > bounds.top ? cell.y - 1 : bounds.bottom - 1;
       return true;
     case dUp:
-      if (cell.y > bounds.top) { --cell.y; return true; }
+      if (cell.y > bounds.top) {
+        --cell.y;
+        return true;
+      }
       if (!wrap) return false;
       cell.y = bounds.bottom - 1;
       cell.x = cell.x > bounds.left ? cell.x - 1 : bounds.right - 1;
@@ -95,19 +117,40 @@ void TZQView::ExtendByKey(int key) {
   Rect a = anchor;
   int32_t fx = sel.right;
   int32_t fy = sel.bottom;
-  if (sel.left != a.left && sel.right == a.right) fx = sel.left + 1;
-  else if (sel.left != a.left && sel.right != a.right) { a.left = sel.left; a.right = sel.right; }
-  if (sel.top != a.top && sel.bottom == a.bottom) fy = sel.top + 1;
-  else if (sel.top != a.top && sel.bottom != a.bottom) { a.top = sel.top; a.bottom = sel.bottom; }
+  if (sel.left != a.left && sel.right == a.right)
+    fx = sel.left + 1;
+  else if (sel.left != a.left && sel.right != a.right) {
+    a.left = sel.left;
+    a.right = sel.right;
+  }
+  if (sel.top != a.top && sel.bottom == a.bottom)
+    fy = sel.top + 1;
+  else if (sel.top != a.top && sel.bottom != a.bottom) {
+    a.top = sel.top;
+    a.bottom = sel.bottom;
+  }
   TZQDirection d = dNone;
   switch (key) {
-    case Qt::Key_End: fx = cols; break;
-    case Qt::Key_Home: fx = 1; break;
-    case Qt::Key_Left: d = dLeft; break;
-    case Qt::Key_Up: d = dUp; break;
-    case Qt::Key_Right: d = dRight; break;
-    case Qt::Key_Down: d = dDown; break;
-    default: return;
+    case Qt::Key_End:
+      fx = cols;
+      break;
+    case Qt::Key_Home:
+      fx = 1;
+      break;
+    case Qt::Key_Left:
+      d = dLeft;
+      break;
+    case Qt::Key_Up:
+      d = dUp;
+      break;
+    case Qt::Key_Right:
+      d = dRight;
+      break;
+    case Qt::Key_Down:
+      d = dDown;
+      break;
+    default:
+      return;
   }
   if (d != dNone) grid_->SetLastDir(d);
   auto make = [&] {
@@ -119,22 +162,27 @@ void TZQView::ExtendByKey(int key) {
     bool done = false;
     switch (d) {
       case dRight:
-        do ++fx; while (fx <= cols && ColSizes().Get(fx - 1) == 0);
+        do ++fx;
+        while (fx <= cols && ColSizes().Get(fx - 1) == 0);
         done = fx >= cols;
         break;
       case dDown:
-        do ++fy; while (fy <= rows && RowSizes().Get(fy - 1) == 0);
+        do ++fy;
+        while (fy <= rows && RowSizes().Get(fy - 1) == 0);
         done = fy >= rows;
         break;
       case dLeft:
-        do --fx; while (fx > 0 && ColSizes().Get(fx - 1) == 0);
+        do --fx;
+        while (fx > 0 && ColSizes().Get(fx - 1) == 0);
         done = fx < 2;
         break;
       case dUp:
-        do --fy; while (fy > 0 && RowSizes().Get(fy - 1) == 0);
+        do --fy;
+        while (fy > 0 && RowSizes().Get(fy - 1) == 0);
         done = fy < 2;
         break;
-      default: break;
+      default:
+        break;
     }
     fx = std::clamp(fx, 1, std::max(cols, 1));
     fy = std::clamp(fy, 1, std::max(rows, 1));
@@ -272,11 +320,20 @@ bool TZQView::MoveByKey(int key, bool ctrl) {
         ScrollTo({extent_.cx, extent_.cy});
       }
       break;
-    case Qt::Key_Left: d = dLeft; break;
-    case Qt::Key_Up: d = dUp; break;
-    case Qt::Key_Right: d = dRight; break;
-    case Qt::Key_Down: d = dDown; break;
-    default: return false;
+    case Qt::Key_Left:
+      d = dLeft;
+      break;
+    case Qt::Key_Up:
+      d = dUp;
+      break;
+    case Qt::Key_Right:
+      d = dRight;
+      break;
+    case Qt::Key_Down:
+      d = dDown;
+      break;
+    default:
+      return false;
   }
   if (ctrl && !jump) {
     // Ctrl with an arrow scrolls one line and leaves the current cell.

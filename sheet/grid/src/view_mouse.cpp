@@ -44,7 +44,8 @@ bool NearBorder(const TZeroSList& sizes, int32_t& index, int64_t position) {
 TZQHit TZQView::HitClass(QPoint point, zqbase::Point& cell) const {
   const int64_t x = int64_t{point.x()} + offset_.x;
   const int64_t y = int64_t{point.y()} + offset_.y;
-  if (section_ == nullptr || x < 0 || y < 0 || x >= extent_.cx || y >= extent_.cy) return TZQHit::kOutside;
+  if (section_ == nullptr || x < 0 || y < 0 || x >= extent_.cx || y >= extent_.cy)
+    return TZQHit::kOutside;
   int64_t px = x, py = y;
   cell = {ColSizes().Locate(px), RowSizes().Locate(py)};
   // In the body a border counts only in design mode with its title band
@@ -119,11 +120,13 @@ void TZQView::mouseMoveEvent(QMouseEvent* event) {
 void TZQView::mouseReleaseEvent(QMouseEvent* event) {
   const TZQMouseStage mode = grid_->MouseMode();
   const QPoint pos = event->position().toPoint();
-  const bool click = event->button() == Qt::LeftButton && clicked_ && viewport()->rect().contains(pos);
+  const bool click =
+      event->button() == Qt::LeftButton && clicked_ && viewport()->rect().contains(pos);
   if (event->button() == Qt::LeftButton) clicked_ = false;
   // The click is reported before the release itself is handled.
   if (click && grid_->OnClick) grid_->OnClick(this);
-  if (event->button() == Qt::LeftButton && (mode == TZQMouseStage::kPress || mode == TZQMouseStage::kMove)) {
+  if (event->button() == Qt::LeftButton &&
+      (mode == TZQMouseStage::kPress || mode == TZQMouseStage::kMove)) {
     grid_->Dispatch(this, TZQMouseStage::kRelease, event->modifiers(), false, pos);
   }
   if (grid_->OnMouseUp) {
@@ -167,7 +170,8 @@ void TZQView::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void TZQView::dropEvent(QDropEvent* event) {
   if (grid_->OnDragDrop) {
-    grid_->OnDragDrop(this, event->mimeData(), viewport()->mapTo(grid_, event->position().toPoint()));
+    grid_->OnDragDrop(this, event->mimeData(),
+                      viewport()->mapTo(grid_, event->position().toPoint()));
     event->acceptProposedAction();
   } else {
     event->ignore();

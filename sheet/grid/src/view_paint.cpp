@@ -38,7 +38,8 @@ QRegion TZQView::SelectionRegion(const Rect& cells, zqbase::Point current) const
   const QRect r = clamp(pixels);
   // The sunken look: a 3-pixel frame outside, a 1-pixel gap, the inside.
   QRegion region = QRegion(r).xored(QRegion(r.adjusted(-3, -3, 3, 3)));
-  if (const QRect inner = r.adjusted(1, 1, -1, -1); !inner.isEmpty()) region = region.xored(QRegion(inner));
+  if (const QRect inner = r.adjusted(1, 1, -1, -1); !inner.isEmpty())
+    region = region.xored(QRegion(inner));
   if (grid_->HasOption(oDrawFocus) || grid_->HasOption(oPermEdit)) {
     if (clipped.Contains(current)) {
       QRect cur;
@@ -50,9 +51,9 @@ QRegion TZQView::SelectionRegion(const Rect& cells, zqbase::Point current) const
 }
 
 void TZQView::PaintBackground(QPainter& painter, const QRect& clip) {
-  const QColor colour = zqqt::ToQColor(
-      section_ != nullptr && section_->BaseStyle() != nullptr ? section_->BaseStyle()->Color()
-                                                              : zqbase::clWindow);
+  const QColor colour = zqqt::ToQColor(section_ != nullptr && section_->BaseStyle() != nullptr
+                                           ? section_->BaseStyle()->Color()
+                                           : zqbase::clWindow);
   painter.fillRect(clip, colour);
   TZQSheet* sheet = grid_->Sheet();
   if (kind_ != sClient || section_ == nullptr || sheet == nullptr || sheet->Background().IsEmpty())
@@ -72,7 +73,8 @@ void TZQView::PaintBackground(QPainter& painter, const QRect& clip) {
        i <= (clip.right() + 1 + int64_t{offset_.x} + w - 1) / w - 1; ++i) {
     for (int64_t j = (clip.top() + int64_t{offset_.y}) / h;
          j <= (clip.bottom() + 1 + int64_t{offset_.y} + h - 1) / h - 1; ++j) {
-      painter.drawImage(QPoint(Clamp32(w * i - offset_.x), Clamp32(h * j - offset_.y)), background_);
+      painter.drawImage(QPoint(Clamp32(w * i - offset_.x), Clamp32(h * j - offset_.y)),
+                        background_);
     }
   }
 }
@@ -87,7 +89,8 @@ void TZQView::PaintCommentLink(zqbase::Canvas& canvas) {
   canvas.brush = zqbase::Brush{zqbase::clBlack, zqbase::BrushStyle::kSolid, {}};
   DrawArrow(canvas, {x, y}, {anchor.x(), anchor.y()});
   // The window's shadow, below and to the right of it.
-  canvas.FillRect({rect.left() + 1 + 2, rect.top() + 2, rect.right() + 1 + 2, rect.bottom() + 1 + 2});
+  canvas.FillRect(
+      {rect.left() + 1 + 2, rect.top() + 2, rect.right() + 1 + 2, rect.bottom() + 1 + 2});
 }
 
 void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
@@ -131,7 +134,8 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
     high = ExpandMerged(high);
     const bool cols = kind_ == sCols;
     r.frame_of = [own, high, cols](int32_t x, int32_t y) -> uint8_t {
-      const bool in = cols ? (x >= high.left && x < high.right) : (y >= high.top && y < high.bottom);
+      const bool in =
+          cols ? (x >= high.left && x < high.right) : (y >= high.top && y < high.bottom);
       return in ? static_cast<uint8_t>(frDeepUp) : own(x, y);
     };
   } else {
@@ -155,8 +159,8 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
         painter.drawLine(r.x0, y, r.x1 - 1, y);
       }
       painter.setPen(QPen(QColor(0, 0, 255), 3));
-      painter.drawPolyline(QPolygon({QPoint(0, last_y - 1), QPoint(last_x - 1, last_y - 1),
-                                     QPoint(last_x - 1, 0)}));
+      painter.drawPolyline(
+          QPolygon({QPoint(0, last_y - 1), QPoint(last_x - 1, last_y - 1), QPoint(last_x - 1, 0)}));
       painter.restore();
     }
   }
@@ -171,7 +175,8 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
   }
   if (grid_->CommentView() == this) PaintCommentLink(canvas);
   if (kind_ == sClient && grid_->CurrentTracker() == TZQGrid::Tracker::kResize &&
-      grid_->SizeBody() && (grid_->MouseMode() == TZQMouseStage::kPress || grid_->MouseMode() == TZQMouseStage::kMove)) {
+      grid_->SizeBody() &&
+      (grid_->MouseMode() == TZQMouseStage::kPress || grid_->MouseMode() == TZQMouseStage::kMove)) {
     PaintSizeLine(painter);
   }
 }

@@ -59,8 +59,8 @@ bool TZQView::SetCurrent(zqbase::Point cell, bool collapse, bool scroll) {
     grid_->View(sRows)->current_.y = p.y;
   }
   caret_ = p;
-  const Rect next = !collapse && grid_->HasOption(oRangeSelect) ? sel_rect_
-                                                                 : Rect{p.x, p.y, p.x + 1, p.y + 1};
+  const Rect next =
+      !collapse && grid_->HasOption(oRangeSelect) ? sel_rect_ : Rect{p.x, p.y, p.x + 1, p.y + 1};
   SetSelection(next, old, nullptr);
   if (grid_->EditView() == this && grid_->EditorHost() != nullptr) {
     grid_->EditorHost()->EditCell(nullptr, TZQEditMode::kClosed);
@@ -81,8 +81,14 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
       cells.right = INT32_MAX;
     }
     if (kind_ != sClient && !holds_editor) {
-      if (kind_ == sRows || kind_ == sTitle) { cells.left = 0; cells.right = INT32_MAX; }
-      if (kind_ == sCols || kind_ == sTitle) { cells.top = 0; cells.bottom = INT32_MAX; }
+      if (kind_ == sRows || kind_ == sTitle) {
+        cells.left = 0;
+        cells.right = INT32_MAX;
+      }
+      if (kind_ == sCols || kind_ == sTitle) {
+        cells.top = 0;
+        cells.bottom = INT32_MAX;
+      }
     }
     if ((kind_ == sCols || kind_ == sRows) && !holds_editor) {
       // A band's lines take in every merged area that crosses them, its
@@ -110,7 +116,8 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
   if (!valid || cells == sel_rect_) {
     // Only the current cell's cut-out may have moved.
     InvalidateCells(sel_rect_);
-    InvalidateCells(ExpandMerged({old_current.x, old_current.y, old_current.x + 1, old_current.y + 1}));
+    InvalidateCells(
+        ExpandMerged({old_current.x, old_current.y, old_current.x + 1, old_current.y + 1}));
     return;
   }
   const Rect old_sel = sel_rect_;
@@ -146,8 +153,14 @@ void TZQView::SetSelection(Rect cells, zqbase::Point old_current, TZQView* sourc
     // A title selection selects the same lines across the body.
     TZQView* body = grid_->Body();
     Rect target{0, 0, INT32_MAX, INT32_MAX};
-    if (kind_ == sCols) { target.left = cells.left; target.right = cells.right; }
-    if (kind_ == sRows) { target.top = cells.top; target.bottom = cells.bottom; }
+    if (kind_ == sCols) {
+      target.left = cells.left;
+      target.right = cells.right;
+    }
+    if (kind_ == sRows) {
+      target.top = cells.top;
+      target.bottom = cells.bottom;
+    }
     zqbase::Point p;
     if (!body->PointToCell({1, 1}, false, p)) p = {1, 1};
     if (kind_ == sCols) p.x = current_.x;

@@ -65,9 +65,10 @@ const zqbase::ClassInfo kTestEditor{"TTestEditor", &zqbase::Component::StaticCla
 class EditorSiteTest : public gridtest::GridFixture {
  protected:
   void SetUp() override {
-    zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass(), &zq::TZQCDouble::StaticClass(),
-                                      &zq::TZQCDateTime::StaticClass()},
-                                     {&kTestEditor});
+    zq::GetManager().RegisterEditors(
+        {&zq::TZQCString::StaticClass(), &zq::TZQCDouble::StaticClass(),
+         &zq::TZQCDateTime::StaticClass()},
+        {&kTestEditor});
     zq::SetEditorHostFactory([this](zq::ZQEditorSite& site) {
       site_ = &site;
       return std::make_unique<RecordingHost>(site, calls_);
@@ -136,9 +137,7 @@ TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
 
 TEST_F(EditorSiteTest, SpaceTogglesACheckBoxOnlyWhereItMayChange) {
   // The sample's "settled" column holds check boxes: no editor, but Space.
-  auto checked = [&] {
-    return static_cast<zq::TZQCBoolean*>(sheet.FindCell(3, 2))->AsBoolean();
-  };
+  auto checked = [&] { return static_cast<zq::TZQCBoolean*>(sheet.FindCell(3, 2))->AsBoolean(); };
   const bool before = checked();
   Body()->SetCurrent({3, 2}, true, false);
   EXPECT_FALSE(Body()->CanEdit({3, 2}));

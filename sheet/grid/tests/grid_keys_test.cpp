@@ -219,7 +219,6 @@ TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
   EXPECT_EQ(p, (Point{3, 3}));
 }
 
-
 }  // namespace
 
 namespace {
@@ -266,6 +265,4 @@ TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
 
 }  // namespace
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace

@@ -81,7 +81,8 @@ TEST_F(MouseTest, BordersWithinTwoPixelsResizeAndFartherOnesSelect) {
   // After a hidden column the border resizes the visible one before it.
   const QPoint after_hidden = BorderOf(2);
   sheet.SetLineVisible(2, zq::sCols, false);
-  EXPECT_EQ(Band()->HitClass(after_hidden - QPoint(80, 0) + QPoint(0, 0), cell), zq::TZQHit::kColBorder);
+  EXPECT_EQ(Band()->HitClass(after_hidden - QPoint(80, 0) + QPoint(0, 0), cell),
+            zq::TZQHit::kColBorder);
   EXPECT_EQ(cell.x, 1);
   sheet.SetLineVisible(2, zq::sCols, true);
   // A boundary inside a merged title area cannot be dragged.
@@ -140,7 +141,7 @@ TEST_F(MouseTest, AResizeReachesASecondGridOnTheSheetAndIsNotEchoed) {
   Send(vp, QEvent::MouseButtonPress, border);
   Send(vp, QEvent::MouseMove, border + QPoint(10, 0));
   Send(vp, QEvent::MouseButtonRelease, border + QPoint(10, 0));
-  EXPECT_EQ(Body()->Extent().cx, mine + 10);         // once, not twice
+  EXPECT_EQ(Body()->Extent().cx, mine + 10);          // once, not twice
   EXPECT_EQ(other.Body()->Extent().cx, theirs + 20);  // at its own zoom
 }
 
@@ -286,16 +287,22 @@ TEST_F(MouseTest, MouseEventsComeFromThePaneInGridCoordinates) {
 
 TEST_F(MouseTest, PaneClicksAndDoubleClicksAreTheGridsOwnAndComeFirst) {
   std::vector<std::string> log;
-  auto name = [this](QObject* s) { return std::string(s == Body() ? "body" : s == Band() ? "band" : "?"); };
+  auto name = [this](QObject* s) {
+    return std::string(s == Body() ? "body" : s == Band() ? "band" : "?");
+  };
   grid->OnClick = [&](QObject* s) { log.push_back("click " + name(s)); };
   grid->OnDblClick = [&](QObject* s) { log.push_back("dblclick " + name(s)); };
   grid->OnCellClick = [&](QObject*, Point) { log.push_back("cell click"); };
   grid->OnCellDblClick = [&](QObject*, Point) { log.push_back("cell dblclick"); };
-  grid->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { log.push_back("down"); };
-  grid->OnMouseUp = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { log.push_back("up"); };
+  grid->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    log.push_back("down");
+  };
+  grid->OnMouseUp = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    log.push_back("up");
+  };
   widgettest::DoubleClick(Body()->viewport(), CellCentre(Body(), 1, 3));
-  EXPECT_EQ(log, (std::vector<std::string>{"down", "click body", "cell click", "up", "dblclick body",
-                                           "cell dblclick", "down", "up"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"down", "click body", "cell click", "up",
+                                           "dblclick body", "cell dblclick", "down", "up"}));
   // A title pane is the sender of its own clicks.
   log.clear();
   QWidget* vp = Band()->viewport();
@@ -308,7 +315,8 @@ TEST_F(MouseTest, PaneClicksAndDoubleClicksAreTheGridsOwnAndComeFirst) {
   Send(vp, QEvent::MouseButtonRelease, {CellCentre(Band(), 2, 0).x(), vp->height() + 20});
   widgettest::Press(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
   widgettest::Release(Body()->viewport(), CellCentre(Body(), 2, 4), Qt::RightButton);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("click ", 0) == 0; }),
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& e) { return e.rfind("click ", 0) == 0; }),
             0);
 }
 
@@ -326,7 +334,8 @@ TEST_F(MouseTest, ATitleBandFollowsItsDraggedTitleLineAtOnce) {
     auto side = [&](QWidget* w) { return c.cols ? w->width() : w->height(); };
     const int old = side(band);
     const QRect body_geometry = Body()->geometry();
-    const QPoint border = c.cols ? QPoint(band->Extent().cx - 1, 30) : QPoint(30, band->Extent().cy - 1);
+    const QPoint border =
+        c.cols ? QPoint(band->Extent().cx - 1, 30) : QPoint(30, band->Extent().cy - 1);
     const QPoint step = c.cols ? QPoint(20, 0) : QPoint(0, 20);
     QWidget* vp = band->viewport();
     Send(vp, QEvent::MouseButtonPress, border);
@@ -342,7 +351,8 @@ TEST_F(MouseTest, ATitleBandFollowsItsDraggedTitleLineAtOnce) {
     Send(vp, QEvent::MouseButtonRelease, border + step / 2);
     EXPECT_EQ(side(band), wide - 10) << c.cols;
     EXPECT_EQ(side(corner), wide - 10) << c.cols;
-    EXPECT_EQ(c.cols ? Body()->x() : Body()->y(), (c.cols ? body_geometry.x() : body_geometry.y()) + wide - 10 - old)
+    EXPECT_EQ(c.cols ? Body()->x() : Body()->y(),
+              (c.cols ? body_geometry.x() : body_geometry.y()) + wide - 10 - old)
         << c.cols;
   }
 }
@@ -381,7 +391,9 @@ TEST_F(MouseTest, DragsOverAndDropsOnAPaneAreTheGridsInGridCoordinates) {
     seen.push_back({s, p, st, d != nullptr ? d->text() : QString("-")});
     return p.x() > 100;
   };
-  grid->OnDragDrop = [&](QObject* s, const QMimeData* d, QPoint p) { seen.push_back({s, p, -1, d->text()}); };
+  grid->OnDragDrop = [&](QObject* s, const QMimeData* d, QPoint p) {
+    seen.push_back({s, p, -1, d->text()});
+  };
   // Refused on entering, the moves are still asked.
   EXPECT_FALSE(enter({5, 5}));
   EXPECT_TRUE(move({150, 6}));

@@ -18,7 +18,8 @@ std::string StoredBitmap(const QImage& image) {
   image.save(&buffer, "BMP");
   std::string data(4, '\0');
   const auto n = static_cast<uint32_t>(bmp.size());
-  for (int i = 0; i < 4; ++i) data[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    data[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
   data.append(bmp.constData(), static_cast<size_t>(bmp.size()));
   return data;
 }

@@ -14,8 +14,8 @@ struct ScrollGrid : ::testing::Test {
     sheet.SetColDefWidth(60);
     grid = std::make_unique<zq::TZQGrid>();
     grid->resize(400, 300);
-    grid->SetOptions(zq::kDefaultGridOptions & ~(zq::OptionBit(zq::oTitleCols) |
-                                                 zq::OptionBit(zq::oTitleRows)));
+    grid->SetOptions(zq::kDefaultGridOptions &
+                     ~(zq::OptionBit(zq::oTitleCols) | zq::OptionBit(zq::oTitleRows)));
     grid->SetSheet(&sheet);
     grid->show();
     QApplication::processEvents();

@@ -1,8 +1,9 @@
 // A grid on a sheet, shown in a top-level window of a fixed size.
 #pragma once
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 #include <memory>
 
 #include "sample.h"
@@ -20,9 +21,7 @@ struct GridFixture : ::testing::Test {
     grid->show();
     QApplication::processEvents();
   }
-  void TearDown() override {
-    grid.reset();
-  }
+  void TearDown() override { grid.reset(); }
   zq::TZQView* Body() { return grid->Body(); }
 
   zq::TZQSheet sheet;

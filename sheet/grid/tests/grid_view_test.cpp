@@ -11,8 +11,10 @@ using gridtest::GridFixture;
 using zq::Rect;
 
 TEST_F(GridFixture, PanesFollowTheSheetsTitleAndBodySizes) {
-  const int32_t title_w = static_cast<int32_t>(sheet.SizeSum(zq::sCols, zq::kTitlePart, sheet.TitleCols()));
-  const int32_t title_h = static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kTitlePart, sheet.TitleRows()));
+  const int32_t title_w =
+      static_cast<int32_t>(sheet.SizeSum(zq::sCols, zq::kTitlePart, sheet.TitleCols()));
+  const int32_t title_h =
+      static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kTitlePart, sheet.TitleRows()));
   EXPECT_EQ(grid->View(zq::sTitle)->geometry(), QRect(0, 0, title_w, title_h));
   EXPECT_EQ(Body()->geometry().topLeft(), QPoint(title_w, title_h));
   EXPECT_EQ(Body()->Extent().cx, sheet.SizeSum(zq::sCols, zq::kBodyPart, sheet.ColCount()));
@@ -128,7 +130,8 @@ TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
   std::vector<int32_t> col_breaks, row_breaks;
   sheet.PageBreaks(col_breaks, row_breaks);
   ASSERT_GE(row_breaks.size(), 2u);
-  const int32_t break_y = static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kBodyPart, row_breaks[0])) - 1;
+  const int32_t break_y =
+      static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kBodyPart, row_breaks[0])) - 1;
   ASSERT_LT(break_y, Body()->ClientSize().height());
   EXPECT_EQ(image.pixel(body.left() + 3, body.top() + break_y), qRgb(0, 0, 255));
   // The selection is drawn inverted: a pixel inside it differs from the

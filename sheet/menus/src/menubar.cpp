@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QCursor>
-#include <QHoverEvent>
 #include <QFrame>
+#include <QHoverEvent>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -119,7 +119,8 @@ void TJXMDISystemIcon::Press(QMouseEvent* event) {
   uikit::Guarded([&] {
     const quint64 now = event->timestamp();
     const bool second =
-        pressed_before_ && now - last_press_ < static_cast<quint64>(QApplication::doubleClickInterval());
+        pressed_before_ &&
+        now - last_press_ < static_cast<quint64>(QApplication::doubleClickInterval());
     pressed_before_ = true;
     last_press_ = now;
     QMdiSubWindow* child = bar_->ActiveChild();
@@ -335,7 +336,8 @@ std::vector<TJXToolButton*> TJXMenuBar::MenuButtons() const {
 
 TJXToolButton* TJXMenuBar::ButtonForAccel(const QKeySequence& key) const {
   for (TJXToolButton* button : MenuButtons()) {
-    if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == key) {
+    if (button->isVisible() && button->isEnabled() &&
+        QKeySequence::mnemonic(button->text()) == key) {
       return button;
     }
   }
@@ -374,8 +376,9 @@ void TJXMenuBar::SetMDIClient(QMdiArea* client) {
   client->window()->setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
   client->installEventFilter(this);
   client->viewport()->installEventFilter(this);
-  client_connections_.push_back(connect(client, &QMdiArea::subWindowActivated, this,
-                                        [this] { uikit::Guarded([this] { UpdateMDIControls(); }); }));
+  client_connections_.push_back(connect(client, &QMdiArea::subWindowActivated, this, [this] {
+    uikit::Guarded([this] { UpdateMDIControls(); });
+  }));
   client_connections_.push_back(
       connect(client, &QObject::destroyed, this, [this] { ClientDestroyed(); }));
   WatchChildren();
@@ -427,7 +430,8 @@ void TJXMenuBar::ApplyScrollBars() {
       scroll_bars_ == TScrollStyle::ssHorizontal || scroll_bars_ == TScrollStyle::ssBoth;
   const bool vertical =
       scroll_bars_ == TScrollStyle::ssVertical || scroll_bars_ == TScrollStyle::ssBoth;
-  Client()->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  Client()->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded
+                                                    : Qt::ScrollBarAlwaysOff);
   Client()->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

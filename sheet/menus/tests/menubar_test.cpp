@@ -1,6 +1,8 @@
 // The menu bar: one button per top-level item kept in step with the menu,
 // loading, stored controls, how its buttons look as menus open and close,
 // and the MDI child's icon and buttons.
+#include "jxmenus/menubar.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "commands/action.h"
-#include "jxmenus/menubar.h"
 #include "widget_testing.h"
 
 namespace {
@@ -84,8 +85,9 @@ TEST(MenuBar, OneButtonPerTopLevelItemKeptInStepWithTheMenu) {
   EXPECT_EQ(bar.MenuButtons().size(), 5u);
   TMenuItem* view = menu.Items()->Items(2);
   menu.Items()->Remove(view);
-  EXPECT_EQ(Captions(bar), (QStringList{QString::fromUtf8("文件(&F)"), QString::fromUtf8("编辑(&E)"),
-                                        QString::fromUtf8("插入(&I)"), QString::fromUtf8("格式(&F)")}));
+  EXPECT_EQ(Captions(bar),
+            (QStringList{QString::fromUtf8("文件(&F)"), QString::fromUtf8("编辑(&E)"),
+                         QString::fromUtf8("插入(&I)"), QString::fromUtf8("格式(&F)")}));
   // Put back at its place, it gets a button there.
   menu.Items()->Insert(2, view);
   EXPECT_EQ(Captions(bar)[2], QString::fromUtf8("视图(&V)"));

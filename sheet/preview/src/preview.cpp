@@ -159,9 +159,7 @@ const QCursor& TZQPreview::ZoomOutCursor() {
   return cursor;
 }
 
-int32_t TZQPreview::Rim() {
-  return zqbase::CurrentPorts().screen->PixelsPerInch() * 50 / 256;
-}
+int32_t TZQPreview::Rim() { return zqbase::CurrentPorts().screen->PixelsPerInch() * 50 / 256; }
 
 Size TZQPreview::PageSize() {
   const Rect page = zq::GetManager().PageRect();
@@ -299,8 +297,9 @@ void TZQPreview::ApplyScale(zq::TZQScale s) {
   paper_rect_ = {mm, mm, mm + w, mm + h};
   if (sheet_ != nullptr) {
     const Rect& r = sheet_->PrintRect();
-    print_area_rect_ = Rect{r.left * s / 100, r.top * s / 100, r.right * s / 100, r.bottom * s / 100}
-                           .Offset(mm, mm);
+    print_area_rect_ =
+        Rect{r.left * s / 100, r.top * s / 100, r.right * s / 100, r.bottom * s / 100}.Offset(mm,
+                                                                                              mm);
     SetContentSize(content_size_.cx, content_size_.cy);
   } else {
     print_area_rect_ = paper_rect_;
@@ -369,7 +368,8 @@ void TZQPreview::Paint(QPainter& painter) {
   painter.drawPicture(0, 0, page_image_);
   painter.restore();
   // The workspace round the paper, and the 2-pixel shadow right and below.
-  const QRegion outside = QRegion(QRect(QPoint(-32758, -32758), QPoint(32757, 32757))).subtracted(paper);
+  const QRegion outside =
+      QRegion(QRect(QPoint(-32758, -32758), QPoint(32757, 32757))).subtracted(paper);
   painter.save();
   painter.setClipRegion(outside);
   TZQScroller::Paint(painter);

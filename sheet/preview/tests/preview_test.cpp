@@ -2,16 +2,18 @@
 // numbers, the border, the zoom cursors, the reactions to sheet changes, an
 // empty page side, a screenshot of the sample sheet's page, and every line
 // of a bordered table shown at every zoom beside the PDF of that page.
+#include "zqpreview/preview.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "render.h"
@@ -21,7 +23,6 @@
 #include "zqengine/cells.h"
 #include "zqengine/helpers.h"
 #include "zqengine/range.h"
-#include "zqpreview/preview.h"
 #include "zqqt/edges.h"
 
 namespace zqpreview {
@@ -142,11 +143,13 @@ TEST_F(PreviewTest, FollowsTheSheetsChanges) {
   sheet.InsertRows(5, 150);
   EXPECT_EQ(preview.PageCount(), 3);
   // Editing a cell re-renders the page without changing the layout.
-  const QByteArray before(preview.PageImage().data(), static_cast<qsizetype>(preview.PageImage().size()));
+  const QByteArray before(preview.PageImage().data(),
+                          static_cast<qsizetype>(preview.PageImage().size()));
   const auto scale = preview.Scale();
   const auto position = preview.PagePosition();
   sheet.SetText(0, 0, "一个新的很长的值");
-  const QByteArray after(preview.PageImage().data(), static_cast<qsizetype>(preview.PageImage().size()));
+  const QByteArray after(preview.PageImage().data(),
+                         static_cast<qsizetype>(preview.PageImage().size()));
   EXPECT_NE(before, after);
   EXPECT_EQ(preview.Scale(), scale);
   EXPECT_EQ(preview.PagePosition(), position);
@@ -175,7 +178,8 @@ TEST_F(PreviewTest, APageWithoutWidthShowsNoPaper) {
   const QImage image = widgettest::Grab(preview.viewport());
   const QRgb workspace = zqqt::ToQColor(zqbase::clAppWorkSpace).rgb() | 0xFF000000u;
   for (int y = 0; y < image.height(); y += 7) {
-    for (int x = 0; x < image.width(); x += 7) ASSERT_EQ(image.pixel(x, y) | 0xFF000000u, workspace);
+    for (int x = 0; x < image.width(); x += 7)
+      ASSERT_EQ(image.pixel(x, y) | 0xFF000000u, workspace);
   }
 }
 
@@ -220,9 +224,9 @@ void BuildBorderedSheet(TZQSheet& sheet, int32_t cols, int32_t rows) {
   sheet.SetPrintMargin(0, 8);
   sheet.SetPrintMargin(1, 8);
   zq::TZQSectionRange table(sheet.Section(zq::sClient), {0, 0, cols, rows});
-  const zq::TZQSides all = zq::SideBit(zq::sLeft) | zq::SideBit(zq::sTop) | zq::SideBit(zq::sRight) |
-                           zq::SideBit(zq::sBottom) | zq::SideBit(zq::sHInside) |
-                           zq::SideBit(zq::sVInside);
+  const zq::TZQSides all = zq::SideBit(zq::sLeft) | zq::SideBit(zq::sTop) |
+                           zq::SideBit(zq::sRight) | zq::SideBit(zq::sBottom) |
+                           zq::SideBit(zq::sHInside) | zq::SideBit(zq::sVInside);
   table.SetLines(all, zq::MakeLine(zqbase::clBlack, 1));
   for (zq::TZQSide side : {zq::sLeft, zq::sTop, zq::sRight, zq::sBottom})
     table.SetLine(side, zq::MakeLine(zqbase::clBlack, 2));
@@ -245,7 +249,8 @@ std::string MissingLines(const QImage& image, const TZQPreview& preview, const T
   const double s = preview.Scale() / 100.0;
   const zqbase::Rect area = preview.PrintAreaRect();
   const zqbase::Point page = preview.PagePosition();
-  const QPoint origin(preview.BorderWidth() + page.x + area.left, preview.BorderWidth() + page.y + area.top);
+  const QPoint origin(preview.BorderWidth() + page.x + area.left,
+                      preview.BorderWidth() + page.y + area.top);
   std::string missing;
   auto edge = [&](zq::TZQAxis axis, int32_t line) {
     double at = 0;
@@ -255,7 +260,8 @@ std::string MissingLines(const QImage& image, const TZQPreview& preview, const T
   for (int32_t col = 0; col <= sheet.ColCount(); ++col) {
     for (int32_t row = 0; row < sheet.RowCount(); ++row) {
       const double y = (edge(zq::sRows, row) + edge(zq::sRows, row + 1)) / 2;
-      const QPoint at = origin + QPoint(static_cast<int>(edge(zq::sCols, col)), static_cast<int>(y));
+      const QPoint at =
+          origin + QPoint(static_cast<int>(edge(zq::sCols, col)), static_cast<int>(y));
       if (!DarkNear(image, at, true))
         missing += " column line " + std::to_string(col) + " in row " + std::to_string(row) + ";";
     }
@@ -263,7 +269,8 @@ std::string MissingLines(const QImage& image, const TZQPreview& preview, const T
   for (int32_t row = 0; row <= sheet.RowCount(); ++row) {
     for (int32_t col = 0; col < sheet.ColCount(); ++col) {
       const double x = (edge(zq::sCols, col) + edge(zq::sCols, col + 1)) / 2;
-      const QPoint at = origin + QPoint(static_cast<int>(x), static_cast<int>(edge(zq::sRows, row)));
+      const QPoint at =
+          origin + QPoint(static_cast<int>(x), static_cast<int>(edge(zq::sRows, row)));
       if (!DarkNear(image, at, false))
         missing += " row line " + std::to_string(row) + " in column " + std::to_string(col) + ";";
     }
@@ -280,8 +287,9 @@ void SaveComparison(const QImage& fit, const QImage& zoomed, TZQSheet& sheet) {
   if (!pdftoppm.isEmpty() && dir.isValid()) {
     const QString pdf = dir.filePath(QStringLiteral("bordered.pdf"));
     zqshot::PrintToPdf(sheet, pdf);
-    QProcess::execute(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
-                                 QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    QProcess::execute(pdftoppm,
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
     pdf_page.load(dir.filePath(QStringLiteral("page.png")));
   }
   QImage all(fit.width() + zoomed.width() + pdf_page.width() + 20,

@@ -107,8 +107,9 @@ void DrawGlyph(QPainter& painter, const QRect& rect, Glyph glyph, const QColor& 
   switch (glyph) {
     case Glyph::kMinimize: {
       const int w = std::max(3, rect.width() / 2 - 1);
-      painter.fillRect(QRect(rect.left() + (rect.width() - w) / 2,
-                             rect.top() + rect.height() * 2 / 3, w, 2), color);
+      painter.fillRect(
+          QRect(rect.left() + (rect.width() - w) / 2, rect.top() + rect.height() * 2 / 3, w, 2),
+          color);
       break;
     }
     case Glyph::kEllipsis: {
@@ -122,8 +123,7 @@ void DrawGlyph(QPainter& painter, const QRect& rect, Glyph glyph, const QColor& 
   }
 }
 
-void DrawFrameControl(QPainter& painter, const QRect& rect, FrameControlKind kind,
-                      uint32_t state) {
+void DrawFrameControl(QPainter& painter, const QRect& rect, FrameControlKind kind, uint32_t state) {
   if (rect.isEmpty()) return;
   painter.save();
   painter.setClipRect(rect, Qt::IntersectClip);
@@ -131,7 +131,8 @@ void DrawFrameControl(QPainter& painter, const QRect& rect, FrameControlKind kin
   QRect inside = rect;
   painter.fillRect(rect, ToQColor(zqbase::clBtnFace));
   if (state & kFrameMono) {
-    DrawEdge(painter, inside, zqbase::kEdgeSunkenOuter, zqbase::kBorderRect | kBorderMono | kBorderAdjust);
+    DrawEdge(painter, inside, zqbase::kEdgeSunkenOuter,
+             zqbase::kBorderRect | kBorderMono | kBorderAdjust);
   } else if (state & kFrameFlat) {
     if (pushed)
       DrawEdge(painter, inside, zqbase::kEdgeSunkenOuter,
@@ -145,11 +146,21 @@ void DrawFrameControl(QPainter& painter, const QRect& rect, FrameControlKind kin
   bool has_glyph = true;
   if (kind == kFrameScroll) {
     switch (state & 0xF) {
-      case kScrollUp: glyph = Glyph::kArrowUp; break;
-      case kScrollDown: glyph = Glyph::kArrowDown; break;
-      case kScrollLeft: glyph = Glyph::kArrowLeft; break;
-      case kScrollRight: glyph = Glyph::kArrowRight; break;
-      default: glyph = Glyph::kComboArrow; break;
+      case kScrollUp:
+        glyph = Glyph::kArrowUp;
+        break;
+      case kScrollDown:
+        glyph = Glyph::kArrowDown;
+        break;
+      case kScrollLeft:
+        glyph = Glyph::kArrowLeft;
+        break;
+      case kScrollRight:
+        glyph = Glyph::kArrowRight;
+        break;
+      default:
+        glyph = Glyph::kComboArrow;
+        break;
     }
   } else if (kind == kFrameCaption) {
     glyph = Glyph::kMinimize;

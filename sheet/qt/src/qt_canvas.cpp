@@ -197,7 +197,7 @@ void QtCanvas::Segment(Point a, Point b) {
   const int steps = std::max(std::abs(dx), std::abs(dy));
   const QPointF end(b.x - static_cast<double>(dx) / steps, b.y - static_cast<double>(dy) / steps);
   UsePen(QPen(color, w == 1 ? 0 : w,
-               pen.style == zqbase::PenStyle::kDot ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap));
+              pen.style == zqbase::PenStyle::kDot ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap));
   painter_.drawLine(QPointF(a.x, a.y), end);
 }
 
@@ -320,9 +320,9 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   }
   const QRect box = ToQRect(rect);
   if (flags & zqbase::kTextCalcRect) {
-    const QRect need = metrics.boundingRect(QRect(box.left(), box.top(), std::max(box.width(), 1),
-                                                  1'000'000),
-                                            qflags & ~Qt::AlignVertical_Mask, qtext);
+    const QRect need =
+        metrics.boundingRect(QRect(box.left(), box.top(), std::max(box.width(), 1), 1'000'000),
+                             qflags & ~Qt::AlignVertical_Mask, qtext);
     if (!(flags & zqbase::kTextWordBreak)) rect.right = rect.left + need.width();
     rect.bottom = rect.top + need.height();
     return need.height();

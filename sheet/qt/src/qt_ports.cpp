@@ -2,13 +2,12 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QImage>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
-
 #include <cmath>
 
 namespace zqqt {

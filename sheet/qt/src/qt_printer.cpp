@@ -22,8 +22,8 @@ std::unique_ptr<QtPrinter> QtPrinter::ForPdf(const QString& path, int dpi) {
   std::unique_ptr<QtPrinter> p(new QtPrinter);
   p->pdf_ = std::make_unique<QPdfWriter>(path);
   p->pdf_->setResolution(dpi > 0 ? dpi : 600);
-  p->pdf_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+  p->pdf_->setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   p->pdf_->setCreator(QStringLiteral("clientkit sheet"));
   p->pdf_path_ = path;
   p->has_printer_ = true;

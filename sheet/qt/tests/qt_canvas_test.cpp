@@ -1,9 +1,9 @@
+#include "zqqt/qt_canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
-
-#include "zqqt/qt_canvas.h"
 
 namespace zqqt {
 namespace {
@@ -49,9 +49,11 @@ TEST(QtCanvas, RestoredStatesClipAndShiftAsTheyWereSaved) {
     QRgb expected;
   };
   const Probe probes[] = {
+      // clang-format off
       {2, 2, qRgb(255, 0, 0)},     {7, 7, qRgb(255, 255, 255)},  {10, 10, qRgb(0, 0, 0)},
       {11, 29, qRgb(0, 0, 0)},     {12, 12, qRgb(255, 0, 0)},    {29, 29, qRgb(255, 0, 0)},
       {30, 30, qRgb(255, 255, 255)}, {35, 15, qRgb(255, 255, 255)}, {25, 5, qRgb(255, 255, 255)},
+      // clang-format on
   };
   for (const Probe& p : probes) {
     EXPECT_EQ(image.pixel(p.x, p.y), p.expected) << p.x << "," << p.y;

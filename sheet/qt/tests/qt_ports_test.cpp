@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "zqqt/qt_ports.h"
+
+#include <gtest/gtest.h>
 
 namespace zqqt {
 namespace {

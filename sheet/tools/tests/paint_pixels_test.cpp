@@ -11,9 +11,9 @@
 
 #include "render.h"
 #include "sample.h"
+#include "zqbase/exceptions.h"
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
-#include "zqbase/exceptions.h"
 #include "zqqt/edges.h"
 #include "zqqt/qt_printer.h"
 
@@ -138,7 +138,8 @@ TEST_F(PaintPixelsTest, TheSampleSheetScreenshotIsNotBlank) {
     if (qBlue(p) > 180 && qRed(p) < 180) ++blue;
   }
   EXPECT_GT(blue, 5);
-  EXPECT_TRUE(zqshot::RenderSheet(sample, true).save(OutputPath(QStringLiteral("sample-sheet-design.png"))));
+  EXPECT_TRUE(zqshot::RenderSheet(sample, true)
+                  .save(OutputPath(QStringLiteral("sample-sheet-design.png"))));
 }
 
 // The pages a PDF file holds, read from its page objects.

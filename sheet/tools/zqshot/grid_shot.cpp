@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     if (body->CellsToPixels({4, 2, 5, 3}, commented, 0)) {
       const QPoint anchor(commented.right() + 1, commented.top());
       const zq::TZQCell* cell = sheet.Section(zq::sClient).GetCell({4, 2});
-      auto* window = new QLabel(cell != nullptr ? QString::fromStdString(cell->GetHint()) : QString(),
-                                body->viewport());
+      auto* window = new QLabel(
+          cell != nullptr ? QString::fromStdString(cell->GetHint()) : QString(), body->viewport());
       window->setFrameShape(QFrame::Box);
       window->setAutoFillBackground(true);
       window->setPalette(QPalette(QColor(255, 255, 225)));

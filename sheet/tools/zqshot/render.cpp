@@ -22,7 +22,9 @@ const zq::TZeroSList& Rows(const TZQSheet& sheet, zq::TZQSector kind) {
   const bool body = kind == zq::sRows || kind == zq::sClient;
   return sheet.SizeListOf(zq::sRows, body ? zq::kBodyPart : zq::kTitlePart);
 }
-int32_t Total(const zq::TZeroSList& sizes) { return static_cast<int32_t>(sizes.Sum(sizes.Count())); }
+int32_t Total(const zq::TZeroSList& sizes) {
+  return static_cast<int32_t>(sizes.Sum(sizes.Count()));
+}
 
 }  // namespace
 

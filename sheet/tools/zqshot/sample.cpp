@@ -34,7 +34,8 @@ std::string SampleBitmap() {
   image.save(&buffer, "BMP");
   std::string data(4, '\0');
   const auto n = static_cast<uint32_t>(bmp.size());
-  for (int i = 0; i < 4; ++i) data[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    data[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
   data.append(bmp.constData(), static_cast<size_t>(bmp.size()));
   return data;
 }
@@ -119,7 +120,8 @@ void BuildSampleSheet(TZQSheet& sheet) {
   // The table's lines: thin inside, thick outside.
   TZQSectionRange table(body, {0, 1, 6, 7});
   table.SetLines(kBox, MakeLine(zqbase::clBlack, 1));
-  for (TZQSide side : {sLeft, sTop, sRight, sBottom}) table.SetLine(side, MakeLine(zqbase::clBlack, 2));
+  for (TZQSide side : {sLeft, sTop, sRight, sBottom})
+    table.SetLine(side, MakeLine(zqbase::clBlack, 2));
   // The total.
   body.Merge({0, 8, 1, 9});
   sheet.SetText(0, 8, "合计");

@@ -7,9 +7,7 @@ namespace {
 
 // Characters with a meaning in a QLineEdit input mask; as literals they need
 // a backslash.
-bool IsQtMaskMeta(char c) {
-  return QStringView(u"AaNnXx90Dd#HhBb><!\\;[]{}").contains(QChar(c));
-}
+bool IsQtMaskMeta(char c) { return QStringView(u"AaNnXx90Dd#HhBb><!\\;[]{}").contains(QChar(c)); }
 
 void AppendLiteral(QString& out, char c) {
   if (IsQtMaskMeta(c)) out += u'\\';
@@ -60,16 +58,36 @@ TranslatedMask TranslateEditMask(std::string_view mask, char date_separator, cha
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     switch (c) {
-      case 'L': out += u'A'; break;
-      case 'l': out += u'a'; break;
-      case 'A': out += u'N'; break;
-      case 'a': out += u'n'; break;
-      case 'C': out += u'X'; break;
-      case 'c': out += u'x'; break;
-      case '0': out += u'9'; break;
-      case '9': out += u'0'; break;
-      case '#': out += u'#'; break;
-      case '>': out += u'>'; break;
+      case 'L':
+        out += u'A';
+        break;
+      case 'l':
+        out += u'a';
+        break;
+      case 'A':
+        out += u'N';
+        break;
+      case 'a':
+        out += u'n';
+        break;
+      case 'C':
+        out += u'X';
+        break;
+      case 'c':
+        out += u'x';
+        break;
+      case '0':
+        out += u'9';
+        break;
+      case '9':
+        out += u'0';
+        break;
+      case '#':
+        out += u'#';
+        break;
+      case '>':
+        out += u'>';
+        break;
       case '<':
         if (i + 1 < pattern.size() && pattern[i + 1] == '>') {
           out += u'!';
@@ -81,11 +99,20 @@ TranslatedMask TranslateEditMask(std::string_view mask, char date_separator, cha
       case '\\':
         if (i + 1 < pattern.size()) AppendLiteral(out, pattern[++i]);
         break;
-      case ':': AppendLiteral(out, time_separator); break;
-      case '/': AppendLiteral(out, date_separator); break;
-      case '_': out += u' '; break;
-      case '!': break;
-      default: AppendLiteral(out, c); break;
+      case ':':
+        AppendLiteral(out, time_separator);
+        break;
+      case '/':
+        AppendLiteral(out, date_separator);
+        break;
+      case '_':
+        out += u' ';
+        break;
+      case '!':
+        break;
+      default:
+        AppendLiteral(out, c);
+        break;
     }
   }
   out += u';';

@@ -7,7 +7,9 @@
 namespace uikit {
 
 ControlProps* PropsOf(QWidget* widget) { return dynamic_cast<ControlProps*>(widget); }
-const ControlProps* PropsOf(const QWidget* widget) { return dynamic_cast<const ControlProps*>(widget); }
+const ControlProps* PropsOf(const QWidget* widget) {
+  return dynamic_cast<const ControlProps*>(widget);
+}
 
 QString ShortHint(const QString& hint) {
   const qsizetype bar = hint.indexOf(u'|');
@@ -19,7 +21,8 @@ QString LongHint(const QString& hint) {
   return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
-ControlProps::ControlProps(QWidget* self, QPalette::ColorRole role) : self_(self), color_role_(role) {}
+ControlProps::ControlProps(QWidget* self, QPalette::ColorRole role)
+    : self_(self), color_role_(role) {}
 
 zqbase::TColor ControlProps::Color() const {
   if (color_ != zqbase::clDefault) return color_;

@@ -6,7 +6,8 @@
 
 namespace uikit {
 
-WinTimer::WinTimer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
+WinTimer::WinTimer(Handler handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)) {}
 
 WinTimer::~WinTimer() { KillAll(); }
 

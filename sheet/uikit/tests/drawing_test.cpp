@@ -141,16 +141,21 @@ TEST(Edges, SheetOfEdgesAndFrameControls) {
   QImage image(360, 120, QImage::Format_RGB32);
   image.fill(ToQColor(clBtnFace));
   QPainter p(&image);
-  const uint32_t edges[] = {kEdgeRaised, kEdgeSunken, kEdgeEtched, kEdgeBump,
-                            kEdgeRaisedInner, kEdgeSunkenOuter};
+  const uint32_t edges[] = {kEdgeRaised, kEdgeSunken,      kEdgeEtched,
+                            kEdgeBump,   kEdgeRaisedInner, kEdgeSunkenOuter};
   int x = 4;
   for (uint32_t e : edges) {
     DrawEdge(p, QRect(x, 4, 50, 30), e, kBorderRect | kBorderMiddle);
     DrawEdge(p, QRect(x, 40, 50, 30), e, kBorderRect | kBorderFlat);
     x += 58;
   }
-  const uint32_t states[] = {kScrollUp, kScrollDown, kScrollLeft, kScrollRight, kScrollComboBox,
-                             kScrollComboBox | kFramePushed, kScrollComboBox | kFrameFlat,
+  const uint32_t states[] = {kScrollUp,
+                             kScrollDown,
+                             kScrollLeft,
+                             kScrollRight,
+                             kScrollComboBox,
+                             kScrollComboBox | kFramePushed,
+                             kScrollComboBox | kFrameFlat,
                              kScrollComboBox | kFrameInactive};
   x = 4;
   for (uint32_t s : states) {

@@ -59,6 +59,7 @@ TEST(EventOrder, MouseSequencesCallTheLibraryMethodsInItsOrder) {
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"click", [](QWidget* w) { Press(w, {5, 6}); Release(w, {5, 6}); },
        {"DownL[L]5,6", "Click", "Up"}},
       {"double click", [](QWidget* w) { DoubleClick(w, {3, 4}); },
@@ -69,6 +70,7 @@ TEST(EventOrder, MouseSequencesCallTheLibraryMethodsInItsOrder) {
        {"DownR[R]1,1", "Up"}},
       {"shift click", [](QWidget* w) { Press(w, {2, 2}, Qt::LeftButton, Qt::ShiftModifier); },
        {"DownL[SL]2,2"}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Probe probe;
@@ -102,8 +104,10 @@ TEST(EventOrder, KeyDownComesBeforeKeyPressAndClearingStopsTheChain) {
 class FilterEdit : public TControlOf<QLineEdit> {
  protected:
   void KeyPress(char16_t& ch) override {
-    if (ch == u'x') ch = 0;
-    else if (ch >= u'0' && ch <= u'9') ch = u'*';
+    if (ch == u'x')
+      ch = 0;
+    else if (ch >= u'0' && ch <= u'9')
+      ch = u'*';
   }
 };
 
@@ -141,7 +145,8 @@ TEST(EventOrder, TheWheelAsksTheGeneralHandlerFirstThenTheDirectedOne) {
   widgettest::Wheel(&w, {5, 5}, 240);
   use_general = true;
   widgettest::Wheel(&w, {5, 5}, -120);
-  EXPECT_EQ(log, (std::vector<std::string>{"Wheel -120[C]", "Down", "Wheel 240[]", "Up", "Wheel -120[]"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Wheel -120[C]", "Down", "Wheel 240[]", "Up",
+                                           "Wheel -120[]"}));
 }
 
 TEST(KeyMapping, QtKeysMapToVirtualKeys) {
@@ -151,6 +156,7 @@ TEST(KeyMapping, QtKeysMapToVirtualKeys) {
     Word vk;
   };
   const Case cases[] = {
+      // clang-format off
       {Qt::Key_A, false, 0x41},        {Qt::Key_Z, false, 0x5A},       {Qt::Key_5, false, 0x35},
       {Qt::Key_5, true, VK_NUMPAD0 + 5}, {Qt::Key_F1, false, VK_F1},   {Qt::Key_F12, false, VK_F12},
       {Qt::Key_Return, false, VK_RETURN}, {Qt::Key_Enter, true, VK_RETURN},
@@ -167,6 +173,7 @@ TEST(KeyMapping, QtKeysMapToVirtualKeys) {
       {Qt::Key_Plus, true, VK_ADD},    {Qt::Key_Period, true, VK_DECIMAL},
       {Qt::Key_Comma, false, VK_OEM_COMMA}, {Qt::Key_Slash, false, VK_OEM_2},
       {Qt::Key_Menu, false, VK_APPS},  {Qt::Key_unknown, false, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeyFromQt(c.qt, c.keypad), c.vk) << std::hex << c.qt;

@@ -44,10 +44,14 @@ const char* Bool(bool b) { return b ? "True" : "False"; }
 
 const char* FieldTypeName(qn::TWVDataType type) {
   switch (type) {
-    case qn::TWVDataType::Integer: return "ftInteger";
-    case qn::TWVDataType::Float: return "ftFloat";
-    case qn::TWVDataType::Object: return "ftDataSet";
-    case qn::TWVDataType::String: break;
+    case qn::TWVDataType::Integer:
+      return "ftInteger";
+    case qn::TWVDataType::Float:
+      return "ftFloat";
+    case qn::TWVDataType::Object:
+      return "ftDataSet";
+    case qn::TWVDataType::String:
+      break;
   }
   return "ftString";
 }
@@ -228,7 +232,8 @@ TdlgDebugDataset::TdlgDebugDataset() {
   lvParams = new QTreeWidget(call);
   lvParams->setObjectName("lvParams");
   lvParams->setRootIsDecorated(false);
-  lvParams->setHeaderLabels({QString::fromUtf8("参数"), QString::fromUtf8("数据类型"), QString::fromUtf8("值")});
+  lvParams->setHeaderLabels(
+      {QString::fromUtf8("参数"), QString::fromUtf8("数据类型"), QString::fromUtf8("值")});
   c->addWidget(lvParams, 1);
   StatusBar = new QLabel(call);
   StatusBar->setObjectName("StatusBar");
@@ -237,7 +242,8 @@ TdlgDebugDataset::TdlgDebugDataset() {
   pages->setCurrentIndex(0);
 
   auto move = [this](int to) {
-    if (Grid->model()->rowCount() > 0) Grid->SelectRow(std::clamp(to, 0, Grid->model()->rowCount() - 1));
+    if (Grid->model()->rowCount() > 0)
+      Grid->SelectRow(std::clamp(to, 0, Grid->model()->rowCount() - 1));
   };
   connect(first, &QPushButton::clicked, this, [move] { move(0); });
   connect(prior, &QPushButton::clicked, this, [this, move] { move(Grid->CurrentRow() - 1); });
@@ -307,7 +313,8 @@ void TdlgDebugDataset::ExecuteSource(qn::TDataSource* source, const std::string&
   ForgetSource();
   source_ = source;
   if (source) {
-    source_changed_token_ = source->changed.Connect([this] { ShowDataset(source_->DataSet().get()); });
+    source_changed_token_ =
+        source->changed.Connect([this] { ShowDataset(source_->DataSet().get()); });
     source_destroyed_token_ = source->destroyed.Connect([this](qn::TDataSource*) {
       ForgetSource();
       Forget();
@@ -357,8 +364,9 @@ TfmDebugDatabase::TfmDebugDatabase() {
   lvDatasets = new QTreeWidget(this);
   lvDatasets->setObjectName("lvDatasets");
   lvDatasets->setRootIsDecorated(false);
-  lvDatasets->setHeaderLabels({QString::fromUtf8("所有者"), QString::fromUtf8("活动"), QString::fromUtf8("完毕"),
-                               QString::fromUtf8("交易编码"), QString::fromUtf8("返回码")});
+  lvDatasets->setHeaderLabels({QString::fromUtf8("所有者"), QString::fromUtf8("活动"),
+                               QString::fromUtf8("完毕"), QString::fromUtf8("交易编码"),
+                               QString::fromUtf8("返回码")});
   layout->addWidget(lvDatasets, 1);
   StatusBar = new QLabel(this);
   layout->addWidget(StatusBar);
@@ -387,7 +395,9 @@ void TfmDebugDatabase::Unwatch() {
   watched_.clear();
 }
 
-void TfmDebugDatabase::SetDatabase(std::shared_ptr<qn::THDatabase> database) { database_ = database; }
+void TfmDebugDatabase::SetDatabase(std::shared_ptr<qn::THDatabase> database) {
+  database_ = database;
+}
 
 void TfmDebugDatabase::RefreshData() {
   Unwatch();
@@ -398,9 +408,9 @@ void TfmDebugDatabase::RefreshData() {
     return;
   }
   for (qn::TJQDataset* ds : db->Datasets()) {
-    auto* item = new QTreeWidgetItem({ds->owner_class.empty() ? QString::fromUtf8("<无>") : Q(ds->owner_class),
-                                      Bool(ds->active), Bool(ds->done), QString::number(ds->request_type),
-                                      QString::number(ds->return_code)});
+    auto* item = new QTreeWidgetItem(
+        {ds->owner_class.empty() ? QString::fromUtf8("<无>") : Q(ds->owner_class), Bool(ds->active),
+         Bool(ds->done), QString::number(ds->request_type), QString::number(ds->return_code)});
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(ds)));
     lvDatasets->addTopLevelItem(item);
     // Any dataset going away empties the list: its rows would point nowhere.
@@ -425,7 +435,8 @@ void TfmDebugDatabase::BrowseSelected() {
   QTreeWidgetItem* item = lvDatasets->currentItem();
   if (!item || !qn::Context()) return;
   if (qn::IDebugSystem* debug = qn::Context()->GetDebugSystem()) {
-    debug->DebugDataset(static_cast<qn::TJQDataset*>(item->data(0, Qt::UserRole).value<void*>()), "");
+    debug->DebugDataset(static_cast<qn::TJQDataset*>(item->data(0, Qt::UserRole).value<void*>()),
+                        "");
   }
 }
 
@@ -450,7 +461,8 @@ TdlgLongText::TdlgLongText(const std::string& caption, const std::string& text, 
   btnSelect = Button("选择", "btnSelect", this);
   row->addWidget(btnSelect);
   layout->addLayout(row);
-  connect(btnSelect, &QPushButton::clicked, this, [this] { Select(seStart->value(), seLength->value()); });
+  connect(btnSelect, &QPushButton::clicked, this,
+          [this] { Select(seStart->value(), seLength->value()); });
   resize(480, 320);
 }
 

@@ -1,6 +1,8 @@
 // The debug service: routing to providers, the work-view, dataset, database
 // and long-text windows, what they do when what they show goes away, and
 // that passwords never appear.
+#include "debug_system.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "debug_system.h"
 #include "qnframework/context.h"
 #include "qnframework/dataset.h"
 #include "qnframework/package.h"
@@ -31,7 +32,9 @@ class Provider : public IDebugSubSystem {
   bool AcceptsTool(const std::string& tool) override {
     return std::find(tools_.begin(), tools_.end(), tool) != tools_.end();
   }
-  void RunTool(const TDebugInstance&, const std::string& tool) override { log_.push_back(name_ + ":" + tool); }
+  void RunTool(const TDebugInstance&, const std::string& tool) override {
+    log_.push_back(name_ + ":" + tool);
+  }
 
  private:
   std::string name_;
@@ -49,7 +52,8 @@ class DebugTest : public ::testing::Test {
   // A dataset as a request leaves it, with one secret parameter.
   std::shared_ptr<TJQDataset> Query() {
     auto backend = std::make_shared<qntesting::ScriptedBackend>();
-    backend->On("消费结算", {qntesting::ScriptedReply::Rows({"scust_no", "smarket_code"}, {{"C1", "LME"}, {"C2", "SHFE"}})});
+    backend->On("消费结算", {qntesting::ScriptedReply::Rows({"scust_no", "smarket_code"},
+                                                            {{"C1", "LME"}, {"C2", "SHFE"}})});
     context.SetBackend(backend);
     TWorkView view;
     view.AddField({.name = "操作员号"});
@@ -138,7 +142,8 @@ TEST_F(DebugTest, WorkViewWindowLaysOutLiveLabelsMasksPasswordsAndClosesWithItsV
 
 TEST_F(DebugTest, DatasetDialogListsTheRequestAndClosesWhenTheDatasetGoes) {
   auto dataset = Query();
-  dataset->SetDisplayText("smarket_code", [](const std::string& id) { return id == "LME" ? "伦敦" : id; });
+  dataset->SetDisplayText("smarket_code",
+                          [](const std::string& id) { return id == "LME" ? "伦敦" : id; });
   QPointer<TdlgDebugDataset> dialog = new TdlgDebugDataset();
   dialog->Execute(dataset.get(), "结果");
   EXPECT_EQ(dialog->windowTitle().toStdString(), "浏览结果集-结果");
@@ -256,7 +261,8 @@ TEST_F(DebugTest, DatabaseWindowIsSingleAndEmptiesWhenAnyDatasetGoes) {
   auto second = std::make_shared<TJQDataset>(std::vector<std::string>{"a"}, db);
   debug.DebugDatabase();
   EXPECT_EQ(TfmDebugDatabase::Instance(), window);
-  EXPECT_EQ(window->StatusBar->text().toStdString(), "IP=10.1.2.3,Port=4000,DestNo=7,FuncNo=9000,Datasets=2,Pooled=2");
+  EXPECT_EQ(window->StatusBar->text().toStdString(),
+            "IP=10.1.2.3,Port=4000,DestNo=7,FuncNo=9000,Datasets=2,Pooled=2");
   ASSERT_EQ(window->lvDatasets->topLevelItemCount(), 2);
   EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(0).toStdString(), "TfaqhTest");
   EXPECT_EQ(window->lvDatasets->topLevelItem(1)->text(0).toStdString(), "<无>");

@@ -96,8 +96,10 @@ std::unique_ptr<TdmQNCopyRight>& Module() {
 }  // namespace
 
 TdmQNCopyRight::TdmQNCopyRight() {
-  Fill(DefaultImages, {QColor(18, 62, 130), QColor(86, 160, 220), QColor(250, 250, 245), QColor(222, 180, 60)});
-  Fill(LightImages, {QColor(120, 160, 200), QColor(215, 232, 245), QColor(255, 255, 255), QColor(235, 210, 130)});
+  Fill(DefaultImages,
+       {QColor(18, 62, 130), QColor(86, 160, 220), QColor(250, 250, 245), QColor(222, 180, 60)});
+  Fill(LightImages, {QColor(120, 160, 200), QColor(215, 232, 245), QColor(255, 255, 255),
+                     QColor(235, 210, 130)});
 }
 
 TdlgAbout::TdlgAbout(QWidget* parent) : qn::TdlgQNBaseAbout(parent) {

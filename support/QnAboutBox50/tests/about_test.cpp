@@ -33,7 +33,8 @@ TEST(AboutBox, ImageSetsOfTheDataModule) {
   for (const TUIImages* set : {&module.DefaultImages, &module.LightImages}) {
     EXPECT_EQ(set->Group(), 3);
     EXPECT_EQ(set->ItemNames(), (std::vector<std::string>{"Quintrel", "Title", "TitleBar"}));
-    for (const char* item : {"Title", "TitleBar", "Quintrel"}) EXPECT_FALSE(set->Item(item).isNull()) << item;
+    for (const char* item : {"Title", "TitleBar", "Quintrel"})
+      EXPECT_FALSE(set->Item(item).isNull()) << item;
   }
   EXPECT_EQ(TUIImages::ActiveSet(3), &module.DefaultImages);
   // The two styles differ: a picture is drawn per style.
@@ -58,7 +59,8 @@ TEST(AboutBox, ShowAboutIsModalAndFreesTheDialog) {
   about.ShowAbout();
   EXPECT_TRUE(was_modal);
   EXPECT_EQ(shown_title, "校园一卡通管理系统");
-  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<qnabout::TdlgAbout*>(w), nullptr);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_EQ(qobject_cast<qnabout::TdlgAbout*>(w), nullptr);
 }
 
 TEST(AboutBoxPackage, InstallsAndRemovesTheServiceWithAFramework) {

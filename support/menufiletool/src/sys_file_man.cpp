@@ -49,7 +49,8 @@ TfmSysFileMan::TfmSysFileMan(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QString::fromUtf8("系统文件维护"));
   mnFile = menuBar()->addMenu(QString::fromUtf8("文件转换"));
   auto item = [this](const char* text, void (TfmSysFileMan::*handler)()) {
-    QAction* a = mnFile->addAction(QString::fromUtf8(text), this, [this, handler] { (this->*handler)(); });
+    QAction* a =
+        mnFile->addAction(QString::fromUtf8(text), this, [this, handler] { (this->*handler)(); });
     return a;
   };
   miMenuTextToBin = item("菜单文件文本->二进制", &TfmSysFileMan::miMenuTextToBinClick);
@@ -60,13 +61,15 @@ TfmSysFileMan::TfmSysFileMan(QWidget* parent) : QMainWindow(parent) {
   mnConfigTextToBin = item("配置文件文本->二进制", &TfmSysFileMan::mnConfigTextToBinClick);
   mnConfigBinToBin = item("配置文件二进制->文本", &TfmSysFileMan::mnConfigBinToBinClick);
   // The menu-file items work on the menu administration: they show once it exists.
-  for (QAction* a : {miMenuTextToBin, miMenuBinToText, miLoadMenu, miSaveMenu}) a->setVisible(false);
+  for (QAction* a : {miMenuTextToBin, miMenuBinToText, miLoadMenu, miSaveMenu})
+    a->setVisible(false);
   qn::MenuAdmin = new qn::TMenuAdmin();
   for (QAction* a : {miMenuTextToBin, miMenuBinToText, miLoadMenu, miSaveMenu}) a->setVisible(true);
 
   tvMenu = new QTreeWidget(this);
   tvMenu->setObjectName("tvMenu");
-  tvMenu->setHeaderLabels({QString::fromUtf8("菜单项"), QString::fromUtf8("业务功能"), QString::fromUtf8("快捷键")});
+  tvMenu->setHeaderLabels(
+      {QString::fromUtf8("菜单项"), QString::fromUtf8("业务功能"), QString::fromUtf8("快捷键")});
   setCentralWidget(tvMenu);
   resize(640, 420);
 }
@@ -98,7 +101,8 @@ std::string TfmSysFileMan::Save(const FileKind& kind) {
   return files ? files->SaveFile(Options(kind, false)) : std::string();
 }
 
-void TfmSysFileMan::Convert(const FileKind& from, const FileKind& to, bool to_binary, const std::string& key) {
+void TfmSysFileMan::Convert(const FileKind& from, const FileKind& to, bool to_binary,
+                            const std::string& key) {
   Run([&] {
     std::string source = Open(from);
     if (source.empty()) return;
@@ -112,8 +116,12 @@ void TfmSysFileMan::Convert(const FileKind& from, const FileKind& to, bool to_bi
   });
 }
 
-void TfmSysFileMan::miMenuTextToBinClick() { Convert(kTextMenu, kBinaryMenu, true, qn::MenuFileKey()); }
-void TfmSysFileMan::miMenuBinToTextClick() { Convert(kBinaryMenu, kTextMenu, false, qn::MenuFileKey()); }
+void TfmSysFileMan::miMenuTextToBinClick() {
+  Convert(kTextMenu, kBinaryMenu, true, qn::MenuFileKey());
+}
+void TfmSysFileMan::miMenuBinToTextClick() {
+  Convert(kBinaryMenu, kTextMenu, false, qn::MenuFileKey());
+}
 void TfmSysFileMan::mnConfigTextToBinClick() {
   Convert(kTextConfig, kBinaryConfig, true, qn::ConfigFileKey());
 }

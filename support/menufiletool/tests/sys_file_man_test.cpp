@@ -1,6 +1,8 @@
 // The main form's six handlers over scripted file dialogs: the dialogs' texts,
 // cancelling either dialog, conversions, a wrong key, and the menu
 // administration loaded and written.
+#include "sys_file_man.h"
+
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -11,7 +13,6 @@
 #include "qnfiles/menu_admin.h"
 #include "qnframework/context.h"
 #include "qntesting/recording_services.h"
-#include "sys_file_man.h"
 #include "testing/temp_dir.h"
 
 using namespace qn;
@@ -35,17 +36,21 @@ struct Handler {
 
 const Handler kHandlers[] = {
     {"菜单文件文本->二进制", &TfmSysFileMan::miMenuTextToBinClick, "打开文本菜单文件",
-     "文本菜单文件|*.mnt|所有文件|*.*", "mnt", "保存二进制菜单文件", "二进制菜单文件|*.mn|所有文件|*.*", "mn"},
+     "文本菜单文件|*.mnt|所有文件|*.*", "mnt", "保存二进制菜单文件",
+     "二进制菜单文件|*.mn|所有文件|*.*", "mn"},
     {"菜单文件二进制->文本", &TfmSysFileMan::miMenuBinToTextClick, "打开二进制菜单文件",
-     "二进制菜单文件|*.mn|所有文件|*.*", "mn", "保存文本菜单文件", "文本菜单文件|*.mnt|所有文件|*.*", "mnt"},
-    {"文件到菜单", &TfmSysFileMan::miLoadMenuClick, "打开文本菜单文件", "文本菜单文件|*.mnt|所有文件|*.*", "mnt",
-     "", "", ""},
-    {"菜单到文件", &TfmSysFileMan::miSaveMenuClick, "保存文本菜单文件", "文本菜单文件|*.mnt|所有文件|*.*", "mnt",
-     "", "", ""},
+     "二进制菜单文件|*.mn|所有文件|*.*", "mn", "保存文本菜单文件",
+     "文本菜单文件|*.mnt|所有文件|*.*", "mnt"},
+    {"文件到菜单", &TfmSysFileMan::miLoadMenuClick, "打开文本菜单文件",
+     "文本菜单文件|*.mnt|所有文件|*.*", "mnt", "", "", ""},
+    {"菜单到文件", &TfmSysFileMan::miSaveMenuClick, "保存文本菜单文件",
+     "文本菜单文件|*.mnt|所有文件|*.*", "mnt", "", "", ""},
     {"配置文件文本->二进制", &TfmSysFileMan::mnConfigTextToBinClick, "打开文本配置文件",
-     "文本配置文件|*.ini|所有文件|*.*", "ini", "保存二进制配置文件", "二进制配置文件|*.in|所有文件|*.*", "in"},
+     "文本配置文件|*.ini|所有文件|*.*", "ini", "保存二进制配置文件",
+     "二进制配置文件|*.in|所有文件|*.*", "in"},
     {"配置文件二进制->文本", &TfmSysFileMan::mnConfigBinToBinClick, "打开二进制配置文件",
-     "二进制配置文件|*.in|所有文件|*.*", "in", "保存文本配置文件", "文本配置文件|*.ini|所有文件|*.*", "ini"},
+     "二进制配置文件|*.in|所有文件|*.*", "in", "保存文本配置文件",
+     "文本配置文件|*.ini|所有文件|*.*", "ini"},
 };
 
 }  // namespace
@@ -70,8 +75,10 @@ class SysFileMan : public ::testing::Test {
   }
 
   TFrameworkContext context;
-  std::shared_ptr<qntesting::RecordingDialogs> dialogs = std::make_shared<qntesting::RecordingDialogs>();
-  std::shared_ptr<qntesting::ScriptedFileDialogs> files = std::make_shared<qntesting::ScriptedFileDialogs>();
+  std::shared_ptr<qntesting::RecordingDialogs> dialogs =
+      std::make_shared<qntesting::RecordingDialogs>();
+  std::shared_ptr<qntesting::ScriptedFileDialogs> files =
+      std::make_shared<qntesting::ScriptedFileDialogs>();
   std::unique_ptr<TfmSysFileMan> form;
   TempDir dir;
 };

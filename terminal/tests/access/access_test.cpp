@@ -121,7 +121,8 @@ Command RegNoIo(const char* name, RegNoIoExport f, uint8_t command, const Bytes&
                 int t2) {
   return {name,
           [=](int h, const uint8_t* r, Bytes* o) {
-            return IoBuffer(o, command, io, [&](uint8_t* d) { return f(1, 9, U(kRegNo), d, h, r); });
+            return IoBuffer(o, command, io,
+                            [&](uint8_t* d) { return f(1, 9, U(kRegNo), d, h, r); });
           },
           command,
           kRegNo + io,

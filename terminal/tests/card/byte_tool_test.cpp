@@ -65,10 +65,12 @@ TEST(ByteTool, Trimming) {
     const char* right;
     const char* left;
   } cases[] = {
+      // clang-format off
       {"   xy  ", "xy", "   xy", "xy  "},
       {"   ", "", " ", ""},  // TrimRight keeps the first character
       {"", "", "", ""},
       {"a b", "a b", "a b", "a b"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     char buf[16];

@@ -86,8 +86,9 @@ TEST_F(CardTest, BusyStatusIsRemappedOnlyByTheUnprefixedReads) {
 // A card number of 8 digits does not fit cardNo[8]; a reply too short for
 // its fields is refused. Neither touches any output.
 TEST_F(CardTest, OverlongCardNumberAndShortRepliesGiveMinus8) {
-  Script(terminal::kCardRead, {Status(0, PlainCardReply("98 96 80")), Status(0, PlainCardReply("98 96 80")),
-                               Status(0, PlainCardReply().substr(0, 25))});
+  Script(terminal::kCardRead,
+         {Status(0, PlainCardReply("98 96 80")), Status(0, PlainCardReply("98 96 80")),
+          Status(0, PlainCardReply().substr(0, 25))});
   CardOutputs out;
   EXPECT_EQ(ReadCard(kPort, out.serial, out.card, out.password, out.id, out.name, &out.balance),
             terminal::kBadReplyLength);

@@ -140,7 +140,8 @@ std::vector<Command> Commands() {
        0xDD, kRegNo, 200, 1000, "\x0C", IntBytes(12)},
       {"UpBySerial",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpBySerial(1, 9, reg, ser, d, h, r); });
+         return ToReplyBuffer(o, 4,
+                              [&](uint8_t* d) { return UpBySerial(1, 9, reg, ser, d, h, r); });
        },
        0xDE, kRegNo + kSerial, 1000, 1500, any, any},
       {"DownBySerial",
@@ -169,7 +170,7 @@ std::vector<Command> Commands() {
       {"UpCountBySerial",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToReplyBuffer(o, 4,
-                         [&](uint8_t* d) { return UpCountBySerial(1, 9, reg, ser, d, h, r); });
+                              [&](uint8_t* d) { return UpCountBySerial(1, 9, reg, ser, d, h, r); });
        },
        0x8A, kRegNo + kSerial, 500, 1500, any, any},
       {"Count", [=](int h, const uint8_t* r, Bytes*) { return Count(1, 9, reg, h, r); }, 0x89,
@@ -184,7 +185,8 @@ std::vector<Command> Commands() {
        kRegNo + kSerial, 200, 1500, "", ""},
       {"UpCountAgain",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpCountAgain(1, 9, reg, ser, d, h, r); });
+         return ToReplyBuffer(o, 4,
+                              [&](uint8_t* d) { return UpCountAgain(1, 9, reg, ser, d, h, r); });
        },
        0x86, kRegNo + kSerial, 200, 1500, any, any},
       {"DownCountTime",
@@ -318,21 +320,21 @@ TEST_F(FeeTest, RepliesOfTheWrongLengthAreRefused) {
       {0xAC, Bytes(1, 25) + Bytes(250, 'x')},
       {0xAE, Bytes(1, 11) + Bytes(33, 'x')},
       {0xAE, Bytes(1, 84) + Bytes(252, 'x')},
-      {0xB6, "\x01\x02\x03\x04\x05"},       // UpXFBHVersion
-      {0xD9, Bytes(127, 'x')},              // UpFlash
-      {0xDC, FromHex("000102")},            // UpBlackNo
-      {0xDD, ""},                           // UpSectorNo
-      {0xCB, "\x01\x02"},                   // UpLimitPWD
-      {0x84, FromHex("02000102")},          // UpCountTime: 2 times need 4 bytes
-      {0x84, FromHex("0100010203")},        // UpCountTime: more than counted
-      {0x7C, ""},                           // RestartCount
-      {0x77, ""},                           // IsBuZhuSwitch
-      {0xD0, Bytes(29, 'x')},               // UpTotal
-      {0xC7, "\x01"},                       // GetCountTime
-      {0xD4, ""},                           // GetTicket
-      {0xB4, ""},                           // DownDelXFBH
-      {0xB0, ""},                           // DownDelBZB
-      {0x81, "\x01\x02\x03"},               // UpBZB: io holds 2 bytes
+      {0xB6, "\x01\x02\x03\x04\x05"},  // UpXFBHVersion
+      {0xD9, Bytes(127, 'x')},         // UpFlash
+      {0xDC, FromHex("000102")},       // UpBlackNo
+      {0xDD, ""},                      // UpSectorNo
+      {0xCB, "\x01\x02"},              // UpLimitPWD
+      {0x84, FromHex("02000102")},     // UpCountTime: 2 times need 4 bytes
+      {0x84, FromHex("0100010203")},   // UpCountTime: more than counted
+      {0x7C, ""},                      // RestartCount
+      {0x77, ""},                      // IsBuZhuSwitch
+      {0xD0, Bytes(29, 'x')},          // UpTotal
+      {0xC7, "\x01"},                  // GetCountTime
+      {0xD4, ""},                      // GetTicket
+      {0xB4, ""},                      // DownDelXFBH
+      {0xB0, ""},                      // DownDelBZB
+      {0x81, "\x01\x02\x03"},          // UpBZB: io holds 2 bytes
   };
   const std::vector<Command> rows = Commands();
   for (const Case& k : cases) {
@@ -441,8 +443,9 @@ TEST_F(FeeTest, ReplyBytesWithTheHighBitSetAreUnsigned) {
   EXPECT_EQ(static_cast<uint32_t>(value), 0x80000001u);
   AnswerWith(0x84, Bytes(1, '\x80') + Bytes(254, 't'));
   Bytes out;
-  EXPECT_EQ(ToReplyBuffer(&out, 1, [&](uint8_t* d) { return UpCountTime(kPort, 9, reg, d, 0, nullptr); }),
-            terminal::kBadReplyLength);
+  EXPECT_EQ(
+      ToReplyBuffer(&out, 1, [&](uint8_t* d) { return UpCountTime(kPort, 9, reg, d, 0, nullptr); }),
+      terminal::kBadReplyLength);
   value = 7;
   AnswerWith(0xAC, Bytes(1, '\x80') + Bytes(250, 's'));
   EXPECT_EQ(ToBuffer(&out, 160, [&](uint8_t* d) { return UpSJD(kPort, 9, &value, d, 0, nullptr); }),

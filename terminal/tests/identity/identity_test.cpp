@@ -136,7 +136,9 @@ std::vector<Command> Commands() {
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 8;
          Bytes records;
-         const int res = ToBuffer(&records, [&](uint8_t* buf) { return UploadRecord(1, 9, reg, 0x55, &count, buf, h, r); });
+         const int res = ToBuffer(&records, [&](uint8_t* buf) {
+           return UploadRecord(1, 9, reg, 0x55, &count, buf, h, r);
+         });
          *o = std::to_string(count) + ":" + records.substr(0, 8);
          return res;
        },
@@ -147,7 +149,9 @@ std::vector<Command> Commands() {
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 20;
          Bytes records;
-         const int res = ToBuffer(&records, [&](uint8_t* buf) { return UpHistory(1, 9, reg, 0x66, &count, U(date), buf, h, r); });
+         const int res = ToBuffer(&records, [&](uint8_t* buf) {
+           return UpHistory(1, 9, reg, 0x66, &count, U(date), buf, h, r);
+         });
          *o = std::to_string(count) + ":" + records.substr(0, 8);
          return res;
        },

@@ -154,8 +154,7 @@ std::vector<Row> Rows() {
       {"PLX_GetDialPhoneNo",
        [=](int h, const uint8_t* r, Bytes* o) {
          return ToBuffer(
-             o, 26, [&](uint8_t* d) { return PLX_GetDialPhoneNo(1, 9, reg, 2, d, h, r); }, "",
-             9);
+             o, 26, [&](uint8_t* d) { return PLX_GetDialPhoneNo(1, 9, reg, 2, d, h, r); }, "", 9);
        },
        0x47, kRegNo + "\x02", 200, 1000, "ATDT5551234\x0D\x0D",
        "\x07"

@@ -111,48 +111,98 @@ size_t DocumentedSize(const std::string& fn, const Param& p) {
       // Commands every terminal family answers.
       {"SearchId.io", 1},
       // Fee terminals.
-      {"UpSJD.buf", 160}, {"UpQuickBH.buf", 30}, {"UpXFBHVersion.version", 6},
-      {"UpLimitPWD.out", 3}, {"UpFlash.dst", 128}, {"UpBZB.io", 2}, {"UpTotal.dst", 28},
-      {"ReadCZJState.records", 15 * 255}, {"PollexEncrypt.data", 9},
+      {"UpSJD.buf", 160},
+      {"UpQuickBH.buf", 30},
+      {"UpXFBHVersion.version", 6},
+      {"UpLimitPWD.out", 3},
+      {"UpFlash.dst", 128},
+      {"UpBZB.io", 2},
+      {"UpTotal.dst", 28},
+      {"ReadCZJState.records", 15 * 255},
+      {"PollexEncrypt.data", 9},
       // Card readers and purses.
-      {"ReadPersonalInfo.dst", 247}, {"M_ReadPersonalInfo.dst", 247},
-      {"PLX_ReadCardInfo_v01.idCount", 3}, {"PLX_ReadCardInfo_v01.idHex", 20},
-      {"PLX_ReadCardInfo_v01.b3Text", 4}, {"PLX_ReadCardInfo_v01.hexA", 8},
-      {"PLX_ReadCardInfo_v01.hexB", 8}, {"PLX_ReadCardInfo_v01.head", 3},
-      {"PLX_ReadCardInfo_V02.idHex", 20}, {"PLX_ReadCardInfo_V02.name", 30},
-      {"PLX_ReadCardInfo_V02.isZero", 1}, {"PLX_ReadCardInfo_V03.idHex", 20},
-      {"PLX_ReadCardInfo_V03.name", 30}, {"PLX_ReadCardInfo_V03.isZero", 1},
-      {"PLX_ReadPersonBasicInf_V01.name", 30}, {"PLX_ReadPersonBasicInf_V01.b30", 1},
-      {"PLX_ReadPersonBasicInf_V01.b35", 1}, {"PLX_ReadPersonBasicInf_V01.hex48", 4},
-      {"PLX_ReadPersonBasicInf_V01.idHex", 16}, {"PLX_ReadPersonBasicInf_V01.b60", 10},
-      {"PLX_ReadPersonBasicInf_V01.b70", 1}, {"PLX_ReadPersonBasicInf_V02.hex16", 16},
+      {"ReadPersonalInfo.dst", 247},
+      {"M_ReadPersonalInfo.dst", 247},
+      {"PLX_ReadCardInfo_v01.idCount", 3},
+      {"PLX_ReadCardInfo_v01.idHex", 20},
+      {"PLX_ReadCardInfo_v01.b3Text", 4},
+      {"PLX_ReadCardInfo_v01.hexA", 8},
+      {"PLX_ReadCardInfo_v01.hexB", 8},
+      {"PLX_ReadCardInfo_v01.head", 3},
+      {"PLX_ReadCardInfo_V02.idHex", 20},
+      {"PLX_ReadCardInfo_V02.name", 30},
+      {"PLX_ReadCardInfo_V02.isZero", 1},
+      {"PLX_ReadCardInfo_V03.idHex", 20},
+      {"PLX_ReadCardInfo_V03.name", 30},
+      {"PLX_ReadCardInfo_V03.isZero", 1},
+      {"PLX_ReadPersonBasicInf_V01.name", 30},
+      {"PLX_ReadPersonBasicInf_V01.b30", 1},
+      {"PLX_ReadPersonBasicInf_V01.b35", 1},
+      {"PLX_ReadPersonBasicInf_V01.hex48", 4},
+      {"PLX_ReadPersonBasicInf_V01.idHex", 16},
+      {"PLX_ReadPersonBasicInf_V01.b60", 10},
+      {"PLX_ReadPersonBasicInf_V01.b70", 1},
+      {"PLX_ReadPersonBasicInf_V02.hex16", 16},
       // Access and list controllers.
-      {"UpWhiteVersion.version", 6}, {"UpMode4OneWhiteList.io", 2}, {"UpMode4Holiday.io", 1},
-      {"UpMode4TimeSegment.io", 1}, {"QueryMode5OneWhiteList.io", 4},
+      {"UpWhiteVersion.version", 6},
+      {"UpMode4OneWhiteList.io", 2},
+      {"UpMode4Holiday.io", 1},
+      {"UpMode4TimeSegment.io", 1},
+      {"QueryMode5OneWhiteList.io", 4},
       {"QueryMode5OneEquipStatus.io", 3},
       // Communication servers.
-      {"DownBZ.entry", 18}, {"UpBZMD.io", 2}, {"PLX_UpBZMD.io", 3}, {"UpBZBySerial.io", 2},
-      {"PLX_ReadPortPar.io", 1}, {"PLX_GetDialPhoneNo.buf", 26}, {"PLX_GetDllVer.buf", 6},
+      {"DownBZ.entry", 18},
+      {"UpBZMD.io", 2},
+      {"PLX_UpBZMD.io", 3},
+      {"UpBZBySerial.io", 2},
+      {"PLX_ReadPortPar.io", 1},
+      {"PLX_GetDialPhoneNo.buf", 26},
+      {"PLX_GetDllVer.buf", 6},
       // The second fee terminal family.
-      {"Get_Virement_ListByDealCardNo.io", 3}, {"GetCountUnitAndMoney.io", 4},
+      {"Get_Virement_ListByDealCardNo.io", 3},
+      {"GetCountUnitAndMoney.io", 4},
       // Device memory tables.
-      {"UpListTable.id", 6}, {"UpListTable.head", 4}, {"UploadRecordTable.id", 6},
-      {"UploadRecordTable.headText", 7}, {"UploadRecordList.idHex", 8},
-      {"UploadRecordList.id", 6}, {"UploadRecordList.timeText", 12},
-      {"UploadRecordList.typeText", 3}, {"ReadMacId.idHex", 8}, {"ReadCJQ_ID.idHex", 8},
-      {"ReadPosParam.regHex", 8}, {"ReadPosParam.fieldHex", 4},
-      {"Pollex_GetDeviceMac.idHex", 8}, {"Pollex_UpDeviceRecord.record", 15 * sizeof(int)},
+      {"UpListTable.id", 6},
+      {"UpListTable.head", 4},
+      {"UploadRecordTable.id", 6},
+      {"UploadRecordTable.headText", 7},
+      {"UploadRecordList.idHex", 8},
+      {"UploadRecordList.id", 6},
+      {"UploadRecordList.timeText", 12},
+      {"UploadRecordList.typeText", 3},
+      {"ReadMacId.idHex", 8},
+      {"ReadCJQ_ID.idHex", 8},
+      {"ReadPosParam.regHex", 8},
+      {"ReadPosParam.fieldHex", 4},
+      {"Pollex_GetDeviceMac.idHex", 8},
+      {"Pollex_UpDeviceRecord.record", 15 * sizeof(int)},
   };
   // Names whose size is one throughout a family.
   static const std::map<std::string, size_t> kByName = {
       // Reply buffers, and the pass-through's data.
-      {"dst", 255}, {"buf", 255}, {"data", 255}, {"nameBlock", 255},
+      {"dst", 255},
+      {"buf", 255},
+      {"data", 255},
+      {"nameBlock", 255},
       // The plain card reads' terminated texts.
-      {"serialHex", 11}, {"cardNo", 8}, {"password", 7}, {"id", 5}, {"name", 9}, {"b13", 4},
+      {"serialHex", 11},
+      {"cardNo", 8},
+      {"password", 7},
+      {"id", 5},
+      {"name", 9},
+      {"b13", 4},
       // Decimal texts of the device memory tables.
-      {"countText", 12}, {"aText", 12}, {"bText", 12}, {"serialText", 12}, {"cardText", 12},
-      {"beforeText", 12}, {"afterText", 12}, {"valueText", 12}, {"versionText", 12},
-      {"amountText", 12}, {"limitText", 12}};
+      {"countText", 12},
+      {"aText", 12},
+      {"bText", 12},
+      {"serialText", 12},
+      {"cardText", 12},
+      {"beforeText", 12},
+      {"afterText", 12},
+      {"valueText", 12},
+      {"versionText", 12},
+      {"amountText", 12},
+      {"limitText", 12}};
   if (auto it = kByExport.find(fn + "." + p.name); it != kByExport.end()) return it->second;
   if (p.type == "int*") return sizeof(int);
   if (p.type == "short*") return sizeof(short);
@@ -273,29 +323,29 @@ bool CallOnce(int port, const std::string& fn, void (*address)(), const std::vec
 TEST_F(ExportWalk, NoReplyMakesAnExportWritePastItsDocumentedBuffers) {
   const std::map<std::string, std::vector<Param>> prototypes = Prototypes();
   size_t walked = 0, skipped = 0, succeeded = 0;
-  for (size_t length : {size_t{255}, size_t{249}, size_t{248}, size_t{161}, size_t{160},
-                        size_t{129}, size_t{128}, size_t{71}, size_t{60}, size_t{38}, size_t{31},
-                        size_t{30}, size_t{28}, size_t{27}, size_t{26}, size_t{18}, size_t{16},
-                        size_t{15}, size_t{12}, size_t{8}, size_t{6}, size_t{5}, size_t{4},
-                        size_t{3}, size_t{2}, size_t{1}, size_t{0}}) {
+  for (size_t length :
+       {size_t{255}, size_t{249}, size_t{248}, size_t{161}, size_t{160}, size_t{129}, size_t{128},
+        size_t{71},  size_t{60},  size_t{38},  size_t{31},  size_t{30},  size_t{28},  size_t{27},
+        size_t{26},  size_t{18},  size_t{16},  size_t{15},  size_t{12},  size_t{8},   size_t{6},
+        size_t{5},   size_t{4},   size_t{3},   size_t{2},   size_t{1},   size_t{0}}) {
     for (uint8_t first : FirstBytes(length)) {
-    SCOPED_TRACE(testing::Message() << "replies of " << length << " bytes, the first "
-                                    << int{first});
-    AnswerEverything(length, first);
-    walked = skipped = 0;
-    for (const Export& e : kExports) {
-      const auto it = prototypes.find(e.name);
-      ASSERT_NE(it, prototypes.end()) << e.name << " is exported but not declared";
-      ASSERT_LE(it->second.size(), static_cast<size_t>(kMaxArgs)) << e.name;
-      if (OpensOrClosesPorts(e.name)) {
-        ++skipped;
-        continue;
+      SCOPED_TRACE(testing::Message()
+                   << "replies of " << length << " bytes, the first " << int{first});
+      AnswerEverything(length, first);
+      walked = skipped = 0;
+      for (const Export& e : kExports) {
+        const auto it = prototypes.find(e.name);
+        ASSERT_NE(it, prototypes.end()) << e.name << " is exported but not declared";
+        ASSERT_LE(it->second.size(), static_cast<size_t>(kMaxArgs)) << e.name;
+        if (OpensOrClosesPorts(e.name)) {
+          ++skipped;
+          continue;
+        }
+        int result = 0;
+        if (!CallOnce(kPort, e.name, e.address, it->second, &result)) return;
+        if (result == 0) ++succeeded;
+        ++walked;
       }
-      int result = 0;
-      if (!CallOnce(kPort, e.name, e.address, it->second, &result)) return;
-      if (result == 0) ++succeeded;
-      ++walked;
-    }
     }
   }
   EXPECT_EQ(walked + skipped, std::size(kExports));

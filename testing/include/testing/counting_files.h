@@ -12,7 +12,7 @@ namespace testing_support {
 
 class CountingFiles final : public platform::FileSystem {
  public:
-  CountingFiles();  // in use from here
+  CountingFiles();            // in use from here
   ~CountingFiles() override;  // the machine's again
   CountingFiles(const CountingFiles&) = delete;
   CountingFiles& operator=(const CountingFiles&) = delete;

@@ -1,10 +1,10 @@
 #include "qnframework/command.h"
 
-#include "qnframework/context.h"
-#include "qnframework/factory.h"
-
 #include <algorithm>
 #include <cstdio>
+
+#include "qnframework/context.h"
+#include "qnframework/factory.h"
 
 namespace qn {
 

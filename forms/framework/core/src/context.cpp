@@ -78,12 +78,24 @@ void TFrameworkContext::Install(Owned<T>& slot, std::shared_ptr<T> service) {
   old.reset();
 }
 
-void TFrameworkContext::SetDialogSystem(std::shared_ptr<IDialogSystem> dialogs) { Install(dialogs_, std::move(dialogs)); }
-void TFrameworkContext::SetMessageBoxes(std::shared_ptr<IMessageBoxes> boxes) { Install(boxes_, std::move(boxes)); }
-void TFrameworkContext::SetFileDialogs(std::shared_ptr<IFileDialogs> files) { Install(files_, std::move(files)); }
-void TFrameworkContext::SetDebugSystem(std::shared_ptr<IDebugSystem> debug) { Install(debug_, std::move(debug)); }
-void TFrameworkContext::SetAboutSystem(std::shared_ptr<IAboutSystem> about) { Install(about_, std::move(about)); }
-void TFrameworkContext::SetBackend(std::shared_ptr<IBackend> backend) { Install(backend_, std::move(backend)); }
+void TFrameworkContext::SetDialogSystem(std::shared_ptr<IDialogSystem> dialogs) {
+  Install(dialogs_, std::move(dialogs));
+}
+void TFrameworkContext::SetMessageBoxes(std::shared_ptr<IMessageBoxes> boxes) {
+  Install(boxes_, std::move(boxes));
+}
+void TFrameworkContext::SetFileDialogs(std::shared_ptr<IFileDialogs> files) {
+  Install(files_, std::move(files));
+}
+void TFrameworkContext::SetDebugSystem(std::shared_ptr<IDebugSystem> debug) {
+  Install(debug_, std::move(debug));
+}
+void TFrameworkContext::SetAboutSystem(std::shared_ptr<IAboutSystem> about) {
+  Install(about_, std::move(about));
+}
+void TFrameworkContext::SetBackend(std::shared_ptr<IBackend> backend) {
+  Install(backend_, std::move(backend));
+}
 
 void TFrameworkContext::WithdrawServicesOf(const void* package) {
   if (!package) return;

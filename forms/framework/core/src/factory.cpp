@@ -1,9 +1,9 @@
 #include "qnframework/factory.h"
 
-#include "qnframework/context.h"
-
 #include <algorithm>
 #include <cstdio>
+
+#include "qnframework/context.h"
 
 namespace qn {
 namespace {
@@ -24,7 +24,8 @@ bool TUIStdClassFactory::Create(const std::string& caption, const std::string& c
                                 std::function<void*(void*)> create) {
   auto& s = State();
   if (Find(caption)) {
-    ProgramLog("business function " + caption + " is already registered; " + class_name + " ignored");
+    ProgramLog("business function " + caption + " is already registered; " + class_name +
+               " ignored");
     return false;
   }
   s.classes.push_back({caption, class_name, std::move(create), s.current_owner});

@@ -93,7 +93,8 @@ void TWVRequest::SendCommand(TWorkView& view) {
     } else if (b.has_fixed) {
       add_input(b.param, TQNDataObject::String(b.fixed_value), TWVDataType::String, false);
     } else if (IsLoginName(b.param)) {
-      add_input(b.param, ctx ? ctx->ParamData(b.param) : TQNDataObject(), TWVDataType::String, false);
+      add_input(b.param, ctx ? ctx->ParamData(b.param) : TQNDataObject(), TWVDataType::String,
+                false);
     }
   }
   if (def) {
@@ -177,10 +178,9 @@ void TWVRequest::SendCommand(TWorkView& view) {
     throw ERequestFailed(last_message_.empty() ? "后台没有应答" : last_message_, -1, false);
   }
   if (check_return && last_code_ != 0) {
-    throw ERequestFailed(last_message_.empty()
-                             ? "请求失败，返回码 " + std::to_string(last_code_)
-                             : last_message_,
-                         last_code_, true);
+    throw ERequestFailed(
+        last_message_.empty() ? "请求失败，返回码 " + std::to_string(last_code_) : last_message_,
+        last_code_, true);
   }
   if (after_exec) after_exec(*this);
 }

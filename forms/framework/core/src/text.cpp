@@ -21,7 +21,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
     lines.emplace_back(line);
     start = end + 1;
   }
-  if (!lines.empty() && !lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+  if (!lines.empty() && !lines.back().empty() && lines.back().back() == '\r')
+    lines.back().pop_back();
   return lines;
 }
 

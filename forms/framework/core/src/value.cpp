@@ -27,10 +27,14 @@ std::string_view DropPlus(std::string_view text) {
 
 const char* DataTypeName(TWVDataType type) {
   switch (type) {
-    case TWVDataType::String: return "string";
-    case TWVDataType::Integer: return "integer";
-    case TWVDataType::Float: return "float";
-    case TWVDataType::Object: return "object";
+    case TWVDataType::String:
+      return "string";
+    case TWVDataType::Integer:
+      return "integer";
+    case TWVDataType::Float:
+      return "float";
+    case TWVDataType::Object:
+      return "object";
   }
   return "string";
 }
@@ -74,15 +78,16 @@ std::string FloatToFixed(double value, int precision, int decimals) {
   if (!std::isfinite(value)) return FloatToText(value);
   char buf[128];
   // Round to `precision` significant digits first.
-  auto [e1, ec1] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                 precision - 1);
+  auto [e1, ec1] =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
   if (ec1 != std::errc()) return FloatToText(value);
   double rounded = value;
   std::from_chars(buf, e1, rounded);
   if (rounded != 0 && std::fabs(rounded) >= std::pow(10.0, precision)) {
     return std::string(buf, e1);
   }
-  auto [e2, ec2] = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
+  auto [e2, ec2] =
+      std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
   if (ec2 != std::errc()) return FloatToText(value);
   std::string text(buf, e2);
   // A negative value that rounds to zero prints without its sign.

@@ -26,7 +26,8 @@ bool RealDate(int year, int month, int day) {
 }
 
 bool IsDate(const std::string& t) {
-  return t.size() == 8 && AllDigits(t) && Num(t, 0, 4) >= 1 && RealDate(Num(t, 0, 4), Num(t, 4, 2), Num(t, 6, 2));
+  return t.size() == 8 && AllDigits(t) && Num(t, 0, 4) >= 1 &&
+         RealDate(Num(t, 0, 4), Num(t, 4, 2), Num(t, 6, 2));
 }
 
 bool IsPeriod(const std::string& t) {
@@ -39,7 +40,8 @@ bool IsPeriod(const std::string& t) {
 }
 
 bool IsTime(const std::string& t) {
-  return t.size() == 6 && AllDigits(t) && Num(t, 0, 2) < 24 && Num(t, 2, 2) < 60 && Num(t, 4, 2) < 60;
+  return t.size() == 6 && AllDigits(t) && Num(t, 0, 2) < 24 && Num(t, 2, 2) < 60 &&
+         Num(t, 4, 2) < 60;
 }
 
 bool IsBlank(const std::string& t) {
@@ -48,7 +50,8 @@ bool IsBlank(const std::string& t) {
 
 // Characters, not bytes: fields hold UTF-8.
 size_t CharCount(const std::string& t) {
-  return static_cast<size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<size_t>(std::count_if(
+      t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 int DecimalsOf(const std::string& t) {
@@ -167,7 +170,8 @@ TWVFieldMonitor::~TWVFieldMonitor() {
 }
 
 bool TWVFieldMonitor::Valid() const {
-  return std::all_of(fields_.begin(), fields_.end(), [](const TWVField* f) { return f->GetValid(); });
+  return std::all_of(fields_.begin(), fields_.end(),
+                     [](const TWVField* f) { return f->GetValid(); });
 }
 
 void TWVFieldMonitor::Check() {
@@ -179,7 +183,8 @@ TWorkView::TWorkView(std::string name) : name_(std::move(name)) {}
 TWorkView::~TWorkView() { destroyed.Emit(this); }
 
 TWVField& TWorkView::AddField(TWVFieldDef def) {
-  if (by_name_.count(def.name)) throw std::invalid_argument("duplicate work-view field " + def.name);
+  if (by_name_.count(def.name))
+    throw std::invalid_argument("duplicate work-view field " + def.name);
   auto field = std::make_unique<TWVField>(this, std::move(def), FieldCount());
   TWVField& ref = *field;
   by_name_[ref.Name()] = &ref;

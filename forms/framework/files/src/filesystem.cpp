@@ -37,7 +37,8 @@ Key Derive(std::string_view key, const char* label) {
   return out;
 }
 
-std::array<unsigned char, kTagSize> Tag(const Key& key, std::string_view header, std::string_view body) {
+std::array<unsigned char, kTagSize> Tag(const Key& key, std::string_view header,
+                                        std::string_view body) {
   std::string message;
   message.reserve(header.size() + body.size());
   message.append(header).append(body);
@@ -51,13 +52,15 @@ std::array<unsigned char, kTagSize> Tag(const Key& key, std::string_view header,
 // AES-256-CTR both ways.
 std::string Cipher(const Key& key, const unsigned char* nonce, std::string_view in) {
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                     EVP_CIPHER_CTX_free);
+                                                                      EVP_CIPHER_CTX_free);
   std::string out(in.size(), '\0');
   int written = 0, last = 0;
   if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr, key.data(), nonce) != 1 ||
       EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
-                        reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &last) != 1) {
+                        reinterpret_cast<const unsigned char*>(in.data()),
+                        static_cast<int>(in.size())) != 1 ||
+      EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written,
+                          &last) != 1) {
     throw EFileError("加密库出错");
   }
   return out;
@@ -95,10 +98,12 @@ std::string DecodeBinary(std::string_view bytes, std::string_view key) {
     throw EFileError(kNotOurs);
   }
   if (static_cast<uint8_t>(bytes[4]) != kVersion) {
-    throw EFileError("二进制文件的版本 " + std::to_string(static_cast<uint8_t>(bytes[4])) + " 不能识别");
+    throw EFileError("二进制文件的版本 " + std::to_string(static_cast<uint8_t>(bytes[4])) +
+                     " 不能识别");
   }
   uint64_t length = 0;
-  for (int i = 0; i < 8; ++i) length |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[24 + i])) << (8 * i);
+  for (int i = 0; i < 8; ++i)
+    length |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[24 + i])) << (8 * i);
   std::string_view body = bytes.substr(kPrefixSize);
   if (length != body.size()) throw EFileError("二进制文件不完整或已损坏");
   auto tag = Tag(Derive(key, "qnfiles-tag"), bytes.substr(0, kHeaderSize), body);

@@ -1,7 +1,6 @@
 // The binary form and its conversions, the keys as settings, and the text
 // menu form, on real files in a temporary folder.
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <filesystem>
@@ -58,7 +57,8 @@ TEST(MenuFiles, KeysAreSettingsWithBuiltInDefaults) {
 
 TEST(MenuFiles, TextToBinAndBackIsByteEqualAndHidesTheText) {
   TempDir dir;
-  for (const auto& [text, key] : {std::pair{kMenu, DefaultMenuFileKey()}, {kConfig, DefaultConfigFileKey()},
+  for (const auto& [text, key] : {std::pair{kMenu, DefaultMenuFileKey()},
+                                  {kConfig, DefaultConfigFileKey()},
                                   {std::string(), DefaultMenuFileKey()}}) {
     auto source = dir.WriteFile("a.txt", text);
     TextToBin(source, dir / "a.bin", key);
@@ -97,16 +97,18 @@ TEST(MenuFiles, AWrongKeyOrADamagedFileFailsAndWritesNoTarget) {
   };
   for (const auto& c : cases) {
     auto bin = dir.WriteFile("case.mn", c.bytes);
-    std::string key = std::string(c.name) == "wrong key" ? DefaultConfigFileKey() : DefaultMenuFileKey();
+    std::string key =
+        std::string(c.name) == "wrong key" ? DefaultConfigFileKey() : DefaultMenuFileKey();
     std::string error = ErrorOf([&] { BinToText(bin, dir / "out.mnt", key); });
     EXPECT_NE(error.find(c.expect), std::string::npos) << c.name << ": " << error;
     EXPECT_NE(error.find("case.mn"), std::string::npos) << c.name;  // names the file
-    EXPECT_EQ(error.find(key), std::string::npos) << c.name;         // never the key
+    EXPECT_EQ(error.find(key), std::string::npos) << c.name;        // never the key
     EXPECT_FALSE(std::filesystem::exists(dir / "out.mnt")) << c.name;
   }
   // A failed conversion leaves an existing target as it was, and no temporary file.
   auto target = dir.WriteFile("kept.mnt", "old");
-  EXPECT_NE(ErrorOf([&] { BinToText(dir / "menu.mn", target, DefaultConfigFileKey()); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { BinToText(dir / "menu.mn", target, DefaultConfigFileKey()); }),
+            "(no error)");
   EXPECT_EQ(TempDir::ReadFile(target), "old");
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
@@ -124,7 +126,8 @@ TEST(MenuFiles, SourceAndTargetMayBeTheSameFile) {
 
 TEST(MenuFiles, MissingSourceOrUnwritableTargetIsAnError) {
   TempDir dir;
-  EXPECT_NE(ErrorOf([&] { TextToBin(dir / "none.mnt", dir / "x.mn", "k"); }).find("none.mnt"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { TextToBin(dir / "none.mnt", dir / "x.mn", "k"); }).find("none.mnt"),
+            std::string::npos);
   auto source = dir.WriteFile("a.mnt", kMenu);
   EXPECT_NE(ErrorOf([&] { TextToBin(source, dir / "no-such-folder" / "x.mn", "k"); }).find("x.mn"),
             std::string::npos);
@@ -147,12 +150,14 @@ TEST(MenuText, ParsesLevelsFieldsCommentsAndWritesTheSameText) {
 
 TEST(MenuText, RefusesBadLinesWithTheirNumber) {
   const std::pair<const char*, const char*> cases[] = {
+      // clang-format off
       {"a\n      b\n", "第 2 行"},      // two levels deeper
       {"a\n b\n", "第 2 行"},            // odd indent
       {"a\n\tb\n", "第 2 行"},           // tab
       {"a|b|c|d|e\n", "第 1 行"},        // five fields
       {"|f\n", "第 1 行"},               // no caption
       {"  a\n", "第 1 行"},              // first item indented
+      // clang-format on
   };
   for (const auto& [text, where] : cases) {
     EXPECT_NE(ErrorOf([&] { ParseMenuText(text); }).find(where), std::string::npos) << text;
@@ -175,7 +180,8 @@ TEST(MenuText, MenuAdminReadReplacesOrAppendsAndWriteRoundTrips) {
   EXPECT_EQ(TempDir::ReadFile(dir / "out.mnt"), kMenu);
 
   auto broken = dir.WriteFile("bad.mnt", "a\n      b\n");
-  EXPECT_NE(ErrorOf([&] { ReadMenuAdminFromFile(admin, broken, true); }).find("bad.mnt"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { ReadMenuAdminFromFile(admin, broken, true); }).find("bad.mnt"),
+            std::string::npos);
   EXPECT_EQ(admin.Count(), 5);  // unchanged
 }
 
@@ -198,9 +204,11 @@ TEST(MenuFiles, OddSourcesAreRefusedBeforeTheirBytesAreRead) {
   TMenuAdmin admin;
   admin.Items.push_back({"旧"});
   const Case cases[] = {
-      {"folder as text", [&] { TextToBin(dir / "folder.mnt", dir / "out.mn", DefaultMenuFileKey()); },
+      {"folder as text",
+       [&] { TextToBin(dir / "folder.mnt", dir / "out.mn", DefaultMenuFileKey()); },
        "folder.mnt：Is a directory", 0},
-      {"folder as menu", [&] { ReadMenuAdminFromFile(admin, dir / "folder.mnt", true); }, "Is a directory", 0},
+      {"folder as menu", [&] { ReadMenuAdminFromFile(admin, dir / "folder.mnt", true); },
+       "Is a directory", 0},
       {"endless device", [&] { BinToText("/dev/zero", dir / "out.mnt", DefaultMenuFileKey()); },
        "/dev/zero：Not a regular file", 0},
       {"300 MB of zeros", [&] { BinToText(zeros, dir / "out.mnt", DefaultMenuFileKey()); },
@@ -223,8 +231,9 @@ TEST(MenuFiles, AFailedSaveNamesTheFileAndTheCause) {
   TempDir dir;
   std::filesystem::create_directory(dir / "menu.mn");
   auto source = dir.WriteFile("a.mnt", kMenu);
-  EXPECT_NE(ErrorOf([&] { TextToBin(source, dir / "menu.mn", DefaultMenuFileKey()); })
-                .find("不能写文件 " + (dir / "menu.mn").string() + "：Is a directory"),
+  EXPECT_NE(ErrorOf([&] {
+              TextToBin(source, dir / "menu.mn", DefaultMenuFileKey());
+            }).find("不能写文件 " + (dir / "menu.mn").string() + "：Is a directory"),
             std::string::npos);
 }
 
@@ -233,7 +242,8 @@ namespace {
 // Text of a menu nested `levels` deep, one item a level.
 std::string NestedMenuText(int levels) {
   std::string text;
-  for (int i = 0; i < levels; ++i) text += std::string(static_cast<size_t>(i) * 2, ' ') + "第" + std::to_string(i) + "级\n";
+  for (int i = 0; i < levels; ++i)
+    text += std::string(static_cast<size_t>(i) * 2, ' ') + "第" + std::to_string(i) + "级\n";
   return text;
 }
 
@@ -264,13 +274,15 @@ TEST(MenuText, NestingIsLimitedWhenReadAndWrittenAndCountingNeedsNoDeepStack) {
   EXPECT_EQ(admin.Count(), kMenuMaxDepth);
   EXPECT_EQ(MenuText(items), deepest);
 
-  EXPECT_NE(std::string(kMenuTooDeep).find(std::to_string(kMenuMaxDepth)), std::string::npos);  // names the limit
+  EXPECT_NE(std::string(kMenuTooDeep).find(std::to_string(kMenuMaxDepth)),
+            std::string::npos);  // names the limit
   // One level more, and a file 3,000 levels deep, are refused at the first
   // line too deep, with the limit's own message.
   for (int levels : {kMenuMaxDepth + 1, 3000}) {
     std::string error = ErrorOf([&] { ParseMenuText(NestedMenuText(levels)); });
     EXPECT_NE(error.find(kMenuTooDeep), std::string::npos) << levels << ": " << error;
-    EXPECT_NE(error.find("第 " + std::to_string(kMenuMaxDepth + 1) + " 行"), std::string::npos) << error;
+    EXPECT_NE(error.find("第 " + std::to_string(kMenuMaxDepth + 1) + " 行"), std::string::npos)
+        << error;
   }
 
   // A menu built in code is counted without recursion, and refused when written.

@@ -137,12 +137,14 @@ QWidget* TFieldPanel::Add(const std::string& name, const std::string& caption) {
   } else {
     control = new TWVEdit(field, this);
   }
-  std::string text = caption.empty() ? (field.Def().caption.empty() ? name : field.Def().caption) : caption;
+  std::string text =
+      caption.empty() ? (field.Def().caption.empty() ? name : field.Def().caption) : caption;
   AddControl(name, text, control);
   return control;
 }
 
-void TFieldPanel::AddControl(const std::string& field, const std::string& caption, QWidget* control) {
+void TFieldPanel::AddControl(const std::string& field, const std::string& caption,
+                             QWidget* control) {
   control->setParent(this);
   int index = static_cast<int>(controls_.size());
   int row = index / columns_;

@@ -63,7 +63,8 @@ bool TQNFrame::Dispatch(const std::function<void()>& handler) {
 
 TWVFieldMonitor& TQNFrame::AddMonitor(TWorkView& view, std::vector<std::string> fields,
                                       std::function<void(bool)> handler) {
-  monitors_.push_back(std::make_unique<TWVFieldMonitor>(view, std::move(fields), std::move(handler)));
+  monitors_.push_back(
+      std::make_unique<TWVFieldMonitor>(view, std::move(fields), std::move(handler)));
   return *monitors_.back();
 }
 

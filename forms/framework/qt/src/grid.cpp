@@ -48,7 +48,8 @@ std::string TDatasetModel::CellText(int row, int column) const {
   if (field < 0) return {};
   if (dataset_->HasDisplayText(c.field)) return dataset_->DisplayOf(row, field);
   std::string stored = dataset_->Cell(row, field);
-  if (!c.dictionary.empty() && Context()) return Context()->Dictionary().TextOf(c.dictionary, stored);
+  if (!c.dictionary.empty() && Context())
+    return Context()->Dictionary().TextOf(c.dictionary, stored);
   double v = 0;
   if (!stored.empty() && (c.format == "currency" || c.format == "费率") && ParseFloat(stored, v)) {
     return FloatToFixed(v, 15, c.format == "currency" ? 2 : 6);
@@ -126,8 +127,8 @@ int TDatasetGrid::CurrentRow() const {
 
 void TDatasetGrid::SelectRow(int row) {
   if (row < 0 || row >= model_.rowCount()) return;
-  selectionModel()->setCurrentIndex(model_.index(row, 0),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selectionModel()->setCurrentIndex(
+      model_.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 }  // namespace qn

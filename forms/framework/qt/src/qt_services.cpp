@@ -18,7 +18,8 @@ QString Title() {
 QString QtFilter(const std::string& filter) {
   QStringList parts = Q(filter).split('|');
   QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << QString("%1 (%2)").arg(parts[i], parts[i + 1]);
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out << QString("%1 (%2)").arg(parts[i], parts[i + 1]);
   return out.join(";;");
 }
 
@@ -28,7 +29,8 @@ QtDialogSystem::QtDialogSystem(QWidget* owner) : owner_(owner) {}
 QtDialogSystem::~QtDialogSystem() = default;
 
 TDialogResult QtDialogSystem::Confirm(const std::string& text, int, TDialogButtons) {
-  QMessageBox box(QMessageBox::Question, Title(), Q(text), QMessageBox::Yes | QMessageBox::No, owner_);
+  QMessageBox box(QMessageBox::Question, Title(), Q(text), QMessageBox::Yes | QMessageBox::No,
+                  owner_);
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   // Closing the box reports the escape button: only an explicit Yes goes on.
@@ -70,7 +72,9 @@ bool QtMessageBoxes::AskYesNo(const std::string& text) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtMessageBoxes::ShowOk(const std::string& text) { QMessageBox::information(owner_, Title(), Q(text)); }
+void QtMessageBoxes::ShowOk(const std::string& text) {
+  QMessageBox::information(owner_, Title(), Q(text));
+}
 
 std::string QtFileDialogs::OpenFile(const FileDialogOptions& o) {
   QFileDialog dialog(owner_, Q(o.title), QString(), QtFilter(o.filter));

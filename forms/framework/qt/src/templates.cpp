@@ -91,7 +91,8 @@ TfaInputTemp::TfaInputTemp(QWidget* parent) : TfaqhInputTemp(parent) {}
 // ---- TfaqhSetParamsTemp ----
 
 TfaqhSetParamsTemp::TfaqhSetParamsTemp(QWidget* parent) : TQNFrame(parent) {
-  for (TWVRequest* r : {&QueryRequest, &AddRequest, &ChangeRequest, &DeleteRequest}) DeclareRequest(*r, WorkView);
+  for (TWVRequest* r : {&QueryRequest, &AddRequest, &ChangeRequest, &DeleteRequest})
+    DeclareRequest(*r, WorkView);
   auto* outer = new QVBoxLayout(this);
   pcPages = new QTabWidget(this);
   pcPages->setObjectName("pcPages");
@@ -141,7 +142,8 @@ TfaqhSetParamsTemp::TfaqhSetParamsTemp(QWidget* parent) : TQNFrame(parent) {
 void TfaqhSetParamsTemp::BindResult() {
   TWVField& field = WorkView.FieldByName(result_field);
   field.changed.Disconnect(result_token_);
-  result_token_ = field.changed.Connect([this](TWVField* f) { Grid->SetDataset(f->GetAsObject()); });
+  result_token_ =
+      field.changed.Connect([this](TWVField* f) { Grid->SetDataset(f->GetAsObject()); });
 }
 
 void TfaqhSetParamsTemp::DoQuery() {
@@ -186,10 +188,17 @@ void TfaqhSetParamsTemp::DoDelete() {
 void TfaqhSetParamsTemp::DoOK() {
   TWVRequest* request = nullptr;
   switch (status_) {
-    case kAdd: request = &AddRequest; break;
-    case kChange: request = &ChangeRequest; break;
-    case kDelete: request = &DeleteRequest; break;
-    default: return;
+    case kAdd:
+      request = &AddRequest;
+      break;
+    case kChange:
+      request = &ChangeRequest;
+      break;
+    case kDelete:
+      request = &DeleteRequest;
+      break;
+    default:
+      return;
   }
   request->owner_class = S(objectName());
   request->SendCommand(WorkView);  // a failure leaves us on tsEdit

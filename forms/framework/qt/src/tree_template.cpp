@@ -15,7 +15,7 @@ namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 // Beyond this width the tree scrolls sideways instead of squeezing the grid.
 constexpr int kWidestTree = 400;
-}
+}  // namespace
 
 TfaSMSetTreeParamsTemp::TfaSMSetTreeParamsTemp(QWidget* parent) : TfaqhSetParamsTemp(parent) {
   TreeView = new QTreeWidget(tsQuery);
@@ -58,10 +58,12 @@ void TfaSMSetTreeParamsTemp::BuildTree(std::shared_ptr<TJQDataset> dataset) {
   }
   std::vector<std::vector<int>> children(static_cast<size_t>(n));
   for (int r = 0; r < n; ++r) {
-    if (parent[static_cast<size_t>(r)] >= 0) children[static_cast<size_t>(parent[static_cast<size_t>(r)])].push_back(r);
+    if (parent[static_cast<size_t>(r)] >= 0)
+      children[static_cast<size_t>(parent[static_cast<size_t>(r)])].push_back(r);
   }
   std::vector<QTreeWidgetItem*> items(static_cast<size_t>(n), nullptr);
-  std::function<void(int, QTreeWidgetItem*, int)> place = [&](int r, QTreeWidgetItem* under, int depth) {
+  std::function<void(int, QTreeWidgetItem*, int)> place = [&](int r, QTreeWidgetItem* under,
+                                                              int depth) {
     auto data = std::make_unique<TTreeNodeInfoData>();
     data->id = cell(r, id_col);
     data->parent_id = cell(r, parent_col);
@@ -69,7 +71,8 @@ void TfaSMSetTreeParamsTemp::BuildTree(std::shared_ptr<TJQDataset> dataset) {
     data->level = s.root_level + depth;
     auto* item = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(TreeView);
     item->setText(0, Q(data->caption));
-    item->setData(0, kDataRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(data.get())));
+    item->setData(0, kDataRole,
+                  QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(data.get())));
     node_data_.push_back(std::move(data));
     items[static_cast<size_t>(r)] = item;
     for (int c : children[static_cast<size_t>(r)]) {
@@ -88,8 +91,10 @@ void TfaSMSetTreeParamsTemp::BuildTree(std::shared_ptr<TJQDataset> dataset) {
 }
 
 void TfaSMSetTreeParamsTemp::FitTreeToNames() {
-  int names = static_cast<QAbstractItemView*>(TreeView)->sizeHintForColumn(0);  // protected in QTreeView
-  int needed = names + 2 * TreeView->frameWidth() + TreeView->verticalScrollBar()->sizeHint().width();
+  int names =
+      static_cast<QAbstractItemView*>(TreeView)->sizeHintForColumn(0);  // protected in QTreeView
+  int needed =
+      names + 2 * TreeView->frameWidth() + TreeView->verticalScrollBar()->sizeHint().width();
   TreeView->setMinimumWidth(std::min(needed, kWidestTree));
 }
 
@@ -103,7 +108,8 @@ const TTreeNodeInfoData* TfaSMSetTreeParamsTemp::SelectedData() const {
 }
 
 QTreeWidgetItem* TfaSMSetTreeParamsTemp::FindNode(const std::string& id) const {
-  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
+  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk =
+      [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
     if (NodeData(item)->id == id) return item;
     for (int i = 0; i < item->childCount(); ++i) {
       if (auto* found = walk(item->child(i))) return found;
@@ -123,10 +129,18 @@ QTreeWidgetItem* TfaSMSetTreeParamsTemp::NodeOfWorkView() {
 
 void TfaSMSetTreeParamsTemp::SetStatus(Kind kind) {
   switch (kind) {
-    case kAdd: DoAdd(); break;
-    case kChange: DoChange(); break;
-    case kDelete: DoDelete(); break;
-    default: btnCancelClick(); break;
+    case kAdd:
+      DoAdd();
+      break;
+    case kChange:
+      DoChange();
+      break;
+    case kDelete:
+      DoDelete();
+      break;
+    default:
+      btnCancelClick();
+      break;
   }
 }
 

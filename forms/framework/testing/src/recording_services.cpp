@@ -50,8 +50,12 @@ std::string ScriptedFileDialogs::Next(const qn::FileDialogOptions& options) {
   return path;
 }
 
-std::string ScriptedFileDialogs::OpenFile(const qn::FileDialogOptions& options) { return Next(options); }
-std::string ScriptedFileDialogs::SaveFile(const qn::FileDialogOptions& options) { return Next(options); }
+std::string ScriptedFileDialogs::OpenFile(const qn::FileDialogOptions& options) {
+  return Next(options);
+}
+std::string ScriptedFileDialogs::SaveFile(const qn::FileDialogOptions& options) {
+  return Next(options);
+}
 
 std::vector<qn::TDictItem> MapDictionary::LoadEntry(int entry) {
   auto it = entries_.find(entry);

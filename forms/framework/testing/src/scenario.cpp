@@ -132,8 +132,9 @@ std::unique_ptr<Scenario> Scenario::LoadText(const std::string& text, std::strin
         const json& b = c["binding"];
         qn::TJQWVBinding binding;
         binding.id = info.id;
-        binding.kind = Text(b.value("kind", json("query"))) == "processor" ? qn::TJQBindingKind::Processor
-                                                                            : qn::TJQBindingKind::Query;
+        binding.kind = Text(b.value("kind", json("query"))) == "processor"
+                           ? qn::TJQBindingKind::Processor
+                           : qn::TJQBindingKind::Query;
         binding.request_type = b.value("function", 0);
         binding.timeout_ms = b.value("timeout", 0);
         binding.input_bindings = TextMap(b.value("inputs", json::object()));
@@ -147,7 +148,8 @@ std::unique_ptr<Scenario> Scenario::LoadText(const std::string& text, std::strin
       rule.function = r.value("function", 0);
       rule.when = TextMap(r.value("when", json::object()));
       if (r.contains("reply")) rule.replies.push_back(ReplyOf(r["reply"]));
-      for (const auto& reply : r.value("replies", json::array())) rule.replies.push_back(ReplyOf(reply));
+      for (const auto& reply : r.value("replies", json::array()))
+        rule.replies.push_back(ReplyOf(reply));
       if (rule.replies.empty()) rule.replies.push_back(ScriptedReply::Ok());
       s->backend->AddRule(std::move(rule));
     }

@@ -89,8 +89,8 @@ bool ScriptedBackend::AnswerFromTable(const TranscriptEntry& request, qn::Reply&
       auto it = std::find(t.fields.begin(), t.fields.end(), col);
       return it == t.fields.end() ? -1 : static_cast<int>(it - t.fields.begin());
     };
-    if (request.command == t.query ||
-        std::find(t.other_queries.begin(), t.other_queries.end(), request.command) != t.other_queries.end()) {
+    if (request.command == t.query || std::find(t.other_queries.begin(), t.other_queries.end(),
+                                                request.command) != t.other_queries.end()) {
       std::vector<std::vector<std::string>> rows;
       for (const auto& row : t.rows) {
         bool match = std::all_of(t.filters.begin(), t.filters.end(), [&](const std::string& input) {
@@ -170,7 +170,8 @@ qn::Reply ScriptedBackend::Execute(const qn::RequestEnvelope& envelope) {
                         : std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-  for (const auto& [k, v] : envelope.inputs) entry.inputs.emplace_back(qn::FromGbk(k), qn::FromGbk(v));
+  for (const auto& [k, v] : envelope.inputs)
+    entry.inputs.emplace_back(qn::FromGbk(k), qn::FromGbk(v));
   for (const auto& name : envelope.secret_inputs) entry.secret.push_back(qn::FromGbk(name));
 
   qn::Reply reply;

@@ -15,9 +15,14 @@ TfaTestQuery::TfaTestQuery(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
   QueryPanel->Add("日期");
   QueryPanel->Add("交易所");
   MainRequest.SetID("测试查询命令");
-  MainRequest.Param("日期").Param("交易所").Param("查询结果集", TWVParamKind::Output)
-      .Param("返回码", TWVParamKind::Output).Param("返回信息", TWVParamKind::Output);
-  Grid->SetColumns({{"sstock_code", "交易所", "-21"}, {"sdate2", "交割期"}, {"Price", "结算价", "", "currency"}});
+  MainRequest.Param("日期")
+      .Param("交易所")
+      .Param("查询结果集", TWVParamKind::Output)
+      .Param("返回码", TWVParamKind::Output)
+      .Param("返回信息", TWVParamKind::Output);
+  Grid->SetColumns({{"sstock_code", "交易所", "-21"},
+                    {"sdate2", "交割期"},
+                    {"Price", "结算价", "", "currency"}});
   BindResult();
   AddMonitor(WorkView, {"日期", "交易所"}, [this](bool valid) { btnQuery->setEnabled(valid); });
 }
@@ -31,8 +36,12 @@ void TfaTestQuery::Init() {
 
 TfaTestInput::TfaTestInput(QWidget* parent) : TfaqhInputTemp(parent) {
   WorkView.AddField({.name = "客户号", .required = true});
-  WorkView.AddField({.name = "金额", .type = TWVDataType::Float, .domain = "金额", .required = true,
-                     .default_value = "0", .decimals = 2});
+  WorkView.AddField({.name = "金额",
+                     .type = TWVDataType::Float,
+                     .domain = "金额",
+                     .required = true,
+                     .default_value = "0",
+                     .decimals = 2});
   WorkView.AddField({.name = "贴息", .type = TWVDataType::Float});
   InputPanel->Add("客户号");
   InputPanel->Add("金额");
@@ -63,7 +72,8 @@ TfaTestParams::TfaTestParams(QWidget* parent) : TfaqhSetParamsTemp(parent) {
   WorkView.AddField({.name = "客户号", .required = true});
   WorkView.AddField({.name = "名称", .required = true});
   WorkView.AddField({.name = "操作类别"});
-  for (auto [name, value] : {std::pair{"操作类别.增加", "1"}, {"操作类别.修改", "2"}, {"操作类别.删除", "3"}}) {
+  for (auto [name, value] :
+       {std::pair{"操作类别.增加", "1"}, {"操作类别.修改", "2"}, {"操作类别.删除", "3"}}) {
     WorkView.AddField({.name = name, .default_value = value});
   }
   QueryPanel->Add("查询.客户号", "客户号");
@@ -71,7 +81,8 @@ TfaTestParams::TfaTestParams(QWidget* parent) : TfaqhSetParamsTemp(parent) {
   EditPanel->Add("名称");
   QueryRequest.SetID("测试参数查询");
   QueryRequest.ParamFrom("客户号", "查询.客户号").Param("查询结果集", TWVParamKind::Output);
-  for (auto [request, kind] : {std::pair{&AddRequest, "操作类别.增加"}, {&ChangeRequest, "操作类别.修改"},
+  for (auto [request, kind] : {std::pair{&AddRequest, "操作类别.增加"},
+                               {&ChangeRequest, "操作类别.修改"},
                                {&DeleteRequest, "操作类别.删除"}}) {
     request->SetID("设置测试参数");
     request->Param("客户号").Param("名称").ParamFrom("操作类别", kind);
@@ -91,7 +102,8 @@ void TfaTestParams::Init() {
 void TfaTestParams::btnOKClick() {
   if (Status() == kDelete) {
     IDialogSystem* dialogs = Dialogs();
-    if (!dialogs || dialogs->Confirm("确定删除当前记录吗？", 0, TDialogButtons::YesNo) == TDialogResult::No) {
+    if (!dialogs ||
+        dialogs->Confirm("确定删除当前记录吗？", 0, TDialogButtons::YesNo) == TDialogResult::No) {
       return;
     }
   }

@@ -51,10 +51,10 @@ enum EdgeFlags : uint32_t {
   kEdgeSunkenOuter = 0x2,
   kEdgeRaisedInner = 0x4,
   kEdgeSunkenInner = 0x8,
-  kEdgeBump = kEdgeRaisedOuter | kEdgeSunkenInner,   // 9
-  kEdgeEtched = kEdgeSunkenOuter | kEdgeRaisedInner, // 6
-  kEdgeRaised = kEdgeRaisedOuter | kEdgeRaisedInner, // 5
-  kEdgeSunken = kEdgeSunkenOuter | kEdgeSunkenInner, // 10
+  kEdgeBump = kEdgeRaisedOuter | kEdgeSunkenInner,    // 9
+  kEdgeEtched = kEdgeSunkenOuter | kEdgeRaisedInner,  // 6
+  kEdgeRaised = kEdgeRaisedOuter | kEdgeRaisedInner,  // 5
+  kEdgeSunken = kEdgeSunkenOuter | kEdgeSunkenInner,  // 10
 };
 // Sides and options of DrawEdge.
 enum BorderFlags : uint32_t {

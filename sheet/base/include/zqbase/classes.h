@@ -29,24 +29,24 @@ struct ClassInfo {
   bool InheritsFrom(const ClassInfo& other) const;
 };
 
-#define ZQ_CLASS(Name, Base)                                                  \
- public:                                                                      \
-  static const ::zqbase::ClassInfo& StaticClass() {                           \
+#define ZQ_CLASS(Name, Base)                                                     \
+ public:                                                                         \
+  static const ::zqbase::ClassInfo& StaticClass() {                              \
     static const ::zqbase::ClassInfo info{#Name, &Base::StaticClass(), nullptr}; \
-    return info;                                                              \
-  }                                                                           \
+    return info;                                                                 \
+  }                                                                              \
   const ::zqbase::ClassInfo& ClassType() const override { return StaticClass(); }
 
 // Like ZQ_CLASS, for a class that can be created by name with a constructor
 // taking its owner component.
-#define ZQ_CREATABLE_CLASS(Name, Base)                                        \
- public:                                                                      \
-  static const ::zqbase::ClassInfo& StaticClass() {                           \
-    static const ::zqbase::ClassInfo info{                                    \
-        #Name, &Base::StaticClass(),                                          \
+#define ZQ_CREATABLE_CLASS(Name, Base)                                                        \
+ public:                                                                                      \
+  static const ::zqbase::ClassInfo& StaticClass() {                                           \
+    static const ::zqbase::ClassInfo info{                                                    \
+        #Name, &Base::StaticClass(),                                                          \
         [](::zqbase::Component* owner) -> ::zqbase::Persistent* { return new Name(owner); }}; \
-    return info;                                                              \
-  }                                                                           \
+    return info;                                                                              \
+  }                                                                                           \
   const ::zqbase::ClassInfo& ClassType() const override { return StaticClass(); }
 
 // A single-handler event, as the components publish them (OnChange, ...).

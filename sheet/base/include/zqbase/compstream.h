@@ -23,14 +23,14 @@ namespace zqbase {
 
 // The tag before every value.
 enum class ValueType : uint8_t {
-  kNull = 0x00,        // end of a property, component or value list
-  kList = 0x01,        // values up to kNull
+  kNull = 0x00,  // end of a property, component or value list
+  kList = 0x01,  // values up to kNull
   kInt8 = 0x02,
   kInt16 = 0x03,
   kInt32 = 0x04,
-  kExtended = 0x05,    // a 10-byte x87 real
-  kString = 0x06,      // a short string
-  kIdent = 0x07,       // an enumeration member, reference or method name
+  kExtended = 0x05,  // a 10-byte x87 real
+  kString = 0x06,    // a short string
+  kIdent = 0x07,     // an enumeration member, reference or method name
   kFalse = 0x08,
   kTrue = 0x09,
   kBinary = 0x0A,      // a 32-bit length and the bytes
@@ -39,9 +39,9 @@ enum class ValueType : uint8_t {
   kNil = 0x0D,         // no reference
   kCollection = 0x0E,  // items ([order] kList properties kNull) up to kNull
   kSingle = 0x0F,
-  kCurrency = 0x10,    // 64-bit, value x 10000
-  kDate = 0x11,        // a double
-  kWString = 0x12,     // a 32-bit count and UTF-16 code units
+  kCurrency = 0x10,  // 64-bit, value x 10000
+  kDate = 0x11,      // a double
+  kWString = 0x12,   // a 32-bit count and UTF-16 code units
   kInt64 = 0x13,
 };
 

@@ -20,10 +20,10 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-#define ZQBASE_EXCEPTION(Name, Base)      \
-  class Name : public Base {              \
-   public:                                \
-    using Base::Base;                     \
+#define ZQBASE_EXCEPTION(Name, Base) \
+  class Name : public Base {         \
+   public:                           \
+    using Base::Base;                \
   }
 
 ZQBASE_EXCEPTION(EConvertError, Exception);
@@ -62,8 +62,7 @@ inline constexpr std::string_view kDivByZero = "Division by zero";
 inline constexpr std::string_view kIntOverflow = "Integer overflow";
 inline constexpr std::string_view kListIndexError = "List index out of bounds (%d)";
 inline constexpr std::string_view kDuplicateString = "String list does not allow duplicates";
-inline constexpr std::string_view kSortedListError =
-    "Operation not allowed on sorted string list";
+inline constexpr std::string_view kSortedListError = "Operation not allowed on sorted string list";
 inline constexpr std::string_view kReadError = "Stream read error";
 inline constexpr std::string_view kWriteError = "Stream write error";
 inline constexpr std::string_view kFOpenError = "Cannot open file %s";

@@ -34,7 +34,9 @@ struct Rect {
   Rect Inflated(int32_t dx, int32_t dy) const {
     return {left - dx, top - dy, right + dx, bottom + dy};
   }
-  Rect Offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  Rect Offset(int32_t dx, int32_t dy) const {
+    return {left + dx, top + dy, right + dx, bottom + dy};
+  }
 };
 
 // The intersection; empty (all zero) when the two do not overlap.

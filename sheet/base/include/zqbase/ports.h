@@ -46,7 +46,8 @@ class PrinterPort {
 // page. `metrics` empty: no printer installed.
 class RecordingPrinter : public PrinterPort {
  public:
-  explicit RecordingPrinter(std::optional<PrinterMetrics> metrics = PrinterMetrics{600, 600, 4676, 6744})
+  explicit RecordingPrinter(std::optional<PrinterMetrics> metrics = PrinterMetrics{600, 600, 4676,
+                                                                                   6744})
       : metrics_(metrics) {}
 
   int PrinterCount() const override { return metrics_ ? 1 : 0; }

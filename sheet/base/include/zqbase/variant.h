@@ -39,12 +39,12 @@ enum class VarType { kEmpty, kNull, kInteger, kDouble, kCurrency, kDate, kBoolea
 class Variant {
  public:
   Variant() = default;
-  Variant(int32_t value) : type_(VarType::kInteger), i_(value) {}  // NOLINT
-  Variant(double value) : type_(VarType::kDouble), d_(value) {}    // NOLINT
-  Variant(bool value) : type_(VarType::kBoolean), b_(value) {}     // NOLINT
-  Variant(Currency value) : type_(VarType::kCurrency), c_(value.scaled) {}  // NOLINT
+  Variant(int32_t value) : type_(VarType::kInteger), i_(value) {}                // NOLINT
+  Variant(double value) : type_(VarType::kDouble), d_(value) {}                  // NOLINT
+  Variant(bool value) : type_(VarType::kBoolean), b_(value) {}                   // NOLINT
+  Variant(Currency value) : type_(VarType::kCurrency), c_(value.scaled) {}       // NOLINT
   Variant(std::string value) : type_(VarType::kString), s_(std::move(value)) {}  // NOLINT
-  Variant(const char* value) : Variant(std::string(value)) {}       // NOLINT
+  Variant(const char* value) : Variant(std::string(value)) {}                    // NOLINT
   static Variant Null();
   static Variant Date(double date_time);
 

@@ -55,7 +55,7 @@ struct FileDialogSpec {
   int filter_index = 1;  // 1-based, as stored
   QString default_ext;   // without the dot
   QString initial_dir;
-  QString file_name;     // in: proposed name; out: the chosen one
+  QString file_name;  // in: proposed name; out: the chosen one
   bool file_must_exist = false;
   bool overwrite_prompt = false;
 };
@@ -67,11 +67,11 @@ struct PrintDialogSpec {
   bool allow_selection = false;  // poSelection
   int min_page = 0;
   int max_page = 0;
-  int from_page = 0;  // in and out
-  int to_page = 0;    // in and out
-  int copies = 1;     // out
+  int from_page = 0;                            // in and out
+  int to_page = 0;                              // in and out
+  int copies = 1;                               // out
   TPrintRange range = TPrintRange::prAllPages;  // in: preselected; out: chosen
-  QPrinter* printer = nullptr;  // the printer the dialog sets up (may be null)
+  QPrinter* printer = nullptr;                  // the printer the dialog sets up (may be null)
 };
 
 class Prompter {

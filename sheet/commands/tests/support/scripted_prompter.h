@@ -22,9 +22,9 @@ struct ShownMessage {
 class ScriptedPrompter : public uikit::Prompter {
  public:
   std::vector<ShownMessage> messages;
-  std::deque<int> message_answers;          // modal results, in order
-  std::deque<QString> input_answers;        // each an OK with that text
-  std::deque<QString> file_answers;         // each an OK with that name
+  std::deque<int> message_answers;    // modal results, in order
+  std::deque<QString> input_answers;  // each an OK with that text
+  std::deque<QString> file_answers;   // each an OK with that name
   std::function<int(uikit::TForm&)> on_show_modal;
   int show_modal_count = 0;
   std::vector<uikit::PrintDialogSpec> print_dialogs;

@@ -102,7 +102,7 @@ class TJXCalendar : public uikit::TControlOf<QFrame> {
 
   // Geometry (client coordinates).
   QRect ZoneRect(int zone) const;
-  int ZoneAt(QPoint p) const;  // the highest-numbered zone holding p; 5 for none
+  int ZoneAt(QPoint p) const;         // the highest-numbered zone holding p; 5 for none
   QRect DayCellRect(int cell) const;  // 0..41, full cell width
   double DayAt(QPoint p) const;       // 0 for none
   QSize AutoSizeValue() const;

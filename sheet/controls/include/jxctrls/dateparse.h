@@ -13,9 +13,11 @@
 
 namespace jx {
 
-double ParseDate(std::string_view text, const uikit::LocaleInfo& locale = uikit::LocaleInfo::Current());
+double ParseDate(std::string_view text,
+                 const uikit::LocaleInfo& locale = uikit::LocaleInfo::Current());
 // The time of day as a fraction of a day.
-double ParseTime(std::string_view text, const uikit::LocaleInfo& locale = uikit::LocaleInfo::Current());
+double ParseTime(std::string_view text,
+                 const uikit::LocaleInfo& locale = uikit::LocaleInfo::Current());
 
 // Removes the first `c` from `s`; true when there was one.
 bool DeleteChar(std::string& s, char c);

@@ -27,7 +27,8 @@ enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 class TJXEditFramework : public uikit::TControlOf<QLineEdit> {
  public:
-  using ClickEvent = std::function<void(QWidget* sender, TJXButtonType button, bool& default_action)>;
+  using ClickEvent =
+      std::function<void(QWidget* sender, TJXButtonType button, bool& default_action)>;
 
   explicit TJXEditFramework(QWidget* parent = nullptr);
   ~TJXEditFramework() override;
@@ -50,7 +51,9 @@ class TJXEditFramework : public uikit::TControlOf<QLineEdit> {
   bool AutoSelect() const { return auto_select_; }
   void SetAutoSelect(bool value) { auto_select_ = value; }
   // bsSingle: the sunken client edge; bsNone: no frame at all.
-  TBorderStyle BorderStyle() const { return hasFrame() ? TBorderStyle::bsSingle : TBorderStyle::bsNone; }
+  TBorderStyle BorderStyle() const {
+    return hasFrame() ? TBorderStyle::bsSingle : TBorderStyle::bsNone;
+  }
   void SetBorderStyle(TBorderStyle style);
 
   ClickEvent OnButton;

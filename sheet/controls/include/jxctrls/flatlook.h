@@ -41,14 +41,14 @@ uint32_t FlatClassFlags(FlatClass cls);
 struct FlatChange {
   uint32_t old_word = 0;
   uint32_t new_word = 0;
-  bool joins_list = false;        // low bits went from zero to non-zero
-  bool leaves_list = false;       // and back
+  bool joins_list = false;   // low bits went from zero to non-zero
+  bool leaves_list = false;  // and back
   bool track_client_leave = false;
   bool track_frame_leave = false;
   bool notify_parent = false;
   bool repaint_frame = false;
-  bool repaint_client = false;    // the whole client area ...
-  bool repaint_ring = false;      // ... or only the 3-pixel ring inside the edge
+  bool repaint_client = false;  // the whole client area ...
+  bool repaint_ring = false;    // ... or only the 3-pixel ring inside the edge
 };
 FlatChange ComputeFlatChange(uint32_t old_word, uint32_t set, uint32_t clear, bool app_active);
 
@@ -91,8 +91,8 @@ class TJXFlatStyle : public QProxyStyle {
                    const QWidget* widget = nullptr) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget = nullptr) const override;
-  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                       SubControl sub, const QWidget* widget = nullptr) const override;
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                       const QWidget* widget = nullptr) const override;
 };
 
 // Draws the flat-look frame of a widget with a client edge into `rect`

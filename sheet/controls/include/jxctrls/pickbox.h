@@ -17,7 +17,13 @@ class QStyleOptionViewItem;
 
 namespace jx {
 
-enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+enum class TComboBoxStyle {
+  csDropDown,
+  csSimple,
+  csDropDownList,
+  csOwnerDrawFixed,
+  csOwnerDrawVariable
+};
 
 // The first item, after `after` and wrapping round to the start, that
 // begins with (or, when `exact`, equals) `text`, case ignored; -1 for none.

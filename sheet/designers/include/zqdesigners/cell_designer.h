@@ -65,7 +65,15 @@ QString ClassCaption(zq::TZQClass cls, int prefix);
 // Property groups, as bits of the change set. Bits 0 to 8 follow the
 // property kinds; bit 9 marks the base-style colours.
 enum TZQDesignGroup : int {
-  dgBasedOn, dgControl, dgLayout, dgColor, dgFont, dgBorder, dgFrame, dgStyles, dgValue,
+  dgBasedOn,
+  dgControl,
+  dgLayout,
+  dgColor,
+  dgFont,
+  dgBorder,
+  dgFrame,
+  dgStyles,
+  dgValue,
   dgBaseColors,
 };
 inline constexpr int kDesignGroupCount = 10;
@@ -76,7 +84,12 @@ inline constexpr TZQDesignGroups GroupBit(int group) {
 
 // The pages by index, as the dialog components' options name them.
 enum TZQDesignerPage : int {
-  dpControl, dpLayout, dpColor, dpFont, dpBorder, dpBasedOn,
+  dpControl,
+  dpLayout,
+  dpColor,
+  dpFont,
+  dpBorder,
+  dpBasedOn,
 };
 inline constexpr int kDesignerPageCount = 6;
 

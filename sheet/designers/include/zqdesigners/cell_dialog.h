@@ -16,7 +16,13 @@ namespace zqdesign {
 // The first six options hide the page of the same index; doNoApply hides
 // the Apply button.
 enum TZQCellDesignerOption : int {
-  doNoControl, doNoLayout, doNoColor, doNoFont, doNoBorder, doNoBasedOn, doNoApply,
+  doNoControl,
+  doNoLayout,
+  doNoColor,
+  doNoFont,
+  doNoBorder,
+  doNoBasedOn,
+  doNoApply,
 };
 using TZQCellDesignerOptions = uint8_t;
 inline constexpr TZQCellDesignerOptions OptionBit(TZQCellDesignerOption option) {

@@ -29,10 +29,28 @@ void LoadToolImages(uikit::TImageList& list);
 // The glyphs on the cell designer's border page. The eight side buttons come
 // first, in the order of TZQSide, so a side converts to its glyph directly.
 enum class DesignerGlyph {
-  SideLeft, SideTop, SideRight, SideBottom, SideBias1, SideBias2, SideHInside, SideVInside,
-  PresetNone, PresetOutline, PresetInside, PresetAll,
-  LineSingle, LineMedium, LineDouble,
-  FrameNone, FrameFlatUp, FrameFlatDown, FrameDeepUp, FrameDeepDown, FrameBevelUp, FrameBevelDown,
+  SideLeft,
+  SideTop,
+  SideRight,
+  SideBottom,
+  SideBias1,
+  SideBias2,
+  SideHInside,
+  SideVInside,
+  PresetNone,
+  PresetOutline,
+  PresetInside,
+  PresetAll,
+  LineSingle,
+  LineMedium,
+  LineDouble,
+  FrameNone,
+  FrameFlatUp,
+  FrameFlatDown,
+  FrameDeepUp,
+  FrameDeepDown,
+  FrameBevelUp,
+  FrameBevelDown,
 };
 inline constexpr int kDesignerGlyphCount = 22;
 

@@ -49,6 +49,7 @@ constexpr const char* kClassProperty = "zqActionClass";
 const std::vector<ActionSpec>& SheetActionTable() {
   using namespace zq;
   static const std::vector<ActionSpec> table = {
+      // clang-format off
       {"AFNew", "TAction", "File", "New", nullptr, nullptr, -1, true, &Make<uikit::TAction>},
       {"AFOpen", "TAction", "File", "&Open...", "Open", "Ctrl+O", 18, true, &Make<uikit::TAction>},
       {"AFSave", "TAction", "File", "&Save as...", "Save", "Ctrl+S", 19, true, &Make<uikit::TAction>},
@@ -149,6 +150,7 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"ZQFontColor", "TZQFontColor", "Font", "Font Color", nullptr, nullptr, 14, true, &Make<TZQFontColor>},
       {"ZQFontFace", "TZQFontFace", "Font", "Arial", "Font", nullptr, -1, true, &Make<TZQFontFace>},
       {"ZQZoom", "TZQZoomAction", "View", "100%", "Scale", nullptr, -1, true, &Make<TZQZoomAction>},
+      // clang-format on
   };
   return table;
 }
@@ -162,8 +164,8 @@ void BuildSheetActions(uikit::TActionList& list) {
     action->SetCaption(QString::fromUtf8(spec.caption));
     action->SetHint(QString::fromUtf8(spec.hint != nullptr ? spec.hint : spec.caption));
     if (spec.shortcut != nullptr)
-      action->SetShortCut(QKeySequence::fromString(QString::fromLatin1(spec.shortcut),
-                                                   QKeySequence::PortableText));
+      action->SetShortCut(
+          QKeySequence::fromString(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
     action->SetImageIndex(spec.image);
     action->SetEnabled(spec.enabled);
     action->SetActionList(&list);

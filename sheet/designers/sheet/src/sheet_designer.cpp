@@ -21,6 +21,7 @@
 #include "zqbase/stream.h"
 #include "zqdesigners/icons.h"
 #include "zqdesigners/sheet_commands.h"
+#include "zqeditors/editors.h"
 #include "zqengine/cells.h"
 #include "zqengine/helpers.h"
 #include "zqengine/manager.h"
@@ -28,7 +29,6 @@
 #include "zqengine/sector.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
-#include "zqeditors/editors.h"
 #include "zqgridedit/grid_editing.h"
 #include "zqpreview/preview.h"
 
@@ -68,8 +68,9 @@ class DesignerPreview : public zqpreview::TZQPreview {
 };
 
 QKeySequence KeyOf(const char* text) {
-  return text != nullptr ? QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText)
-                         : QKeySequence();
+  return text != nullptr
+             ? QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText)
+             : QKeySequence();
 }
 
 // The selection's rectangle in sheet coordinates, and whether it is one
@@ -98,7 +99,8 @@ void BuildMenu(TMenuItem* root, const std::vector<MenuSpec>& table, uikit::TActi
     parents.resize(static_cast<size_t>(spec.depth) + 1);
     auto* item = new TMenuItem();
     item->SetName(QString::fromLatin1(spec.name));
-    if (spec.action != nullptr) item->SetAction(actions.FindAction(QString::fromLatin1(spec.action)));
+    if (spec.action != nullptr)
+      item->SetAction(actions.FindAction(QString::fromLatin1(spec.action)));
     if (spec.caption != nullptr) item->SetCaption(QString::fromUtf8(spec.caption));
     if (spec.shortcut != nullptr) item->SetShortCut(KeyOf(spec.shortcut));
     if (spec.image >= 0) item->SetImageIndex(spec.image);
@@ -239,7 +241,8 @@ std::map<QString, QWidget*> FillBar(jx::TJXToolBar* bar, const std::vector<BarSp
         if (spec.kind == BarItemKind::Separator) {
           button->SetStyle(uikit::TToolButtonStyle::tbsSeparator);
         } else {
-          if (spec.kind == BarItemKind::CheckButton) button->SetStyle(uikit::TToolButtonStyle::tbsCheck);
+          if (spec.kind == BarItemKind::CheckButton)
+            button->SetStyle(uikit::TToolButtonStyle::tbsCheck);
           if (spec.kind == BarItemKind::DropDown) {
             button->SetStyle(uikit::TToolButtonStyle::tbsDropDown);
             button->SetDropdownMenu(dropdown);
@@ -263,7 +266,8 @@ std::map<QString, QWidget*> FillBar(jx::TJXToolBar* bar, const std::vector<BarSp
         button->SetAutoClick(true);
         button->setToolTip(text);
         if (auto* custom = dynamic_cast<uikit::TCustomAction*>(action))
-          button->setIcon(actions.Images() != nullptr ? actions.Images()->Icon(custom->ImageIndex()) : QIcon());
+          button->setIcon(actions.Images() != nullptr ? actions.Images()->Icon(custom->ImageIndex())
+                                                      : QIcon());
         auto* link = new uikit::ControlActionLink(button, action);
         QObject::connect(button, &QToolButton::clicked, link, [link] { link->Trigger(); });
         bar->InsertControl(button);
@@ -364,12 +368,16 @@ void TZQSheetDesigner::BuildDesignPanel() {
       {"ZQFillColor", static_cast<jx::TJXColorToolButton*>(formatting.at("BFFillColor"))},
   };
   for (const auto& [name, button] : colors) {
-    if (auto* action = dynamic_cast<zq::TZQCustomColorAction*>(Action(name))) action->SetColorButton(button);
+    if (auto* action = dynamic_cast<zq::TZQCustomColorAction*>(Action(name)))
+      action->SetColorButton(button);
   }
   for (const char* name : {"BFFontColor", "BFFillColor"})
-    static_cast<jx::TJXColorToolButton*>(formatting.at(name))->SetAutoText(QStringLiteral("Automatic"));
-  static_cast<jx::TJXColorToolButton*>(formatting.at("BFFillColor"))->SetAutoColor(zqbase::clWindow);
-  for (QWidget* box : {formatting.at("CFFontSelect"), formatting.at("CFFontSize"), standard.at("CVZoom")}) {
+    static_cast<jx::TJXColorToolButton*>(formatting.at(name))
+        ->SetAutoText(QStringLiteral("Automatic"));
+  static_cast<jx::TJXColorToolButton*>(formatting.at("BFFillColor"))
+      ->SetAutoColor(zqbase::clWindow);
+  for (QWidget* box :
+       {formatting.at("CFFontSelect"), formatting.at("CFFontSize"), standard.at("CVZoom")}) {
     static_cast<jx::TJXPickList*>(box)->OnCloseUp = [this](QWidget*) { FocusGrid(); };
   }
 }
@@ -460,8 +468,9 @@ void TZQSheetDesigner::BindHandlers() {
     Action(name)->OnExecute = [this, handler = handler](QObject*) { (this->*handler)(); };
   }
   // The commands that work on the sheet wait for one to be bound.
-  for (const char* name : {"AFNew", "AFOpen", "AFSave", "AFPrintPreview", "AFRowHeight", "AFColWidth",
-                           "AFRowDefHeight", "AFColDefWidth", "AFRowCount", "AFColCount"}) {
+  for (const char* name :
+       {"AFNew", "AFOpen", "AFSave", "AFPrintPreview", "AFRowHeight", "AFColWidth",
+        "AFRowDefHeight", "AFColDefWidth", "AFRowCount", "AFColCount"}) {
     TCustomAction* action = Action(name);
     action->OnUpdate = [this, action](QObject*) { action->SetEnabled(sheet_ != nullptr); };
   }
@@ -481,7 +490,8 @@ void TZQSheetDesigner::BindHandlers() {
     auto* action = dynamic_cast<zq::TZQCustomAction*>(Action(name));
     if (action == nullptr) continue;
     action->OnGridExecute = [this, action](QObject*, zq::ZQActionGrid*, bool&) {
-      if (auto* button = findChild<TToolButton*>("BFBorderLine")) button->SetImageIndex(action->ImageIndex());
+      if (auto* button = findChild<TToolButton*>("BFBorderLine"))
+        button->SetImageIndex(action->ImageIndex());
     };
   }
 
@@ -519,7 +529,9 @@ TCustomAction* TZQSheetDesigner::Action(const QString& name) const {
   return actions_ != nullptr ? actions_->FindAction(name) : nullptr;
 }
 
-bool TZQSheetDesigner::PreviewMode() const { return preview_ != nullptr && preview_->Sheet() != nullptr; }
+bool TZQSheetDesigner::PreviewMode() const {
+  return preview_ != nullptr && preview_->Sheet() != nullptr;
+}
 
 // ---- the sheet ----
 
@@ -564,8 +576,8 @@ void TZQSheetDesigner::DoClose(uikit::TCloseAction& action) {
 bool TZQSheetDesigner::ConfirmDiscard() {
   if (sheet_ == nullptr || !sheet_->Modified()) return true;
   const int answer = uikit::GetPrompter().MessageBox(
-      QStringLiteral("The sheet has been changed. Save the changes?"), Caption(), uikit::mbYesNoCancel,
-      uikit::TMsgDlgType::mtConfirmation);
+      QStringLiteral("The sheet has been changed. Save the changes?"), Caption(),
+      uikit::mbYesNoCancel, uikit::TMsgDlgType::mtConfirmation);
   if (answer == uikit::mrNo) return true;
   if (answer != uikit::mrYes) return false;
   try {
@@ -588,8 +600,9 @@ void TZQSheetDesigner::UpdateSelProps() {
 
 void TZQSheetDesigner::UpdateStatusBar() {
   if (preview_->Sheet() != nullptr) {
-    status_bar_->SetPanelText(
-        0, QStringLiteral("Preview: Page %1 of %2").arg(preview_->PageNo() + 1).arg(preview_->PageCount()));
+    status_bar_->SetPanelText(0, QStringLiteral("Preview: Page %1 of %2")
+                                     .arg(preview_->PageNo() + 1)
+                                     .arg(preview_->PageCount()));
     status_bar_->SetPanelText(1, QString());
     status_bar_->SetPanelText(2, QString());
     return;
@@ -616,7 +629,8 @@ void TZQSheetDesigner::GridCurChanged() {
   if (zq::TZQProRange* selection = grid_->GridSelection();
       selection != nullptr && selection->GetSection() != nullptr)
     path = QString::fromStdString(zq::NamePath(*selection->GetSection(), selection->GetRect()));
-  const QString class_name = cell_class != nullptr ? QString::fromLatin1(cell_class->name) : QString();
+  const QString class_name =
+      cell_class != nullptr ? QString::fromLatin1(cell_class->name) : QString();
   status_bar_->SetPanelText(0, class_name + QStringLiteral(": ") + path);
   status_bar_->SetPanelText(1, CellNameOf(cur));
 }
@@ -641,7 +655,8 @@ void TZQSheetDesigner::SelectionMenuPopup() {
   for (const char* name : {"PMFMerge", "PMFUnmerge"}) {
     // A linked item shows its action's Visible; the popup hides the Qt
     // item itself, for as long as it is open.
-    if (auto* item = findChild<TMenuItem*>(name)) static_cast<QAction*>(item)->setVisible(item->Enabled());
+    if (auto* item = findChild<TMenuItem*>(name))
+      static_cast<QAction*>(item)->setVisible(item->Enabled());
   }
 }
 
@@ -691,8 +706,8 @@ void TZQSheetDesigner::AFSaveExecute() { SaveSheet(); }
 void TZQSheetDesigner::AFExitExecute() { Close(); }
 
 void TZQSheetDesigner::AHAboutExecute() {
-  uikit::GetPrompter().MessageBox(QString::fromUtf8("关于表单编辑器"), QString::fromUtf8("关于"), uikit::mbOK,
-                                  uikit::TMsgDlgType::mtWarning);
+  uikit::GetPrompter().MessageBox(QString::fromUtf8("关于表单编辑器"), QString::fromUtf8("关于"),
+                                  uikit::mbOK, uikit::TMsgDlgType::mtWarning);
 }
 
 // ---- preview ----
@@ -767,7 +782,8 @@ bool TZQSheetDesigner::EditNumber(const QString& caption, const QString& prompt,
   return true;
 }
 
-int TZQSheetDesigner::GetNumber(const QString& caption, const QString& prompt, int min, int max, int value) {
+int TZQSheetDesigner::GetNumber(const QString& caption, const QString& prompt, int min, int max,
+                                int value) {
   EditNumber(caption, prompt, min, max, value);
   return value;
 }
@@ -792,8 +808,9 @@ void TZQSheetDesigner::LineSizeExecute(int axis) {
   int value = sheet_->GetLineSize(first, line_axis);
   const bool cols = axis == zq::sCols;
   if (!EditNumber(cols ? QStringLiteral("Column Width") : QStringLiteral("Row Height"),
-                  cols ? QStringLiteral("Enter new column width:") : QStringLiteral("Enter new row height:"), 0,
-                  kMaxLineSizeInput, value))
+                  cols ? QStringLiteral("Enter new column width:")
+                       : QStringLiteral("Enter new row height:"),
+                  0, kMaxLineSizeInput, value))
     return;
   sheet_->BeginUpdate();
   try {
@@ -819,8 +836,8 @@ void TZQSheetDesigner::AFRowDefHeightExecute() {
 void TZQSheetDesigner::AFColDefWidthExecute() {
   if (sheet_ == nullptr) return;
   int value = sheet_->ColDefWidth();
-  if (EditNumber(QStringLiteral("Default Column Width"), QStringLiteral("Enter new column width:"), 0,
-                 kMaxLineSizeInput, value))
+  if (EditNumber(QStringLiteral("Default Column Width"), QStringLiteral("Enter new column width:"),
+                 0, kMaxLineSizeInput, value))
     sheet_->SetColDefWidth(value);
 }
 
@@ -830,8 +847,9 @@ void TZQSheetDesigner::CountExecute(int axis) {
   const auto line_axis = static_cast<zq::TZQAxis>(axis);
   const bool titles = (cols ? grid_->Col() : grid_->Row()) < 0;
   const int current = titles ? sheet_->TitleCount(line_axis) : sheet_->Count(line_axis);
-  const QString caption = cols ? (titles ? QStringLiteral("Title Column Count") : QStringLiteral("Column Count"))
-                               : (titles ? QStringLiteral("Title Row Count") : QStringLiteral("Row Count"));
+  const QString caption =
+      cols ? (titles ? QStringLiteral("Title Column Count") : QStringLiteral("Column Count"))
+           : (titles ? QStringLiteral("Title Row Count") : QStringLiteral("Row Count"));
   const int value = GetNumber(caption,
                               cols ? QStringLiteral("Enter new number of columns:")
                                    : QStringLiteral("Enter new number of rows:"),

@@ -1,6 +1,8 @@
 // The sheet designer: its command surfaces, the action list, shortcuts,
 // switching between design and preview mode, the status bar, the number
 // dialog and the file commands with their questions.
+#include "zqdesigners/sheet_designer.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,11 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <typeinfo>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include "jxctrls/edits.h"
 #include "jxctrls/pickbox.h"
@@ -24,7 +26,6 @@
 #include "widget_testing.h"
 #include "zqactions/grid_action.h"
 #include "zqdesigners/sheet_commands.h"
-#include "zqdesigners/sheet_designer.h"
 #include "zqengine/cell.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
@@ -127,8 +128,9 @@ TEST_F(SheetDesignerTest, EachSurfaceHoldsItsItems) {
   EXPECT_EQ(zoom->Caption(), QString::fromUtf8("缩放(&Z)"));
   // The Edit menu as it drops down, and the selection popup.
   designer_->show();
-  for (const auto& [menu, name] : {std::pair{Item("Edit1")->SubMenu(), "sheet_designer_edit_menu"},
-                                   std::pair{designer_->SelectionMenu()->Menu(), "sheet_designer_popup"}}) {
+  for (const auto& [menu, name] :
+       {std::pair{Item("Edit1")->SubMenu(), "sheet_designer_edit_menu"},
+        std::pair{designer_->SelectionMenu()->Menu(), "sheet_designer_popup"}}) {
     menu->popup(designer_->mapToGlobal(QPoint(10, 30)));
     widgettest::SavePng(widgettest::Grab(menu), name);
     menu->hide();
@@ -156,9 +158,9 @@ TEST_F(SheetDesignerTest, TheActionListHoldsOneHundredActionsByCategory) {
   }
   EXPECT_EQ(plain, 17);
   const std::map<QString, int> expected = {
-      {"Alignment", 6}, {"Borders", 16}, {"Dir", 5},     {"Edit", 13},   {"File", 7},
-      {"Font", 7},      {"Format", 18},  {"Help", 1},    {"Insert", 6},  {"Merge", 3},
-      {"Preview", 5},   {"Styles", 2},   {"View", 10},   {"ZQGrid", 1}};
+      {"Alignment", 6}, {"Borders", 16}, {"Dir", 5},   {"Edit", 13},  {"File", 7},
+      {"Font", 7},      {"Format", 18},  {"Help", 1},  {"Insert", 6}, {"Merge", 3},
+      {"Preview", 5},   {"Styles", 2},   {"View", 10}, {"ZQGrid", 1}};
   EXPECT_EQ(categories, expected);
   // Paste is the same class twice.
   EXPECT_EQ(ActionClassName(Action("ZQPaste")), ActionClassName(Action("ZQPasteValues")));
@@ -193,7 +195,8 @@ TEST_F(SheetDesignerTest, EveryActionIsItsOwnClass) {
 TEST_F(SheetDesignerTest, EachShortcutIsRegisteredOnceByItsAction) {
   std::map<QString, int> keys;
   for (QAction* action : designer_->actions()) {
-    if (!action->shortcut().isEmpty()) ++keys[action->shortcut().toString(QKeySequence::PortableText)];
+    if (!action->shortcut().isEmpty())
+      ++keys[action->shortcut().toString(QKeySequence::PortableText)];
   }
   for (const auto& [key, count] : keys) EXPECT_EQ(count, 1) << key.toStdString();
   // Menu items show keys but register none.
@@ -208,7 +211,8 @@ TEST_F(SheetDesignerTest, EachShortcutIsRegisteredOnceByItsAction) {
            designer_->MainMenu(), designer_->SelectionMenu(), designer_->PopupLines()})
     collect(menu->Items());
   ASSERT_EQ(items.size(), 84u + 15u + 3u);
-  for (const TMenuItem* item : items) EXPECT_TRUE(item->shortcut().isEmpty()) << item->Name().toStdString();
+  for (const TMenuItem* item : items)
+    EXPECT_TRUE(item->shortcut().isEmpty()) << item->Name().toStdString();
   EXPECT_EQ(keys.count("Del"), 1u);
   EXPECT_EQ(Action("ZQDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
   EXPECT_EQ(Action("ZQClearContents")->shortcut(), QKeySequence("Ctrl+Del"));
@@ -269,7 +273,8 @@ TEST_F(SheetDesignerTest, PreviewModeSwapsThePanelsAndTheStatusBar) {
   EXPECT_EQ(designer_->Preview()->Sheet(), &sheet_);
   const int pages = designer_->Preview()->PageCount();
   ASSERT_GE(pages, 2);
-  EXPECT_EQ(designer_->StatusBar()->PanelText(0), QStringLiteral("Preview: Page 1 of %1").arg(pages));
+  EXPECT_EQ(designer_->StatusBar()->PanelText(0),
+            QStringLiteral("Preview: Page 1 of %1").arg(pages));
   EXPECT_TRUE(designer_->StatusBar()->PanelText(2).isEmpty());
   Action("APPrev")->Update();
   Action("APNext")->Update();
@@ -287,7 +292,8 @@ TEST_F(SheetDesignerTest, PreviewModeSwapsThePanelsAndTheStatusBar) {
 
   designer_->findChild<uikit::TToolButton*>("BPNext")->click();
   EXPECT_EQ(designer_->Preview()->PageNo(), 1);
-  EXPECT_EQ(designer_->StatusBar()->PanelText(0), QStringLiteral("Preview: Page 2 of %1").arg(pages));
+  EXPECT_EQ(designer_->StatusBar()->PanelText(0),
+            QStringLiteral("Preview: Page 2 of %1").arg(pages));
   designer_->Preview()->SetPageNo(pages - 1);
   Action("APNext")->Update();
   EXPECT_FALSE(Action("APNext")->Enabled());
@@ -622,7 +628,8 @@ TEST_F(SheetDesignerTest, AboutAndSheetCommandsWithoutASheet) {
   EXPECT_EQ(prompter_.messages[0].text, QString::fromUtf8("关于表单编辑器"));
   EXPECT_EQ(prompter_.messages[0].caption, QString::fromUtf8("关于"));
   designer_->SetSheet(nullptr);
-  for (const char* name : {"AFNew", "AFOpen", "AFSave", "AFPrintPreview", "AFRowHeight", "AFColCount"}) {
+  for (const char* name :
+       {"AFNew", "AFOpen", "AFSave", "AFPrintPreview", "AFRowHeight", "AFColCount"}) {
     Action(name)->Update();
     EXPECT_FALSE(Action(name)->Enabled()) << name;
   }

@@ -22,9 +22,7 @@ void TZQCustomCellDesign::ExecuteGrid(ZQActionGrid* grid) {
   }
 }
 
-TZQPersistent* TZQFormatCells::GetDesignObject(ZQActionGrid* grid) {
-  return grid->GridSelection();
-}
+TZQPersistent* TZQFormatCells::GetDesignObject(ZQActionGrid* grid) { return grid->GridSelection(); }
 
 TZQPersistent* TZQSheetBaseStyle::GetDesignObject(ZQActionGrid* grid) {
   TZQSheet* sheet = grid->GridSheet();

@@ -12,8 +12,10 @@ void TZQSheetStyler::ExecuteGrid(zq::ZQActionGrid* grid) {
   zq::TZQSheet* sheet = grid->GridSheet();
   zq::TZQStyler* styler = sheet != nullptr ? sheet->Styler() : nullptr;
   if (styler == nullptr) return;
-  if (dialog_ != nullptr) dialog_->Execute(styler);
-  else ShowStylerDesigner(styler);
+  if (dialog_ != nullptr)
+    dialog_->Execute(styler);
+  else
+    ShowStylerDesigner(styler);
 }
 
 }  // namespace zqdesign

@@ -142,7 +142,8 @@ TEST_F(GridEditingTest, EveryBoundEditorClassOpensForItsCellClass) {
       ASSERT_EQ(cell.Editor(), index);
       Current(0, row);
       Key(Qt::Key_F2);
-      ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit) << cell_class->name << " editor " << index;
+      ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit)
+          << cell_class->name << " editor " << index;
       std::unique_ptr<zqed::TZQCellEditor> expected =
           zqed::CreateCellEditor(manager.Editor(cell_class, index), nullptr);
       ASSERT_NE(expected, nullptr);
@@ -461,7 +462,9 @@ TEST_F(GridEditingTest, FormattingTheCellWhileTypingStoresWhatWasTyped) {
       {"bold through a range",
        [&](zq::TZQCell& cell) {
          const int32_t row = cell.Row()->Index();
-         zq::TZQSectionRange(sheet.Section(zq::sClient), {1, row, 2, row + 1}).Font().SetStyle(zqbase::fsBold);
+         zq::TZQSectionRange(sheet.Section(zq::sClient), {1, row, 2, row + 1})
+             .Font()
+             .SetStyle(zqbase::fsBold);
        },
        [](zq::TZQCell& c) { return c.Font().Style() == zqbase::fsBold; }},
       {"a size on the cell itself", [](zq::TZQCell& c) { c.Font().SetSize(15); },

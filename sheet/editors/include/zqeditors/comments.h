@@ -59,10 +59,10 @@ inline constexpr int kCommentHideTimeout = 144000;
 
 // What a pane answers when the application asks it for a tip.
 struct TZQHintRequest {
-  QString text;                  // emptied: no tip
+  QString text;  // emptied: no tip
   int hide_timeout = 0;
-  bool comment_window = false;   // show it in a TZQHintWindow for the pane
-  QPoint position;               // screen coordinates of the tip
+  bool comment_window = false;  // show it in a TZQHintWindow for the pane
+  QPoint position;              // screen coordinates of the tip
 };
 // Fills `request` (text already set to the cell's comment) for `cursor`
 // (pane coordinates).
@@ -70,8 +70,16 @@ void PrepareCommentHint(IZQCommentPane& pane, QPoint cursor, TZQHintRequest& req
 
 // Hit codes of the editor's frame, numbered as the window system does.
 enum TZQFrameHit : int {
-  htClient = 1, htCaption = 2, htLeft = 10, htRight = 11, htTop = 12,
-  htTopLeft = 13, htTopRight = 14, htBottom = 15, htBottomLeft = 16, htBottomRight = 17
+  htClient = 1,
+  htCaption = 2,
+  htLeft = 10,
+  htRight = 11,
+  htTop = 12,
+  htTopLeft = 13,
+  htTopRight = 14,
+  htBottom = 15,
+  htBottomLeft = 16,
+  htBottomRight = 17
 };
 
 class TZQHintWindow : public QWidget {

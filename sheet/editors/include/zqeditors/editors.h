@@ -76,11 +76,15 @@ QMargins IndentMargins(int indent, zq::TZQHorzAlign align);
 
 // Routes an editor control's own key events to the host's handlers.
 template <class Control>
-void HookControlKeys(Control& control, TZQCellEditor::HostKeyDown key_down, TZQCellEditor::HostKeyPress key_press) {
-  control.OnKeyDown = [key_down = std::move(key_down)](QWidget*, uikit::Word& key, uikit::TShiftState shift) {
+void HookControlKeys(Control& control, TZQCellEditor::HostKeyDown key_down,
+                     TZQCellEditor::HostKeyPress key_press) {
+  control.OnKeyDown = [key_down = std::move(key_down)](QWidget*, uikit::Word& key,
+                                                       uikit::TShiftState shift) {
     key_down(key, shift);
   };
-  control.OnKeyPress = [key_press = std::move(key_press)](QWidget*, char16_t& key) { key_press(key); };
+  control.OnKeyPress = [key_press = std::move(key_press)](QWidget*, char16_t& key) {
+    key_press(key);
+  };
 }
 
 // Multi-line text, growing with its lines.

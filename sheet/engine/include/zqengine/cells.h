@@ -127,7 +127,9 @@ class TZQCNumberOf : public TZQCNumber {
   }
   static void ReadNumber(zqbase::Stream& stream, int32_t& value) { value = stream.ReadI32(); }
   static void ReadNumber(zqbase::Stream& stream, double& value) { value = stream.ReadDouble(); }
-  static void ReadNumber(zqbase::Stream& stream, Currency& value) { value.scaled = stream.ReadI64(); }
+  static void ReadNumber(zqbase::Stream& stream, Currency& value) {
+    value.scaled = stream.ReadI64();
+  }
   static void WriteNumber(zqbase::Stream& stream, int32_t value) { stream.WriteI32(value); }
   static void WriteNumber(zqbase::Stream& stream, double value) { stream.WriteDouble(value); }
   static void WriteNumber(zqbase::Stream& stream, Currency value) { stream.WriteI64(value.scaled); }

@@ -36,17 +36,17 @@ class EZQFormula : public EZQGridError {
   int32_t position_;
 };
 
-#define ZQ_FORMULA_ERROR(Name)                                                        \
-  class Name : public EZQFormula {                                                    \
-   public:                                                                            \
-    using EZQFormula::EZQFormula;                                                     \
-    static Name Create(std::string message, int32_t position) {                       \
-      return Name(std::move(message), position);                                      \
-    }                                                                                 \
-    static Name CreateFmt(std::string_view message, int32_t position,                 \
-                          std::initializer_list<zqbase::FormatArg> args) {            \
-      return Name(zqbase::Format(message, args), position);                           \
-    }                                                                                 \
+#define ZQ_FORMULA_ERROR(Name)                                             \
+  class Name : public EZQFormula {                                         \
+   public:                                                                 \
+    using EZQFormula::EZQFormula;                                          \
+    static Name Create(std::string message, int32_t position) {            \
+      return Name(std::move(message), position);                           \
+    }                                                                      \
+    static Name CreateFmt(std::string_view message, int32_t position,      \
+                          std::initializer_list<zqbase::FormatArg> args) { \
+      return Name(zqbase::Format(message, args), position);                \
+    }                                                                      \
   }
 
 ZQ_FORMULA_ERROR(EZQSyntax);

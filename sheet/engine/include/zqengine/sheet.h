@@ -44,7 +44,8 @@ class IZQSheetUser {
   virtual ~IZQSheetUser() = default;
   virtual TZQSheet* GetSheet() { return nullptr; }
   // Cells of a sector rectangle changed their values or formatting.
-  virtual void InvalidateCells(TZQSector /*sector*/, const Rect& /*rect*/, TZQInvalidate /*mode*/) {}
+  virtual void InvalidateCells(TZQSector /*sector*/, const Rect& /*rect*/, TZQInvalidate /*mode*/) {
+  }
   virtual void InvalidateSector(TZQSector /*sector*/) {}
   virtual void InvalidateAll() {}
   virtual void PageBreaksChanged() {}
@@ -98,7 +99,8 @@ class TZQSheet : public zqbase::Component,
   void EndUpdate();
   bool Updating() const { return update_count_ > 0; }
   // Held back inside a batch (one InvalidateAll at its end).
-  void InvalidateCells(TZQSector sector, const Rect& rect, TZQInvalidate mode = TZQInvalidate::kAround);
+  void InvalidateCells(TZQSector sector, const Rect& rect,
+                       TZQInvalidate mode = TZQInvalidate::kAround);
   void InvalidateSector(TZQSector sector);
   void InvalidateAll();
   // To every user but `cause` (the view that resized the line itself).
@@ -327,7 +329,9 @@ class TZQSheet : public zqbase::Component,
   bool in_cell_changed = false;
 
   // ---- What sectors, cells and styles report ----
-  void Repaint(TZQSector sector, const Rect& rect) { InvalidateCells(sector, rect, TZQInvalidate::kAround); }
+  void Repaint(TZQSector sector, const Rect& rect) {
+    InvalidateCells(sector, rect, TZQInvalidate::kAround);
+  }
   void AttrChanged(TZQSector sector, const Rect* rect);
   // Users hear of cells under an in-cell editor only.
   void CellRemoved(TZQCell& cell);

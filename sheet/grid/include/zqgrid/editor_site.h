@@ -73,8 +73,8 @@ class ZQEditorHost {
   // when the editor took it as a cell reference (then the pane does
   // nothing more with it). Right and middle presses and double clicks are
   // never references.
-  virtual bool CellClick(zqbase::Point cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                         bool double_click) = 0;
+  virtual bool CellClick(zqbase::Point cell, Qt::MouseButton button,
+                         Qt::KeyboardModifiers modifiers, bool double_click) = 0;
 };
 
 using EditorHostFactory = std::function<std::unique_ptr<ZQEditorHost>(ZQEditorSite& site)>;

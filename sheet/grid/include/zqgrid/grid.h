@@ -17,12 +17,12 @@
 #include <memory>
 #include <utility>
 
-#include "zqgridport/action_grid.h"
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqengine/slist.h"
 #include "zqgrid/comment_site.h"
 #include "zqgrid/editor_site.h"
+#include "zqgridport/action_grid.h"
 
 namespace zq {
 
@@ -39,7 +39,14 @@ inline constexpr int32_t kMaxScale = 500;
 // A scroll command on one axis: a line or a page back or forward, the
 // thumb released or dragged to a position, the start or the end.
 enum class TZQScrollCode : uint8_t {
-  kLineBack, kLineForward, kPageBack, kPageForward, kThumbReleased, kThumbDragged, kStart, kEnd
+  kLineBack,
+  kLineForward,
+  kPageBack,
+  kPageForward,
+  kThumbReleased,
+  kThumbDragged,
+  kStart,
+  kEnd
 };
 // What a point of a pane is over: nothing (outside the content), a cell,
 // a column border or a row border.
@@ -52,8 +59,8 @@ using TZQGridEvent = std::function<void(QObject* sender, zqbase::Point coord)>;
 using TZQNotify = std::function<void(QObject* sender)>;
 // A mouse press, move (button NoButton) or release over a pane; the pane is
 // the sender and the position is in the grid's coordinates.
-using TZQMouseEvent =
-    std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)>;
+using TZQMouseEvent = std::function<void(QObject* sender, Qt::MouseButton button,
+                                         Qt::KeyboardModifiers shift, QPoint pos)>;
 // Something dragged over a pane: entering it, leaving it (no data, position
 // (0, 0)) or moving over it. The pane is the sender and the position is in
 // the grid's coordinates; the answer says whether a drop there is taken.
@@ -316,7 +323,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   // sheet, then closes the in-place editor (storing) and opens a comment
   // editor over the body's current cell, creating the cell when missing.
   void EditHint(bool edit);
-  bool CommentEditorOpen() const { return comments_ != nullptr && comments_->EditorCell() != nullptr; }
+  bool CommentEditorOpen() const {
+    return comments_ != nullptr && comments_->EditorCell() != nullptr;
+  }
   ZQCommentHost* CommentHost() const { return comments_.get(); }
 
   // The scaled list of an axis part (what the panes measure with).
@@ -379,8 +388,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
 
   // ---- Events ----
   TZQGridEvent OnColDblClick, OnRowDblClick, OnCellClick, OnCellDblClick;
-  TZQNotify OnSelChanged, OnCurChanged, OnSheetChanged, OnEditModeChanged, OnScaleChanged,
-      OnChange;
+  TZQNotify OnSelChanged, OnCurChanged, OnSheetChanged, OnEditModeChanged, OnScaleChanged, OnChange;
   TZQMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
   // A left click or double click on a pane (the pane is the sender); the
   // double click comes before its press reaches OnMouseDown.
@@ -467,10 +475,10 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   QPoint scroll_point_;
   QTimer scroll_timer_;
 
-  void SelectionTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift, bool double_click,
-                        QPoint point);
-  void ResizeTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift, bool double_click,
-                     QPoint point);
+  void SelectionTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift,
+                        bool double_click, QPoint point);
+  void ResizeTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift,
+                     bool double_click, QPoint point);
   // The size the dragged line takes for a mouse at `point` of `pane`.
   int32_t SizeAt(TZQView* pane, QPoint point);
   // Shows the dragged line at `to` instead of `from` in `pane`.

@@ -23,9 +23,23 @@ enum TZQDirection : uint8_t { dNone, dRight, dDown, dLeft, dUp, dAuto };
 
 // The grid's Options, a set of TZQOption bits.
 enum TZQOption : uint8_t {
-  oTitleCols, oTitleRows, oVertLines, oHorzLines, oColSizing, oRowSizing, oDrawFocus,
-  oTitle3D, oEdit3D, oPermEdit, oPageBreak, oReadOnly, oRowSelect, oRangeSelect,
-  oTabKeys, oWrapKeys, oFixScale
+  oTitleCols,
+  oTitleRows,
+  oVertLines,
+  oHorzLines,
+  oColSizing,
+  oRowSizing,
+  oDrawFocus,
+  oTitle3D,
+  oEdit3D,
+  oPermEdit,
+  oPageBreak,
+  oReadOnly,
+  oRowSelect,
+  oRangeSelect,
+  oTabKeys,
+  oWrapKeys,
+  oFixScale
 };
 using TZQOptions = uint32_t;
 constexpr TZQOptions OptionBit(TZQOption o) { return TZQOptions{1} << o; }

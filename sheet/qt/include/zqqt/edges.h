@@ -61,7 +61,15 @@ void DrawFrameControl(QPainter& painter, const QRect& rect, FrameControlKind kin
 
 // A glyph alone, centred in `rect` in `color`: the shapes of the symbol font
 // the desktop draws its small buttons with.
-enum class Glyph { kArrowUp, kArrowDown, kArrowLeft, kArrowRight, kComboArrow, kMinimize, kEllipsis };
+enum class Glyph {
+  kArrowUp,
+  kArrowDown,
+  kArrowLeft,
+  kArrowRight,
+  kComboArrow,
+  kMinimize,
+  kEllipsis
+};
 void DrawGlyph(QPainter& painter, const QRect& rect, Glyph glyph, const QColor& color);
 
 // The dotted focus rectangle, inverting what is below.

@@ -43,20 +43,25 @@ namespace uikit {
 
 inline TMouseButton ButtonOf(Qt::MouseButton button) {
   switch (button) {
-    case Qt::RightButton: return TMouseButton::mbRight;
-    case Qt::MiddleButton: return TMouseButton::mbMiddle;
-    default: return TMouseButton::mbLeft;
+    case Qt::RightButton:
+      return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+      return TMouseButton::mbMiddle;
+    default:
+      return TMouseButton::mbLeft;
   }
 }
 
 inline TShiftState ShiftOf(const QMouseEvent& e) {
-  return static_cast<TShiftState>(ShiftFromModifiers(e.modifiers()) | ShiftFromButtons(e.buttons()));
+  return static_cast<TShiftState>(ShiftFromModifiers(e.modifiers()) |
+                                  ShiftFromButtons(e.buttons()));
 }
 
 // The palette role a control of this Qt class paints its Color with.
 template <class QtBase>
 constexpr QPalette::ColorRole ColorRoleOf() {
-  if constexpr (std::is_base_of_v<QLineEdit, QtBase> || std::is_base_of_v<QAbstractScrollArea, QtBase> ||
+  if constexpr (std::is_base_of_v<QLineEdit, QtBase> ||
+                std::is_base_of_v<QAbstractScrollArea, QtBase> ||
                 std::is_base_of_v<QComboBox, QtBase>) {
     return QPalette::Base;
   } else {
@@ -73,9 +78,10 @@ class TControlOf : public QtBase, public ControlProps {
   using KeyPressEvent = std::function<void(QWidget* sender, char16_t& key)>;
   using NotifyEvent = std::function<void(QWidget* sender)>;
   // The mouse position of wheel events is in screen coordinates.
-  using MouseWheelEvent =
-      std::function<void(QWidget* sender, TShiftState, int delta, QPoint screen_pos, bool& handled)>;
-  using MouseWheelUpDownEvent = std::function<void(QWidget* sender, TShiftState, QPoint screen_pos, bool& handled)>;
+  using MouseWheelEvent = std::function<void(QWidget* sender, TShiftState, int delta,
+                                             QPoint screen_pos, bool& handled)>;
+  using MouseWheelUpDownEvent =
+      std::function<void(QWidget* sender, TShiftState, QPoint screen_pos, bool& handled)>;
 
   template <class... Args>
   explicit TControlOf(Args&&... args)
@@ -167,7 +173,8 @@ class TControlOf : public QtBase, public ControlProps {
       click_armed_ = false;
       const QPoint p = e->position().toPoint();
       if (e->button() == Qt::LeftButton) DblClick();
-      MouseDown(ButtonOf(e->button()), static_cast<TShiftState>(ShiftOf(*e) | ssDouble), p.x(), p.y());
+      MouseDown(ButtonOf(e->button()), static_cast<TShiftState>(ShiftOf(*e) | ssDouble), p.x(),
+                p.y());
     });
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -192,7 +199,8 @@ class TControlOf : public QtBase, public ControlProps {
   void wheelEvent(QWheelEvent* e) override {
     Guarded([&] {
       const int delta = e->angleDelta().y();
-      const auto shift = static_cast<TShiftState>(ShiftFromModifiers(e->modifiers()) | ShiftFromButtons(e->buttons()));
+      const auto shift = static_cast<TShiftState>(ShiftFromModifiers(e->modifiers()) |
+                                                  ShiftFromButtons(e->buttons()));
       if (delta != 0 && DoMouseWheel(shift, delta, e->globalPosition().toPoint())) {
         e->accept();
         return;

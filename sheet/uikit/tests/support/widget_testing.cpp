@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 
 #include "zqbase/format.h"
 
@@ -84,7 +84,9 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
-QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget* widget) {
+  return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 std::string OutputDir() {
   const QString dir = QString::fromUtf8(UIKIT_TEST_OUTPUT_DIR);
@@ -101,8 +103,8 @@ std::string SavePng(const QImage& image, const std::string& name) {
 void Wheel(QWidget* widget, QPoint pos, int delta, Qt::KeyboardModifiers modifiers) {
   const QPointF local(pos);
   const QPointF global(widget->mapToGlobal(pos));
-  QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                    false);
+  QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(widget, &event);
 }
 
@@ -126,8 +128,9 @@ testing::AssertionResult MatchesGolden(const QImage& image, const std::string& g
   }
   if (golden.size() != actual.size()) {
     SavePng(actual, name + "-actual");
-    return testing::AssertionFailure() << name << ": size " << actual.width() << "x" << actual.height()
-                                       << ", golden " << golden.width() << "x" << golden.height();
+    return testing::AssertionFailure()
+           << name << ": size " << actual.width() << "x" << actual.height() << ", golden "
+           << golden.width() << "x" << golden.height();
   }
   QImage diff = golden;
   int differing = 0;
@@ -145,8 +148,9 @@ testing::AssertionResult MatchesGolden(const QImage& image, const std::string& g
   if (differing <= allowed) return testing::AssertionSuccess();
   SavePng(actual, name + "-actual");
   SavePng(diff, name + "-diff");
-  return testing::AssertionFailure() << name << ": " << differing << " pixels differ (allowed " << allowed
-                                     << "); see " << OutputDir() << "/" << name << "-diff.png";
+  return testing::AssertionFailure()
+         << name << ": " << differing << " pixels differ (allowed " << allowed << "); see "
+         << OutputDir() << "/" << name << "-diff.png";
 }
 
 }  // namespace widgettest

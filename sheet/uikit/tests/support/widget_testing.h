@@ -51,7 +51,8 @@ testing::AssertionResult MatchesGolden(const QImage& image, const std::string& g
                                        const std::string& name, int tolerance = 0, int allowed = 0);
 
 // A wheel turn of `delta` (120 a notch) at `pos`, with `modifiers`.
-void Wheel(QWidget* widget, QPoint pos, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void Wheel(QWidget* widget, QPoint pos, int delta,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Exceptions the guard reported since the last call.
 std::vector<std::string> TakeReportedExceptions();

@@ -12,8 +12,8 @@
 namespace qn {
 
 struct RequestEnvelope {
-  std::string command_id{};   // GBK
-  int request_type = 0;     // function number, 0 when the command is not bound
+  std::string command_id{};  // GBK
+  int request_type = 0;      // function number, 0 when the command is not bound
   int timeout_ms = 0;
   // In the order of the command's definition, when it has one.
   std::vector<std::pair<std::string, std::string>> inputs{};  // name -> value text, GBK
@@ -23,10 +23,10 @@ struct RequestEnvelope {
 };
 
 struct Reply {
-  bool delivered = true;       // false: no reply (transport failure, time-out)
-  std::string failure{};         // why it was not delivered, GBK
+  bool delivered = true;  // false: no reply (transport failure, time-out)
+  std::string failure{};  // why it was not delivered, GBK
   int return_code = 0;
-  std::string message{};         // GBK
+  std::string message{};                         // GBK
   std::map<std::string, std::string> outputs{};  // name -> value text, GBK
   bool has_dataset = false;
   std::vector<std::string> dataset_fields{};

@@ -37,11 +37,11 @@ inline constexpr const char* kPacketMessage = "vsmess";
 struct TJQWVBinding {
   std::string id{};
   TJQBindingKind kind = TJQBindingKind::Query;
-  int request_type = 0;   // back-end function number
-  int timeout_ms = 0;     // 0 = the back end's default
+  int request_type = 0;                                  // back-end function number
+  int timeout_ms = 0;                                    // 0 = the back end's default
   std::map<std::string, std::string> input_bindings{};   // parameter -> packet field
   std::map<std::string, std::string> output_bindings{};  // parameter -> packet field
-  std::string dataset_name{};  // a processor's JQDataset
+  std::string dataset_name{};                            // a processor's JQDataset
 };
 
 // Lookup of every command the loaded packages (and the host) define.
@@ -61,8 +61,16 @@ class TCommandRegistry {
   void WithdrawPackage(const void* package);
 
  private:
-  struct DefEntry { const void* owner; const void* package; TWVCommandTypeInfo info; };
-  struct BindEntry { const void* owner; const void* package; TJQWVBinding binding; };
+  struct DefEntry {
+    const void* owner;
+    const void* package;
+    TWVCommandTypeInfo info;
+  };
+  struct BindEntry {
+    const void* owner;
+    const void* package;
+    TJQWVBinding binding;
+  };
   std::map<std::string, DefEntry> definitions_{};
   std::map<std::string, BindEntry> bindings_{};
 };

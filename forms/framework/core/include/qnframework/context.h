@@ -77,7 +77,7 @@ class TFrameworkContext {
 
   std::string application_title = "业务系统";
   std::string program_log_file;  // ProgramLogFileName: where ProgramLog writes
-  void* application = nullptr;  // the host's application object, for tools
+  void* application = nullptr;   // the host's application object, for tools
 
  private:
   template <typename T>

@@ -48,7 +48,9 @@ class TJQDataset {
 
   // Cursor.
   void First() { cursor_ = 0; }
-  void Next() { if (cursor_ < RecordCount()) ++cursor_; }
+  void Next() {
+    if (cursor_ < RecordCount()) ++cursor_;
+  }
   bool Eof() const { return cursor_ >= RecordCount(); }
   int RecNo() const { return cursor_; }
   void MoveTo(int row);

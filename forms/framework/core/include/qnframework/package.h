@@ -52,7 +52,9 @@ class TPackageObjects {
   ~TPackageObjects() { Clear(); }
 
  private:
-  struct Base { virtual ~Base() = default; };
+  struct Base {
+    virtual ~Base() = default;
+  };
   template <typename T>
   struct Holder : Base {
     template <typename... Args>

@@ -41,10 +41,10 @@ class IMessageBoxes {
 
 struct FileDialogOptions {
   std::string title{};
-  std::string filter{};            // "*.txt|*.txt"
+  std::string filter{};  // "*.txt|*.txt"
   std::string default_extension{};
-  bool must_exist = true;        // open dialogs
-  bool confirm_overwrite = true; // save dialogs
+  bool must_exist = true;         // open dialogs
+  bool confirm_overwrite = true;  // save dialogs
 };
 
 // Return the chosen path, or an empty text when the user cancelled.

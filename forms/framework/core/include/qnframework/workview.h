@@ -35,14 +35,14 @@ struct TWVFieldDef {
   std::string domain{};
   bool required = false;
   std::string default_value{};  // as text; ignored for objects
-  int max_length = 0;          // characters, 0 = any
-  int decimals = -1;           // digits after the point an edit accepts, -1 = any
+  int max_length = 0;           // characters, 0 = any
+  int decimals = -1;            // digits after the point an edit accepts, -1 = any
   bool allow_sign = true;
-  bool password = false;       // shown masked by edits and debug views
-  std::string dictionary{};      // entry a combo shows ("-21", "*-25"), empty = none
-  std::string caption{};         // label text, the name when empty
-  std::string watch_field{};     // for 日期大小校验: the field it must not precede
-  double max_value = 0;        // upper bound when > 0
+  bool password = false;      // shown masked by edits and debug views
+  std::string dictionary{};   // entry a combo shows ("-21", "*-25"), empty = none
+  std::string caption{};      // label text, the name when empty
+  std::string watch_field{};  // for 日期大小校验: the field it must not precede
+  double max_value = 0;       // upper bound when > 0
 };
 
 class TWVField {

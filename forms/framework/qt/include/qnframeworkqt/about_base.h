@@ -54,10 +54,10 @@ class TdlgQNBaseAbout : public QDialog {
  public:
   explicit TdlgQNBaseAbout(QWidget* parent = nullptr);
 
-  QLabel* imgTitle;      // the Title picture of the active set of group 3
-  QLabel* Label1;        // title
-  QLabel* Label2;        // version
-  QLabel* Label3;        // rights line
+  QLabel* imgTitle;        // the Title picture of the active set of group 3
+  QLabel* Label1;          // title
+  QLabel* Label2;          // version
+  QLabel* Label3;          // rights line
   QListWidget* lvModules;  // the modules loaded, one line each
   QPushButton* btnOK;
 

@@ -68,7 +68,9 @@ class TQNFrame : public QWidget {
     TWVRequest* request;
     TWorkView* view;
   };
-  void DeclareRequest(TWVRequest& request, TWorkView& view) { requests_.push_back({&request, &view}); }
+  void DeclareRequest(TWVRequest& request, TWorkView& view) {
+    requests_.push_back({&request, &view});
+  }
   const std::vector<TRequestUse>& Requests() const { return requests_; }
 
  private:

@@ -14,7 +14,7 @@
 namespace qn {
 
 struct TGridColumn {
-  std::string field;       // packet field of the rows
+  std::string field;  // packet field of the rows
   std::string title;
   std::string dictionary{};  // "-21": shown through the dictionary
   std::string format{};      // "currency" (2 decimals), "费率" (6 decimals), empty: as stored

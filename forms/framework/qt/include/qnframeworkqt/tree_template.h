@@ -22,7 +22,7 @@ struct TTreeNodeInfoData {
   std::string id;
   std::string parent_id;  // as stored in the row, even when no such node exists
   std::string caption;
-  int level = 0;           // RootLevel + depth
+  int level = 0;  // RootLevel + depth
   const std::string& GetID() const { return id; }
 };
 
@@ -32,7 +32,7 @@ struct TTreeSettings {
   std::string parent_field;
   // Work-view fields holding the current record's ID, caption and parent.
   std::string view_id_field, view_caption_field, view_parent_field;
-  int root_level = 0;         // level number of the roots
+  int root_level = 0;  // level number of the roots
 };
 
 class TfaSMSetTreeParamsTemp : public TfaqhSetParamsTemp {

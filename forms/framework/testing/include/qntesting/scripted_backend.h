@@ -32,14 +32,15 @@ struct ScriptedReply {
   std::vector<std::vector<std::string>> rows{};
 
   static ScriptedReply Ok(std::map<std::string, std::string> outputs = {});
-  static ScriptedReply Rows(std::vector<std::string> fields, std::vector<std::vector<std::string>> rows);
+  static ScriptedReply Rows(std::vector<std::string> fields,
+                            std::vector<std::vector<std::string>> rows);
   static ScriptedReply Refused(int code, std::string message);
   static ScriptedReply Lost(std::string why = "time-out");
 };
 
 struct ScriptRule {
-  std::string command{};  // empty: any command
-  int function = 0;     // 0: any function number
+  std::string command{};                      // empty: any command
+  int function = 0;                           // 0: any function number
   std::map<std::string, std::string> when{};  // inputs that must match
   std::vector<ScriptedReply> replies{};
   size_t next = 0;
@@ -56,14 +57,14 @@ struct ScriptRule {
 struct TableRule {
   std::string query{};
   std::vector<std::string> other_queries{};
-  std::string edit{};         // one ID for all edits, with kind_param
+  std::string edit{};  // one ID for all edits, with kind_param
   std::string kind_param = "操作类别";
-  std::string add{}, change{}, remove{};  // or one ID each
+  std::string add{}, change{}, remove{};         // or one ID each
   std::map<std::string, std::string> columns{};  // input name -> column
   std::vector<std::string> key{};                // columns identifying a row
   std::vector<std::string> fields{};             // columns of the rows
   std::vector<std::vector<std::string>> rows{};
-  std::vector<std::string> filters{};            // query inputs that select rows
+  std::vector<std::string> filters{};  // query inputs that select rows
 };
 
 struct TranscriptEntry {
@@ -99,7 +100,10 @@ class ScriptedBackend : public qn::IBackend {
   const std::vector<TranscriptEntry>& Transcript() const { return transcript_; }
   std::vector<TranscriptEntry> Sent(const std::string& command) const;
   int Unanswered() const { return unanswered_; }
-  void ClearTranscript() { transcript_.clear(); unanswered_ = 0; }
+  void ClearTranscript() {
+    transcript_.clear();
+    unanswered_ = 0;
+  }
   // One JSON object per line: command, function, timeout, inputs, answered,
   // time. Passwords are masked, as the debug views mask them.
   bool WriteTranscript(const std::string& path) const;

@@ -47,7 +47,14 @@ const std::vector<MenuSpec>& SelectionMenuTable();
 const std::vector<MenuSpec>& PopupLinesTable();
 
 enum class BarItemKind {
-  Button, CheckButton, DropDown, Separator, ColorButton, FontBox, FontSizeBox, ZoomBox,
+  Button,
+  CheckButton,
+  DropDown,
+  Separator,
+  ColorButton,
+  FontBox,
+  FontSizeBox,
+  ZoomBox,
 };
 // One control of a bar, in row order. `text` is the hint of a glyph button
 // (nullptr: the action's) and the caption of a preview-bar button.
