@@ -135,7 +135,7 @@ while read -r program; do
   (cd "$work" && "$program" "$work" >/dev/null) || fail "$(basename "$program") failed from a moved tree"
   ran=$((ran + 1))
 done <"$moved_consumer/programs.txt"
-echo "$ran example programs built through the CMake package ran from a moved tree"
+echo "$ran example programs built with CMake (its package, and pkg-config) ran from a moved tree"
 
 # Every library a program links has a consumer among the examples; the
 # packages qnhost loads (they export QNPackageInitialize) are not linked.
