@@ -3,6 +3,7 @@
 // the comment in place.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 
 #include "zqengine/cells.h"
@@ -17,7 +18,9 @@ class SampleSheet : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterCellClasses(GetManager());
-    sheet_.LoadFromFile(SAMPLE_SHEET);
+    // SAMPLE_SHEET is relative to the folder of the test program.
+    const auto program = std::filesystem::read_symlink("/proc/self/exe");
+    sheet_.LoadFromFile((program.parent_path() / SAMPLE_SHEET).string());
   }
   TZQCFormula* Formula(int32_t col, int32_t row) {
     return dynamic_cast<TZQCFormula*>(sheet_.FindCell(col, row));
