@@ -21,9 +21,9 @@
 #   otherwise).
 #   SUBSET: the export test only checks that what is exported is in the list
 #   (for a deliverable whose exports are still being written).
-#   DESTINATION: the library folder (default: lib/).
-#   PROGRAM: <target> is an executable, installed into bin/ with a RUNPATH to
-#   the kit's libraries.
+#   DESTINATION: the library folder (default: lib/), or the program's.
+#   PROGRAM: <target> is an executable, installed into bin/ (or DESTINATION)
+#   with a RUNPATH to the kit's libraries.
 #
 # kit_add_gtest(<target> SOURCES <src>... LIBS <lib>... LABELS <label>...
 #               [TIMEOUT <s>] [TEST_PREFIX <prefix>] [NO_MAIN])
@@ -84,13 +84,17 @@ function(kit_deliverable target)
   endif()
 
   if(ARG_PROGRAM)
-    kit_origin_path(${CMAKE_INSTALL_BINDIR} runpath)
+    set(program_dest ${CMAKE_INSTALL_BINDIR})
+    if(ARG_DESTINATION)
+      set(program_dest ${ARG_DESTINATION})
+    endif()
+    kit_origin_path(${program_dest} runpath)
     get_target_property(rpath ${target} INSTALL_RPATH)
     if(NOT rpath)
       set_target_properties(${target} PROPERTIES INSTALL_RPATH "${runpath}")
     endif()
     target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags")
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${target} RUNTIME DESTINATION ${program_dest})
     return()
   endif()
 
@@ -386,4 +390,16 @@ function(kit_add_install_test)
                    ${PROJECT_BINARY_DIR}/installed-tree ${PROJECT_SOURCE_DIR}/examples
                    ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} "${flags}")
   set_tests_properties(kit.installed_tree PROPERTIES LABELS "install;examples" TIMEOUT 300)
+endfunction()
+
+# A program answers --help with its usage (USAGE, the start of its usage
+# line) on standard output and exit status 0.
+function(kit_add_help_test target usage label)
+  if(NOT KIT_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${target}.help
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DEXPECT=${usage}"
+                   -P ${PROJECT_SOURCE_DIR}/testing/check_help.cmake)
+  set_tests_properties(${target}.help PROPERTIES LABELS ${label} TIMEOUT 60)
 endfunction()

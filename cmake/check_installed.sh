@@ -83,6 +83,25 @@ mapfile -d '' copies < <(find "$moved" -name '*.so' -print0)
 "$consumer/load_libraries" "${copies[@]}" || fail "a library of the moved tree does not load"
 echo "${#copies[@]} libraries load from a moved tree"
 
+# ---- The reader selector, started from the (moved) installed tree ----------
+# bin/dllprobe runs offscreen from a working directory without libraries and
+# must list the kit's three reader libraries; a small library preloaded into
+# it prints the entries of its list and cancels its dialog.
+if [ -e "$moved/bin/dllprobe" ]; then
+  lister=$(cd "$build" && pwd)/reader/dllprobe/libdllprobe_list_entries.so
+  [ -f "$lister" ] || fail "no $lister to read dllprobe's list with"
+  listed=$(cd "$scratch" &&
+    QT_QPA_PLATFORM=offscreen LD_PRELOAD=$lister \
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0 \
+    timeout 120 "$moved/bin/dllprobe" 2>"$scratch/dllprobe.log") ||
+    { cat "$scratch/dllprobe.log"; fail "dllprobe did not run from the installed tree"; }
+  for reader in QN_D8.so QN_MH.so pollex411dxq.so; do
+    grep -qx "$reader" <<<"$listed" || fail "dllprobe does not list $reader (it lists: $listed)"
+  done
+  echo "dllprobe lists the reader libraries:" $listed
+fi
+# ---- end of the reader selector ----------------------------------------------
+
 # Programs built exactly by the README's pkg-config recipe, one per example
 # (C with cc, C++ with c++), and through the CMake package, against the tree
 # where it was installed and against a moved copy of it: each runs without

@@ -13,11 +13,12 @@
 namespace vexa {
 namespace {
 
-// Bytes waiting unread on a record's socket.
+// Bytes waiting unread on a record's socket, or read ahead from it.
 int BytesWaiting(const ConnectionRecord& record) {
   Socket socket;
   socket.Attach(record.fd());
-  return socket.BytesAvailable();
+  const int ahead = record.socket != nullptr ? record.socket->read_ahead_size() : 0;
+  return socket.BytesAvailable() + ahead;
 }
 
 std::vector<int32_t> SupervisedIds() {

@@ -239,6 +239,14 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
         }
       }
     }
+    // Bytes an earlier receive read ahead wait for the next read, though the
+    // socket no longer shows them.
+    for (const Candidate& c : candidates) {
+      if (c.socket != nullptr && c.socket->read_ahead_size() > 0) {
+        if (framing_out != nullptr) *framing_out = c.framing;
+        return c.id;
+      }
+    }
     if (candidates.empty()) {
       Fail(code, text, Message::kInvalidId, handle);
       return -1;

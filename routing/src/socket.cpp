@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/socket_error.h"
+#include "read_ahead.h"
 #include "settings.h"
 
 namespace vexa {
@@ -27,6 +28,7 @@ namespace {
 std::atomic<int64_t> connect_calls{0};
 std::atomic<int64_t> send_calls{0};
 std::atomic<int64_t> largest_send{0};
+std::atomic<int64_t> receive_calls{0};
 
 void SetInt(int fd, int level, int option, int value) {
   ::setsockopt(fd, level, option, &value, sizeof value);
@@ -75,13 +77,15 @@ boost::mutex& SocketUnitMutex() {
 }
 
 SocketCounters GetSocketCounters() {
-  return SocketCounters{connect_calls.load(), send_calls.load(), largest_send.load()};
+  return SocketCounters{connect_calls.load(), send_calls.load(), largest_send.load(),
+                        receive_calls.load()};
 }
 
 void ResetSocketCounters() {
   connect_calls = 0;
   send_calls = 0;
   largest_send = 0;
+  receive_calls = 0;
 }
 
 Socket::Socket(int family) : family_(family) {}
@@ -299,6 +303,7 @@ int Socket::Receive(void* buffer, int count, int64_t timeout_ms) {
       }
     }
     ssize_t n = ::recv(handle_, bytes + got, static_cast<size_t>(count - got), 0);
+    ++receive_calls;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A peer close reads as error 0, as the library's callers know it.
@@ -306,6 +311,49 @@ int Socket::Receive(void* buffer, int count, int64_t timeout_ms) {
       return -3;
     }
     got += static_cast<int>(n);
+  }
+  return count;
+}
+
+int Socket::ReceiveThrough(ReadAhead* ahead, void* buffer, int count, int64_t timeout_ms) {
+  if (ahead == nullptr) return Receive(buffer, count, timeout_ms);
+  if (handle_ < 0) return -1;
+  if (count > kMaxReceive) {
+    last_error_ = kErrorReceiveTooLarge;
+    return -1;
+  }
+  if (count <= 0) return 1;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  int got = ahead->Take(bytes, count);
+  while (got < count) {
+    // Every system read follows a wait, as in Receive: the first bounded by
+    // the caller's time-out, the rest (a peer that stalls mid-count must not
+    // hold this thread for ever) by the body wait.
+    if (got == 0) {
+      const int ready = WaitReadable(timeout_ms);
+      if (ready < 0) return -2;
+      if (ready == 0) return 0;
+    } else {
+      const int rest = WaitReadable(Timings().body_wait_ms);
+      if (rest <= 0) {
+        if (rest == 0) last_error_ = platform::wsa::kTimedOut;
+        return -3;
+      }
+    }
+    int room = 0;
+    uint8_t* into = ahead->Room(&room);
+    ssize_t n;
+    do {
+      n = ::recv(handle_, into, static_cast<size_t>(room), MSG_DONTWAIT);
+      ++receive_calls;
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) {
+      last_error_ = n == 0 ? 0 : platform::WinSockErrorFromErrno(errno);
+      return -3;
+    }
+    ahead->Added(static_cast<int>(n));
+    got += ahead->Take(bytes + got, count - got);
   }
   return count;
 }
@@ -319,6 +367,7 @@ int Socket::ReceiveOnce(void* buffer, int count) {
   ssize_t n;
   do {
     n = ::recv(handle_, buffer, static_cast<size_t>(count), 0);
+    ++receive_calls;
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     StoreError(errno);

@@ -14,6 +14,8 @@
 
 namespace vexa {
 
+class ReadAhead;
+
 inline constexpr int kSocketBufferSize = 16384;
 inline constexpr int kMaxSendPiece = 8192;
 inline constexpr int kMaxReceive = 8192;
@@ -30,6 +32,7 @@ struct SocketCounters {
   int64_t connect_calls = 0;
   int64_t send_calls = 0;
   int64_t largest_send = 0;
+  int64_t receive_calls = 0;
 };
 SocketCounters GetSocketCounters();
 void ResetSocketCounters();
@@ -69,6 +72,11 @@ class Socket {
   // receive failed, the peer closed, or the rest did not come in time (last
   // error 10060). Count 0 returns 1 at once.
   int Receive(void* buffer, int count, int64_t timeout_ms);
+  // Receive with the same results and last errors, served first from the
+  // bytes `ahead` holds. Each system read takes what the socket has (up to
+  // 8192 bytes) and leaves what the count does not need in `ahead`, so bytes
+  // read ahead cost no wait and no read.
+  int ReceiveThrough(ReadAhead* ahead, void* buffer, int count, int64_t timeout_ms);
   // > 0 readable, 0 time-out, < 0 error.
   int WaitReadable(int64_t timeout_ms);
   int WaitWritable(int64_t timeout_ms);

@@ -3,10 +3,14 @@
 // down at once (waking any thread blocked on it), but the descriptor itself is
 // closed only when the last copy lets go. So a thread still working on an old
 // copy can never read from a descriptor number that a new connection reuses.
+// The bytes read ahead of the frame in hand belong to the socket too, so
+// every copy's next receive starts where the last one ended.
 #pragma once
 
 #include <atomic>
 #include <memory>
+
+#include "read_ahead.h"
 
 namespace vexa {
 
@@ -21,10 +25,14 @@ class SocketHandle {
   // Ends both directions of the connection; the descriptor stays open.
   void Shutdown();
   bool is_shut_down() const { return shut_down_.load(); }
+  // Bytes read from the socket that no receive has taken yet.
+  ReadAhead& read_ahead() { return read_ahead_; }
+  int read_ahead_size() const { return read_ahead_.size(); }
 
  private:
   const int fd_;
   std::atomic<bool> shut_down_{false};
+  ReadAhead read_ahead_;
 };
 
 using SharedSocket = std::shared_ptr<SocketHandle>;

@@ -120,6 +120,10 @@ class SliceClock {
 
 enum class Step { kGotFrame, kEmptySlice, kFailed };
 
+ReadAhead* ReadAheadOf(const ConnectionRecord& record) {
+  return record.socket != nullptr ? &record.socket->read_ahead() : nullptr;
+}
+
 }  // namespace
 
 int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
@@ -156,7 +160,8 @@ int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
       auto lock = LockOf(record.receive_mutex);
       Socket socket;
       socket.Attach(record.fd());
-      int got = socket.Receive(&frame->header, kHeaderSize, clock.slice());
+      ReadAhead* ahead = ReadAheadOf(record);
+      int got = socket.ReceiveThrough(ahead, &frame->header, kHeaderSize, clock.slice());
       if (got == 0) {
         if (!clock.AfterEmptySlice()) return Fail(code, text, Message::kWaitDataTimeout);
         if (!StillLive(record)) return Fail(code, text, Message::kServerDisconnected);
@@ -170,7 +175,7 @@ int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
           return Fail(code, text, Message::kServerDisconnected);
         }
         if (length > 0) {
-          int body = socket.Receive(frame->body, length, Timings().body_wait_ms);
+          int body = socket.ReceiveThrough(ahead, frame->body, length, Timings().body_wait_ms);
           if (body <= 0) {
             return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, body));
           }
@@ -238,7 +243,8 @@ int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* co
       auto lock = LockOf(record.receive_mutex);
       Socket socket;
       socket.Attach(record.fd());
-      int got = socket.Receive(&frame->header.length, 2, clock.slice());
+      ReadAhead* ahead = ReadAheadOf(record);
+      int got = socket.ReceiveThrough(ahead, &frame->header.length, 2, clock.slice());
       if (got == 0) {
         if (!clock.AfterEmptySlice()) return Fail(code, text, Message::kWaitDataTimeout);
         if (!StillLive(record)) return Fail(code, text, Message::kServerDisconnected);
@@ -246,7 +252,7 @@ int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* co
       } else if (got < 0) {
         return Fail(code, text, Message::kCommunicationError, socket.last_error());
       } else {
-        int type = socket.Receive(&frame->header.type, 2, Timings().body_wait_ms);
+        int type = socket.ReceiveThrough(ahead, &frame->header.type, 2, Timings().body_wait_ms);
         if (type <= 0) {
           return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, type));
         }
@@ -254,7 +260,7 @@ int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* co
         int length = frame->header.length;
         if (length > kMaxShortBody) return Fail(code, text, Message::kServerDisconnected);
         if (length > 0) {
-          int body = socket.Receive(frame->body, length, Timings().body_wait_ms);
+          int body = socket.ReceiveThrough(ahead, frame->body, length, Timings().body_wait_ms);
           if (body <= 0) {
             return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, body));
           }

@@ -18,6 +18,7 @@
 #include "errors.h"
 #include "platform/clock.h"
 #include "settings.h"
+#include "socket.h"
 #include "testing/gbk.h"
 #include "testing/raw_frame_peer.h"
 
@@ -262,6 +263,58 @@ TEST_F(TransportTest, ShortFrameAbove8188EndsTheReceive) {
   ShortFrameBuffer frame{};
   EXPECT_EQ(ReceiveShortFrame(record_, &frame, &code_, text_, 1000), 0);
   ExpectError(-103, "服务程序已断开");
+}
+
+// The receive reads what the socket holds and parses frames from it: frames
+// that arrive together cost one system read between them, long or short.
+TEST_F(TransportTest, FramesThatArriveTogetherCostOneSystemRead) {
+  std::string wire;
+  for (const std::string& body : {std::string("one"), std::string(), std::string(3000, 't')}) {
+    RawHeader h;
+    h.type = 10;
+    wire += PackHeader(h, body.size()) + body;
+  }
+  peer_.SendRaw(wire);
+  ResetSocketCounters();
+  for (const std::string& body : {std::string("one"), std::string(), std::string(3000, 't')}) {
+    ASSERT_EQ(Receive(1000), 1) << code_;
+    EXPECT_EQ(ReceivedBody(), body);
+  }
+  EXPECT_EQ(GetSocketCounters().receive_calls, 1);
+
+  record_.framing = kFramingShort;
+  peer_.SendShort(3, 5, "abc");
+  peer_.SendShort(0, 6);
+  peer_.SendShort(4, 7, "wxyz");
+  ResetSocketCounters();
+  ShortFrameBuffer frame{};
+  for (const char* body : {"abc", "", "wxyz"}) {
+    ASSERT_EQ(ReceiveShortFrame(record_, &frame, &code_, text_, 1000), 1) << code_;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(frame.body), frame.header.length), body);
+  }
+  EXPECT_EQ(GetSocketCounters().receive_calls, 1);
+}
+
+// A frame whose first bytes came with the frame before it is completed from
+// the socket, wherever the cut falls: in the header, at its end, in the body.
+TEST_F(TransportTest, AFrameCutAnywhereIsJoinedFromWhatWasReadAhead) {
+  RawHeader first;
+  first.type = 10;
+  RawHeader second;
+  second.type = 11;
+  second.hook = 7;
+  const std::string body = RandomBytes(500);
+  const std::string second_wire = PackHeader(second, body.size()) + body;
+  for (size_t cut : {size_t{1}, size_t{40}, size_t{75}, size_t{76}, size_t{77}, size_t{575}}) {
+    peer_.SendRaw(PackHeader(first, 4) + "head" + second_wire.substr(0, cut));
+    ASSERT_EQ(Receive(1000), 1) << cut;
+    EXPECT_EQ(ReceivedBody(), "head");
+    peer_.SendRaw(second_wire.substr(cut));
+    ASSERT_EQ(Receive(1000), 1) << cut;
+    EXPECT_EQ(frame_.header.type, 11) << cut;
+    EXPECT_EQ(frame_.header.hook, 7) << cut;
+    EXPECT_EQ(Hex(ReceivedBody()), Hex(body)) << cut;
+  }
 }
 
 TEST_F(TransportTest, IncompressibleBodyGoesPlainCompressibleBodyShrinks) {

@@ -74,14 +74,18 @@ POLLEX411SFJ_API int DialUp(int port);
  * and returns the device status byte or a negative link code; -10 for a missing (null) argument, before any I/O. `regNo` is
  * the terminal's 4-byte registration number, sent first as stored; cards are
  * 3 bytes, versions 6 and record serials 2, all as stored by the caller.
- * Reply buffers (`dst`, `buf`) must hold 255 bytes and are written only when
- * the status is 0 (UpRecordOne: any device status). */
+ * Reply buffers (`dst`, `buf`) must hold 255 bytes unless a size is given,
+ * and are written only when the status is 0 (UpRecordOne: any device
+ * status). A command addressed to machine 0 (every device) reads no answer:
+ * its result is its own command byte, and the broadcast commands (Broadcast*,
+ * DownBlackAndVersion, DownOrDelBlackAndVersion) turn that into 0. */
 
 /* Identity and machine number, to the one terminal on the line (machine 255):
- * WriteId sets the terminal id; ReadId copies the 5-byte identity (terminal
- * id, then machine number) to `dst`; SearchId sends io[0] and copies the
- * reply (at most 1 byte) to io[1]; WriteJh sends block[5] (terminal id, new machine number) and
- * accepts the reply from any machine number. */
+ * WriteId sets the terminal id; ReadId copies the reply, the 5-byte identity
+ * (terminal id, then machine number), to dst[255]; SearchId sends the byte of
+ * io[1] and puts the reply (at most 1 byte, else -8) in its place; WriteJh
+ * sends block[5] (terminal id, new machine number) and accepts the reply from
+ * any machine number. */
 POLLEX411SFJ_API int WriteId(int port, const unsigned char* regNo, int hops,
                              const unsigned char* route);
 POLLEX411SFJ_API int ReadId(int port, unsigned char* dst, int hops, const unsigned char* route);
@@ -123,7 +127,7 @@ POLLEX411SFJ_API int DownSysPWD(int port, int machine, const unsigned char* regN
  * after a link failure); EndUpRecordOne confirms the record `serial`.
  * UploadRecord asks for *count (0..8, else 7 without I/O) records and
  * UpHistory for *count history records from date[3]: on status 0 *count is
- * the number sent back and `buf` receives their bytes. UpHisBySerial fetches
+ * the number sent back and buf[255] receives their bytes. UpHisBySerial fetches
  * the history record `serial`. */
 POLLEX411SFJ_API int UpRecordOne(int port, int machine, const unsigned char* regNo,
                                  unsigned char* dst, int hops, const unsigned char* route);
@@ -197,14 +201,16 @@ POLLEX411SFJ_API int PLX_POLLEX411(int port, int machine, int command, int lengt
 POLLEX411SFJ_API int SCJSwitch(int port, int machine, const unsigned char* regNo, int s1, int s2,
                                int s3, int s4);
 /* Meal time segments: count 0..16, 10 bytes each. UpSJD: *count and its
- * count x 10 bytes to buf (the reply must be exactly those, else -8). */
+ * count x 10 bytes to buf[160] (the reply must be exactly those, and the
+ * count at most 16, else -8). */
 POLLEX411SFJ_API int DownSJD(int port, int machine, const unsigned char* regNo, int count,
                              int value, const unsigned char* segments, int hops,
                              const unsigned char* route);
 POLLEX411SFJ_API int UpSJD(int port, int machine, int* count, unsigned char* buf, int hops,
                            const unsigned char* route);
 /* Quick-key numbers, 3 bytes each: count 0..10. UpQuickBH sends the low byte
- * of *io and sets *io to the count answered, its numbers to buf. */
+ * of *io and sets *io to the count answered, its numbers to buf[30] (the
+ * reply must be exactly those, and the count at most 10, else -8). */
 POLLEX411SFJ_API int DownQuickBH(int port, int machine, const unsigned char* regNo, int count,
                                  const unsigned char* numbers, int hops,
                                  const unsigned char* route);
@@ -454,21 +460,24 @@ POLLEX411SFJ_API int VerifyUser(int unused);
 /* Reads of the versioned card replies (a 30-byte name, amounts as 4 bytes,
  * big-endian). */
 #ifndef POLLEX411SFJ_OLDER_BUILD
-/* idCount: decimal text; idHex: 2 x (identity bytes, at most 10) characters;
- * b3Text: decimal text; hexA, hexB: 8 characters each. A status 8 is asked
- * again once and a second 8 becomes 1. */
+/* idCount[3]: decimal text; idHex[20]: 2 x (identity bytes, at most 10)
+ * characters; b3Text[4]: decimal text; hexA[8], hexB[8]; head[3]: the card's
+ * first 3 bytes. A status 8 is asked again once and a second 8 becomes 1. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text,
                                           char* hexA, char* hexB, int* flag,
                                           unsigned char* head, int* value);
 #endif
-/* cardNo[8] "%07d"; name: 30 bytes; *isZero 1 when the flag byte is 0. */
+/* cardNo[8] "%07d"; name[30]; isZero[1]: 1 when the flag byte is 0, else
+ * 0; idHex[20]: 2 x (identity bytes, at most 10) characters. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_V02(int port, char* idHex, unsigned char* name,
                                           unsigned char* isZero, char* cardNo, int* value);
 /* As V02, the value going to the last argument; `unused` is not written. */
 POLLEX411SFJ_API int PLX_ReadCardInfo_V03(int port, char* idHex, unsigned char* name,
                                           unsigned char* isZero, char* cardNo, int* unused,
                                           int* b3, int* value);
-/* name: 30 bytes; b60: 10 bytes; hex48: 4 characters; idHex: up to 16. */
+/* name[30]; b30[1], b35[1], b70[1]: one byte each; b60[10]; hex48[4]
+ * characters; idHex[16]: up to 16 characters. PLX_ReadPersonBasicInf_V02:
+ * hex16[16] characters. */
 POLLEX411SFJ_API int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name,
                                                 unsigned char* b30, int* b31,
                                                 unsigned char* b35, short* b36, char* hex48,
@@ -678,7 +687,7 @@ POLLEX411SFJ_API int PLX_ClearPortStoreData(int port, int machine, const unsigne
 POLLEX411SFJ_API int PLX_IniPortPar(int port, int machine, const unsigned char* regNo,
                                     const unsigned char* serverPort, int hops,
                                     const unsigned char* route);
-/* Sends io[0] and answers into io[1]. */
+/* Sends the byte of io[1] and puts the answer (at most 1 byte) in its place. */
 POLLEX411SFJ_API int PLX_ReadPortPar(int port, int machine, const unsigned char* regNo,
                                      unsigned char* io, int hops, const unsigned char* route);
 /* *total 8, 16 or 24, else 8. */
@@ -690,8 +699,9 @@ POLLEX411SFJ_API int PLX_ReadServerTotalNo(int port, int machine, const unsigned
                                            const unsigned char* route);
 /* Dial-up numbers 0..3 (else 7) of 1 to 25 characters (else 7), sent as
  * regNo, index, "ATDT", the number and 0x0D up to 35 bytes. PLX_GetDialPhoneNo
- * puts the number's length into buf[0] and its characters after it (buf
- * holds 26 bytes); 10 when the reply is no "ATDT" text. */
+ * puts the number's characters into buf[1..] (buf holds 26 bytes; a longer
+ * number gives -8) and, when a 0x0D ends the number, its length into buf[0];
+ * 10 when the reply is no "ATDT" text. */
 POLLEX411SFJ_API int PLX_SetDialPhoneNo(int port, int machine, const unsigned char* regNo,
                                         int index, int length, const char* number, int hops,
                                         const unsigned char* route);
@@ -860,7 +870,8 @@ POLLEX411SFJ_API int ReadPosParam(int port, char* regHex, unsigned char* nameBlo
  * as 15 ints (card, amount, balance after, serial, 30, year, month, day,
  * hour, minute, second, 0, 0, 0, machine) and confirms it; a reply without a
  * whole 32-byte record is not confirmed (its status, or -8); a confirmation
- * answered 5 gives 10. */
+ * answered 5 gives 10. Pollex_GetDeviceMac reads the machine number and the
+ * terminal id as idHex[8]; record holds 15 ints. */
 POLLEX411SFJ_API int Pollex_GetDeviceMac(int port, int* machine, char* idHex);
 POLLEX411SFJ_API int Pollex_SetDeviceMac(int port, int machine);
 POLLEX411SFJ_API int Pollex_LoadBlackNo(int port, int machine, int add, int card);

@@ -23,6 +23,10 @@ inline constexpr int kSerialSize = 2;   // record serial number
 inline constexpr int kBroadcastMachine = 0;  // every device; nothing answers
 inline constexpr int kAnyMachine = 255;      // the one device on the line
 
+// The result of a command sent to every machine: nobody answers it, so
+// anything but a link failure means it went out.
+inline int SentToAll(int result) { return result < 0 ? result : 0; }
+
 // One row of a family's command table.
 struct Command {
   uint8_t code;

@@ -134,7 +134,7 @@ int BroadcastWhite(int port, const unsigned char* card, const unsigned char* ver
     CommandExchange e;
     e.Put(card, kCardSize).Put(version, kVersionSize);
     const int r = e.Run({port, terminal::kBroadcastMachine, hops, route}, kBroadcastWhite);
-    return r < 0 ? r : 0;
+    return terminal::SentToAll(r);
   });
 }
 

@@ -104,22 +104,17 @@ int SendList(const Target& t, const unsigned char* regNo, const int* value, int 
 }
 
 // A counted upload: reply byte 0 is the count and exactly `size` bytes an
-// entry follow it.
-int ReadCounted(const Target& t, FeeExchange& e, int* count, unsigned char* buf, int size,
+// entry follow it. `buf` holds `max` entries: a larger count is refused
+// before anything is copied, whatever the device claims.
+int ReadCounted(const Target& t, FeeExchange& e, int* count, unsigned char* buf, int size, int max,
                 const Command& c) {
   const int r = e.ReplyAtLeast(e.Run(t, c), 1);
   if (r != 0) return r;
-  if (e.length() != size * e.data()[0] + 1) return kBadReplyLength;
-  *count = e.data()[0];
-  std::memcpy(buf, e.data() + 1, static_cast<size_t>(e.length() - 1));
+  const int n = e.data()[0];
+  if (n > max || e.length() != size * n + 1) return kBadReplyLength;
+  *count = n;
+  std::memcpy(buf, e.data() + 1, static_cast<size_t>(size * n));
   return 0;
-}
-
-// The black-list version broadcasts: a terminal's status counts as success
-// only when the command went to every machine, which answers nothing; one
-// addressed machine's refusal is handed back.
-int BlackVersionResult(int machine, int r) {
-  return machine == terminal::kBroadcastMachine && r >= 0 ? 0 : r;
 }
 
 }  // namespace
@@ -150,7 +145,8 @@ int UpSJD(int port, int machine, int* count, unsigned char* buf, int hops,
   return terminal::Guarded([&]() -> int {
     if (!count || !buf) return kOutOfRange;
     FeeExchange e;
-    return ReadCounted(Target{port, machine, hops, route}, e, count, buf, kSegmentSize, kUpSJD);
+    return ReadCounted(Target{port, machine, hops, route}, e, count, buf, kSegmentSize, kMaxSegments,
+                       kUpSJD);
   });
 }
 
@@ -168,7 +164,8 @@ int UpQuickBH(int port, int machine, int* io, unsigned char* buf, int hops,
     if (!io || !buf) return kOutOfRange;
     FeeExchange e;
     e.PutByte(*io);
-    return ReadCounted(Target{port, machine, hops, route}, e, io, buf, kNumberSize, kUpQuickBH);
+    return ReadCounted(Target{port, machine, hops, route}, e, io, buf, kNumberSize, kMaxQuickKeys,
+                       kUpQuickBH);
   });
 }
 
@@ -218,7 +215,8 @@ int DownBlackAndVersion(int port, int machine, const unsigned char* card,
     if (!card || !version) return kOutOfRange;
     FeeExchange e;
     e.Put(card, kCardSize).Put(version, kVersionSize);
-    return BlackVersionResult(machine, e.Run({port, machine, hops, route}, kDownBlackAndVersion));
+    const int r = e.Run({port, machine, hops, route}, kDownBlackAndVersion);
+    return machine == terminal::kBroadcastMachine ? terminal::SentToAll(r) : r;
   });
 }
 
@@ -230,7 +228,7 @@ int DownOrDelBlackAndVersion(int port, int machine, const unsigned char* card,
     FeeExchange e;
     e.Put(card, kCardSize).Put(version, kVersionSize).PutSwitch(add & 0xFF);
     const int r = e.Run({port, machine, hops, route}, kDownOrDelBlackAndVersion);
-    return BlackVersionResult(machine, r);
+    return machine == terminal::kBroadcastMachine ? terminal::SentToAll(r) : r;
   });
 }
 

@@ -334,7 +334,8 @@ int BroadcastBlack(int port, const unsigned char* card, const unsigned char* ver
     if (!card || !version) return kOutOfRange;
     CommandExchange e;
     e.Put(card, kCardSize).Put(version, kVersionSize);
-    return e.Run({port, terminal::kBroadcastMachine, hops, route}, kBroadcastBlack);
+    const int r = e.Run({port, terminal::kBroadcastMachine, hops, route}, kBroadcastBlack);
+    return terminal::SentToAll(r);
   });
 }
 

@@ -388,7 +388,8 @@ int PLX_GetDialPhoneNo(int port, int machine, const unsigned char* regNo, int in
     const int r = e.Run({port, machine, hops, route}, kGetDialPhoneNo);
     if (r != 0) return r;
     if (e.length() < 1 || e.data()[0] != 'A') return kNoDialCommand;
-    // The digits follow "ATDT" up to the filler or the reply's end.
+    // The digits follow "ATDT" up to the filler or the reply's end; their
+    // count goes to buf[0] only when the filler ends them.
     int digits = 0;
     while (kDialCommandSize + digits < e.length() &&
            e.data()[kDialCommandSize + digits] != kPhoneFiller) {
@@ -396,7 +397,7 @@ int PLX_GetDialPhoneNo(int port, int machine, const unsigned char* regNo, int in
     }
     if (digits > kMaxPhoneDigits) return kBadReplyLength;
     if (digits > 0) std::memcpy(buf + 1, e.data() + kDialCommandSize, static_cast<size_t>(digits));
-    buf[0] = static_cast<unsigned char>(digits);
+    if (kDialCommandSize + digits < e.length()) buf[0] = static_cast<unsigned char>(digits);
     return 0;
   });
 }

@@ -51,7 +51,10 @@ int ComWrite(int port, const uint8_t* bytes, size_t count) {
 
 namespace {
 
-// Reads into buffer[*got..want) what has arrived, asking for at most `ask`
+// Bytes of a reply up to and including its length byte.
+constexpr size_t kReplyHeaderSize = 4;
+
+// Reads into buffer[*got..) what has arrived, asking for at most `ask`
 // bytes, and waits for more when nothing came. False on a failed read.
 bool ReadSome(platform::SerialLine& line, uint8_t* buffer, size_t* got, size_t ask,
               int64_t wait_ms) {
@@ -62,26 +65,39 @@ bool ReadSome(platform::SerialLine& line, uint8_t* buffer, size_t* got, size_t a
   return true;
 }
 
+// Keeps what follows the first start byte among buffer[0..n); returns how
+// many bytes that is (0 when no start byte came).
+size_t DropNoise(uint8_t* buffer, size_t n) {
+  const uint8_t* start =
+      static_cast<const uint8_t*>(std::memchr(buffer, frame::kReplyStart, n));
+  if (start == nullptr) return 0;
+  const size_t kept = n - static_cast<size_t>(start - buffer);
+  std::memmove(buffer, start, kept);
+  return kept;
+}
+
+// Reads take whatever has arrived, but never more than the rest of the frame
+// as far as it is known (the header first, then what its length byte
+// announces), so no byte after the reply is taken from the line.
 int ReadFrameFromLine(platform::SerialLine& line, platform::Clock& clock, int t1, int t2,
                       uint8_t* buffer) {
-  // Start byte: bytes before it are noise and dropped, one read at a time.
+  // Start byte: bytes before it are noise and dropped.
   int64_t start = clock.MonotonicMs();
-  buffer[0] = 0;
+  size_t got = 0;
   for (;;) {
-    ptrdiff_t n = line.ReadAvailable(buffer, 1);
+    ptrdiff_t n = line.ReadAvailable(buffer, kReplyHeaderSize);
     if (n < 0) return kReadFailed;
     int64_t elapsed = clock.MonotonicMs() - start;
     if (elapsed > t1) return kStartTimeout;
-    if (n == 1 && buffer[0] == frame::kReplyStart) break;
-    buffer[0] = 0;
+    got = DropNoise(buffer, static_cast<size_t>(n));
+    if (got > 0) break;
     if (n == 0) line.WaitReadable(t1 - elapsed + 1);
   }
-  // Header: machine, status, length, one byte a read.
+  // The rest of the header: machine, status, length.
   start = clock.MonotonicMs();
-  size_t got = 1;
-  while (got < 4) {
+  while (got < kReplyHeaderSize) {
     int64_t left = t2 - (clock.MonotonicMs() - start) + 1;
-    if (!ReadSome(line, buffer, &got, 1, left)) return kReadFailed;
+    if (!ReadSome(line, buffer, &got, kReplyHeaderSize - got, left)) return kReadFailed;
     if (clock.MonotonicMs() - start > t2) return kBodyTimeout;
   }
   // Body: data, CRC and end byte, asking for all that remains each time.
@@ -153,9 +169,10 @@ int TermTransact(int port, int machine, int command, int t1, int t2, int* length
   }
   if (r < 0) return r;
   if (machine == 0) {
-    // Nobody answers a broadcast; once it is written it has succeeded.
-    *length = 0;
-    return 0;
+    // Nobody answers a broadcast: the request stands as its own reply, its
+    // command byte as the status and its data (still in `data`) as the
+    // reply data. The broadcast commands turn that status into success.
+    return command & 0xFF;
   }
 
   const frame::TerminalFrame reply = frame::FrameFields(buffer);

@@ -34,7 +34,8 @@ inline constexpr int kLoaderTimeout = 10000;
 // data (it must hold 255 bytes); *length becomes the reply length. `route`
 // holds `hops` pairs {relay machine, relay port byte}, pair 0 next to the PC.
 // Returns the reply status byte (0 = success) or a LinkCode. A broadcast
-// (machine 0) returns 0 with no data once the frame is written. `flags` are
+// (machine 0) reads nothing: once the frame is written it returns the
+// request's own command byte, *length and `data` keeping the request. `flags` are
 // this exchange's options. Exchanges on one port are serialised; exchanges on
 // different ports may run at the same time.
 int TermTransact(int port, int machine, int command, int t1, int t2, int* length, uint8_t* data,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,15 +32,32 @@ inline Bytes IntBytes(int v) { return Buffer(&v, sizeof v); }
 // leaves alone can be told from one it wrote.
 inline constexpr uint8_t kMarker = 0xEE;
 
-// Calls an export that writes into a buffer of `n` bytes (filled with the
-// marker, then with `io`); *out keeps the buffer.
+// The bytes after every output buffer, filled with the marker: an export
+// that writes into them has overrun what the header documents.
+inline constexpr size_t kGuardSize = 16;
+// The reply buffers (dst, buf) the header documents as 255 bytes.
+inline constexpr size_t kReplyBufferSize = 255;
+
+// Calls an export that writes into a buffer of exactly `size` bytes, its
+// documented size, filled with the marker, then with `io`, and followed by
+// the guard; a write into the guard fails the test. *out keeps the first
+// `shown` bytes (all of them unless given).
 template <typename F>
-int ToBuffer(Bytes* out, size_t n, F f, const Bytes& io = "") {
-  std::vector<uint8_t> dst(n < 255 ? 255 : n, kMarker);
+int ToBuffer(Bytes* out, size_t size, F f, const Bytes& io = "", size_t shown = SIZE_MAX) {
+  std::vector<uint8_t> dst(size + kGuardSize, kMarker);
   std::copy(io.begin(), io.end(), dst.begin());
   const int r = f(dst.data());
-  *out = Buffer(dst.data(), n);
+  const Bytes guard = Buffer(dst.data() + size, kGuardSize);
+  EXPECT_EQ(guard, Bytes(kGuardSize, static_cast<char>(kMarker)))
+      << "written past the " << size << " bytes of the output";
+  *out = Buffer(dst.data(), shown < size ? shown : size);
   return r;
+}
+
+// The same with a reply buffer of 255 bytes, of which *out keeps `shown`.
+template <typename F>
+int ToReplyBuffer(Bytes* out, size_t shown, F f) {
+  return ToBuffer(out, kReplyBufferSize, f, "", shown);
 }
 
 // Calls an export that writes one value, which starts as `initial`.

@@ -50,13 +50,15 @@ TEST_F(LinkTest, RequestDataLengthBounds) {
   EXPECT_EQ(line_->written().size(), before);
 }
 
+// Nobody answers a broadcast: once written, the request stands as its own
+// reply, its command byte the status and its data the reply data.
 TEST_F(LinkTest, ABroadcastReturnsOnceWrittenWithoutReading) {
   device_.AddRelay(3);
   const uint8_t route[] = {3, 1};
   for (int hops : {0, 1}) {
     const int64_t start = clock_.MonotonicMs();
-    EXPECT_EQ(Transact(0, 0xB1, "\x01\x02\x03", 3000, 5000, hops, route), 0);
-    EXPECT_EQ(reply_length_, 0);
+    EXPECT_EQ(Transact(0, 0xB1, "\x01\x02\x03", 3000, 5000, hops, route), 0xB1);
+    EXPECT_EQ(Hex(reply_), "010203");
     EXPECT_EQ(clock_.MonotonicMs(), start);  // no wait for a reply
   }
   EXPECT_EQ(device_.requests().size(), 2u);
@@ -125,6 +127,29 @@ TEST_F(LinkTest, NoiseIsSkippedAndTheReplyDataKept) {
   AnswerRaw(0x31, std::string("\x01\x02\xFF", 3) + ReplyFrame(9, 0, "ok"));
   EXPECT_EQ(Transact(9, 0x31, ""), 0);
   EXPECT_EQ(reply_, "ok");
+}
+
+// A reply that has arrived whole is read with two reads, its header and the
+// rest, however long it is; one that trickles in is joined across waits.
+TEST_F(LinkTest, AReplyIsReadInPiecesAsLargeAsHaveArrived) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{248}}) {
+    const std::string data(size, 'd');
+    AnswerRaw(0x31, ReplyFrame(9, 0, data));
+    const int before = line_->reads();
+    EXPECT_EQ(Transact(9, 0x31, ""), 0) << size;
+    EXPECT_EQ(reply_, data);
+    EXPECT_EQ(line_->reads() - before, 2) << size;
+  }
+  const std::string frame = ReplyFrame(9, 0, "trickle");
+  line_->Attach(nullptr);
+  const std::string request = RequestFrame(9, 0x42, "");
+  ASSERT_EQ(
+      terminal::ComWrite(kPort, reinterpret_cast<const uint8_t*>(request.data()), request.size()),
+      0);
+  for (size_t i = 0; i < frame.size(); ++i) line_->Schedule(static_cast<int64_t>(i), frame.substr(i, 1));
+  uint8_t buf[terminal::kFrameBufferSize];
+  ASSERT_EQ(terminal::ComReadFrame(kPort, 200, 1000, buf), static_cast<int>(frame.size()));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), frame.size()), frame);
 }
 
 TEST_F(LinkTest, LineFailures) {

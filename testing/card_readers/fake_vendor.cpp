@@ -5,6 +5,9 @@
 // result can be set by the test, and blocks remember what was written.
 // FAKE_VENDOR_INCOMPLETE leaves out the card call, which the adapters bind
 // but never call, to show that binding needs every name.
+// FAKE_VENDOR_WIDE_SERIAL takes the serial number as an `unsigned long` of
+// this platform (8 bytes), as a maker's library built for 64-bit Linux from
+// the maker's own declarations would; without it the serial has 4 bytes.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,12 @@
 #define FAKE_JOIN(a, b) FAKE_JOIN2(a, b)
 #define VENDOR(name) FAKE_JOIN(FAKE_VENDOR_PREFIX, name)
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+#ifdef FAKE_VENDOR_WIDE_SERIAL
+using MakerSerial = unsigned long;
+#else
+using MakerSerial = uint32_t;
+#endif
 
 namespace {
 
@@ -99,15 +108,15 @@ FAKE_EXPORT int VENDOR(request)(long handle, int mode, unsigned int* card_type) 
   return result;
 }
 
-FAKE_EXPORT int VENDOR(anticoll)(long handle, int bits, uint32_t* serial) {
+FAKE_EXPORT int VENDOR(anticoll)(long handle, int bits, MakerSerial* serial) {
   TheReader().Log("anticoll %ld %d", handle, bits);
   const int result = static_cast<int>(TheReader().ResultOf("anticoll"));
   if (result == 0) *serial = TheReader().serial;
   return result;
 }
 
-FAKE_EXPORT int VENDOR(select)(long handle, uint32_t serial, unsigned char* size) {
-  TheReader().Log("select %ld %08x", handle, serial);
+FAKE_EXPORT int VENDOR(select)(long handle, MakerSerial serial, unsigned char* size) {
+  TheReader().Log("select %ld %08lx", handle, static_cast<unsigned long>(serial));
   const int result = static_cast<int>(TheReader().ResultOf("select"));
   if (result == 0) *size = TheReader().size;
   return result;
@@ -153,7 +162,7 @@ FAKE_EXPORT int VENDOR(beep)(long handle, int time) {
 }
 
 #ifndef FAKE_VENDOR_INCOMPLETE
-FAKE_EXPORT int VENDOR(card)(long handle, int mode, uint32_t* serial) {
+FAKE_EXPORT int VENDOR(card)(long handle, int mode, MakerSerial* serial) {
   TheReader().Log("card %ld %d", handle, mode);
   *serial = TheReader().serial;
   return 0;

@@ -40,6 +40,7 @@ bool FakeLine::Write(const uint8_t* data, size_t count, int64_t) {
 }
 
 ptrdiff_t FakeLine::ReadAvailable(uint8_t* buf, size_t max) {
+  ++reads_;
   if (fail_reads_ || closed_) return -1;
   const int64_t now = clock_.MonotonicMs();
   size_t got = 0;

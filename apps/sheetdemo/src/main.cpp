@@ -3,17 +3,27 @@
 // named on the command line), and the program ends when it closes.
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
 #include "commands/prompt.h"
 #include "demo.h"
+#include "platform/qt_translations.h"
 #include "test_shots.h"
 
 int main(int argc, char** argv) {
+  // --help is answered before any window system is needed.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs("usage: sheetdemo [file.zqf]\n", stdout);
+      return 0;
+    }
+  }
   // The application object delivers events through the exception barrier:
   // an error inside the designer is shown and the designer carries on.
   uikit::TApplication app(argc, argv);
+  platform::InstallQtChineseTranslations(app);
   sheetdemo::PrepareApplication();
   sheetdemo::DemoOptions options;
   QString error;

@@ -1,12 +1,14 @@
-// The demo end to end, offscreen: the real sheet designer runs in its own
-// modal loop on the demo's sheet while a user types into a cell, makes it
-// bold, saves to a sheet file and closes; the demo started on that file
-// shows the value and the format again.
+// The demo end to end, offscreen and again on a virtual X server: the real
+// sheet designer runs in its own modal loop on the demo's sheet while a user
+// types into a cell, makes it bold, or inserts a formula, saves to a sheet
+// file and closes; the demo started on that file shows the value, the
+// format and the formula again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -79,6 +81,10 @@ class DemoEndToEndTest : public testing::Test {
     zq::TZQCell* cell = sheet.FindCell(x, y);
     return cell != nullptr ? cell->AsString() : std::string();
   }
+  static double Value(zq::TZQSheet& sheet, int32_t x, int32_t y) {
+    zq::TZQCell* cell = sheet.FindCell(x, y);
+    return cell != nullptr ? cell->AsFloat() : -1;
+  }
   static int32_t FontStyle(zq::TZQSheet& sheet, int32_t x, int32_t y) {
     zq::TZQCell* cell = sheet.Section(zq::sClient).GetCell({x, y});
     return cell != nullptr ? cell->Font().Style() : -1;
@@ -135,6 +141,74 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
   EXPECT_TRUE(reopened);
   EXPECT_EQ(prompter.designers, 2);
   EXPECT_EQ(zq::GetManager().SheetCount(), 0) << "the document is freed";
+}
+
+// Insert Formula, typed as a person types it after the "=" the editor
+// shows, survives saving and reopening; a column widened with the mouse in
+// the reopened sheet makes closing ask.
+TEST_F(DemoEndToEndTest, AnInsertedFormulaSurvivesAndAWidenedColumnMakesClosingAsk) {
+  const QString path = QDir(dir.path()).filePath("formula.zqf");
+  uikit::PrompterScope scope(prompter);
+  prompter.file_answers = {path};
+  bool typed = false;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    zq::TZQSheet& sheet = *designer.Sheet();
+    designer.Grid()->setFocus();
+    Key(designer, Qt::Key_Down);  // A2
+    Type(designer, "6");
+    Key(designer, Qt::Key_Return);
+    Type(designer, "7");
+    Key(designer, Qt::Key_Return);
+    ASSERT_EQ(designer.Grid()->CurCell(), (zqbase::Point{0, 3}));  // A4
+    ASSERT_TRUE(designer.Action("ZQInsertFormula")->Execute());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the cell is being edited";
+    EXPECT_EQ(editor->text(), "=");
+    Type(designer, "=A2*A3");
+    Key(designer, Qt::Key_Return);
+    EXPECT_EQ(Text(sheet, 0, 3), "=A2*A3");
+    EXPECT_EQ(Value(sheet, 0, 3), 42.0);
+    widgettest::SavePng(widgettest::Grab(&designer), "sheetdemo-formula");
+    ASSERT_TRUE(designer.Action("AFSave")->Execute());
+    designer.close();
+    typed = true;
+  };
+  EXPECT_EQ(sheetdemo::RunDemo({}, sheetdemo::RunSheetDesigner), 0);
+  ASSERT_TRUE(typed);
+  EXPECT_TRUE(prompter.messages.empty());
+
+  bool reopened = false;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    zq::TZQSheet& sheet = *designer.Sheet();
+    EXPECT_EQ(Text(sheet, 0, 3), "=A2*A3");
+    EXPECT_EQ(Value(sheet, 0, 3), 42.0);
+    EXPECT_FALSE(sheet.Modified());
+    // Column B's right border in the column band, dragged 40 pixels on.
+    zq::TZQView* band = designer.Grid()->View(zq::sCols);
+    QRect px;
+    ASSERT_TRUE(band->CellsToPixels({1, 0, 2, 1}, px, 0));
+    const QPoint border(px.right() + 1, px.center().y());
+    const int32_t width = sheet.GetLineSize(1, zq::sCols);
+    widgettest::Press(band->viewport(), border);
+    widgettest::Move(band->viewport(), border + QPoint(40, 0), Qt::LeftButton);
+    widgettest::Release(band->viewport(), border + QPoint(40, 0));
+    EXPECT_GT(sheet.GetLineSize(1, zq::sCols), width);
+    prompter.message_answers = {uikit::mrCancel, uikit::mrNo};
+    designer.close();
+    EXPECT_TRUE(designer.isVisible()) << "Cancel keeps the designer open";
+    designer.close();
+    EXPECT_FALSE(designer.isVisible());
+    reopened = true;
+  };
+  sheetdemo::DemoOptions options;
+  options.file = path;
+  EXPECT_EQ(sheetdemo::RunDemo(options, sheetdemo::RunSheetDesigner), 0);
+  EXPECT_TRUE(reopened);
+  ASSERT_EQ(prompter.messages.size(), 2u) << "closing asked, both times";
+  EXPECT_EQ(prompter.messages[0].text, "The sheet has been changed. Save the changes?");
+  EXPECT_EQ(prompter.messages[0].buttons, uikit::mbYesNoCancel);
 }
 
 // The pages a PDF file holds, read from its page objects; -1 without a file.

@@ -171,6 +171,7 @@ void TfaqhfillTrans::FillTrans() {
 TfaqhReverseTemp::TfaqhReverseTemp(const char* reverse_command, int log_code, const char* question,
                                    const char* button, bool operator_default, QWidget* parent)
     : TfaqhSimpleQueryTemp(parent), question_(question), log_code_(log_code), operator_default_(operator_default) {
+  DeclareRequest(LogRequest, WorkView1);
   AddOperatorFields(WorkView);
   WorkView.AddField({.name = "交易流水号", .type = TWVDataType::Integer, .default_value = "0"});
   AddReturnFields(WorkView);
@@ -272,6 +273,7 @@ TfaqhreConsumeBalance::TfaqhreConsumeBalance(QWidget* parent)
 // ---- 消费结算 ----
 
 TfaqhconsumeBalance::TfaqhconsumeBalance(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
+  DeclareRequest(MerchantRequest, WorkView);
   AddOperatorFields(WorkView);
   WorkView.AddField({.name = "商户账号"});
   WorkView.AddField({.name = "金额", .type = TWVDataType::Float, .default_value = "0", .decimals = 2,
@@ -285,8 +287,10 @@ TfaqhconsumeBalance::TfaqhconsumeBalance(QWidget* parent) : TfaqhSimpleQueryTemp
   for (const char* f : {"操作员号", "密码", "商户账号", "金额"}) MainRequest.Param(f);
   MainRequest.Param("查询结果集", TWVParamKind::Output);
   BindReturn(MainRequest);
-  MerchantRequest.Param("商户标识").ParamFrom("查询结果集", "商户列表", TWVParamKind::Output);
-  BindReturn(MerchantRequest);
+  // The merchant query (defined outside the package) returns 返回码 and the
+  // rows, no 返回信息.
+  MerchantRequest.Param("商户标识").ParamFrom("查询结果集", "商户列表", TWVParamKind::Output)
+      .Param("返回码", TWVParamKind::Output);
   MerchantRequest.check_return = false;  // the form words its own failure
   Grid->SetColumns({{"lvol1", "流水号"}, {"damt1", "账户余额", "", "currency"}});
   BindResult();

@@ -64,6 +64,12 @@ class DayAcct : public ::testing::Test {
     return std::unique_ptr<T>(dynamic_cast<T*>(CreateForm(caption, nullptr)));
   }
   Map Inputs(const qntesting::TranscriptEntry& e) { return Map(e.inputs.begin(), e.inputs.end()); }
+  // The packet fields of a request in the order they went out.
+  static std::vector<std::string> Order(const qntesting::TranscriptEntry& e) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : e.inputs) names.push_back(name);
+    return names;
+  }
 
   TFrameworkContext context;
   MerchantQuery merchant_query;
@@ -73,21 +79,23 @@ class DayAcct : public ::testing::Test {
   std::shared_ptr<qntesting::MapDictionary> dictionary = std::make_shared<qntesting::MapDictionary>();
 };
 
-TEST_F(DayAcct, CommandsInPacketTerms) {
+TEST_F(DayAcct, CommandsInPacketTermsAndInTheirOrder) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
   struct Row {
     const char* id;
     TJQBindingKind kind;
     int function;
     int timeout;
-    Map inputs;
-    Map outputs;  // besides 返回码 and 返回信息
+    Pairs inputs;  // in the order the command lists them
+    Map outputs;   // besides 返回码 and 返回信息
   };
   const auto Q = TJQBindingKind::Query;
   const auto P = TJQBindingKind::Processor;
-  const Map login{{"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"}, {"#网卡地址", "sstation0"}};
-  auto with_login = [&](Map m) {
-    m.insert(login.begin(), login.end());
-    return m;
+  const Pairs login{{"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"}, {"#网卡地址", "sstation0"}};
+  auto with_login = [&](const Pairs& m) {
+    Pairs all = login;
+    all.insert(all.end(), m.begin(), m.end());
+    return all;
   };
   const Row rows[] = {
       {"手动结账", Q, 900088, 0, {{"操作员代码", "scust_no"}}, {{"查询结果集", "@Dataset"}}},
@@ -116,12 +124,19 @@ TEST_F(DayAcct, CommandsInPacketTerms) {
     EXPECT_EQ(b->kind, r.kind);
     EXPECT_EQ(b->request_type, r.function);
     EXPECT_EQ(b->timeout_ms, r.timeout);
-    EXPECT_EQ(b->input_bindings, r.inputs);
+    EXPECT_EQ(b->input_bindings, Map(r.inputs.begin(), r.inputs.end()));
     Map outputs = r.outputs;
     outputs["返回码"] = "@Return";
     outputs["返回信息"] = "vsmess";
     EXPECT_EQ(b->output_bindings, outputs);
-    ASSERT_NE(registry.FindDefinition(r.id), nullptr);
+    const TWVCommandTypeInfo* def = registry.FindDefinition(r.id);
+    ASSERT_NE(def, nullptr);
+    std::vector<std::string> defined, listed;
+    for (const auto& p : def->params) {
+      if (p.kind != TWVParamKind::Output) defined.push_back(p.name);
+    }
+    for (const auto& [name, packet] : r.inputs) listed.push_back(name);
+    EXPECT_EQ(defined, listed);
   }
   const TWVCommandTypeInfo* log = registry.FindDefinition("交易流水详细信息查询解款冲正");
   int integers = 0;
@@ -209,6 +224,9 @@ TEST_F(DayAcct, RemittanceReversalQueriesTodaysLogAndReversesTheCurrentRow) {
   EXPECT_EQ(sent["scust_no2"], "20070615");
   EXPECT_EQ(sent["lvol2"], "847220");
   for (const char* zero : {"lvol0", "lvol1", "lvol3", "lvol4", "lvol5", "lvol6", "lvol9"}) EXPECT_EQ(sent[zero], "0") << zero;
+  EXPECT_EQ(Order(query), (std::vector<std::string>{"scust_no", "sbank_pwd", "scust_no2", "sbank_pwd2", "lvol0",
+                                                    "lvol1", "lvol2", "lvol3", "lvol4", "lvol5", "lvol6", "lvol9",
+                                                    "sserial2", "scust_auth", "semp_no"}));
   ASSERT_EQ(form->Grid->model()->rowCount(), 2);
   EXPECT_EQ(form->Grid->Model().CellText(0, 1), "充值解款");
   EXPECT_EQ(form->Grid->Model().CellText(0, 4), "张三");
@@ -245,6 +263,8 @@ TEST_F(DayAcct, SettlementReversalSendsTheLoginValues) {
   EXPECT_EQ(sent["sbranch_code0"], "0101");
   EXPECT_EQ(sent["semp"], "1001");
   EXPECT_EQ(sent["sstation0"], "00-1A-2B-3C-4D-5E");
+  EXPECT_EQ(Order(backend->Transcript()[1]),
+            (std::vector<std::string>{"sbranch_code0", "semp", "sstation0", "scard0", "semp_pwd", "lvol1"}));
   EXPECT_EQ(dialogs->Texts("error"), std::vector<std::string>{"流水已冲正"});
   EXPECT_EQ(boxes->Events().back().kind, "ask");  // no result box after a refusal
 }
@@ -282,6 +302,8 @@ TEST_F(DayAcct, SettlementUsesTheSelectedMerchantFromTheStart) {
   EXPECT_EQ(sent.function, 847222);
   EXPECT_EQ(Inputs(sent), (Map{{"scard0", "1001"}, {"semp_pwd", ""}, {"sbank_acc", "12"}, {"damt1", "12800.5"},
                                {"sbranch_code0", "0101"}, {"semp", "1001"}, {"sstation0", "00-1A-2B-3C-4D-5E"}}));
+  EXPECT_EQ(Order(sent), (std::vector<std::string>{"sbranch_code0", "semp", "sstation0", "scard0", "semp_pwd",
+                                                   "sbank_acc", "damt1"}));
   EXPECT_EQ(boxes->Events().back(), (DialogEvent{"ok", "结算完成"}));
   EXPECT_EQ(form->Grid->Model().CellText(0, 1), "12800.50");
 

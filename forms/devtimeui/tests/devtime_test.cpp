@@ -73,6 +73,14 @@ TEST_F(DevTime, CommandsAreBoundToTheirFunctionNumbers) {
                               [&](const auto& p) { return p.second == kRowFields[i]; }))
           << r.id << " " << kRowFields[i];
     }
+    // The inputs in the order of the time segment row.
+    const std::vector<std::string> row = {"设备标识", "使用开始时间", "使用结束时间", "允许最大消费金额",
+                                          "允许最大消费次数"};
+    std::vector<std::string> defined;
+    for (const auto& p : d->params) {
+      if (p.kind != TWVParamKind::Output) defined.push_back(p.name);
+    }
+    EXPECT_EQ(defined, std::vector<std::string>(row.begin(), row.begin() + static_cast<long>(r.inputs))) << r.id;
   }
   EXPECT_EQ(registry.FindBinding("设备时间段设置表查询")->output_bindings.at("查询结果集"), "@Dataset");
 }

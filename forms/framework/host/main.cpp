@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_translations.h"
 #include "qnfiles/filesystem.h"
 #include "qnfiles/menu_admin.h"
 #include "qnframework/command.h"
@@ -43,20 +44,35 @@ using qn::Q;
 
 struct Options {
   std::vector<std::string> packages;
+  bool help = false;
   std::string backend, login, today, open, screenshot, transcript, menu, log;
   bool list_functions = false, list_commands = false, debug_workview = false, show_about = false;
 };
 
+const char kUsage[] =
+    "usage: qnhost [--package FILE]... [--backend SCENARIO.json] [--login k=v,...]\n"
+    "              [--today yyyymmdd] [--list-functions] [--list-commands]\n"
+    "              [--open CAPTION] [--debug-workview] [--show-about]\n"
+    "              [--menu FILE.mnt|FILE.mn] [--screenshot FILE.png] [--transcript FILE]\n"
+    "              [--log FILE]\n"
+    "       qnhost --help\n";
+
 int Usage(const char* why) {
-  std::fprintf(stderr, "qnhost: %s\n", why);
-  std::fprintf(stderr,
-               "usage: qnhost [--package FILE]... [--backend SCENARIO.json] [--login k=v,...]\n"
-               "              [--today yyyymmdd] [--list-functions] [--list-commands]\n"
-               "              [--open CAPTION] [--debug-workview] [--show-about]\n"
-               "              [--menu FILE.mnt|FILE.mn] [--screenshot FILE.png] [--transcript FILE]\n"
-               "              [--log FILE]\n");
+  std::fprintf(stderr, "qnhost: %s\n%s", why, kUsage);
   return 2;
 }
+
+// Installs the context for as long as it is in scope. Declared before the
+// package loader, so that on every way out of main the packages are unloaded
+// while the context is still installed: each package takes its services out
+// (and the loader withdraws what it left) before its code goes away.
+class InstalledContext {
+ public:
+  explicit InstalledContext(qn::TFrameworkContext& context) { qn::SetContext(&context); }
+  ~InstalledContext() { qn::SetContext(nullptr); }
+  InstalledContext(const InstalledContext&) = delete;
+  InstalledContext& operator=(const InstalledContext&) = delete;
+};
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -97,6 +113,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       o.debug_workview = true;
     } else if (a == "--show-about") {
       o.show_about = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
     } else {
       error = "unknown option " + a;
       return false;
@@ -234,16 +252,21 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!Parse(argc, argv, options, error)) return Usage(error.c_str());
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
 
   QApplication app(argc, argv);
   app.setApplicationName("qnhost");
+  platform::InstallQtChineseTranslations(app);
   qn::TFrameworkContext context;
   context.application = &app;
   context.SetDialogSystem(std::make_shared<qn::QtDialogSystem>());
   context.SetMessageBoxes(std::make_shared<qn::QtMessageBoxes>());
   context.SetFileDialogs(std::make_shared<qn::QtFileDialogs>());
   context.program_log_file = options.log.empty() ? DefaultLogFile() : options.log;
-  qn::SetContext(&context);
+  InstalledContext installed(context);
 
   std::unique_ptr<qntesting::Scenario> scenario;
   if (!options.backend.empty()) {
@@ -289,7 +312,6 @@ int main(int argc, char** argv) {
           }
         }
       }
-      qn::SetContext(nullptr);
       return 0;
     }
 
@@ -359,6 +381,5 @@ int main(int argc, char** argv) {
       context.SetDialogSystem(nullptr);
     }
   }
-  qn::SetContext(nullptr);
   return rc;
 }

@@ -55,6 +55,9 @@ TEST(Domains, RulesOfEachDomain) {
       {"价格", "abc", false},           {"金额", "-12.5", true},
       {"非空", "  ", false},            {"时间校验", "235959", true},
       {"时间校验", "246000", false},    {"未知规则", "anything", true},
+      {"日期校验", "19000229", false},  {"日期校验", "20000229", true},   // the century rule
+      {"日期校验", "21000229", false},  {"时间校验", "240000", false},
+      {"时间校验", "230000", true},     {"时间校验", "000000", true},
   };
   for (const auto& c : cases) EXPECT_EQ(DomainAccepts(c.domain, c.text), c.ok) << c.domain << " " << c.text;
 }
@@ -89,6 +92,20 @@ TEST(Fields, ValidityFromTypeRequiredDomainLengthAndWatchedField) {
   count.SetChecker([](const TWVField& f) { return f.GetAsString() != "13"; });
   count.SetString("13");
   EXPECT_FALSE(count.GetValid());
+
+  // Signs and upper bounds: the bound itself is allowed, anything above not.
+  auto& unsigned_count = view.AddField({.name = "笔数", .type = TWVDataType::Integer, .allow_sign = false,
+                                        .max_value = 10});
+  auto& price = view.AddField({.name = "结算价", .type = TWVDataType::Float, .max_value = 100000});
+  struct Case { TWVField* field; const char* text; bool ok; } cases[] = {
+      {&unsigned_count, "5", true},       {&unsigned_count, "-5", false},  {&unsigned_count, "10", true},
+      {&unsigned_count, "11", false},     {&unsigned_count, "0", true},    {&price, "100000", true},
+      {&price, "100000.01", false},       {&price, "-3", true},            {&amount, "-0", false},
+  };
+  for (const auto& c : cases) {
+    c.field->SetString(c.text);
+    EXPECT_EQ(c.field->GetValid(), c.ok) << c.field->Name() << " " << c.text;
+  }
   view.Reset();
   EXPECT_EQ(amount.GetAsString(), "0");
   EXPECT_EQ(start.GetAsString(), "");
@@ -108,6 +125,20 @@ TEST(Monitors, ReportJointValidityOnEveryChangeOfTheirFields) {
   view.FieldByName("品种").SetString("AU");
   view.FieldByName("日期").SetString("2007");
   EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false}));
+}
+
+TEST(Monitors, CheckAgainWhenTheFieldHoldingABoundChanges) {
+  // The monitor lists only the end date; the start date it must not precede
+  // changes its validity all the same.
+  TWorkView view;
+  view.AddField({.name = "开始日期", .domain = "日期校验"});
+  view.AddField({.name = "结束日期", .domain = "日期大小校验", .required = true, .watch_field = "开始日期"});
+  std::vector<bool> seen;
+  TWVFieldMonitor monitor(view, {"结束日期"}, [&](bool valid) { seen.push_back(valid); });
+  view.FieldByName("结束日期").SetString("20070601");
+  view.FieldByName("开始日期").SetString("20070615");
+  view.FieldByName("开始日期").SetString("20070501");
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
 }
 
 TEST(Monitors, OutliveTheirViewSafely) {

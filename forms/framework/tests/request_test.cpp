@@ -7,6 +7,7 @@
 #include "qnframework/request.h"
 #include "qnframework/workview.h"
 #include "qntesting/scripted_backend.h"
+#include "testing/temp_dir.h"
 
 using namespace qn;
 using qntesting::ScriptedBackend;
@@ -83,6 +84,63 @@ TEST_F(RequestTest, BoundCommandUsesPacketNamesFunctionNumberTimeOutAndLoginPara
   EXPECT_EQ(sent.Input("sbranch_code0"), "B01");
   EXPECT_FALSE(sent.Has("操作员号"));
   EXPECT_EQ(view.FieldByName("账户余额").GetAsString(), "88.5");
+}
+
+TEST_F(RequestTest, InputsGoOutInTheOrderOfTheDefinitionWhateverTheRequestsOrder) {
+  // Login values first in the definition, dates before times: the request
+  // binds them in another order, the envelope follows the definition.
+  TCommandModule def("TdmDef"), imp("TdmImp");
+  def.Define({"消费结算", WithReturnPair({In("#营业部代码"), In("#职工代码"), In("操作员号"),
+                                          In("密码"), In("开始日期"), In("开始时间"), In("结束日期"),
+                                          In("结束时间")})});
+  imp.Bind({.id = "消费结算", .request_type = 847222,
+            .input_bindings = {{"#营业部代码", "sbranch_code0"}, {"#职工代码", "semp"}, {"操作员号", "scard0"},
+                               {"密码", "semp_pwd"}, {"开始日期", "scust_no"}, {"开始时间", "sbank_pwd"},
+                               {"结束日期", "scust_no2"}, {"结束时间", "sbank_pwd2"}}});
+  backend->AddRule({.function = 847222, .replies = {ScriptedReply::Ok()}});
+  for (const char* f : {"开始日期", "结束日期", "开始时间", "结束时间"}) view.AddField({.name = f});
+  view.FieldByName("操作员号").SetString("op1");
+  view.FieldByName("开始时间").SetString("080000");
+  TWVRequest request("消费结算");
+  request.Param("操作员号").Param("开始日期").Param("结束日期").Param("开始时间").Param("结束时间")
+      .Fixed("不在定义中", "x").Param("密码");
+  request.SendCommand(view);
+
+  std::vector<std::string> order;
+  for (const auto& [name, value] : backend->Transcript().at(0).inputs) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{"sbranch_code0", "semp", "scard0", "semp_pwd", "scust_no",
+                                             "sbank_pwd", "scust_no2", "sbank_pwd2", "不在定义中"}));
+}
+
+TEST_F(RequestTest, WrittenTranscriptMasksPasswordsByParameterNotByPacketName) {
+  // 密码 is a password (its field says so, and so does its name); the start
+  // time travels in a packet field whose name holds "pwd" but is no secret.
+  TCommandModule def("TdmDef"), imp("TdmImp");
+  def.Define({"冲正", WithReturnPair({In("操作员号"), In("密码"), In("开始时间"), In("交易密码")})});
+  imp.Bind({.id = "冲正", .request_type = 847221,
+            .input_bindings = {{"操作员号", "scard0"}, {"密码", "semp_pwd"}, {"开始时间", "sbank_pwd"},
+                               {"交易密码", "sstation1"}}});
+  backend->AddRule({.function = 847221, .replies = {ScriptedReply::Ok()}});
+  view.AddField({.name = "开始时间"});
+  view.AddField({.name = "交易密码"});
+  view.FieldByName("操作员号").SetString("op1");
+  view.FieldByName("密码").SetString("654321");
+  view.FieldByName("开始时间").SetString("080000");
+  TWVRequest request("冲正");
+  request.Param("操作员号").Param("密码").Param("开始时间").Param("交易密码");
+  request.SendCommand(view);
+
+  const auto& sent = backend->Transcript().at(0);
+  EXPECT_EQ(sent.Input("semp_pwd"), "654321");  // the back end gets the password itself
+  EXPECT_EQ(sent.secret, (std::vector<std::string>{"semp_pwd", "sstation1"}));
+  testing_support::TempDir dir;
+  ASSERT_TRUE(backend->WriteTranscript((dir / "t.jsonl").string()));
+  std::string written = testing_support::TempDir::ReadFile(dir / "t.jsonl");
+  EXPECT_EQ(written.find("654321"), std::string::npos) << written;
+  EXPECT_NE(written.find("\"semp_pwd\":\"******\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"sstation1\":\"\""), std::string::npos) << written;  // empty stays empty
+  EXPECT_NE(written.find("\"sbank_pwd\":\"080000\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"scard0\":\"op1\""), std::string::npos) << written;
 }
 
 TEST_F(RequestTest, DatasetComesBackAsObjectWithTheRequestBehindIt) {

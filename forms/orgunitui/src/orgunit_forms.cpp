@@ -133,6 +133,7 @@ void TfaqhQueryUnitInfoByOther::btnQueryClick() {
 // ---- 单位信息设置 ----
 
 TfaqhSetUnitInfo::TfaqhSetUnitInfo(QWidget* parent) : TfaSMSetTreeParamsTemp(parent) {
+  DeclareRequest(WVRequest1, WorkView1);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "返回码", .type = TWVDataType::Integer});
   WorkView.AddField({.name = "返回信息"});

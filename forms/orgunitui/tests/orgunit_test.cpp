@@ -8,6 +8,7 @@
 #include "orgunit_forms.h"
 #include "qnframework/context.h"
 #include "qntesting/recording_services.h"
+#include "qntesting/scenario.h"
 #include "qntesting/scripted_backend.h"
 
 using namespace qn;
@@ -93,6 +94,14 @@ TEST_F(OrgUnit, CommandsAreBoundToTheirFunctionNumbers) {
     EXPECT_EQ(b->input_bindings.at("单位代码"), "scust_no");
     EXPECT_EQ(b->output_bindings.at("返回码"), "@Return");
     EXPECT_EQ(registry.FindDefinition(r.id)->Param("单位代码")->type, TWVDataType::String);
+    // The inputs in the order of the unit row: the first r.inputs of them.
+    const std::vector<std::string> row = {"单位代码", "单位级别", "单位名称", "英文名称",
+                                          "是否院系", "是否有效", "上级单位", "备注"};
+    std::vector<std::string> defined;
+    for (const auto& p : registry.FindDefinition(r.id)->params) {
+      if (p.kind != TWVParamKind::Output) defined.push_back(p.name);
+    }
+    EXPECT_EQ(defined, std::vector<std::string>(row.begin(), row.begin() + static_cast<long>(r.inputs))) << r.id;
   }
   const TJQWVBinding* add = registry.FindBinding("单位信息设置.增加");
   for (size_t i = 0; i < kFields.size(); ++i) {
@@ -300,4 +309,49 @@ TEST_F(OrgUnit, ALoopOfParentsStillGivesEveryUnitANode) {
   ASSERT_NE(form->FindNode("Q"), nullptr);
   EXPECT_EQ(form->FindNode("Q")->parent(), form->FindNode("P"));
   EXPECT_FALSE(form->FindNode("S")->parent());
+}
+
+// The shipped demo: the tree is built from the same units table that takes
+// the edits, so an added, changed or deleted unit shows in the tree after the
+// query that follows the edit.
+TEST_F(OrgUnit, DemoScenarioShowsEveryEditInTheTree) {
+  std::string error;
+  auto scenario = qntesting::Scenario::LoadFile(ORGUNIT_DEMO_SCENARIO, error);
+  ASSERT_NE(scenario, nullptr) << error;
+  scenario->Install(context);
+  OpenSetForm();
+  auto select = [&](const std::string& code) {
+    SelectNode(code);
+    for (int r = 0; r < form->Grid->model()->rowCount(); ++r) {
+      if (form->Grid->Model().CellText(r, 0) == code) form->Grid->SelectRow(r);
+    }
+  };
+  ASSERT_NE(form->FindNode("0101"), nullptr);
+
+  select("0101");
+  form->RbtnAddChild->setChecked(true);
+  form->btnAdd->click();
+  form->WorkView.FieldByName("单位代码").SetString("010102");
+  form->WorkView.FieldByName("单位名称").SetString("网络工程系");
+  form->btnOK->click();
+  ASSERT_NE(form->FindNode("010102"), nullptr);
+  EXPECT_EQ(form->FindNode("010102")->parent(), form->FindNode("0101"));
+  EXPECT_EQ(form->FindNode("010102")->text(0).toStdString(), "网络工程系");
+
+  select("010102");
+  form->btnChange->click();
+  ASSERT_EQ(form->Status(), 2);
+  form->WorkView.FieldByName("单位名称").SetString("网络空间安全系");
+  form->btnOK->click();
+  ASSERT_NE(form->FindNode("010102"), nullptr);
+  EXPECT_EQ(form->FindNode("010102")->text(0).toStdString(), "网络空间安全系");
+
+  select("010102");
+  form->btnDelete->click();
+  ASSERT_EQ(form->Status(), 3);
+  form->btnOK->click();
+  EXPECT_EQ(form->FindNode("010102"), nullptr);
+  EXPECT_NE(form->FindNode("010101"), nullptr);
+  EXPECT_EQ(scenario->backend->Unanswered(), 0);
+  EXPECT_TRUE(dialogs->Texts("error").empty());
 }

@@ -67,6 +67,8 @@ void TfaqhCalGoldPrice::Init() {
 // ---- 黄金结算价计算 ----
 
 TfaqhCalGoldSettlePrice::TfaqhCalGoldSettlePrice(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
+  DeclareRequest(ComputRequest, WorkView);
+  DeclareRequest(AddRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "日期", .domain = "日期校验", .required = true});
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});
@@ -174,6 +176,7 @@ void TfaqhCalGoldSettlePrice::btnPrintClick() { ShowHolderFirstPage(); }
 // ---- 设置黄金的息率表 ----
 
 TfaqhSetGoldInterest::TfaqhSetGoldInterest(QWidget* parent) : TfaqhSetParamsTemp(parent) {
+  DeclareRequest(SaveRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "查询.日期", .domain = "日期校验*", .required = true});
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});
@@ -193,12 +196,13 @@ TfaqhSetGoldInterest::TfaqhSetGoldInterest(QWidget* parent) : TfaqhSetParamsTemp
 
   QueryPanel->Add("查询.日期", "日期");
   std::vector<std::string> edit_group = {"交易所", "品种"};
-  for (const char* f : {"交易所", "品种", "spot价格"}) EditPanel->Add(f);
+  // Two to a row: the date beside the spot price, so that every term's
+  // lending and borrowing rates share a row below them.
+  for (const char* f : {"交易所", "品种", "日期", "spot价格"}) EditPanel->Add(f);
   for (const auto& [name, packet] : GoldRateFields()) {
     EditPanel->Add(name);
     edit_group.push_back(name);
   }
-  EditPanel->Add("日期");
   edit_group.push_back("日期");
   QueryBinder = {{"交易所", "smarket_code"}, {"品种", "sdate1"}, {"spot价格", "damt0"}, {"日期", "sdate0"}};
   for (const auto& [name, packet] : GoldRateFields()) QueryBinder[name] = packet;

@@ -52,6 +52,8 @@ bool Transfer(TQNFrame* form, TFieldPanel* panel, TWVRequest& request) {
 // ---- 质押利息查询 ----
 
 TfaqhQryPledgeInterest::TfaqhQryPledgeInterest(QWidget* parent) : TfaqhSetParamsTemp(parent) {
+  DeclareRequest(TransferRequest, WorkView);
+  DeclareRequest(CalRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   AddDateFields(WorkView, true);
   WorkView.AddField({.name = "客户号"});
@@ -125,6 +127,7 @@ void TfaqhQryPledgeInterest::btnChangeClick() {
 // ---- 澜沁利息查询 ----
 
 TfaqhLQQryInterest::TfaqhLQQryInterest(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
+  DeclareRequest(TransferRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   AddDateFields(WorkView, true);
   for (const char* f : {"开始日期", "结束日期", "转帐日期"}) QueryPanel->Add(f);
@@ -176,6 +179,7 @@ void TfaqhCalUndelivInterest::Init() {
 // ---- 斩仓价试算 ----
 
 TfaqhCalStopLoss::TfaqhCalStopLoss(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
+  DeclareRequest(QueryRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "试算客户", .required = true, .caption = "客户号"});
   WorkView.AddField({.name = "试算客户结果集", .type = TWVDataType::Object});

@@ -49,6 +49,7 @@ class WaitingScope {
 }  // namespace
 
 TfaqhOCalSettlePrice::TfaqhOCalSettlePrice(QWidget* parent) : TfaqhSimpleQueryTemp(parent) {
+  DeclareRequest(AddRequest, WorkView);
   WorkView.AddField({.name = "查询结果集", .type = TWVDataType::Object});
   WorkView.AddField({.name = "日期", .domain = "日期校验", .required = true});
   WorkView.AddField({.name = "交易所", .required = true, .dictionary = "-21"});

@@ -1,6 +1,7 @@
 // 设置黄金的息率表 with its save page and the two embedded forms.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "qnframework/context.h"
@@ -145,4 +146,18 @@ TEST_F(GoldForms, ForwardPriceNeedsASixCharacterPeriod) {
   backend->On("计算黄金远期价格", {ScriptedReply::Ok({{"买入远期价格", "660"}, {"卖出远期价格", "661"}})});
   QTest::mouseClick(page->btnOK, Qt::LeftButton);
   EXPECT_EQ(page->WorkView.FieldByName("卖出远期价格").GetAsString(), "661");
+}
+
+TEST_F(GoldForms, EditPageShowsTheLendingAndBorrowingRateOfATermSideBySide) {
+  form->resize(1000, 640);
+  form->show();
+  form->pcPages->setCurrentWidget(form->tsEdit);
+  QApplication::processEvents();
+  for (const char* term : {"即期", "1个月", "2个月", "3个月", "6个月", "9个月", "12个月", "18个月", "24个月"}) {
+    QWidget* lending = form->EditPanel->Control(std::string(term) + "贷");
+    QWidget* borrowing = form->EditPanel->Control(std::string(term) + "借");
+    ASSERT_TRUE(lending && borrowing) << term;
+    EXPECT_EQ(lending->y(), borrowing->y()) << term;
+    EXPECT_LT(lending->x(), borrowing->x()) << term;
+  }
 }

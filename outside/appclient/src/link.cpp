@@ -20,6 +20,7 @@ namespace appclient {
 namespace {
 
 constexpr int kSendTimeoutS = 10;
+constexpr size_t kReadBufferSize = 64 * 1024;
 
 int WsaError() { return platform::WinSockErrorFromErrno(errno); }
 
@@ -91,7 +92,8 @@ std::shared_ptr<Link> Link::Connect(const std::string& host, uint16_t port, int 
   return std::make_shared<Link>(fd, wake_fd, serial);
 }
 
-Link::Link(int fd, int wake_fd, uint64_t serial) : fd_(fd), wake_fd_(wake_fd), serial_(serial) {}
+Link::Link(int fd, int wake_fd, uint64_t serial)
+    : fd_(fd), wake_fd_(wake_fd), serial_(serial), read_buffer_(new char[kReadBufferSize]) {}
 
 Link::~Link() {
   close(fd_);
@@ -168,8 +170,7 @@ int Link::Receive(int index, int slice_ms, PopQueue* queue) {
   }
   if (rc <= 0) return 0;
 
-  std::vector<char> buffer(64 * 1024);
-  ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
+  ssize_t n = recv(fd_, read_buffer_.get(), kReadBufferSize, 0);
   if (n == 0) {
     SetLastError("the peer closed the connection");
     return Broken();
@@ -179,7 +180,7 @@ int Link::Receive(int index, int slice_ms, PopQueue* queue) {
     SetLastError("receive failed: error %d", WsaError());
     return Broken();
   }
-  reader_.Append(buffer.data(), static_cast<size_t>(n));
+  reader_.Append(read_buffer_.get(), static_cast<size_t>(n));
   return Drain(index, queue);
 }
 

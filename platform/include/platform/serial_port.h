@@ -58,9 +58,15 @@ class TtySerialLine final : public SerialLine {
 
  private:
   explicit TtySerialLine(int fd) : fd_(fd) {}
-  // Whether every byte written has left the line, asked without waiting.
-  bool TransmitterIdle() const;
+  // Whether every byte written has left the line, asked without waiting;
+  // *queued gets the bytes still in the driver's queue.
+  bool TransmitterIdle(int* queued);
   int fd_;
+  // Bits per second set by the last Configure (0: unknown).
+  int baud_ = 0;
+  // Cleared once the driver refuses to report its transmitter's state (a
+  // pseudo-terminal has none), so the request is not repeated every write.
+  bool reports_transmitter_ = true;
 };
 
 // Opens COM `com_number` through ComDevicePath.

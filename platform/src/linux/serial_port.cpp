@@ -156,7 +156,8 @@ bool TtySerialLine::Configure(int baud, Parity parity) {
     cfsetospeed(&tio, speed);
   }
   if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
-  if (speed == B0) return internal::SetSpeedTermios2(fd_, baud);
+  if (speed == B0 && !internal::SetSpeedTermios2(fd_, baud)) return false;
+  baud_ = baud;
   return true;
 }
 
@@ -207,21 +208,35 @@ bool TtySerialLine::DrainTx(int64_t budget_ms) {
   // where the driver can tell, the UART's own transmitter too.
   const int64_t deadline = NowMs() + budget_ms;
   for (;;) {
-    if (TransmitterIdle()) return true;
-    if (NowMs() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int queued = 0;
+    if (TransmitterIdle(&queued)) return true;
+    const int64_t now = NowMs();
+    if (now >= deadline) return false;
+    // Sleep about as long as the queued bytes take on the wire (ten bits a
+    // character), so the wait ends close to when the line falls idle.
+    int64_t pause_us = 1000;
+    if (baud_ > 0 && queued > 0) {
+      pause_us = std::clamp<int64_t>(int64_t{queued} * 10 * 1000000 / baud_, 100, 1000);
+    }
+    pause_us = std::min<int64_t>(pause_us, (deadline - now) * 1000);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
   }
 }
 
-bool TtySerialLine::TransmitterIdle() const {
-  int queued = 0;
+bool TtySerialLine::TransmitterIdle(int* queued) {
+  *queued = 0;
   // Drivers that cannot tell have nothing we could wait for.
-  if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return false;
+  if (ioctl(fd_, TIOCOUTQ, queued) == 0 && *queued > 0) return false;
+  *queued = 0;
+  if (!reports_transmitter_) return true;
   // Serial drivers report their transmitter's state; a pseudo-terminal has
   // none and refuses the request.
   int lsr = 0;
-  if (ioctl(fd_, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT)) return false;
-  return true;
+  if (ioctl(fd_, TIOCSERGETLSR, &lsr) != 0) {
+    if (errno == ENOTTY || errno == EINVAL) reports_transmitter_ = false;
+    return true;
+  }
+  return (lsr & TIOCSER_TEMT) != 0;
 }
 
 void TtySerialLine::Purge(unsigned flags) {

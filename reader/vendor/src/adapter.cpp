@@ -54,6 +54,9 @@ bool BlockValid(int sector, int block) {
   return SectorValid(sector) && block >= 0 && block < kBlocksPerSector;
 }
 
+// The card's serial number in the slot anticoll filled.
+uint32_t LowWord(VendorSerial slot) { return static_cast<uint32_t>(slot & 0xFFFFFFFFu); }
+
 // Request, anticollision and select of the card in the field. 0 or the
 // operation's failure result.
 int SelectCard() {
@@ -61,11 +64,11 @@ int SelectCard() {
   unsigned int card_type = 0;
   int r = v.request(Handle(), kRequestAll, &card_type);
   if (r != 0) return Fail(-2, r, Message::kNoCard);
-  uint32_t serial = 0;
+  VendorSerial serial = 0;
   r = v.anticoll(Handle(), kAnticollBits, &serial);
   if (r != 0) return Fail(-2, r, Message::kNoCard);
   unsigned char size = 0;
-  r = v.select(Handle(), serial, &size);
+  r = v.select(Handle(), LowWord(serial), &size);
   if (r != 0) return Fail(r, r, Message::kSelectFailed);
   return 0;
 }
@@ -117,10 +120,10 @@ int ReadSeriesNo(uint32_t* serial) {
   const VendorCalls& v = Calls();
   unsigned int card_type = 0;
   if (v.request(Handle(), kRequestAll, &card_type) != 0) return -2;
-  uint32_t value = 0;
+  VendorSerial value = 0;
   const int r = v.anticoll(Handle(), kAnticollBits, &value);
   if (r != 0) return r;
-  if (serial) *serial = value;
+  if (serial) *serial = LowWord(value);
   return 0;
 }
 
@@ -130,11 +133,11 @@ int RequestCardExist(uint32_t* serial, unsigned char* size) {
   int r = ReadSeriesNo(&first);
   if (r != 0) return Fail(r, r, Message::kSerialFailed);
   const VendorCalls& v = Calls();
-  uint32_t again = 0;
+  VendorSerial again = 0;
   r = v.anticoll(Handle(), kAnticollBits, &again);
   if (r != 0) return Fail(-2, r, Message::kNoCard);
   unsigned char card_size = 0;
-  r = v.select(Handle(), again, &card_size);
+  r = v.select(Handle(), LowWord(again), &card_size);
   if (r != 0) return Fail(r, r, Message::kSelectFailed);
   if (serial) *serial = first;
   if (size) *size = card_size;

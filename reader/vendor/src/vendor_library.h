@@ -10,12 +10,19 @@
 
 namespace reader_vendor {
 
+// The makers' serial numbers are `unsigned long`: 4 bytes where their
+// libraries were first built, 8 on 64-bit Linux. The adapter hands anticoll
+// an 8-byte slot and select an 8-byte value, so a library of either width
+// stays inside them; the serial is the slot's low 32 bits (its first 4
+// bytes on this little-endian target, whichever width wrote them).
+using VendorSerial = uint64_t;
+
 struct VendorCalls {
   long (*init)(int port, long baud);  // device handle, negative on failure
   int (*exit)(long handle);
   int (*request)(long handle, int mode, unsigned int* card_type);
-  int (*anticoll)(long handle, int bits, uint32_t* serial);
-  int (*select)(long handle, uint32_t serial, unsigned char* size);
+  int (*anticoll)(long handle, int bits, VendorSerial* serial);
+  int (*select)(long handle, VendorSerial serial, unsigned char* size);
   int (*load_key)(long handle, int mode, int sector, const unsigned char* key);
   int (*authentication)(long handle, int mode, int sector);
   int (*authentication_2)(long handle, int mode, int key_number, int block);

@@ -47,6 +47,21 @@ const Model kMH{"MH",
                 MH_VENDOR_INCOMPLETE_PATH,
                 "明华读卡器动态库",
                 false};
+// The same over makers' libraries whose serial numbers are 8 bytes wide.
+const Model kD8Wide{"D8Wide",
+                    QN_D8_PATH,
+                    "PLX_DCRF32_LIB",
+                    DC_WIDE_VENDOR_PATH,
+                    DC_VENDOR_INCOMPLETE_PATH,
+                    "D8U读卡器动态库",
+                    true};
+const Model kMHWide{"MHWide",
+                    QN_MH_PATH,
+                    "PLX_MWRF32_LIB",
+                    MH_WIDE_VENDOR_PATH,
+                    MH_VENDOR_INCOMPLETE_PATH,
+                    "明华读卡器动态库",
+                    false};
 
 const unsigned char kKey[6] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
 const std::string kKeyHex = "a0a1a2a3a4a5";
@@ -400,7 +415,7 @@ TEST_P(VendorReaderTest, VersionAndLastErrorRecord) {
 
 void PrintTo(const Model& model, std::ostream* out) { *out << model.name; }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, VendorReaderTest, ::testing::Values(kD8, kMH),
+INSTANTIATE_TEST_SUITE_P(Adapters, VendorReaderTest, ::testing::Values(kD8, kMH, kD8Wide, kMHWide),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -97,13 +97,13 @@ TEST_F(ConnectTest, AnOpeningKeepsTheLibraryAliveWhenTheLastConnectionClosesWith
 }
 
 TEST_F(ConnectTest, AConnectionOpenedAcrossAnExitIsNotStored) {
-  // Certification adds a wait after the key exchange (the third wait, after
-  // the key exchange's header and body): the exit comes there.
+  // Certification adds a wait after the key exchange (the second wait: the
+  // key exchange's header and body come in one read): the exit comes there.
   VexaSetCertifyHandle(1, NoteCertifyData);
   testing_support::SessionScript script;
   script.flags = kFlagCertification;
   router_.SetScript(script);
-  ActionAtWait exit_at_verdict(3, [] { VexaExit(); });
+  ActionAtWait exit_at_verdict(2, [] { VexaExit(); });
   SetWaitObserver(&exit_at_verdict);
   EXPECT_EQ(VexaConnect("127.0.0.1", router_.port(), &code_, text_, -1), -1);
   SetWaitObserver(nullptr);

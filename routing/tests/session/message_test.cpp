@@ -325,6 +325,20 @@ TEST_F(MessageTest, CheckReturnsADisconnectedRecordFirst) {
   EXPECT_EQ(framing, kFramingLong);
 }
 
+TEST_F(MessageTest, CheckSeesAMessageThatCameWithTheOneRead) {
+  connection_->Send(FromPeer(10), "first");
+  connection_->Send(FromPeer(10), "second");
+  char buffer[16] = {};
+  int length = 0;
+  ASSERT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 1000), 1);
+  EXPECT_EQ(std::string(buffer, length), "first");
+  EXPECT_EQ(VexaCheckMessage(&code_, text_, id_, 0), id_);
+  EXPECT_EQ(VexaCheckMessage(&code_, text_, -1, 0), id_);
+  ASSERT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 1000), 1);
+  EXPECT_EQ(std::string(buffer, length), "second");
+  EXPECT_EQ(VexaCheckMessage(&code_, text_, id_, 0), -1);
+}
+
 TEST_F(MessageTest, CheckFamilies) {
   ResetError();
   EXPECT_EQ(VexaCheckMessage(&code_, text_, -1, 0), -1);

@@ -7,7 +7,9 @@
 #include "action_fixture.h"
 #include "scripted_prompter.h"
 #include "zqdesigners/cell_dialog.h"
+#include "zqengine/range.h"
 #include "zqengine/style.h"
+#include "zqgrid/grid.h"
 
 namespace {
 
@@ -84,6 +86,57 @@ TEST_F(DesignActionsTest, DesigningFollowsTheVisualRule) {
   EXPECT_TRUE(EnabledAfterUpdate(Add<TZQSheetBaseStyle>()));
   sheet->SetReadOnly(true);
   EXPECT_FALSE(EnabledAfterUpdate(Add<TZQSheetClientStyle>()));
+}
+
+// On the real grid the designer names the selection it was opened on.
+TEST(CellDesignOnRealGrid, TheCaptionNamesTheSelectedRange) {
+  uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+  ResetManagerForTesting();
+  RegisterCellClasses(GetManager());
+  {
+    TZQSheet sheet;
+    sheet.SetColCount(6);
+    sheet.SetRowCount(6);
+    TZQGrid grid;
+    grid.resize(420, 240);
+    grid.SetSheet(&sheet);
+    auto* list = new uikit::TActionList(&grid);
+    auto* format = new TZQFormatCells();
+    format->SetActionList(list);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    testkit::ScriptedPrompter prompter;
+    uikit::PrompterScope scope(prompter);
+    QString caption;
+    prompter.on_show_modal = [&](uikit::TForm& form) {
+      caption = form.Caption();
+      return uikit::mrCancel;
+    };
+    struct Case {
+      Rect selected;
+      std::string caption;
+    };
+    const Case cases[] = {
+        {{0, 0, 3, 3}, "Properties Cells [0, 0 : 2, 2]"},
+        {{0, 1, 1, 2}, "Properties Cell [0, 1]"},
+        {{2, 3, 5, 4}, "Properties Cells [2, 3 : 4, 3]"},
+    };
+    for (const Case& c : cases) {
+      grid.Body()->SetCurrent({c.selected.left, c.selected.top}, true, false);
+      grid.Selection()->SetRect(c.selected);
+      caption.clear();
+      ASSERT_TRUE(format->Execute());
+      EXPECT_EQ(caption.toStdString(), c.caption);
+    }
+    TZQSectionRange(sheet.Section(sClient), {1, 1, 3, 3}).Merge(false);
+    grid.Body()->SetCurrent({1, 1}, true, false);
+    grid.Selection()->SetRect({1, 1, 3, 3});
+    ASSERT_TRUE(format->Execute());
+    EXPECT_EQ(caption.toStdString(), "Properties Cell [1, 1]") << "exactly one merged area";
+  }
+  ResetManagerForTesting();
 }
 
 }  // namespace

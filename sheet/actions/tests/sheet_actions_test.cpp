@@ -1,18 +1,24 @@
 // The structure and clearing actions on a real sheet through the grid's
 // selection: inserting, deleting, hiding, showing and fitting lines, and
-// clearing contents, formats and comments.
+// clearing contents, formats and comments; inserting a formula on the real
+// grid, typed on in its in-cell editor.
 #include "zqactions/sheet_actions.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "action_fixture.h"
 #include "scripted_prompter.h"
+#include "widget_testing.h"
+#include "zqeditors/editors.h"
 #include "zqengine/cells.h"
+#include "zqgrid/grid.h"
+#include "zqgridedit/grid_editing.h"
 
 namespace {
 
@@ -142,14 +148,81 @@ TEST_F(SheetActionsTest, DesignModeTogglesWithItsCheckMark) {
   EXPECT_FALSE(design->Checked());
 }
 
-TEST_F(SheetActionsTest, FormulaLeavesTheCurrentCellEditingAnEqualsSign) {
-  grid->selected = {1, 2, 2, 3};
-  ASSERT_TRUE(Add<TZQInsertFormula>()->Execute());
-  TZQCell* cell = sheet->FindCell(1, 2);
+// The action on the real grid with in-place editing: what the person sees
+// in the editor and what the cell keeps after typing and Enter.
+class FormulaOnRealGridTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+    ResetManagerForTesting();
+    RegisterCellClasses(GetManager());
+    zqed::RegisterZQEditors(GetManager());
+    zqed::InstallGridEditing();
+    sheet.SetColCount(6);
+    sheet.SetRowCount(8);
+    grid = std::make_unique<TZQGrid>();
+    grid->resize(420, 240);
+    grid->SetSheet(&sheet);
+    list = new uikit::TActionList(grid.get());
+    grid->show();
+    grid->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+    grid->setFocus();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    grid.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetEditorHostFactory(nullptr);
+    SetCommentHostFactory(nullptr);
+    ResetManagerForTesting();
+  }
+  // The text of the open in-cell editor; empty when none is open.
+  QString EditorText() {
+    auto* host = dynamic_cast<zqed::ZQGridEditorHost*>(grid->EditorHost());
+    zqed::TZQCellEditor* editor = host != nullptr ? host->Host().Editor() : nullptr;
+    auto* line = editor != nullptr ? qobject_cast<QLineEdit*>(editor->KeyTarget()) : nullptr;
+    return line != nullptr ? line->text() : QString();
+  }
+  int EditorCaret() {
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return line != nullptr ? line->cursorPosition() : -1;
+  }
+  QWidget* Focus() {
+    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid.get();
+  }
+
+  TZQSheet sheet;
+  std::unique_ptr<TZQGrid> grid;
+  uikit::TActionList* list = nullptr;
+};
+
+TEST_F(FormulaOnRealGridTest, FormulaLeavesTheCurrentCellEditingAnEqualsSign) {
+  sheet.SetValue(0, 1, zqbase::Variant(int32_t{6}));  // A2
+  sheet.SetValue(0, 2, zqbase::Variant(int32_t{7}));  // A3
+  grid->Body()->SetCurrent({1, 2}, true, true);
+  auto* insert = new TZQInsertFormula();
+  insert->SetActionList(list);
+  ASSERT_TRUE(insert->Execute());
+  TZQCell* cell = sheet.FindCell(1, 2);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->ClassType().name, std::string("TZQCFormula"));
   EXPECT_EQ(cell->Format(), "|f");
-  EXPECT_EQ(grid->edit_mode, 1);
+  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(EditorText(), "=");
+  EXPECT_EQ(EditorCaret(), 1) << "the caret stands after the =";
+
+  widgettest::Type(Focus(), "A2*A3");
+  EXPECT_EQ(EditorText(), "=A2*A3");
+  widgettest::Key(Focus(), Qt::Key_Return);
+  QApplication::processEvents();
+  cell = sheet.FindCell(1, 2);
+  ASSERT_NE(cell, nullptr);
+  auto* formula = dynamic_cast<TZQCFormula*>(cell);
+  ASSERT_NE(formula, nullptr);
+  EXPECT_EQ(formula->Formula(), "A2*A3");
+  EXPECT_EQ(cell->AsString(), "=A2*A3");
+  EXPECT_DOUBLE_EQ(cell->AsFloat(), 42.0);
 }
 
 // Records the address each input box offered.

@@ -238,7 +238,8 @@ class DateTimeFormatter {
           break;
         case 'C':
           Append(fs_.short_date_format, depth + 1);
-          if (time_.hour || time_.minute || time_.second || time_.msec) {
+          // Milliseconds alone do not bring the time in.
+          if (time_.hour || time_.minute || time_.second) {
             out_ += ' ';
             Append(fs_.long_time_format, depth + 1);
           }

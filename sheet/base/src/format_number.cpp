@@ -155,7 +155,8 @@ Section Scan(std::string_view text) {
         if (!after_point && !s.scientific) after_point = true;
         break;
       case ',':
-        if (!after_point) s.grouping = true;
+        // Wherever it stands, after the point too: it only asks for groups.
+        s.grouping = true;
         break;
       case 'E':
       case 'e':

@@ -180,6 +180,11 @@ TEST(FormatDateTime, TokensAndDefaults) {
       {"", 0, "30/12/1899"},  // "c": midnight leaves the time out
       {"", 1.5, "31/12/1899 12:00:00"},
       {"c", 45292.75, "01/01/2024 18:00:00"},
+      // The time shows unless its hours, minutes and seconds are all zero.
+      {"c", 45000.00000578, "15/03/2023"},  // half a second
+      {"c", -0.00000001, "30/12/1899"},
+      {"", 45000 + 0.999 / 86400, "15/03/2023"},
+      {"c", 45000 + 1.0 / 86400, "15/03/2023 00:00:01"},
       {"dddd d mmmm yyyy", 45292.75, "Monday 1 January 2024"},
       {"ddd mmm", 45292.75, "Mon Jan"},
       {"ddddd", 45292.75, "01/01/2024"},
@@ -297,10 +302,15 @@ TEST(FormatFloat, IrregularPictures) {
       {"0;(0)", -1e18, "-1E18"},
       {"0", 1e16, "10000000000000000"},
       {"0.00E+00", 1e18, "1.00E+18"},
-      // A second point and a comma after the point are not printed.
+      // A second point is not printed; a comma anywhere in the section,
+      // after the point too, is not printed and groups the integer digits.
       {"0.0.0", 1234567.891, "1234567.89"},
-      {"0.0,0", 1234567.891, "1234567.89"},
+      {"0.0,0", 1234567.891, "1,234,567.89"},
+      {"0.0,0", 1234.5, "1,234.50"},
+      {"0.00,", 1234.5, "1,234.50"},
       {"#,##0.0,0", 1234.5, "1,234.50"},
+      {"0.0,0;(0.0,0)", -1234.5, "(1,234.50)"},
+      {"0.0','0", 1234.5, "1234.5,0"},  // a quoted comma is a literal
       {"0.00.", 2.5, "2.50"},
       {"0.##.'x'", 2, "2x"},
       // An empty section shows the value in general form.

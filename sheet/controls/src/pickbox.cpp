@@ -223,7 +223,13 @@ void TJXPickBox::SetItems(const QStringList& items) {
 const std::vector<FontListEntry>& ScreenFontList() {
   static const std::vector<FontListEntry> list = [] {
     std::set<QString> names;
-    for (const QString& family : QFontDatabase::families()) {
+    for (QString family : QFontDatabase::families()) {
+      // A family that several foundries make comes as "Name [Foundry]", once
+      // per foundry: the list names the family once, as the user types it.
+      if (family.endsWith(u']')) {
+        const qsizetype open = family.lastIndexOf(QLatin1String(" ["));
+        if (open > 0) family.truncate(open);
+      }
       if (family != QLatin1String("Default")) names.insert(family);
     }
     std::vector<FontListEntry> out;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -160,6 +162,38 @@ TEST(FontBoxes, TheListIsSortedWithFlagsAndTheBoxesFollowEachOther) {
   EXPECT_EQ(fonts.SizeBox(), nullptr);
   fonts.SetSelFontSize(20);
   EXPECT_EQ(fonts.SelFont().pointSize(), 20);
+}
+
+// DejaVu Sans again, as another foundry makes it: the font database names
+// such a family once per foundry ("DejaVu Sans [KITT]").
+bool AddTheSameFamilyFromAnotherFoundry() {
+  QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QByteArray font = file.readAll();
+  auto u16 = [&](qsizetype at) { return (uchar(font[at]) << 8) | uchar(font[at + 1]); };
+  auto u32 = [&](qsizetype at) { return (quint32(u16(at)) << 16) | quint32(u16(at + 2)); };
+  const int tables = u16(4);
+  for (int i = 0; i < tables; ++i) {
+    const qsizetype record = 12 + 16 * qsizetype{i};
+    if (font.mid(record, 4) != "OS/2") continue;
+    const qsizetype vendor = static_cast<qsizetype>(u32(record + 8)) + 58;  // achVendID
+    font.replace(vendor, 4, "KITT");
+    return QFontDatabase::addApplicationFontFromData(font) >= 0;
+  }
+  return false;
+}
+
+TEST(FontBoxes, AFamilyOfSeveralFoundriesIsListedOnceByItsName) {
+  ASSERT_TRUE(AddTheSameFamilyFromAnotherFoundry());
+  ASSERT_TRUE(QFontDatabase::families().contains("DejaVu Sans [KITT]"))
+      << "the database names the family per foundry";
+  TJXFontBox fonts;
+  const QStringList items = fonts.Items();
+  EXPECT_EQ(items.count("DejaVu Sans"), 1);
+  for (const QString& name : items) EXPECT_FALSE(name.contains('[')) << name.toStdString();
+  QFont f("DejaVu Sans", 12);
+  fonts.SetSelFont(f);
+  EXPECT_EQ(fonts.currentText(), "DejaVu Sans");
 }
 
 TEST(ZoomBox, ItemsLimitsAndTypedText) {

@@ -403,7 +403,7 @@ void TZQCFormula::Calculate() {
 }
 
 std::string TZQCFormula::AsString() const {
-  if (!formula_.empty()) return "=" + formula_;
+  if (has_formula_) return "=" + formula_;
   return zqbase::FloatToStr(value_);
 }
 
@@ -411,12 +411,17 @@ void TZQCFormula::SetAsString(const std::string& value) {
   if (value == formula_) return;
   const size_t start = value.find_first_not_of('=');
   formula_ = start == std::string::npos ? std::string() : value.substr(start);
+  const bool was_empty = !has_formula_;
+  has_formula_ = true;
   Calculate();
+  // An empty formula calculates nothing, yet its text now reads "=".
+  if (was_empty && formula_.empty()) ValueChanged();
 }
 
 void TZQCFormula::SetAsFloat(double value) {
   TZQCDouble::SetAsFloat(value);
-  if (!formula_.empty()) {
+  if (has_formula_) {
+    has_formula_ = false;
     formula_.clear();
     error_ = kNoError;
     ValueChanged();
@@ -456,6 +461,7 @@ void TZQCFormula::GetDisplayText(std::string& text) const {
 void TZQCFormula::ReadData(zqbase::Stream& stream) {
   TZQCDouble::ReadData(stream);
   formula_ = TZQManager::ReadString(stream);
+  has_formula_ = !formula_.empty();
   error_ = kNoError;
 }
 

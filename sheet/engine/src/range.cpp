@@ -66,6 +66,11 @@ void TZQProRange::SetCellClass(TZQClass cell_class) {
   Changed(prControl, 1);
 }
 
+std::string TZQProRange::GetNamePath() const {
+  const TZQSection* section = GetSection();
+  return section != nullptr ? NamePath(*section, GetRect()) : TZQProCell::GetNamePath();
+}
+
 Variant TZQProRange::AsVariant() const {
   const TZQSection* section = GetSection();
   const TZQCell* cell = section != nullptr ? section->GetCell(GetOrigin()) : nullptr;

@@ -18,7 +18,7 @@ namespace {
 constexpr std::array<TZQSector, 4> kSectors = {sCols, sRows, sTitle, sClient};
 
 [[noreturn]] void CapacityError(int64_t lines) {
-  throw EZQGridError(zqbase::Format(messages::kListRange, {lines}));
+  throw EZQGridError(zqbase::Format(messages::kLineLimit, {lines, int64_t{kLineCapacity}}));
 }
 
 // The sectors holding body lines (part 1) or title lines (part 0) of an axis.
@@ -39,7 +39,10 @@ const zqbase::ClassInfo& TZQSheet::StaticClass() {
 
 TZQSheet::TZQSheet(zqbase::Component* owner) : zqbase::Component(owner) {
   background_ = std::make_unique<TZQPicture>();
-  background_->on_change = [this] { InvalidateSector(sClient); };
+  background_->on_change = [this] {
+    SetModified(true);
+    InvalidateSector(sClient);
+  };
   for (TZQSector kind : kSectors) sections_[kind] = std::make_unique<TZQSection>(this, kind);
   base_client_ = std::make_unique<TZQBaseStyle>(this, true);
   base_title_ = std::make_unique<TZQBaseStyle>(this, false);
@@ -184,6 +187,12 @@ void TZQSheet::SetAuthor(const std::string& author) {
   SetModified(true);
 }
 
+void TZQSheet::SetReadOnly(bool read_only) {
+  if (read_only == read_only_) return;
+  read_only_ = read_only;
+  SetModified(true);
+}
+
 // ---- Counts and sizes ----
 
 void TZQSheet::SetPartCount(TZQAxis axis, int part, int32_t value) {
@@ -195,6 +204,7 @@ void TZQSheet::SetPartCount(TZQAxis axis, int part, int32_t value) {
       for (TZQSector kind : SectorsOfPart(axis, part)) Section(kind).SetLimit(axis, n);
     }
     sizes.SetCount(n);
+    SetModified(true);
     Notify([&](IZQSheetUser& u) { u.SizesChanged(AxisBit(axis), part); });
   }
   hidden_.at(axis)[part].SetCount(n);
@@ -211,6 +221,7 @@ void TZQSheet::SetDefSize(TZQAxis axis, int32_t value) {
     TZeroSList& list = sizes_.at(axis)[part];
     if (list.Default() == value && list.IsEmpty()) continue;
     list.SetDefault(value);  // discards every explicit size
+    SetModified(true);
     Notify([&](IZQSheetUser& u) { u.SizesChanged(AxisBit(axis), part); });
   }
 }
@@ -218,6 +229,7 @@ void TZQSheet::SetDefSize(TZQAxis axis, int32_t value) {
 void TZQSheet::SetMaxSize(TZQAxis axis, int32_t value) {
   if (value == max_size_.at(axis)) return;
   max_size_.at(axis) = value;
+  SetModified(true);
   if (value <= 0) return;
   if (value < DefSize(axis)) {
     SetDefSize(axis, value);
@@ -275,7 +287,10 @@ void TZQSheet::SetLineSize(int32_t index, TZQAxis axis, int32_t value) {
   }
   int32_t local = 0;
   SizeList(axis, index, local);
-  HiddenList(axis, index).Put(local, value);
+  TZeroSList& hidden = HiddenList(axis, index);
+  if (hidden.Get(local) == value) return;
+  hidden.Put(local, value);
+  SetModified(true);
 }
 
 void TZQSheet::SizingHook(TZQAxis axis, int part, int32_t& value, int32_t local) {
@@ -290,6 +305,7 @@ void TZQSheet::SetSize(int32_t index, TZQAxis axis, int32_t value, IZQSheetUser*
   SizingHook(axis, part, value, local);
   if (local < 0 || local >= list.Count() || list.Get(local) == value) return;
   list.Put(local, value);
+  SetModified(true);
   SizeChanged(axis, part, local, cause);
 }
 
@@ -458,6 +474,23 @@ void TZQSheet::Clear() {
   EndUpdate();
 }
 
+void TZQSheet::ClearWithCounts(const std::array<std::array<int32_t, 2>, 2>& counts) noexcept {
+  try {
+    Clear();
+  } catch (...) {
+    // Clearing frees; what it could not free is dropped with the counts below.
+  }
+  for (TZQAxis axis : {sCols, sRows}) {
+    for (int part : {kTitlePart, kBodyPart}) {
+      const int32_t n = std::clamp(counts.at(axis).at(part), 0, kLineCapacity);
+      for (TZeroSList& list : {std::ref(sizes_.at(axis)[part]), std::ref(hidden_.at(axis)[part])}) {
+        list.SetDefault(list.Default());  // no explicit entry: nothing to free
+        list.SetCount(n);
+      }
+    }
+  }
+}
+
 // ---- Inserting and deleting lines ----
 
 void TZQSheet::InsertLines(TZQAxis axis, int32_t at, int32_t count) {
@@ -483,6 +516,7 @@ void TZQSheet::InsertLines(TZQAxis axis, int32_t at, int32_t count) {
   sizes.SetCount(static_cast<int32_t>(new_count));
   hidden.Shift(local, count);
   hidden.SetCount(static_cast<int32_t>(new_count));
+  SetModified(true);
   Notify([&](IZQSheetUser& u) { u.LinesChanged(axis, part, local, count); });
 }
 
@@ -588,6 +622,7 @@ void TZQSheet::SetPrintMargin(int side, int32_t value) {
   value = std::max(value, 0);
   if (value == margins_.at(side)) return;
   margins_.at(side) = value;
+  SetModified(true);
   UpdatePrintRect(true);
 }
 
@@ -596,6 +631,7 @@ void TZQSheet::SetPrintScale(int32_t value) {
   if (v == print_scale_) return;
   print_mode_ = v == 100 ? pmNormal : pmCustom;
   print_scale_ = v;
+  SetModified(true);
   UpdatePrintRect(true);
 }
 
@@ -603,27 +639,33 @@ void TZQSheet::SetPrintMode(TZQPrintMode mode) {
   if (mode == pmNormal && print_scale_ != 100) {
     print_scale_ = 100;
     print_mode_ = pmNormal;
+    SetModified(true);
     UpdatePrintRect(true);
     return;
   }
+  if (mode == print_mode_) return;
   print_mode_ = mode;
+  SetModified(true);
 }
 
 void TZQSheet::SetPrintTitles(TZQAxes axes) {
   if (axes == print_titles_) return;
   print_titles_ = axes;
+  SetModified(true);
   UpdatePrintRect(true);
 }
 
 void TZQSheet::SetPrintGridLines(bool value) {
   if (value == print_grid_lines_) return;
   print_grid_lines_ = value;
+  SetModified(true);
   UpdatePrintRect(true);
 }
 
 void TZQSheet::SetPrintHidden(bool value) {
   if (value == print_hidden_) return;
   print_hidden_ = value;
+  SetModified(true);
   UpdatePrintRect(true);
 }
 

@@ -194,6 +194,12 @@ void TZQSheet::WriteData(zqbase::Stream& stream) {
 
 void TZQSheet::ReadData(zqbase::Stream& stream) {
   BeginUpdate();
+  // The counts the published properties left: a read that fails goes back
+  // to them, so no count of a rejected list stays behind.
+  std::array<std::array<int32_t, 2>, 2> counts{};
+  for (TZQAxis axis : {sCols, sRows}) {
+    for (int part : {kTitlePart, kBodyPart}) counts.at(axis).at(part) = sizes_.at(axis)[part].Count();
+  }
   try {
     Clear();
     const int64_t start = stream.Position();
@@ -239,6 +245,7 @@ void TZQSheet::ReadData(zqbase::Stream& stream) {
       u->InvalidateAll();
     }
   } catch (...) {
+    ClearWithCounts(counts);
     EndUpdate();
     SetModified(false);
     throw;

@@ -284,29 +284,38 @@ void TSList::LoadFromStream(zqbase::Stream& stream) { LoadWithin(stream, kSListC
 
 void TSList::LoadWithin(zqbase::Stream& stream, int32_t limit) {
   Clear();
-  if (stream.Remaining() < 9) StreamFormatError();
-  stream.ReadU8();  // tag, always 0
-  count_ = std::max<int32_t>(0, stream.ReadI32());
-  if (limit < 0) limit = count_;
-  ResetFields();
-  int32_t n = stream.ReadI32();
-  constexpr int64_t kSectionBytes = 4 + kS * 4;
-  if (n < 0 || n > stream.Remaining() / kSectionBytes) StreamFormatError();
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t s = stream.ReadI32();
-    if (s < 0 || s >= kSListMaxSections || int64_t{s} * kS >= limit) StreamFormatError();
-    Section& section = EnsureSection(s);
-    unsigned char bytes[kS * 4];
-    stream.ReadBuffer(bytes, sizeof bytes);
-    for (int32_t k = 0; k < kS; ++k) {
-      uint32_t v = 0;
-      for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[k * 4 + b]) << (8 * b);
-      section[k] = static_cast<int32_t>(v);
+  // The count is taken only with the whole list: a refused stream leaves
+  // the list empty with the count it had.
+  try {
+    if (stream.Remaining() < 9) StreamFormatError();
+    stream.ReadU8();  // tag, always 0
+    const int32_t count = std::max<int32_t>(0, stream.ReadI32());
+    if (count > kSListCapacity) StreamFormatError();
+    if (limit < 0) limit = count;
+    ResetFields();
+    int32_t n = stream.ReadI32();
+    constexpr int64_t kSectionBytes = 4 + kS * 4;
+    if (n < 0 || n > stream.Remaining() / kSectionBytes) StreamFormatError();
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t s = stream.ReadI32();
+      if (s < 0 || s >= kSListMaxSections || int64_t{s} * kS >= limit) StreamFormatError();
+      Section& section = EnsureSection(s);
+      unsigned char bytes[kS * 4];
+      stream.ReadBuffer(bytes, sizeof bytes);
+      for (int32_t k = 0; k < kS; ++k) {
+        uint32_t v = 0;
+        for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[k * 4 + b]) << (8 * b);
+        section[k] = static_cast<int32_t>(v);
+      }
+      // A provisional bound; sections out of order never lower it.
+      last_ = std::max(last_, std::min((s + 1) * kS, kSListCapacity - 1));
     }
-    // A provisional bound; sections out of order never lower it.
-    last_ = std::max(last_, std::min((s + 1) * kS, kSListCapacity - 1));
+    RecomputeLast();
+    count_ = count;
+  } catch (...) {
+    Clear();
+    throw;
   }
-  RecomputeLast();
 }
 
 // TZeroSList

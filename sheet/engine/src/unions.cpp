@@ -145,17 +145,21 @@ void TZQUnion::UnifyArea() {
     return raw == 0 || matching == (int64_t{outer_to} - outer_from) * (int64_t{to} - from);
   };
   bool edge_cleared = false;
-  // Lines: the outer edges stay only when uniform; inner lines go.
-  auto edge = [&](int table, int32_t outer, int32_t from, int32_t to) {
+  // Lines: inner lines go. An outer edge line is also the border of the
+  // cell beyond it, which merging must not change: an uneven edge is
+  // cleared only where no cell of the sector lies beyond it.
+  const Rect bounds = section->SectorBounds();
+  auto edge = [&](int table, int32_t outer, int32_t from, int32_t to, bool cells_beyond) {
+    if (cells_beyond) return;
     if (uniform(table, outer, outer + 1, from, to, section->RawAttr(table, from, outer))) return;
     clear(table, outer, outer + 1, from, to);
     edge_cleared = true;
   };
-  edge(0, l, t, b);
-  edge(0, r, t, b);
+  edge(0, l, t, b, l > 0);
+  edge(0, r, t, b, r < bounds.right);
   clear(0, l + 1, r, t, b);
-  edge(1, t, l, r);
-  edge(1, b, l, r);
+  edge(1, t, l, r, t > 0);
+  edge(1, b, l, r, b < bounds.bottom);
   clear(1, t + 1, b, l, r);
   // Entries of the top-left everywhere, as stored.
   auto fill = [&](int table, SListSlot raw) {
@@ -250,6 +254,7 @@ void TZQSection::RemoveUnions(const Rect& rect) {
     if (Overlap(u->rect, rect)) overlapping.push_back(u);
   }
   if (overlapping.empty()) return;
+  MarkModified();
   if (overlapping.size() == 1) {
     RemoveUnion(overlapping[0]);
     return;
@@ -279,6 +284,7 @@ TZQUnion* TZQSection::AddUnion(const Rect& rect, TZQCell* cell) {
   unions_.push_back(std::make_unique<TZQUnion>(this, cell, Point{r.left, r.top}));
   TZQUnion* area = unions_.back().get();
   area->SetRect(r);
+  MarkModified();
   return area;
 }
 
@@ -289,6 +295,7 @@ void TZQSection::RemoveUnion(TZQUnion* area) {
   std::unique_ptr<TZQUnion> gone = std::move(*it);
   unions_.erase(it);
   IndexArea(area, false);
+  MarkModified();
   Repaint(gone->rect);
 }
 

@@ -82,6 +82,13 @@ class CorruptFileTest : public ::testing::Test {
     } catch (const EZQGridError&) {
       EXPECT_FALSE(sheet.Updating()) << what;
       EXPECT_FALSE(sheet.Modified()) << what;
+      // Cleared: no explicit size, and counts the sheet can hold.
+      for (TZQAxis axis : {sCols, sRows}) {
+        for (int part : {kTitlePart, kBodyPart}) {
+          EXPECT_TRUE(sheet.SizeListOf(axis, part).IsEmpty()) << what;
+          EXPECT_LE(sheet.SizeListOf(axis, part).Count(), kLineCapacity) << what;
+        }
+      }
     } catch (const std::exception& e) {
       ADD_FAILURE() << what << ": " << e.what();
     }

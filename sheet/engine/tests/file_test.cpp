@@ -406,6 +406,65 @@ TEST_F(FileTest, CountsPastTheCapacityAndHugeBlocksAreRefused) {
   EXPECT_THROW(Load(back, far), EZQGridError);
 }
 
+// A saved stream whose "ZQData" is replaced by `data`.
+std::string WithData(const std::string& stream, const std::string& data) {
+  const size_t at = stream.find("\x06ZQData\x0A");
+  EXPECT_NE(at, std::string::npos);
+  zqbase::MemoryStream in(stream.substr(at + 8, 4));
+  const int32_t n = in.ReadI32();
+  return stream.substr(0, at + 8) + Bytes().i32(static_cast<int64_t>(data.size())).bytes() + data +
+         stream.substr(at + 12 + static_cast<size_t>(n));
+}
+
+TEST_F(FileTest, AFailedLoadLeavesTheCountsOfTheClearedSheet) {
+  const std::string head =
+      Bytes().raw("ZQG\x16").raw(BaseStyleRecord(true)).raw(BaseStyleRecord(false)).bytes();
+  auto list = [](int64_t count) { return Bytes().u8(0).i32(count).i32(0).bytes(); };
+  const std::string section0 =
+      Bytes().u8(0).i32(70).i32(1).i32(0).i32(90).raw(std::string(60, '\0')).bytes();
+  const struct {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"title column count past the capacity", head + "\x01" + list(0x7FFFFFFF)},
+      {"body row count past the capacity", head + "\x08" + list(2000000)},
+      {"hidden title column count past the capacity", head + "\x10" + list(0x7FFFFFFF)},
+      {"valid row count, then no sectors", head + "\x08" + list(1000)},
+      {"valid column widths, then no sectors", head + "\x04" + section0},
+  };
+  TZQSheet source;
+  source.SetText(1, 1, "old");
+  const std::string saved = Save(source);  // 5 x 5, one title line each way
+  for (const auto& c : cases) {
+    TZQSheet back;
+    back.SetColCount(9);
+    back.SetText(2, 2, "before");
+    EXPECT_THROW(Load(back, WithData(saved, c.data)), EZQGridError) << c.what;
+    // The counts the published properties gave, no explicit size, no cell.
+    EXPECT_EQ(back.ColCount(), 5) << c.what;
+    EXPECT_EQ(back.RowCount(), 5) << c.what;
+    EXPECT_EQ(back.TitleCols(), 1) << c.what;
+    EXPECT_EQ(back.TitleRows(), 1) << c.what;
+    for (TZQAxis axis : {sCols, sRows}) {
+      for (int part : {kTitlePart, kBodyPart}) {
+        EXPECT_TRUE(back.SizeListOf(axis, part).IsEmpty()) << c.what;
+      }
+    }
+    EXPECT_EQ(back.FindCell(2, 2), nullptr) << c.what;
+    EXPECT_FALSE(back.Updating()) << c.what;
+    // The sheet works on and saves a file that loads.
+    back.SetText(-1, 0, "title");
+    back.SetText(4, 4, "body");
+    EXPECT_EQ(back.GetSize(-1, sCols), 60) << c.what;
+    TZQSheet again;
+    Load(again, Save(back));
+    EXPECT_EQ(again.TitleCols(), 1) << c.what;
+    EXPECT_EQ(again.RowCount(), 5) << c.what;
+    EXPECT_EQ(again.FindCell(-1, 0)->AsString(), "title") << c.what;
+    EXPECT_EQ(again.FindCell(4, 4)->AsString(), "body") << c.what;
+  }
+}
+
 TEST_F(FileTest, FilesSaveAndLoad) {
   testing_support::TempDir dir;
   const std::string path = (dir / "sheet.zqf").string();

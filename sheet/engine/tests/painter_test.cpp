@@ -209,6 +209,21 @@ TEST_F(PainterTest, BorderLinesOfTheBodyWithTheirPens) {
   EXPECT_TRUE(Matching(canvas_.Log(), "LineTo").empty());
 }
 
+TEST_F(PainterTest, ALineOnTheEdgeOfALaterMergedAreaIsStillDrawn) {
+  // The bottom of columns 0..2 in row 0, then columns 1..3 of row 1 merged:
+  // the area's top edge holds the line under two of its three columns.
+  TZQSectionRange(Body(), {0, 0, 3, 1}).SetLine(sBottom, MakeLine(zqbase::clRed, 3));
+  TZQSectionRange(Body(), {1, 1, 4, 2}).Merge(false);
+  ASSERT_EQ(Body().Unions().size(), 1u);
+  std::vector<std::string> drawn;
+  for (const auto& line : Paint(BodyRequest())) {
+    if (line.rfind("MoveTo", 0) == 0 || line.rfind("LineTo", 0) == 0) drawn.push_back(line);
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"MoveTo (-1,14)", "LineTo (60,14) pen=FF width=3",
+                                             "MoveTo (59,14)", "LineTo (120,14) pen=FF width=3",
+                                             "MoveTo (119,14)", "LineTo (180,14) pen=FF width=3"}));
+}
+
 TEST_F(PainterTest, ThickDiagonalsStayInsideTheirCell) {
   TZQSectionRange(Body(), {0, 0, 1, 1}).SetLine(sBias1, MakeLine(zqbase::clBlack, 3));
   TZQSectionRange(Body(), {1, 0, 2, 1}).SetLine(sBias2, MakeLine(zqbase::clRed, 1));

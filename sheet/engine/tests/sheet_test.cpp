@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "zqbase/canvas.h"
 #include "zqbase/stream.h"
 #include "zqengine/errors.h"
+#include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
 namespace zq {
@@ -116,13 +118,27 @@ TEST_F(SheetTest, PositionsBelongToTheirSectors) {
 TEST_F(SheetTest, CountsAreClampedAndLimitedByTheCapacity) {
   sheet_->SetColCount(-4);
   EXPECT_EQ(sheet_->ColCount(), 0);
-  EXPECT_THROW(sheet_->SetRowCount(kLineCapacity + 1), EZQGridError);
+  // The message names the limit, not a list the caller never saw.
+  for (int32_t rows : {kLineCapacity + 1, 2000000}) {
+    try {
+      sheet_->SetRowCount(rows);
+      ADD_FAILURE() << rows << " rows were taken";
+    } catch (const EZQGridError& e) {
+      EXPECT_EQ(std::string(e.what()), std::to_string(rows) +
+                                           " lines are more than a sheet can hold (1048560)!");
+    }
+  }
   EXPECT_EQ(sheet_->RowCount(), 5);
   sheet_->SetRowCount(kLineCapacity);
   sheet_->SetRowDefHeight(3000);
   // Sums of sizes need 64 bits: 1,048,560 rows of 3000 pixels.
   EXPECT_EQ(sheet_->SizeSum(sRows, kBodyPart, kLineCapacity), int64_t{kLineCapacity} * 3000);
-  EXPECT_THROW(sheet_->InsertRows(0, 1), EZQGridError);
+  try {
+    sheet_->InsertRows(0, 1);
+    ADD_FAILURE() << "a line was inserted past the capacity";
+  } catch (const EZQGridError& e) {
+    EXPECT_STREQ(e.what(), "1048561 lines are more than a sheet can hold (1048560)!");
+  }
   EXPECT_EQ(sheet_->RowCount(), kLineCapacity);
   sheet_->InsertRows(kLineCapacity - 10, -1000);  // deletes the last ten only
   EXPECT_EQ(sheet_->RowCount(), kLineCapacity - 10);
@@ -252,6 +268,21 @@ TEST_F(SheetTest, BatchesCollapseInvalidationsAndUsersHearInOrder) {
   EXPECT_EQ(sheet_->GetSize(1, sRows), 15);
   EXPECT_EQ(sheet_->FindCell(0, 0), nullptr);
   EXPECT_EQ(sheet_->RowCount(), 5);
+  // A change inside a nested batch waits for the outermost end.
+  a.calls.clear();
+  sheet_->BeginUpdate();
+  sheet_->BeginUpdate();
+  sheet_->InvalidateCells(sClient, {0, 0, 1, 1});
+  sheet_->EndUpdate();
+  EXPECT_EQ(a.calls, std::vector<std::string>{"begin"});
+  // A user that leaves during a batch hears its end: it is not left locked.
+  b.calls.clear();
+  sheet_->RemoveUser(&b);
+  EXPECT_EQ(b.calls, std::vector<std::string>{"end"});
+  sheet_->EndUpdate();
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"begin", "end", "all"}));
+  EXPECT_EQ(b.calls, std::vector<std::string>{"end"});
+  sheet_->AddUser(&b);
   {
     TZQSheet doomed;
     doomed.AddUser(&a);
@@ -259,6 +290,30 @@ TEST_F(SheetTest, BatchesCollapseInvalidationsAndUsersHearInOrder) {
     a.calls.clear();
   }
   EXPECT_EQ(a.calls, std::vector<std::string>{"destroyed"});
+}
+
+TEST_F(SheetTest, TitleAndAuthorChangesMarkTheSheetModified) {
+  int fired = 0;
+  sheet_->on_modified = [&fired](zqbase::Persistent*) { ++fired; };
+  const struct {
+    const char* what;
+    std::function<void(TZQSheet&)> change;
+    bool modifies;
+  } cases[] = {
+      {"new title", [](TZQSheet& s) { s.SetTitle("Report"); }, true},
+      {"same title", [](TZQSheet& s) { s.SetTitle("Report"); }, false},
+      {"new author", [](TZQSheet& s) { s.SetAuthor("Li"); }, true},
+      {"same author", [](TZQSheet& s) { s.SetAuthor("Li"); }, false},
+  };
+  for (const auto& c : cases) {
+    sheet_->SetModified(false);
+    fired = 0;
+    c.change(*sheet_);
+    EXPECT_EQ(sheet_->Modified(), c.modifies) << c.what;
+    EXPECT_EQ(fired, c.modifies ? 1 : 0) << c.what;
+  }
+  EXPECT_EQ(sheet_->Title(), "Report");
+  EXPECT_EQ(sheet_->Author(), "Li");
 }
 
 TEST_F(SheetTest, MeasuringTakesTheWidestAndTallestCell) {
@@ -411,6 +466,58 @@ TEST_F(SheetTest, PrintModeAndScaleAgreeInEveryOrder) {
   sheet_->SetPrintMargin(0, -5);
   EXPECT_EQ(sheet_->PrintMargin(0), 0);
   EXPECT_EQ(log.Count("breaks"), 2u);
+}
+
+// Whatever a save would keep marks the sheet modified, so a designer asks
+// before dropping it; setting what is already there marks nothing.
+TEST_F(SheetTest, EveryChangeASaveKeepsMarksTheSheetModified) {
+  struct Case {
+    const char* what;
+    std::function<void(TZQSheet&)> change;
+    bool marks;
+  };
+  auto merge = [](TZQSheet& s, const Rect& r) { TZQSectionRange(s.Section(sClient), r).Merge(false); };
+  const Case cases[] = {
+      {"column count", [](TZQSheet& s) { s.SetColCount(8); }, true},
+      {"same column count", [](TZQSheet& s) { s.SetColCount(5); }, false},
+      {"row count", [](TZQSheet& s) { s.SetRowCount(3); }, true},
+      {"title columns", [](TZQSheet& s) { s.SetTitleCols(2); }, true},
+      {"title rows", [](TZQSheet& s) { s.SetTitleRows(0); }, true},
+      {"inserted rows", [](TZQSheet& s) { s.InsertRows(1, 2); }, true},
+      {"deleted columns", [](TZQSheet& s) { s.InsertColumns(1, -1); }, true},
+      {"column width", [](TZQSheet& s) { s.SetLineSize(1, sCols, 90); }, true},
+      {"same column width", [](TZQSheet& s) { s.SetLineSize(1, sCols, 60); }, false},
+      {"row height", [](TZQSheet& s) { s.SetSize(2, sRows, 30); }, true},
+      {"title row height", [](TZQSheet& s) { s.SetLineSize(-1, sRows, 25); }, true},
+      {"hidden column", [](TZQSheet& s) { s.SetLineVisible(1, sCols, false); }, true},
+      {"default width", [](TZQSheet& s) { s.SetColDefWidth(70); }, true},
+      {"maximum height", [](TZQSheet& s) { s.SetRowMaxHeight(40); }, true},
+      {"merged area", [&](TZQSheet& s) { merge(s, {1, 1, 3, 2}); }, true},
+      {"print margin", [](TZQSheet& s) { s.SetPrintMargin(2, 10); }, true},
+      {"print scale", [](TZQSheet& s) { s.SetPrintScale(80); }, true},
+      {"print mode", [](TZQSheet& s) { s.SetPrintMode(pmCustom); }, true},
+      {"print titles", [](TZQSheet& s) { s.SetPrintTitles(AxisBit(sRows)); }, true},
+      {"print grid lines", [](TZQSheet& s) { s.SetPrintGridLines(!s.PrintGridLines()); }, true},
+      {"print hidden", [](TZQSheet& s) { s.SetPrintHidden(!s.PrintHidden()); }, true},
+      {"read only", [](TZQSheet& s) { s.SetReadOnly(true); }, true},
+      {"background", [](TZQSheet& s) { s.Background().SetGraphic("TBitmap", std::string(8, 'x')); }, true},
+      {"title", [](TZQSheet& s) { s.SetTitle("Report"); }, true},
+      {"author", [](TZQSheet& s) { s.SetAuthor("Ann"); }, true},
+  };
+  for (const Case& c : cases) {
+    TZQSheet sheet;
+    sheet.SetModified(false);
+    c.change(sheet);
+    EXPECT_EQ(sheet.Modified(), c.marks) << c.what;
+  }
+  // Taking a merged area apart is a change too.
+  TZQSheet sheet;
+  merge(sheet, {1, 1, 3, 2});
+  sheet.SetModified(false);
+  TZQSectionRange(sheet.Section(sClient), {1, 1, 3, 2}).Merge(false);
+  EXPECT_FALSE(sheet.Modified()) << "merging what is merged already";
+  sheet.Section(sClient).RemoveUnions({1, 1, 3, 2});
+  EXPECT_TRUE(sheet.Modified()) << "unmerged";
 }
 
 }  // namespace

@@ -361,9 +361,14 @@ TEST(SListStream, CorruptStreamsAreRefused) {
       "00 05000000 02000000" + section3,           // one section missing
       "00 05000000 01000000 ffff0000" + std::string(128, '0'),  // index beyond capacity
       "00 05000000 01000000 ffffffff" + std::string(128, '0'),  // negative index
+      "00 ffffff7f 00000000",                      // a count no list can hold
+      "00 f1ff0f00 00000000",                      // one beyond the capacity
   };
   for (const std::string& hex : cases) {
+    // A refused stream leaves the list empty with the count it had.
     TSList list;
+    list.SetCount(7);
+    list.Put(2, 9);
     zqbase::MemoryStream in(FromHex(hex));
     try {
       list.LoadFromStream(in);
@@ -371,7 +376,14 @@ TEST(SListStream, CorruptStreamsAreRefused) {
     } catch (const EZQGridError& e) {
       EXPECT_STREQ(e.what(), "Unknown ZQGrid stream format!");
     }
+    EXPECT_EQ(list.Count(), 7) << hex;
+    EXPECT_TRUE(list.IsEmpty()) << hex;
   }
+  // The capacity itself is a count a list can hold.
+  TSList full;
+  zqbase::MemoryStream in(FromHex("00 f0ff0f00 00000000"));
+  full.LoadFromStream(in);
+  EXPECT_EQ(full.Count(), kSListCapacity);
 }
 
 TEST(SListStream, EveryTruncatedStreamIsRefusedCleanly) {

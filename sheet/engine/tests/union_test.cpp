@@ -67,11 +67,11 @@ TEST_F(UnionTest, MergingKeepsOnlyTheAnchorCell) {
   EXPECT_TRUE(Areas().empty());
 }
 
-TEST_F(UnionTest, UnifyingClearsUnevenEdgesAndInnerLinesAndCopiesTheTopLeft) {
+TEST_F(UnionTest, UnifyingClearsInnerLinesAndCopiesTheTopLeft) {
   TZQSection& body = Body();
   const int32_t line = PackLine({1, zqbase::clBlack});
   const int32_t thick = PackLine({2, 0x0000FF});
-  body.WriteProp({1, 2, 2, 3}, sLeft, line);  // middle row only: uneven
+  body.WriteProp({1, 2, 2, 3}, sLeft, line);  // middle row only: uneven, and column 0's too
   body.WriteProp({1, 1, 4, 4}, sRight, thick);  // full height: stays
   body.WriteProp({1, 1, 4, 4}, sVInside, line);
   body.WriteProp({1, 1, 4, 4}, sHInside, line);
@@ -83,7 +83,7 @@ TEST_F(UnionTest, UnifyingClearsUnevenEdgesAndInnerLinesAndCopiesTheTopLeft) {
   body.SetAttr(3, {1, 1, 2, 2}, line);        // an uneven one goes
   body.Merge({1, 1, 4, 4});
   bool uniform = true;
-  EXPECT_EQ(body.ReadProp({1, 1, 4, 4}, sLeft, uniform), 0);
+  EXPECT_EQ(body.RawAttr(0, 2, 1), line);  // the right border of (0, 2) stays
   EXPECT_EQ(body.ReadProp({1, 1, 4, 4}, sRight, uniform), thick);
   EXPECT_EQ(body.ReadProp({1, 1, 4, 4}, sTop, uniform), line);
   EXPECT_EQ(body.ReadProp({1, 1, 4, 4}, sVInside, uniform), 0);
@@ -103,6 +103,51 @@ TEST_F(UnionTest, UnifyingClearsUnevenEdgesAndInnerLinesAndCopiesTheTopLeft) {
   corner.SetColor(0x123456);
   EXPECT_EQ(body.GetAttr(4, 1, 1), 0x123456);
   EXPECT_EQ(body.GetAttr(4, 4, 4), zqbase::clWindow);
+}
+
+TEST_F(UnionTest, MergingKeepsTheLinesOfCellsOutsideTheArea) {
+  TZQSection& body = Body();
+  const TZQLine thick{3, zqbase::clBlack};
+  const int32_t word = PackLine(thick);
+  const TZQSides outline = SideBit(sLeft) | SideBit(sTop) | SideBit(sRight) | SideBit(sBottom);
+  // A thick outline around B2:D4, then C5:E5 merged under it: the area's
+  // top edge is the outline's bottom under C4:D4 and nothing under E4.
+  TZQSectionRange(body, {1, 1, 4, 4}).SetLines(outline, thick);
+  TZQSectionRange(body, {2, 4, 5, 5}).Merge(false);
+  ASSERT_EQ(Areas(), std::vector<Rect>{(Rect{2, 4, 5, 5})});
+  auto bottom_of_outline = [&] {
+    bool uniform = true;
+    return body.ReadProp({1, 1, 4, 4}, sBottom, uniform) == word && uniform;
+  };
+  EXPECT_TRUE(bottom_of_outline());
+  EXPECT_EQ(body.GetAttr(1, 4, 4), 0);  // nothing was added under E4
+  // Also after the area is normalised again (a colour written into it), and
+  // the same with a left edge shared with the outline's right side.
+  TZQSectionRange(body, {3, 4, 4, 5}).SetColor(zqbase::clYellow);
+  EXPECT_TRUE(bottom_of_outline());
+  {
+    // And in the file.
+    zqbase::MemoryStream file;
+    sheet_->SaveToStream(file);
+    file.SetPosition(0);
+    TZQSheet back;
+    back.LoadFromStream(file);
+    for (int32_t x = 1; x < 4; ++x) EXPECT_EQ(back.Section(sClient).RawAttr(1, x, 4), word) << x;
+  }
+  TZQSectionRange(body, {4, 2, 6, 6}).Merge(false);  // replaces C5:E5
+  bool uniform = true;
+  EXPECT_EQ(body.ReadProp({1, 1, 4, 4}, sRight, uniform), word);
+  EXPECT_TRUE(uniform);
+  // The edges of the sector have no cell beyond them: an uneven edge there
+  // still goes, a uniform one stays.
+  body.WriteProp({9, 8, 10, 9}, sRight, word);
+  body.WriteProp({0, 8, 1, 9}, sLeft, word);
+  body.WriteProp({0, 9, 1, 10}, sBottom, word);
+  body.Merge({9, 7, 10, 10});
+  body.Merge({0, 7, 1, 10});
+  EXPECT_EQ(body.RawAttr(0, 8, 10), 0);
+  EXPECT_EQ(body.RawAttr(0, 8, 0), 0);
+  EXPECT_EQ(body.RawAttr(1, 0, 10), word);
 }
 
 TEST_F(UnionTest, AreasFollowInsertedAndDeletedLinesAndLimits) {

@@ -91,7 +91,7 @@ TEST_F(ValuesTest, NumberDisplayTexts) {
   const std::vector<Case> cases = {
       {"0.00%", 0.1234, "12.34%"},        {"0.##%", 0.5, "50%"}, {"0.00", 2.345, "2.35"},
       {"#,##0", 1234567.4, "1,234,567"},  {"0|s", 7.5, "8"},     {"", 0.25, "0.25"},
-      {"#,##0.00", -1234.5, "-1,234.50"},
+      {"#,##0.00", -1234.5, "-1,234.50"}, {"0.0,0", 1234.5, "1,234.50"},
   };
   for (const Case& c : cases) {
     auto cell = Make<TZQCDouble>(c.format);
@@ -116,6 +116,12 @@ TEST_F(ValuesTest, DateDisplayTextsAndParsing) {
   EXPECT_EQ(date->GetText(), "29/02/2024");
   auto dash = Make<TZQCDateTime>("dd/mm/yyyy;-");
   EXPECT_EQ(dash->GetText(), "-");
+  // "c" leaves out a time below one second.
+  auto stamp = Make<TZQCDateTime>("c");
+  stamp->SetAsDateTime(45000.00000578);
+  EXPECT_EQ(stamp->GetText(), "15/03/2023");
+  stamp->SetAsDateTime(45000.5);
+  EXPECT_EQ(stamp->GetText(), "15/03/2023 12:00:00");
 
   // The built-in formats, the editor hint after "|" left out.
   const double moment = zqbase::EncodeDate(2024, 2, 29) + zqbase::EncodeTime(13, 5, 9, 0);
@@ -242,6 +248,14 @@ TEST_F(ValuesTest, FormulaTextsAndErrors) {
   cell->SetAsVariant(Variant(5));
   EXPECT_EQ(cell->Formula(), "");
   EXPECT_EQ(cell->AsString(), "5");
+  // The "=" a formula is started with reads back as such, not as the number
+  // (an editor loads this text), until a number is stored again.
+  cell->SetAsString("=");
+  EXPECT_EQ(cell->Formula(), "");
+  EXPECT_EQ(cell->AsString(), "=");
+  EXPECT_EQ(cell->GetText(), "5");
+  cell->SetAsFloat(6);
+  EXPECT_EQ(cell->AsString(), "6");
 
   auto lonely = std::make_unique<TZQCFormula>(nullptr);
   lonely->SetAsString("=1+1");

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QCursor>
+#include <QHoverEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -36,11 +38,27 @@ TJXToolButton::TJXToolButton(TJXMenuBar* bar, uikit::TMenuItem* item) : uikit::T
 }
 
 void TJXToolButton::Activate() {
+  QPointer<TJXToolButton> self(this);
   if (menu() != nullptr) {
     showMenu();
   } else {
     click();
   }
+  if (self != nullptr) self->ForgetPointerUnlessOver();
+}
+
+void TJXToolButton::mousePressEvent(QMouseEvent* event) {
+  QPointer<TJXToolButton> self(this);
+  uikit::TToolButton::mousePressEvent(event);
+  if (self != nullptr) self->ForgetPointerUnlessOver();
+}
+
+void TJXToolButton::ForgetPointerUnlessOver() {
+  if (!testAttribute(Qt::WA_UnderMouse) || rect().contains(mapFromGlobal(QCursor::pos()))) return;
+  setAttribute(Qt::WA_UnderMouse, false);
+  QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+  QApplication::sendEvent(this, &leave);
+  update();
 }
 
 // ---- TJXMDISystemIcon ----

@@ -1,8 +1,10 @@
 // The menu bar: one button per top-level item kept in step with the menu,
-// loading, stored controls, and the MDI child's icon and buttons.
+// loading, stored controls, how its buttons look as menus open and close,
+// and the MDI child's icon and buttons.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -184,6 +186,77 @@ TEST(MenuBar, ASharedAcceleratorOpensTheFirstItsMenu) {
   EXPECT_EQ(opened, (std::vector<QMenu*>{menu.Items()->Items(0)->SubMenu(),
                                          menu.Items()->Items(0)->SubMenu(),
                                          menu.Items()->Items(1)->SubMenu()}));
+}
+
+// Whether a menu button is drawn raised or down: a flat button at rest
+// shows no edge, only the bar's face.
+bool DrawnWithAnEdge(TJXToolButton* button) {
+  const QImage image = widgettest::Grab(button);
+  const QRgb face = image.pixel(image.width() / 2, 1);
+  for (int y = 0; y < image.height(); ++y) {
+    if (image.pixel(0, y) != face || image.pixel(image.width() - 1, y) != face) return true;
+  }
+  return false;
+}
+
+QString EdgedButtons(const TJXMenuBar& bar) {
+  QString out;
+  const auto buttons = bar.MenuButtons();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (DrawnWithAnEdge(buttons[i])) out += QString::number(i);
+  }
+  return out;
+}
+
+// Menus opened by clicks and closed with the pointer elsewhere, as a person
+// uses them: only the open menu's button is drawn down, none once closed.
+TEST(MenuBar, OnlyTheOpenMenusButtonIsDrawnDown) {
+  QWidget form;
+  form.resize(460, 200);
+  TMainMenu menu;
+  FillMenu(menu);
+  TJXMenuBar bar(&form);
+  bar.SetMainMenu(&menu);
+  bar.setGeometry(0, 0, 460, bar.sizeHint().height());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // The pointer itself moves (as a person's does), and the window hears it.
+  const QPoint away(300, 150);
+  auto point_at = [&](QPoint at) {
+    QCursor::setPos(form.mapToGlobal(at));
+    QTest::mouseMove(form.windowHandle(), at);
+  };
+  point_at(away);
+  QApplication::processEvents();
+  ASSERT_EQ(EdgedButtons(bar), "");
+  for (const int index : {0, 2, 1}) {
+    TJXToolButton* button = bar.MenuButtons()[index];
+    QString while_open;
+    bool seen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (popup == nullptr || seen) return;
+      seen = true;
+      while_open = EdgedButtons(bar);
+      // The pointer leaves over the open menu, which then closes.
+      QCursor::setPos(popup->mapToGlobal(QPoint(5, 5)));
+      QTest::mouseMove(popup->windowHandle(), QPoint(5, 5));
+      popup->close();
+    });
+    watcher.start(0);
+    const QPoint centre = button->mapTo(&form, button->rect().center());
+    point_at(centre);
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 2000));
+    watcher.stop();
+    point_at(away);
+    QApplication::processEvents();
+    EXPECT_EQ(while_open, QString::number(index)) << "menu " << index << " open";
+    EXPECT_EQ(EdgedButtons(bar), "") << "menu " << index << " closed";
+  }
+  widgettest::SavePng(widgettest::Grab(&bar), "menus_menu_bar_after_menus");
 }
 
 class MdiTest : public testing::Test {

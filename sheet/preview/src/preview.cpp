@@ -138,9 +138,11 @@ void TZQScroller::scrollContentsBy(int /*dx*/, int /*dy*/) { viewport()->update(
 
 // ---- TPrintMetafileCanvas ----
 
-TPrintMetafileCanvas::TPrintMetafileCanvas(QPicture& picture)
+TPrintMetafileCanvas::TPrintMetafileCanvas(QPicture& picture, double sx, double sy)
     : RecordingPainter(picture),
-      zqqt::QtCanvas(painter, zq::GetManager().PrinterPixelsPerInchY(), false) {}
+      zqqt::QtCanvas(painter, zq::GetManager().PrinterPixelsPerInchY(), false) {
+  SetReplayScale(sx, sy);
+}
 
 TPrintMetafileCanvas::~TPrintMetafileCanvas() {
   if (painter.isActive()) painter.end();
@@ -273,7 +275,18 @@ void TZQPreview::ResetPage() {
   Relayout();
 }
 
+double TZQPreview::PageScaleX() const {
+  const double screen = zqbase::CurrentPorts().screen->PixelsPerInch();
+  return scale_ / 100.0 * screen / std::max(zq::GetManager().PrinterPixelsPerInchX(), 1);
+}
+
+double TZQPreview::PageScaleY() const {
+  const double screen = zqbase::CurrentPorts().screen->PixelsPerInch();
+  return scale_ / 100.0 * screen / std::max(zq::GetManager().PrinterPixelsPerInchY(), 1);
+}
+
 void TZQPreview::ApplyScale(zq::TZQScale s) {
+  const bool rescaled = s != scale_;
   scale_ = s;
   // Fitting changes the scale too: the cursor tells what a click does.
   UpdateCursor();
@@ -293,6 +306,8 @@ void TZQPreview::ApplyScale(zq::TZQScale s) {
     print_area_rect_ = paper_rect_;
     SetContentSize(0, 0);
   }
+  // The page's lines were recorded at their width on screen.
+  if (rescaled && sheet_ != nullptr) RedrawPage();
 }
 
 void TZQPreview::AutoFit() {
@@ -324,7 +339,7 @@ void TZQPreview::UpdateCursor() {
 void TZQPreview::RedrawPage() {
   QPicture picture;
   if (sheet_ != nullptr) {
-    TPrintMetafileCanvas canvas(picture);
+    TPrintMetafileCanvas canvas(picture, PageScaleX(), PageScaleY());
     if (page_no_ >= 0) sheet_->PrintPage(page_no_ + 1, &canvas);
   }
   page_image_ = picture;
@@ -343,13 +358,12 @@ void TZQPreview::Paint(QPainter& painter) {
   painter.fillRect(paper, zqqt::ToQColor(zqbase::clWindow));
   painter.drawRect(paper.adjusted(0, 0, -1, -1));
   // The page, recorded in printer pixels, scaled onto the paper and cut to
-  // the print area.
-  const zq::TZQManager& manager = zq::GetManager();
-  const double screen = zqbase::CurrentPorts().screen->PixelsPerInch();
-  const double sx = scale_ / 100.0 * screen / std::max(manager.PrinterPixelsPerInchX(), 1);
-  const double sy = scale_ / 100.0 * screen / std::max(manager.PrinterPixelsPerInchY(), 1);
+  // it, as paper cuts a print: the lines just outside the print area (a
+  // table's outline at the margin) are printed and shown.
+  const double sx = PageScaleX();
+  const double sy = PageScaleY();
   painter.save();
-  painter.setClipRect(ToQ(print_area_rect_.Offset(page_position_.x, page_position_.y)));
+  painter.setClipRect(ToQ(paper_rect_.Offset(page_position_.x, page_position_.y)));
   painter.translate(page_position_.x + paper_rect_.left, page_position_.y + paper_rect_.top);
   painter.scale(sx, sy);
   painter.drawPicture(0, 0, page_image_);

@@ -1,18 +1,26 @@
 // The print preview, offscreen: fitting and centring, the click toggle, page
 // numbers, the border, the zoom cursors, the reactions to sheet changes, an
-// empty page side, and a screenshot of the sample sheet's page.
+// empty page side, a screenshot of the sample sheet's page, and every line
+// of a bordered table shown at every zoom beside the PDF of that page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
 
 #include "render.h"
 #include "sample.h"
 #include "widget_testing.h"
 #include "zqbase/ports.h"
 #include "zqengine/cells.h"
+#include "zqengine/helpers.h"
+#include "zqengine/range.h"
 #include "zqpreview/preview.h"
 #include "zqqt/edges.h"
 
@@ -200,6 +208,110 @@ TEST_F(PreviewTest, TheSamplePageLooksLikePaper) {
   EXPECT_GT(inked, 200);
   preview.SetScale(100);
   widgettest::SavePng(widgettest::Grab(preview.viewport()), "sheet-preview-100");
+}
+
+// A table with a line round every cell, thin inside and thick outside.
+void BuildBorderedSheet(TZQSheet& sheet, int32_t cols, int32_t rows) {
+  sheet.SetTitleCols(0);
+  sheet.SetTitleRows(0);
+  sheet.SetColCount(cols);
+  sheet.SetRowCount(rows);
+  sheet.SetPrintGridLines(false);
+  sheet.SetPrintMargin(0, 8);
+  sheet.SetPrintMargin(1, 8);
+  zq::TZQSectionRange table(sheet.Section(zq::sClient), {0, 0, cols, rows});
+  const zq::TZQSides all = zq::SideBit(zq::sLeft) | zq::SideBit(zq::sTop) | zq::SideBit(zq::sRight) |
+                           zq::SideBit(zq::sBottom) | zq::SideBit(zq::sHInside) |
+                           zq::SideBit(zq::sVInside);
+  table.SetLines(all, zq::MakeLine(zqbase::clBlack, 1));
+  for (zq::TZQSide side : {zq::sLeft, zq::sTop, zq::sRight, zq::sBottom})
+    table.SetLine(side, zq::MakeLine(zqbase::clBlack, 2));
+}
+
+// Whether a dark pixel lies within two pixels of `at` along one axis; a
+// place scrolled out of view counts as shown.
+bool DarkNear(const QImage& image, QPoint at, bool along_x) {
+  if (!image.rect().adjusted(2, 2, -2, -2).contains(at)) return true;
+  for (int d = -2; d <= 2; ++d) {
+    const QPoint p = along_x ? at + QPoint(d, 0) : at + QPoint(0, d);
+    if (image.rect().contains(p) && qGray(image.pixel(p)) < 128) return true;
+  }
+  return false;
+}
+
+// Every column and row border of the table, looked for in the middle of
+// each cell edge: the missing ones, named, or empty when all show.
+std::string MissingLines(const QImage& image, const TZQPreview& preview, const TZQSheet& sheet) {
+  const double s = preview.Scale() / 100.0;
+  const zqbase::Rect area = preview.PrintAreaRect();
+  const zqbase::Point page = preview.PagePosition();
+  const QPoint origin(preview.BorderWidth() + page.x + area.left, preview.BorderWidth() + page.y + area.top);
+  std::string missing;
+  auto edge = [&](zq::TZQAxis axis, int32_t line) {
+    double at = 0;
+    for (int32_t i = 0; i < line; ++i) at += sheet.GetLineSize(i, axis);
+    return at * s;
+  };
+  for (int32_t col = 0; col <= sheet.ColCount(); ++col) {
+    for (int32_t row = 0; row < sheet.RowCount(); ++row) {
+      const double y = (edge(zq::sRows, row) + edge(zq::sRows, row + 1)) / 2;
+      const QPoint at = origin + QPoint(static_cast<int>(edge(zq::sCols, col)), static_cast<int>(y));
+      if (!DarkNear(image, at, true))
+        missing += " column line " + std::to_string(col) + " in row " + std::to_string(row) + ";";
+    }
+  }
+  for (int32_t row = 0; row <= sheet.RowCount(); ++row) {
+    for (int32_t col = 0; col < sheet.ColCount(); ++col) {
+      const double x = (edge(zq::sCols, col) + edge(zq::sCols, col + 1)) / 2;
+      const QPoint at = origin + QPoint(static_cast<int>(x), static_cast<int>(edge(zq::sRows, row)));
+      if (!DarkNear(image, at, false))
+        missing += " row line " + std::to_string(row) + " in column " + std::to_string(col) + ";";
+    }
+  }
+  return missing;
+}
+
+// Side by side for a person: the preview at the fitting scale, at 200 % and
+// (when pdftoppm is installed) the PDF page of the same sheet.
+void SaveComparison(const QImage& fit, const QImage& zoomed, TZQSheet& sheet) {
+  QImage pdf_page;
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  QTemporaryDir dir;
+  if (!pdftoppm.isEmpty() && dir.isValid()) {
+    const QString pdf = dir.filePath(QStringLiteral("bordered.pdf"));
+    zqshot::PrintToPdf(sheet, pdf);
+    QProcess::execute(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                                 QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    pdf_page.load(dir.filePath(QStringLiteral("page.png")));
+  }
+  QImage all(fit.width() + zoomed.width() + pdf_page.width() + 20,
+             std::max({fit.height(), zoomed.height(), pdf_page.height()}), QImage::Format_RGB32);
+  all.fill(Qt::darkGray);
+  QPainter p(&all);
+  p.drawImage(0, 0, fit);
+  p.drawImage(fit.width() + 10, 0, zoomed);
+  if (!pdf_page.isNull()) p.drawImage(fit.width() + zoomed.width() + 20, 0, pdf_page);
+  p.end();
+  widgettest::SavePng(all, "sheet-preview-lines");
+}
+
+TEST_F(PreviewTest, EveryLineOfThePrintedPageShowsAtEveryZoom) {
+  TZQPreview& preview = MakePreview(520, 720);
+  sheet_ = std::make_unique<TZQSheet>();
+  BuildBorderedSheet(*sheet_, 4, 6);
+  preview.SetSheet(sheet_.get());
+  ASSERT_LT(preview.Scale(), 100) << "fitting an A4 page into the window shrinks it";
+  const QImage fit = widgettest::Grab(preview.viewport());
+  EXPECT_EQ(MissingLines(fit, preview, *sheet_), "") << "at " << int(preview.Scale()) << " %";
+  for (const zq::TZQScale scale : {zq::TZQScale{25}, zq::TZQScale{100}, zq::TZQScale{150}}) {
+    preview.SetScale(scale);
+    EXPECT_EQ(MissingLines(widgettest::Grab(preview.viewport()), preview, *sheet_), "")
+        << "at " << int(scale) << " %";
+  }
+  preview.SetScale(200);
+  const QImage zoomed = widgettest::Grab(preview.viewport());
+  EXPECT_EQ(MissingLines(zoomed, preview, *sheet_), "") << "at 200 %";
+  SaveComparison(fit, zoomed, *sheet_);
 }
 
 }  // namespace

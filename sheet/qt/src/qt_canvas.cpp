@@ -104,10 +104,33 @@ void QtCanvas::FillRect(const Rect& rect) {
 void QtCanvas::FrameRect(const Rect& r) {
   if (r.IsEmpty()) return;
   const QColor c = ToQColor(brush.color);
-  painter_.fillRect(QRect(r.left, r.top, r.Width(), 1), c);
-  painter_.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
-  painter_.fillRect(QRect(r.left, r.top, 1, r.Height()), c);
-  painter_.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), c);
+  FillBand(QRect(r.left, r.top, r.Width(), 1), c);
+  FillBand(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
+  FillBand(QRect(r.left, r.top, 1, r.Height()), c);
+  FillBand(QRect(r.right - 1, r.top, 1, r.Height()), c);
+}
+
+void QtCanvas::FillBand(const QRect& band, const QColor& color) {
+  if (replay_sx_ <= 0 || replay_sy_ <= 0) {
+    painter_.fillRect(band, color);
+    return;
+  }
+  // The same band as a stroke along its middle, as thick as the band will
+  // be when replayed; a cosmetic pen keeps that width in device pixels.
+  const bool along_x = band.width() >= band.height();
+  const double thickness = along_x ? band.height() * replay_sy_ : band.width() * replay_sx_;
+  QPen stroke(color, std::max(1.0, std::round(thickness)), Qt::SolidLine, Qt::FlatCap);
+  stroke.setCosmetic(true);
+  painter_.save();
+  painter_.setPen(stroke);
+  if (along_x) {
+    const double y = band.top() + band.height() / 2.0;
+    painter_.drawLine(QPointF(band.left(), y), QPointF(band.left() + band.width(), y));
+  } else {
+    const double x = band.left() + band.width() / 2.0;
+    painter_.drawLine(QPointF(x, band.top()), QPointF(x, band.top() + band.height()));
+  }
+  painter_.restore();
 }
 
 void QtCanvas::Rectangle(const Rect& r) {
@@ -137,10 +160,10 @@ void QtCanvas::Segment(Point a, Point b) {
     const int across = -(w - 1) / 2;
     if (a.y == b.y) {
       const int left = b.x > a.x ? a.x : b.x + 1;
-      painter_.fillRect(QRect(left, a.y + across, std::abs(b.x - a.x), w), color);
+      FillBand(QRect(left, a.y + across, std::abs(b.x - a.x), w), color);
     } else {
       const int top = b.y > a.y ? a.y : b.y + 1;
-      painter_.fillRect(QRect(a.x + across, top, w, std::abs(b.y - a.y)), color);
+      FillBand(QRect(a.x + across, top, w, std::abs(b.y - a.y)), color);
     }
     return;
   }

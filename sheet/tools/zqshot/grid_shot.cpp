@@ -28,8 +28,11 @@ int main(int argc, char** argv) {
       png = QString::fromLocal8Bit(argv[++i]);
     } else if (arg == "--scale" && has_value) {
       scale = std::atoi(argv[++i]);
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs("usage: zqgridshot [--png FILE] [--scale PERCENT]\n", stdout);
+      return 0;
     } else {
-      std::fprintf(stderr, "usage: zqgridshot [--png FILE] [--scale PERCENT]\n");
+      std::fputs("usage: zqgridshot [--png FILE] [--scale PERCENT]\n", stderr);
       return 2;
     }
   }

@@ -31,8 +31,11 @@ int main(int argc, char** argv) {
       long_rows = std::atoi(argv[++i]);
     } else if (arg == "--design") {
       design = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs("usage: zqshot [--long ROWS] [--design] [--png FILE] [--pdf FILE]\n", stdout);
+      return 0;
     } else {
-      std::fprintf(stderr, "usage: zqshot [--long ROWS] [--design] [--png FILE] [--pdf FILE]\n");
+      std::fputs("usage: zqshot [--long ROWS] [--design] [--png FILE] [--pdf FILE]\n", stderr);
       return 2;
     }
   }

@@ -4,6 +4,7 @@
 //   menufiletool                                     the main form
 //   menufiletool --text-to-bin --kind menu|config SOURCE TARGET
 //   menufiletool --bin-to-text --kind menu|config SOURCE TARGET
+//   menufiletool --help
 //
 // The command-line conversions call what the form's menu items call, with the
 // kind's key (settings QN_MENU_KEY / QN_CONFIG_KEY, see qnfiles/filesystem.h).
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt_translations.h"
 #include "qnfiles/filesystem.h"
 #include "qnframework/context.h"
 #include "qnframeworkqt/qt_services.h"
@@ -21,11 +23,13 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: menufiletool [--text-to-bin | --bin-to-text] --kind menu|config SOURCE TARGET\n"
+    "       menufiletool   (the main form)\n"
+    "       menufiletool --help\n";
+
 int Usage(const char* why) {
-  std::fprintf(stderr, "menufiletool: %s\n", why);
-  std::fprintf(stderr,
-               "usage: menufiletool [--text-to-bin | --bin-to-text] --kind menu|config SOURCE TARGET\n"
-               "       menufiletool   (the main form)\n");
+  std::fprintf(stderr, "menufiletool: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -35,6 +39,10 @@ int Convert(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (a == "--text-to-bin") {
       to_binary = true;
     } else if (a == "--bin-to-text") {
@@ -73,6 +81,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   app.setApplicationName("menufiletool");
+  platform::InstallQtChineseTranslations(app);
   qn::TFrameworkContext context;
   context.application = &app;
   context.application_title = "系统文件维护";

@@ -39,8 +39,8 @@ const Bytes kReply =
 using Command = command_table::Row;
 
 // What an export answering into io[n] hands back: the n reply bytes its io
-// holds (the rest of the caller's buffer untouched, here zeros).
-Bytes IoReply(size_t n) { return kReply.substr(0, n) + Bytes(kReply.size() - n, '\0'); }
+// holds.
+Bytes IoReply(size_t n) { return kReply.substr(0, n); }
 
 // Commands answering into io[n] and their n.
 int IoSize(uint8_t command) {
@@ -65,15 +65,14 @@ Bytes ReplyFor(uint8_t command) {
   return io > 0 ? kReply.substr(0, static_cast<size_t>(io)) : kReply;
 }
 
-// Calls an export that copies its reply to a 255-byte buffer that starts as
-// `io`.
+// Calls an export that copies its reply to io[n] of the command (starting
+// as `io`), or to a reply buffer of 255 bytes of which *out keeps as many as
+// the table's replies carry.
 template <typename F>
-int IoBuffer(Bytes* out, const Bytes& io, F f) {
-  uint8_t dst[255] = {};
-  std::copy(io.begin(), io.end(), dst);
-  const int r = f(dst);
-  *out = Buffer(dst, kReply.size());
-  return r;
+int IoBuffer(Bytes* out, uint8_t command, const Bytes& io, F f) {
+  const int n = IoSize(command);
+  if (n > 0) return command_table::ToBuffer(out, static_cast<size_t>(n), f, io);
+  return command_table::ToBuffer(out, command_table::kReplyBufferSize, f, io, kReply.size());
 }
 
 // An export whose request is regNo and `block`; the answer is its status.
@@ -107,7 +106,7 @@ using IoExport = int (*)(int, int, unsigned char*, int, const unsigned char*);
 Command Io(const char* name, IoExport f, uint8_t command, const Bytes& io, int t1, int t2) {
   return {name,
           [=](int h, const uint8_t* r, Bytes* o) {
-            return IoBuffer(o, io, [&](uint8_t* d) { return f(1, 9, d, h, r); });
+            return IoBuffer(o, command, io, [&](uint8_t* d) { return f(1, 9, d, h, r); });
           },
           command,
           io,
@@ -122,7 +121,7 @@ Command RegNoIo(const char* name, RegNoIoExport f, uint8_t command, const Bytes&
                 int t2) {
   return {name,
           [=](int h, const uint8_t* r, Bytes* o) {
-            return IoBuffer(o, io, [&](uint8_t* d) { return f(1, 9, U(kRegNo), d, h, r); });
+            return IoBuffer(o, command, io, [&](uint8_t* d) { return f(1, 9, U(kRegNo), d, h, r); });
           },
           command,
           kRegNo + io,
@@ -167,7 +166,7 @@ std::vector<Command> Commands() {
        0xB3, kRegNo + "\x35\x02" + segments, 200, 1500, kReply, ""},
       {"UpJSBSJD",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return IoBuffer(o, "", [&](uint8_t* d) { return UpJSBSJD(1, 9, 0x135, d, h, r); });
+         return IoBuffer(o, 0xB5, "", [&](uint8_t* d) { return UpJSBSJD(1, 9, 0x135, d, h, r); });
        },
        0xB5, "\x35", 200, 1500, kReply, kReply},
       {"DownHoliday",
@@ -369,6 +368,24 @@ TEST_F(AccessTest, UpMode5LoanKeyAmountIsBigEndian) {
   int amount = 0;
   ASSERT_EQ(UpMode5LoanKeyAmount(kPort, 9, U(kRegNo), &amount, 0, nullptr), 0);
   EXPECT_EQ(amount, 300);
+}
+
+// A command that is no broadcast, addressed to machine 0, reads no answer:
+// its result is its own command byte, and outputs are left alone.
+TEST_F(AccessTest, CommandsToMachineZeroReturnTheirOwnCommandByte) {
+  const uint8_t* reg = U(kRegNo);
+  int count = 2;
+  EXPECT_EQ(DownWhiteCard(kPort, 0, reg, &count, U(kCards), 0, nullptr), 0xAB);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DownDelWhite(kPort, 0, reg, &count, U(kCards), 0, nullptr), 0xAC);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DownDelWAll(kPort, 0, reg, 0, nullptr), 0xAD);
+  uint8_t version[6 + command_table::kGuardSize];
+  std::fill(std::begin(version), std::end(version), command_table::kMarker);
+  EXPECT_EQ(UpWhiteVersion(kPort, 0, version, 0, nullptr), 0xAF);
+  EXPECT_EQ(Hex(Buffer(version, sizeof version)),
+            Hex(Bytes(sizeof version, static_cast<char>(command_table::kMarker))));
+  EXPECT_EQ(device_.requests().size(), 4u);
 }
 
 // The broadcast goes to machine 0 and is done once written: no answer is

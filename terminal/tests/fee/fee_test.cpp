@@ -50,7 +50,8 @@ std::vector<Command> Commands() {
       {"UpSJD",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 0;
-         const int res = ToBuffer(o, 20, [&](uint8_t* d) { return UpSJD(1, 9, &count, d, h, r); });
+         const int res = ToBuffer(
+             o, 160, [&](uint8_t* d) { return UpSJD(1, 9, &count, d, h, r); }, "", 20);
          *o = IntBytes(count) + *o;
          return res;
        },
@@ -61,7 +62,8 @@ std::vector<Command> Commands() {
       {"UpQuickBH",
        [=](int h, const uint8_t* r, Bytes* o) {
          int io = 0x104;
-         const int res = ToBuffer(o, 6, [&](uint8_t* d) { return UpQuickBH(1, 9, &io, d, h, r); });
+         const int res = ToBuffer(
+             o, 30, [&](uint8_t* d) { return UpQuickBH(1, 9, &io, d, h, r); }, "", 6);
          *o = IntBytes(io) + *o;
          return res;
        },
@@ -86,7 +88,7 @@ std::vector<Command> Commands() {
        0xB6, "", 200, 1000, kVersion, kVersion},
       {"UpStatus",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 4, [&](uint8_t* d) { return UpStatus(1, 9, d, h, r); });
+         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpStatus(1, 9, d, h, r); });
        },
        0xBD, "", 200, 1000, any, any},
       {"DownBlackAndVersion",
@@ -138,7 +140,7 @@ std::vector<Command> Commands() {
        0xDD, kRegNo, 200, 1000, "\x0C", IntBytes(12)},
       {"UpBySerial",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 4, [&](uint8_t* d) { return UpBySerial(1, 9, reg, ser, d, h, r); });
+         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpBySerial(1, 9, reg, ser, d, h, r); });
        },
        0xDE, kRegNo + kSerial, 1000, 1500, any, any},
       {"DownBySerial",
@@ -150,7 +152,7 @@ std::vector<Command> Commands() {
        0x9F, kRegNo + "\x01", 200, 1500, "", ""},
       {"UpBlackExpire",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 4, [&](uint8_t* d) { return UpBlackExpire(1, 9, reg, d, h, r); });
+         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpBlackExpire(1, 9, reg, d, h, r); });
        },
        0x8D, kRegNo, 3000, 5000, any, any},
       {"DownBlackExpire",
@@ -158,7 +160,7 @@ std::vector<Command> Commands() {
        0x8E, kRegNo + date, 3000, 5000, "", ""},
       {"UpCountOne",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 4, [&](uint8_t* d) { return UpCountOne(1, 9, reg, d, h, r); });
+         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpCountOne(1, 9, reg, d, h, r); });
        },
        0x8C, kRegNo, 200, 1500, any, any},
       {"EndUpCountOne",
@@ -166,7 +168,7 @@ std::vector<Command> Commands() {
        kRegNo + kSerial, 200, 1500, "", ""},
       {"UpCountBySerial",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 4,
+         return ToReplyBuffer(o, 4,
                          [&](uint8_t* d) { return UpCountBySerial(1, 9, reg, ser, d, h, r); });
        },
        0x8A, kRegNo + kSerial, 500, 1500, any, any},
@@ -182,7 +184,7 @@ std::vector<Command> Commands() {
        kRegNo + kSerial, 200, 1500, "", ""},
       {"UpCountAgain",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 4, [&](uint8_t* d) { return UpCountAgain(1, 9, reg, ser, d, h, r); });
+         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpCountAgain(1, 9, reg, ser, d, h, r); });
        },
        0x86, kRegNo + kSerial, 200, 1500, any, any},
       {"DownCountTime",
@@ -190,7 +192,7 @@ std::vector<Command> Commands() {
        0x85, kRegNo + times, 200, 1500, "", ""},
       {"UpCountTime",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 5, [&](uint8_t* d) { return UpCountTime(1, 9, reg, d, h, r); });
+         return ToReplyBuffer(o, 5, [&](uint8_t* d) { return UpCountTime(1, 9, reg, d, h, r); });
        },
        0x84, kRegNo, 200, 1500, times, times},
       {"DownAuthinfo",
@@ -219,7 +221,7 @@ std::vector<Command> Commands() {
        kRegNo, 200, 1500, "", ""},
       {"UpBZBVersion",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 4, [&](uint8_t* d) { return UpBZBVersion(1, 9, d, h, r); });
+         return ToReplyBuffer(o, 4, [&](uint8_t* d) { return UpBZBVersion(1, 9, d, h, r); });
        },
        0x7D, "", 200, 1000, any, any},
       {"DownBZBVersion",
@@ -310,6 +312,12 @@ TEST_F(FeeTest, RepliesOfTheWrongLengthAreRefused) {
       {0xAC, Bytes(1, 2) + Bytes(19, 'x')},  // UpSJD: 2 segments need 20 bytes
       {0xAC, ""},
       {0xAE, Bytes(1, 2) + Bytes(7, 'x')},  // UpQuickBH: 2 numbers need 6 bytes
+      // Counts above what buf holds (16 segments, 10 numbers), however
+      // consistent the reply's length.
+      {0xAC, Bytes(1, 17) + Bytes(170, 'x')},
+      {0xAC, Bytes(1, 25) + Bytes(250, 'x')},
+      {0xAE, Bytes(1, 11) + Bytes(33, 'x')},
+      {0xAE, Bytes(1, 84) + Bytes(252, 'x')},
       {0xB6, "\x01\x02\x03\x04\x05"},       // UpXFBHVersion
       {0xD9, Bytes(127, 'x')},              // UpFlash
       {0xDC, FromHex("000102")},            // UpBlackNo
@@ -405,6 +413,53 @@ TEST_F(FeeTest, SwitchesSendFFForZero) {
   int on = 7;
   ASSERT_EQ(IsBuZhuSwitch(kPort, 9, &on, 0, nullptr), 0);
   EXPECT_EQ(on, 0);
+}
+
+// A first reply byte with its high bit set is a number 128..255, never a
+// negative one; a count that large is no list these buffers hold.
+TEST_F(FeeTest, ReplyBytesWithTheHighBitSetAreUnsigned) {
+  const uint8_t* reg = U(kRegNo);
+  int value = -1;
+  AnswerWith(0xDD, "\xF0");
+  EXPECT_EQ(UpSectorNo(kPort, 9, reg, &value, 0, nullptr), 0);
+  EXPECT_EQ(value, 240);
+  AnswerWith(0xD4, "\x80");
+  EXPECT_EQ(GetTicket(kPort, 9, &value, 0, nullptr), 0);
+  EXPECT_EQ(value, 128);
+  value = 2;
+  AnswerWith(0xB4, "\xFF");
+  EXPECT_EQ(DownDelXFBH(kPort, 9, reg, &value, U(Bytes(6, 'n')), 0, nullptr), 0);
+  EXPECT_EQ(value, 255);
+  AnswerWith(0x7C, "\xC8");
+  EXPECT_EQ(RestartCount(kPort, 9, reg, 0, nullptr), 200);
+  AnswerWith(0x77, "\x80");
+  value = 7;
+  EXPECT_EQ(IsBuZhuSwitch(kPort, 9, &value, 0, nullptr), 0);
+  EXPECT_EQ(value, 0);
+  AnswerWith(0xDC, FromHex("80000001"));
+  EXPECT_EQ(UpBlackNo(kPort, 9, reg, &value, 0, nullptr), 0);
+  EXPECT_EQ(static_cast<uint32_t>(value), 0x80000001u);
+  AnswerWith(0x84, Bytes(1, '\x80') + Bytes(254, 't'));
+  Bytes out;
+  EXPECT_EQ(ToReplyBuffer(&out, 1, [&](uint8_t* d) { return UpCountTime(kPort, 9, reg, d, 0, nullptr); }),
+            terminal::kBadReplyLength);
+  value = 7;
+  AnswerWith(0xAC, Bytes(1, '\x80') + Bytes(250, 's'));
+  EXPECT_EQ(ToBuffer(&out, 160, [&](uint8_t* d) { return UpSJD(kPort, 9, &value, d, 0, nullptr); }),
+            terminal::kBadReplyLength);
+  EXPECT_EQ(value, 7);
+}
+
+// Commands that are no broadcast, addressed to machine 0, read no answer:
+// their result is their own command byte, and outputs are left alone.
+TEST_F(FeeTest, CommandsToMachineZeroReturnTheirOwnCommandByte) {
+  int count = 7;
+  uint8_t buf[160];
+  EXPECT_EQ(UpSJD(kPort, 0, &count, buf, 0, nullptr), 0xAC);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(UpSectorNo(kPort, 0, U(kRegNo), &count, 0, nullptr), 0xDD);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(Count(kPort, 0, U(kRegNo), 0, nullptr), 0x89);
 }
 
 // To every machine the version broadcasts count as sent; one machine's

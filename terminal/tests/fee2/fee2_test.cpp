@@ -21,7 +21,7 @@ std::vector<Row> Rows() {
   auto status = [](auto f) { return [f](int h, const uint8_t* r, Bytes*) { return f(h, r); }; };
   auto buffer = [](auto f) {
     return [f](int h, const uint8_t* r, Bytes* o) {
-      return ToBuffer(o, 4, [&](uint8_t* d) { return f(d, h, r); });
+      return ToReplyBuffer(o, 4, [&](uint8_t* d) { return f(d, h, r); });
     };
   };
   auto direct = [](auto f) { return [f](int, const uint8_t*, Bytes* o) { return f(o); }; };
@@ -37,7 +37,7 @@ std::vector<Row> Rows() {
       {"UserInputPassword", direct([](Bytes*) { return UserInputPassword(1, 9); }), 0x90, "", 150,
        1000, "", "", 0, 9, false},
       {"GetUserInputPassword", direct([](Bytes* o) {
-         return ToBuffer(o, 4, [](uint8_t* d) { return GetUserInputPassword(1, 9, d); });
+         return ToReplyBuffer(o, 4, [](uint8_t* d) { return GetUserInputPassword(1, 9, d); });
        }),
        0x91, "", 150, 1000, kAny, kAny, 0, 9, false},
       {"FreezeCard", direct([](Bytes*) { return FreezeCard(1, 9, U(kCard)); }), 0x92, kCard, 1000,

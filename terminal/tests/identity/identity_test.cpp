@@ -39,13 +39,11 @@ using Command = command_table::Row;
 
 Bytes Buffer(const uint8_t* buf, size_t n) { return Bytes(reinterpret_cast<const char*>(buf), n); }
 
-// Calls an export that copies its whole reply to a 255-byte buffer.
+// Calls an export that copies its whole reply to a reply buffer (255
+// bytes); *out keeps as many bytes as the table's replies carry.
 template <typename F>
 int ToBuffer(Bytes* out, F f) {
-  uint8_t dst[255] = {};
-  const int r = f(dst);
-  *out = Buffer(dst, kReply.size());
-  return r;
+  return command_table::ToReplyBuffer(out, kReply.size(), f);
 }
 
 std::vector<Command> Commands() {
@@ -66,13 +64,10 @@ std::vector<Command> Commands() {
        false},
       {"SearchId",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, [&](uint8_t* d) {
-           d[0] = 0x42;
-           return SearchId(1, d, h, r);
-         });
+         return command_table::ToBuffer(
+             o, 1, [&](uint8_t* d) { return SearchId(1, d, h, r); }, "\x42");
        },
-       0xE2, "\x42", 1000, 1000, kReply.substr(0, 1),
-       kReply.substr(0, 1) + Bytes(kReply.size() - 1, '\0'), 0, 255, true, false},
+       0xE2, "\x42", 1000, 1000, kReply.substr(0, 1), kReply.substr(0, 1), 0, 255, true, false},
       {"WriteJh", [=](int h, const uint8_t* r, Bytes*) { return WriteJh(1, U(block), h, r); }, 0xE3,
        block, 1000, 1000, kReply, "", 0, 255, true, false},
       {"ReadType",
@@ -140,9 +135,9 @@ std::vector<Command> Commands() {
       {"UploadRecord",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 8;
-         uint8_t buf[255] = {};
-         const int res = UploadRecord(1, 9, reg, 0x55, &count, buf, h, r);
-         *o = std::to_string(count) + ":" + Buffer(buf, 8);
+         Bytes records;
+         const int res = ToBuffer(&records, [&](uint8_t* buf) { return UploadRecord(1, 9, reg, 0x55, &count, buf, h, r); });
+         *o = std::to_string(count) + ":" + records.substr(0, 8);
          return res;
        },
        0xA0, kRegNo + "\x55\x08", 200, 1500, kReply, "3:abcdefgh", 0, 9, true, false},
@@ -151,9 +146,9 @@ std::vector<Command> Commands() {
       {"UpHistory",
        [=](int h, const uint8_t* r, Bytes* o) {
          int count = 20;
-         uint8_t buf[255] = {};
-         const int res = UpHistory(1, 9, reg, 0x66, &count, U(date), buf, h, r);
-         *o = std::to_string(count) + ":" + Buffer(buf, 8);
+         Bytes records;
+         const int res = ToBuffer(&records, [&](uint8_t* buf) { return UpHistory(1, 9, reg, 0x66, &count, U(date), buf, h, r); });
+         *o = std::to_string(count) + ":" + records.substr(0, 8);
          return res;
        },
        0xA2, kRegNo + "\x66\x14" + date, 200, 1500, kReply, "3:abcdefgh", 0, 9, true, false},

@@ -23,7 +23,7 @@ std::vector<Row> Rows() {
   const Bytes portBlock = FromHex("010203040506"), newReg = "\x55\x66\x77\x88";
   auto buffer = [](auto f) {
     return [f](int h, const uint8_t* r, Bytes* o) {
-      return ToBuffer(o, 4, [&](uint8_t* d) { return f(d, h, r); });
+      return ToReplyBuffer(o, 4, [&](uint8_t* d) { return f(d, h, r); });
     };
   };
   auto status = [](auto f) { return [f](int h, const uint8_t* r, Bytes*) { return f(h, r); }; };
@@ -51,7 +51,7 @@ std::vector<Row> Rows() {
        }),
        0x03, kRegNo, 250, 1000, kAny, kAny},
       {"UpByFwqZD", direct([](Bytes* o) {
-         return ToBuffer(o, 4, [](uint8_t* d) { return UpByFwqZD(1, 9, d); });
+         return ToReplyBuffer(o, 4, [](uint8_t* d) { return UpByFwqZD(1, 9, d); });
        }),
        0x03, "", 1000, 1000, kAny, kAny, 0, 9, false},
       {"EndUpRecordByFwq", status([=](int h, const uint8_t* r) {
@@ -83,7 +83,7 @@ std::vector<Row> Rows() {
       {"DownFWQBZVersion", direct([=](Bytes*) { return DownFWQBZVersion(1, 9, U(version)); }), 0x0A,
        version, 200, 1000, "", "", 0, 9, false},
       {"UpFWQBZVersion", direct([](Bytes* o) {
-         return ToBuffer(o, 4, [](uint8_t* d) { return UpFWQBZVersion(1, 9, d); });
+         return ToReplyBuffer(o, 4, [](uint8_t* d) { return UpFWQBZVersion(1, 9, d); });
        }),
        0x0B, "", 200, 1000, kAny, kAny, 0, 9, false},
       {"DownBZ", direct([=](Bytes* o) {
@@ -153,8 +153,9 @@ std::vector<Row> Rows() {
        0x46, kRegNo + "\x01" + "ATDT12345678" + Bytes(18, '\x0D'), 200, 1000, "", ""},
       {"PLX_GetDialPhoneNo",
        [=](int h, const uint8_t* r, Bytes* o) {
-         return ToBuffer(o, 9,
-                         [&](uint8_t* d) { return PLX_GetDialPhoneNo(1, 9, reg, 2, d, h, r); });
+         return ToBuffer(
+             o, 26, [&](uint8_t* d) { return PLX_GetDialPhoneNo(1, 9, reg, 2, d, h, r); }, "",
+             9);
        },
        0x47, kRegNo + "\x02", 200, 1000, "ATDT5551234\x0D\x0D",
        "\x07"
@@ -291,8 +292,8 @@ TEST_F(ServerTest, DownBZRefusedHandsBackTheEntryItHolds) {
   EXPECT_EQ(Buffer(io, 18), entry);
 }
 
-// The number ends at the first 0x0D or with the reply; its length is always
-// set; a reply that is no dial command gives 10.
+// The number ends at the first 0x0D or with the reply; its length is set
+// only when a 0x0D ends it; a reply that is no dial command gives 10.
 TEST_F(ServerTest, GetDialPhoneNoCountsTheDigitsItCopies) {
   struct Case {
     Bytes reply;
@@ -302,10 +303,11 @@ TEST_F(ServerTest, GetDialPhoneNoCountsTheDigitsItCopies) {
       {"ATDT5551234\x0D\x0D", 0,
        "\x07"
        "5551234"},
+      {"ATDT\x0D", 0, Bytes(1, '\0')},
       {"ATDT42", 0,
-       "\x02"
+       "\xEE"
        "42"},
-      {"ATD", 0, Bytes(1, '\0')},
+      {"ATD", 0, "\xEE"},
       {"XTDT42\x0D", 10, ""},
       {"", 10, ""},
   };

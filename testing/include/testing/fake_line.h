@@ -45,6 +45,8 @@ class FakeLine final : public platform::SerialLine {
   const std::vector<bool>& dtr_changes() const { return dtr_; }
   int64_t last_write_ms() const { return last_write_ms_; }
   size_t pending() const;
+  // ReadAvailable calls so far.
+  int reads() const { return reads_; }
   bool closed() const { return closed_; }
   int baud() const { return baud_; }
   platform::Parity parity() const { return parity_; }
@@ -78,6 +80,7 @@ class FakeLine final : public platform::SerialLine {
   std::string written_;
   std::vector<unsigned> purges_;
   std::vector<bool> dtr_;
+  int reads_ = 0;
   int64_t last_write_ms_ = -1;
   int wire_baud_ = 0;
   int wire_bits_ = 10;

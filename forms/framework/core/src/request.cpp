@@ -1,5 +1,6 @@
 #include "qnframework/request.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 
@@ -64,7 +65,15 @@ void TWVRequest::SendCommand(TWorkView& view) {
     envelope.request_type = bind->request_type;
     envelope.timeout_ms = bind->timeout_ms;
   }
-  std::vector<THRPCParam> sent;
+  // Inputs go out in the order of the command's definition (the back end
+  // may read them by position); parameters it does not list follow in the
+  // order of the request.
+  struct Input {
+    std::string param, text;
+    TWVDataType type;
+    bool secret;
+  };
+  std::vector<Input> inputs;
   std::set<std::string> seen;
   auto add_input = [&](const std::string& param, const TQNDataObject& value, TWVDataType type,
                        bool secret) {
@@ -72,10 +81,7 @@ void TWVRequest::SendCommand(TWorkView& view) {
     if (def) {
       if (const TWVCommandParam* p = def->Param(param)) type = p->type;
     }
-    std::string text = ValueText(value);
-    envelope.inputs.emplace_back(ToGbk(MapName(bind ? &bind->input_bindings : nullptr, param)),
-                                 ToGbk(text));
-    sent.push_back({param, type, text, secret || LooksSecret(param)});
+    inputs.push_back({param, ValueText(value), type, secret || LooksSecret(param)});
   };
 
   for (const auto& b : bindings_) {
@@ -96,6 +102,21 @@ void TWVRequest::SendCommand(TWorkView& view) {
         add_input(p.name, ctx ? ctx->ParamData(p.name) : TQNDataObject(), p.type, false);
       }
     }
+    auto position = [def](const Input& in) {
+      for (size_t i = 0; i < def->params.size(); ++i) {
+        if (def->params[i].name == in.param) return i;
+      }
+      return def->params.size();
+    };
+    std::stable_sort(inputs.begin(), inputs.end(),
+                     [&](const Input& a, const Input& b) { return position(a) < position(b); });
+  }
+  std::vector<THRPCParam> sent;
+  for (const auto& in : inputs) {
+    std::string name = ToGbk(MapName(bind ? &bind->input_bindings : nullptr, in.param));
+    if (in.secret) envelope.secret_inputs.push_back(name);
+    envelope.inputs.emplace_back(std::move(name), ToGbk(in.text));
+    sent.push_back({in.param, in.type, in.text, in.secret});
   }
 
   Reply reply;

@@ -55,6 +55,7 @@ void CheckField(const std::string& value, const char* what) {
 }
 
 void WriteItems(const std::vector<TMenuItem>& items, int depth, std::string& out) {
+  if (!items.empty() && depth >= kMenuMaxDepth) throw EFileError(kMenuTooDeep);
   for (const auto& item : items) {
     if (Trim(item.caption).empty()) throw EFileError("菜单项的标题不能为空");
     CheckField(item.caption, "标题");
@@ -73,9 +74,18 @@ void WriteItems(const std::vector<TMenuItem>& items, int depth, std::string& out
   }
 }
 
+// Without recursion: a menu built in code is not held to the depth limit.
 int CountItems(const std::vector<TMenuItem>& items) {
   int n = 0;
-  for (const auto& i : items) n += 1 + CountItems(i.children);
+  std::vector<const std::vector<TMenuItem>*> pending{&items};
+  while (!pending.empty()) {
+    const std::vector<TMenuItem>* level = pending.back();
+    pending.pop_back();
+    for (const auto& i : *level) {
+      ++n;
+      if (!i.children.empty()) pending.push_back(&i.children);
+    }
+  }
   return n;
 }
 
@@ -98,6 +108,7 @@ std::vector<TMenuItem> ParseMenuText(std::string_view raw) {
     if (indent % 2) Fail(number, "缩进须为两个空格的倍数");
     size_t depth = indent / 2;
     if (depth >= levels.size()) Fail(number, "缩进比上一项深了不止一级");
+    if (depth >= static_cast<size_t>(kMenuMaxDepth)) Fail(number, kMenuTooDeep);
     std::vector<std::string> fields = SplitFields(content);
     if (fields.size() > 4) Fail(number, "字段多于四个");
     fields.resize(4);

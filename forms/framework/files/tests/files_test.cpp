@@ -2,6 +2,8 @@
 // menu form, on real files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <filesystem>
 
 #include "qnfiles/filesystem.h"
@@ -173,4 +175,65 @@ TEST(MenuText, MenuAdminReadReplacesOrAppendsAndWriteRoundTrips) {
   auto broken = dir.WriteFile("bad.mnt", "a\n      b\n");
   EXPECT_NE(ErrorOf([&] { ReadMenuAdminFromFile(admin, broken, true); }).find("bad.mnt"), std::string::npos);
   EXPECT_EQ(admin.Count(), 5);  // unchanged
+}
+
+namespace {
+
+// Text of a menu nested `levels` deep, one item a level.
+std::string NestedMenuText(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += std::string(static_cast<size_t>(i) * 2, ' ') + "第" + std::to_string(i) + "级\n";
+  return text;
+}
+
+// Runs `f` on a thread with a small stack, as a menu walk may meet in a host.
+template <typename F>
+void OnSmallStack(F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<F*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+}  // namespace
+
+TEST(MenuText, NestingIsLimitedWhenReadAndWrittenAndCountingNeedsNoDeepStack) {
+  // As deep as allowed: read, counted and written back unchanged.
+  std::string deepest = NestedMenuText(kMenuMaxDepth);
+  auto items = ParseMenuText(deepest);
+  TMenuAdmin admin;
+  admin.Items = items;
+  EXPECT_EQ(admin.Count(), kMenuMaxDepth);
+  EXPECT_EQ(MenuText(items), deepest);
+
+  EXPECT_NE(std::string(kMenuTooDeep).find(std::to_string(kMenuMaxDepth)), std::string::npos);  // names the limit
+  // One level more, and a file 3,000 levels deep, are refused at the first
+  // line too deep, with the limit's own message.
+  for (int levels : {kMenuMaxDepth + 1, 3000}) {
+    std::string error = ErrorOf([&] { ParseMenuText(NestedMenuText(levels)); });
+    EXPECT_NE(error.find(kMenuTooDeep), std::string::npos) << levels << ": " << error;
+    EXPECT_NE(error.find("第 " + std::to_string(kMenuMaxDepth + 1) + " 行"), std::string::npos) << error;
+  }
+
+  // A menu built in code is counted without recursion, and refused when written.
+  TMenuAdmin built;
+  built.Items.push_back({"第0级"});
+  TMenuItem* last = &built.Items.back();
+  for (int i = 1; i < 3000; ++i) {
+    last->children.push_back({"第" + std::to_string(i) + "级"});
+    last = &last->children.back();
+  }
+  int counted = 0;
+  OnSmallStack([&] { counted = built.Count(); });
+  EXPECT_EQ(counted, 3000);
+  std::string written = "(not run)";
+  OnSmallStack([&] { written = ErrorOf([&] { MenuText(built.Items); }); });
+  EXPECT_NE(written.find(kMenuTooDeep), std::string::npos) << written;
 }

@@ -58,6 +58,9 @@ void TWVEdit::MarkValidity() {
 TWVComboBox::TWVComboBox(TWVField& field, const std::string& entry, QWidget* parent)
     : QComboBox(parent), link_(field), entry_(entry) {
   setObjectName(Q(field.Name()));
+  // In a row of edits the box takes its share of the width as they do,
+  // rather than its items' width: an empty-looking stub hides the choice.
+  setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
   connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     if (!link_.get()) return;
     updating_ = true;
@@ -148,6 +151,7 @@ void TFieldPanel::AddControl(const std::string& field, const std::string& captio
   label->setBuddy(control);
   grid_->addWidget(label, row, col, Qt::AlignRight);
   grid_->addWidget(control, row, col + 1);
+  grid_->setColumnStretch(col + 1, 1);  // the control columns share the width alike
   controls_.emplace_back(field, control);
 }
 

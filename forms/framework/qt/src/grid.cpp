@@ -6,6 +6,27 @@
 #include "qnframeworkqt/frame.h"
 
 namespace qn {
+namespace {
+
+// Sized to contents, a section leaves half a character of air on either side
+// of its title: a title that just fits touches the section lines, and with a
+// slightly wider font it is elided.
+class TGridHeader : public QHeaderView {
+ public:
+  explicit TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+ protected:
+  QSize sectionSizeFromContents(int logical_index) const override {
+    QSize size = QHeaderView::sectionSizeFromContents(logical_index);
+    size.rwidth() += fontMetrics().horizontalAdvance(QChar(0x4E2D));  // one Chinese character
+    return size;
+  }
+};
+
+}  // namespace
 
 void TDatasetModel::SetColumns(std::vector<TGridColumn> columns) {
   beginResetModel();
@@ -63,6 +84,7 @@ QVariant TDatasetModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 TDatasetGrid::TDatasetGrid(QWidget* parent) : QTableView(parent) {
+  setHorizontalHeader(new TGridHeader(this));
   setModel(&model_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -76,6 +98,8 @@ TDatasetGrid::TDatasetGrid(QWidget* parent) : QTableView(parent) {
             if (auto ds = model_.Dataset(); ds && row >= 0) ds->MoveTo(row);
             emit rowChanged(row);
           });
+  // Titles show whole from the start, before any rows arrive.
+  connect(&model_, &QAbstractItemModel::modelReset, this, [this] { resizeColumnsToContents(); });
 }
 
 void TDatasetGrid::SetDataset(std::shared_ptr<TJQDataset> dataset) {
@@ -90,9 +114,8 @@ void TDatasetGrid::SetDataset(std::shared_ptr<TJQDataset> dataset) {
       });
     }
   }
-  model_.SetDataset(std::move(dataset));
+  model_.SetDataset(std::move(dataset));  // resizes the columns to the rows
   if (model_.rowCount() > 0) SelectRow(0);
-  resizeColumnsToContents();
   horizontalHeader()->setStretchLastSection(true);
 }
 

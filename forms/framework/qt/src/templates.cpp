@@ -17,6 +17,7 @@ QPushButton* Button(const char* text, const char* name, QWidget* parent) {
 // ---- TfaqhSimpleQueryTemp ----
 
 TfaqhSimpleQueryTemp::TfaqhSimpleQueryTemp(QWidget* parent) : TQNFrame(parent) {
+  DeclareRequest(MainRequest, WorkView);
   Body = new QVBoxLayout(this);
   QueryPanel = new TFieldPanel(WorkView, this, 3);
   Body->addWidget(QueryPanel);
@@ -58,6 +59,7 @@ void TfaqhSimpleQueryTemp::btnPrintClick() {}
 // ---- TfaqhInputTemp / TfaInputTemp ----
 
 TfaqhInputTemp::TfaqhInputTemp(QWidget* parent) : TQNFrame(parent) {
+  DeclareRequest(MainRequest, WorkView);
   Body = new QVBoxLayout(this);
   InputPanel = new TFieldPanel(WorkView, this, 1);
   Body->addWidget(InputPanel);
@@ -89,6 +91,7 @@ TfaInputTemp::TfaInputTemp(QWidget* parent) : TfaqhInputTemp(parent) {}
 // ---- TfaqhSetParamsTemp ----
 
 TfaqhSetParamsTemp::TfaqhSetParamsTemp(QWidget* parent) : TQNFrame(parent) {
+  for (TWVRequest* r : {&QueryRequest, &AddRequest, &ChangeRequest, &DeleteRequest}) DeclareRequest(*r, WorkView);
   auto* outer = new QVBoxLayout(this);
   pcPages = new QTabWidget(this);
   pcPages->setObjectName("pcPages");

@@ -1,8 +1,10 @@
 #include "qnframeworkqt/tree_template.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -11,6 +13,8 @@
 namespace qn {
 namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
+// Beyond this width the tree scrolls sideways instead of squeezing the grid.
+constexpr int kWidestTree = 400;
 }
 
 TfaSMSetTreeParamsTemp::TfaSMSetTreeParamsTemp(QWidget* parent) : TfaqhSetParamsTemp(parent) {
@@ -30,6 +34,7 @@ TfaSMSetTreeParamsTemp::TfaSMSetTreeParamsTemp(QWidget* parent) : TfaqhSetParams
   chkExpandTree->setObjectName("chkExpandTree");
   chkExpandTree->hide();
   connect(btnRefreshTree, &QPushButton::clicked, this, [this] { BuildTree(tree_dataset_); });
+  connect(TreeView, &QTreeWidget::itemExpanded, this, [this] { FitTreeToNames(); });
 }
 
 void TfaSMSetTreeParamsTemp::BuildTree(std::shared_ptr<TJQDataset> dataset) {
@@ -79,6 +84,13 @@ void TfaSMSetTreeParamsTemp::BuildTree(std::shared_ptr<TJQDataset> dataset) {
     if (!items[static_cast<size_t>(r)]) place(r, nullptr, 0);
   }
   if (chkExpandTree->isChecked()) TreeView->expandAll();
+  FitTreeToNames();
+}
+
+void TfaSMSetTreeParamsTemp::FitTreeToNames() {
+  int names = static_cast<QAbstractItemView*>(TreeView)->sizeHintForColumn(0);  // protected in QTreeView
+  int needed = names + 2 * TreeView->frameWidth() + TreeView->verticalScrollBar()->sizeHint().width();
+  TreeView->setMinimumWidth(std::min(needed, kWidestTree));
 }
 
 const TTreeNodeInfoData* TfaSMSetTreeParamsTemp::NodeData(const QTreeWidgetItem* node) {

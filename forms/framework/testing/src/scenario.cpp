@@ -153,7 +153,17 @@ std::unique_ptr<Scenario> Scenario::LoadText(const std::string& text, std::strin
     }
     for (const auto& t : doc.value("tables", json::array())) {
       TableRule table;
-      table.query = Text(t.value("query", json()));
+      // "query": one command, or a list whose first is the main query.
+      const json query = t.value("query", json());
+      if (query.is_array()) {
+        std::vector<std::string> queries = TextList(query);
+        if (!queries.empty()) {
+          table.query = queries.front();
+          table.other_queries.assign(queries.begin() + 1, queries.end());
+        }
+      } else {
+        table.query = Text(query);
+      }
       table.edit = Text(t.value("edit", json()));
       if (t.contains("kind")) table.kind_param = Text(t["kind"]);
       table.add = Text(t.value("add", json()));

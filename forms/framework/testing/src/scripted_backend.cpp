@@ -49,6 +49,10 @@ std::string TranscriptEntry::Input(const std::string& name) const {
   return {};
 }
 
+bool TranscriptEntry::Secret(const std::string& name) const {
+  return std::find(secret.begin(), secret.end(), name) != secret.end();
+}
+
 ScriptRule& ScriptedBackend::On(std::string command, std::vector<ScriptedReply> replies) {
   ScriptRule rule;
   rule.command = std::move(command);
@@ -85,7 +89,8 @@ bool ScriptedBackend::AnswerFromTable(const TranscriptEntry& request, qn::Reply&
       auto it = std::find(t.fields.begin(), t.fields.end(), col);
       return it == t.fields.end() ? -1 : static_cast<int>(it - t.fields.begin());
     };
-    if (request.command == t.query) {
+    if (request.command == t.query ||
+        std::find(t.other_queries.begin(), t.other_queries.end(), request.command) != t.other_queries.end()) {
       std::vector<std::vector<std::string>> rows;
       for (const auto& row : t.rows) {
         bool match = std::all_of(t.filters.begin(), t.filters.end(), [&](const std::string& input) {
@@ -166,6 +171,7 @@ qn::Reply ScriptedBackend::Execute(const qn::RequestEnvelope& envelope) {
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
   for (const auto& [k, v] : envelope.inputs) entry.inputs.emplace_back(qn::FromGbk(k), qn::FromGbk(v));
+  for (const auto& name : envelope.secret_inputs) entry.secret.push_back(qn::FromGbk(name));
 
   qn::Reply reply;
   bool answered = false;
@@ -211,7 +217,7 @@ bool ScriptedBackend::WriteTranscript(const std::string& path) const {
     line["function"] = e.function;
     if (e.timeout_ms) line["timeout"] = e.timeout_ms;
     nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : e.inputs) inputs[k] = v;
+    for (const auto& [k, v] : e.inputs) inputs[k] = e.Secret(k) && !v.empty() ? kMaskedInput : v;
     line["inputs"] = inputs;
     line["answered"] = e.answered;
     line["time"] = e.time_ms;

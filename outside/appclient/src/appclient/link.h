@@ -50,6 +50,8 @@ class Link {
   std::mutex send_mu_;
   std::mutex receive_mu_;
   FrameReader reader_;
+  // What one system read takes; made once, used under receive_mu_.
+  std::unique_ptr<char[]> read_buffer_;
 };
 
 }  // namespace appclient

@@ -2,7 +2,7 @@
 // component class library's rules:
 //   - FormatFloat: sections "pos;neg;zero"; "0" and "#" digit placeholders,
 //     the first integer placeholder takes the excess digits, literals stay
-//     where they stand, "," anywhere in the integer part groups by three, "."
+//     where they stand, "," anywhere in the section groups by three, "."
 //     marks the decimals (no separator without decimal digits), E+/E-/e+/e-
 //     scientific, quoted text literal, half away from zero on the decimal
 //     expansion (15 significant digits), "-" before everything when there is
@@ -14,7 +14,8 @@
 //   - FormatDateTime: c d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh
 //     n nn s ss z zzz t tt am/pm a/p ampm / : and quoted text; "m" right after
 //     an h token means minutes; am/pm and a/p switch to 12 hours and keep the
-//     case written; an empty pattern is "c" (time left out at midnight).
+//     case written; "c" leaves the time out when its hours, minutes and
+//     seconds are all zero; an empty pattern is "c".
 //   - FormatMaskText: the edit-mask formatter (see below).
 // Date-times are doubles: days since 30 December 1899, the fraction is the
 // time of day.

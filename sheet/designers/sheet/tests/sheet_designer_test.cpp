@@ -550,6 +550,56 @@ TEST_F(SheetDesignerTest, CloseAsksToSaveAModifiedSheet) {
   EXPECT_EQ(TextAt(reread, 2, 2), "late");
 }
 
+// Sizes, merged areas and counts are kept by a save: changing them on the
+// form makes closing ask, as changing a cell does.
+TEST_F(SheetDesignerTest, CloseAsksAfterLinesAndAreasChanged) {
+  ShowActive();
+  zq::TZQGrid* grid = designer_->Grid();
+  auto drag = [](zq::TZQView* band, QPoint from, QPoint to) {
+    QWidget* vp = band->viewport();
+    widgettest::Press(vp, from);
+    widgettest::Move(vp, to, Qt::LeftButton);
+    widgettest::Release(vp, to);
+  };
+  auto right_border = [&](int32_t col) {
+    QRect px;
+    EXPECT_TRUE(grid->View(zq::sCols)->CellsToPixels({col, 0, col + 1, 1}, px, 0));
+    return QPoint(px.right() + 1, px.center().y());
+  };
+  auto bottom_border = [&](int32_t row) {
+    QRect px;
+    EXPECT_TRUE(grid->View(zq::sRows)->CellsToPixels({0, row, 1, row + 1}, px, 0));
+    return QPoint(px.center().x(), px.bottom() + 1);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a column widened with the mouse",
+       [&] { drag(grid->View(zq::sCols), right_border(1), right_border(1) + QPoint(30, 0)); }},
+      {"a row heightened with the mouse",
+       [&] { drag(grid->View(zq::sRows), bottom_border(1), bottom_border(1) + QPoint(0, 12)); }},
+      {"cells merged",
+       [&] {
+         grid->Selection()->SetRect({0, 0, 2, 2});
+         Run("ZQMergeCells");
+       }},
+      {"rows inserted", [&] { Run("ZQInsertRows"); }},
+  };
+  for (const Case& c : cases) {
+    sheet_.SetModified(false);
+    c.change();
+    EXPECT_TRUE(sheet_.Modified()) << c.what;
+    prompter_.messages.clear();
+    prompter_.message_answers = {uikit::mrCancel};
+    designer_->Close();
+    EXPECT_EQ(prompter_.messages.size(), 1u) << c.what;
+    EXPECT_TRUE(designer_->isVisible()) << c.what;
+  }
+  EXPECT_GT(sheet_.GetLineSize(1, zq::sCols), 60);
+}
+
 TEST_F(SheetDesignerTest, AnUnreadableFileLeavesTheSheetAsItWas) {
   QTemporaryDir dir;
   const QString path = dir.filePath("broken.zqf");
@@ -668,19 +718,22 @@ TEST_F(SheetDesignerTest, ViewRadioItemsAndTheBackgroundCaptionFollowTheGrid) {
 }
 
 TEST_F(SheetDesignerTest, ShowSheetDesignerRunsModallyAndFrees) {
+  const int users = sheet_.UserCount();
   int shown = 0;
   prompter_.on_show_modal = [&](uikit::TForm& form) {
     ++shown;
     auto& designer = dynamic_cast<TZQSheetDesigner&>(form);
     EXPECT_EQ(designer.Sheet(), &sheet_);
     EXPECT_TRUE(designer.Grid()->DesignMode());
+    EXPECT_GT(sheet_.UserCount(), users);  // its grid shows the sheet
     return uikit::mrCancel;
   };
   ShowSheetDesigner(&sheet_);
   EXPECT_EQ(shown, 1);
+  EXPECT_EQ(sheet_.UserCount(), users);  // the designer and its grid left the sheet
   prompter_.on_show_modal = [&](uikit::TForm&) -> int { throw std::runtime_error("no display"); };
   EXPECT_THROW(ShowSheetDesigner(&sheet_), std::runtime_error);
-  EXPECT_GE(sheet_.UserCount(), 0);
+  EXPECT_EQ(sheet_.UserCount(), users);  // also when showing failed
 }
 
 TEST_F(SheetDesignerTest, PictureOfTheDesignWindow) {

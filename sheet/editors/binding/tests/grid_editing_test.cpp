@@ -449,20 +449,43 @@ TEST_F(GridEditingTest, PictureOfTheOpenEditor) {
 
 namespace {
 
+// A font change reaches the open editor whichever way it comes: editing
+// ends, storing what was typed, and the cell has the new font.
 TEST_F(GridEditingTest, FormattingTheCellWhileTypingStoresWhatWasTyped) {
-  Number(1, 1, 5);
-  Current(1, 1);
-  Type("12");
-  ASSERT_EQ(grid->EditMode(), 1);
-  zq::TZQSectionRange(sheet.Section(zq::sClient), {1, 1, 2, 2}).Font().SetStyle(zqbase::fsBold);
-  EXPECT_EQ(grid->EditMode(), 0);
-  zq::TZQCell* cell = sheet.FindCell(1, 1);
-  ASSERT_NE(cell, nullptr);
-  EXPECT_DOUBLE_EQ(cell->AsFloat(), 12);
-  EXPECT_EQ(cell->Font().Style(), zqbase::fsBold);
-  // Escape after that has nothing left to undo.
-  Key(Qt::Key_Escape);
-  EXPECT_DOUBLE_EQ(sheet.FindCell(1, 1)->AsFloat(), 12);
+  struct Case {
+    const char* what;
+    std::function<void(zq::TZQCell&)> change;
+    std::function<bool(zq::TZQCell&)> took;
+  };
+  const Case cases[] = {
+      {"bold through a range",
+       [&](zq::TZQCell& cell) {
+         const int32_t row = cell.Row()->Index();
+         zq::TZQSectionRange(sheet.Section(zq::sClient), {1, row, 2, row + 1}).Font().SetStyle(zqbase::fsBold);
+       },
+       [](zq::TZQCell& c) { return c.Font().Style() == zqbase::fsBold; }},
+      {"a size on the cell itself", [](zq::TZQCell& c) { c.Font().SetSize(15); },
+       [](zq::TZQCell& c) { return c.Font().Size() == 15; }},
+      {"a name on the cell itself", [](zq::TZQCell& c) { c.Font().SetName("Liberation Serif"); },
+       [](zq::TZQCell& c) { return c.Font().Name() == "Liberation Serif"; }},
+  };
+  int32_t row = 1;
+  for (const Case& c : cases) {
+    Number(1, row, 5);
+    Current(1, row);
+    Type("12");
+    ASSERT_EQ(grid->EditMode(), 1) << c.what;
+    c.change(*sheet.FindCell(1, row));
+    EXPECT_EQ(grid->EditMode(), 0) << c.what;
+    zq::TZQCell* cell = sheet.FindCell(1, row);
+    ASSERT_NE(cell, nullptr) << c.what;
+    EXPECT_DOUBLE_EQ(cell->AsFloat(), 12) << c.what;
+    EXPECT_TRUE(c.took(*cell)) << c.what;
+    // Escape after that has nothing left to undo.
+    Key(Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(sheet.FindCell(1, row)->AsFloat(), 12) << c.what;
+    ++row;
+  }
 }
 
 }  // namespace

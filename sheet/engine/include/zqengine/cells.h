@@ -327,7 +327,8 @@ class TZQCFormula : public TZQCDouble {
   // Evaluates the formula through the sheet; errors become the error code
   // and keep the stored number.
   virtual void Calculate();
-  // "=" and the formula, or the number as text.
+  // "=" and the formula, or the number as text. A formula set empty (the
+  // "=" a user starts one with) still reads "=", not the number.
   std::string AsString() const override;
   void SetAsString(const std::string& value) override;
   // Stores a number and drops the formula.
@@ -340,6 +341,8 @@ class TZQCFormula : public TZQCDouble {
 
  private:
   std::string formula_;
+  // Set through the text, also empty; a number or a load without one clears it.
+  bool has_formula_ = false;
   uint8_t error_ = kNoError;
 };
 

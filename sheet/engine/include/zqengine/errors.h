@@ -60,6 +60,8 @@ namespace messages {
 inline constexpr std::string_view kManagerDestroyed = "ZQManager has been already destroyed!";
 inline constexpr std::string_view kUnknownStreamFormat = "Unknown ZQGrid stream format!";
 inline constexpr std::string_view kListRange = "List index %d is out of range!";
+// A line count beyond what one axis part of a sheet can hold.
+inline constexpr std::string_view kLineLimit = "%d lines are more than a sheet can hold (%d)!";
 inline constexpr std::string_view kUnknownIdentifier = "Unknown identifier!";
 // What a formula cell shows for its error codes 1 to 4.
 inline constexpr std::string_view kValueError = "#VALUE!";

@@ -28,6 +28,9 @@ class TZQProRange : public TZQProCell {
   // Only the top-left cell (created when absent) takes the style.
   void SetBasedOn(TZQPersistent* style) override;
   TZQClass GetCellClass() const override;
+  // In sheet coordinates, as a cell names itself: "Cells [l, t : r, b]", or
+  // "Cell [x, y]" for one cell or exactly one merged area.
+  std::string GetNamePath() const override;
   // The origin's class; every anchor position follows through Changed.
   void SetCellClass(TZQClass cell_class) override;
   Variant AsVariant() const override;

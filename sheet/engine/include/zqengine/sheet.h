@@ -108,7 +108,7 @@ class TZQSheet : public zqbase::Component,
   const std::string& Author() const { return author_; }
   void SetAuthor(const std::string& author);
   bool ReadOnly() const { return read_only_; }
-  void SetReadOnly(bool read_only) { read_only_ = read_only; }
+  void SetReadOnly(bool read_only);
 
   // ---- Counts and sizes (axis: sCols or sRows) ----
   int32_t ColCount() const { return Count(sCols); }
@@ -117,7 +117,8 @@ class TZQSheet : public zqbase::Component,
   int32_t TitleRows() const { return TitleCount(sRows); }
   int32_t Count(TZQAxis axis) const { return sizes_.at(axis)[kBodyPart].Count(); }
   int32_t TitleCount(TZQAxis axis) const { return sizes_.at(axis)[kTitlePart].Count(); }
-  // Negative counts become 0; beyond kLineCapacity raises EZQGridError.
+  // Negative counts become 0; beyond kLineCapacity raises EZQGridError
+  // naming the limit.
   // Fewer lines cut the sectors of that axis.
   void SetCount(TZQAxis axis, int32_t value);
   void SetTitleCount(TZQAxis axis, int32_t value);
@@ -335,6 +336,9 @@ class TZQSheet : public zqbase::Component,
   int32_t Measure(bool columns, int32_t line);
   void WriteData(zqbase::Stream& stream);
   void ReadData(zqbase::Stream& stream);
+  // Clear, with every size and hidden list emptied and given the count of
+  // `counts` ([axis][part]): what a read that failed leaves.
+  void ClearWithCounts(const std::array<std::array<int32_t, 2>, 2>& counts) noexcept;
   TZeroSList& StoredList(int bit);
 
   std::vector<IZQSheetUser*> users_;

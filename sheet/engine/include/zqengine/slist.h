@@ -65,7 +65,8 @@ class TSList : public zqbase::Persistent {
   virtual void FreeItem(SListSlot item) { (void)item; }
   // Reads the layout written by SaveToStream. A count or index that the
   // remaining bytes or the capacity cannot hold raises EZQGridError
-  // "Unknown ZQGrid stream format!".
+  // "Unknown ZQGrid stream format!" and leaves the list empty with the
+  // count it had.
   virtual void LoadFromStream(zqbase::Stream& stream);
   // The same, where every stored section must start below `limit` (its
   // extent in the file it is read from), so the directory a stream makes

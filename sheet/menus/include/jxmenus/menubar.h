@@ -39,6 +39,15 @@ class TJXToolButton : public uikit::TToolButton {
   TJXToolButton(TJXMenuBar* bar, uikit::TMenuItem* item);
   // Opens the item's menu (or clicks the button when it has none).
   void Activate();
+
+ protected:
+  // A press opens the menu and returns once it closed.
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  // The pointer went elsewhere while the menu held it, and the button never
+  // heard it leave: it would stay drawn raised beside the next open menu.
+  void ForgetPointerUnlessOver();
 };
 
 // The maximised MDI child's small icon. A click opens the child's system

@@ -82,7 +82,8 @@ struct RecordingPainter {
 };
 class TPrintMetafileCanvas : private RecordingPainter, public zqqt::QtCanvas {
  public:
-  explicit TPrintMetafileCanvas(QPicture& picture);
+  // Lines recorded for a replay scaled by (sx, sy); see SetReplayScale.
+  TPrintMetafileCanvas(QPicture& picture, double sx, double sy);
   ~TPrintMetafileCanvas() override;
 };
 
@@ -129,6 +130,9 @@ class TZQPreview : public TZQScroller, public zq::IZQSheetUser {
   void Reposition();
   void UpdateCursor();
   void RedrawPage();
+  // Printer pixels to screen pixels at the current scale.
+  double PageScaleX() const;
+  double PageScaleY() const;
 
   static const QCursor& ZoomInCursor();
   static const QCursor& ZoomOutCursor();

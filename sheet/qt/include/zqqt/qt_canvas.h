@@ -25,6 +25,16 @@ class QtCanvas : public zqbase::Canvas {
 
   QPainter& Painter() { return painter_; }
 
+  // For a recording replayed scaled by (sx, sy), as the print preview
+  // shows a page recorded in printer pixels: straight lines and frames are
+  // recorded as strokes of their width at that scale, at least one device
+  // pixel, where a rectangle one printer pixel wide would cover no screen
+  // pixel and vanish. 0 draws them as rectangles.
+  void SetReplayScale(double sx, double sy) {
+    replay_sx_ = sx;
+    replay_sy_ = sy;
+  }
+
   void FillRect(const zqbase::Rect& rect) override;
   void FrameRect(const zqbase::Rect& rect) override;
   void Rectangle(const zqbase::Rect& rect) override;
@@ -56,6 +66,8 @@ class QtCanvas : public zqbase::Canvas {
  private:
   // A straight segment from a to b without b, in the current pen.
   void Segment(zqbase::Point a, zqbase::Point b);
+  // Fills `band`, a horizontal or vertical line's pixels, with `color`.
+  void FillBand(const QRect& band, const QColor& color);
   void ApplyFont();
 
   struct SavedState {
@@ -68,6 +80,8 @@ class QtCanvas : public zqbase::Canvas {
   QPainter& painter_;
   int32_t font_ppi_;
   bool raster_;
+  double replay_sx_ = 0;
+  double replay_sy_ = 0;
   zqbase::Point position_;  // where LineTo starts
   bool font_cached_ = false;
   zqbase::FontDesc cached_desc_;

@@ -15,7 +15,11 @@ struct RequestEnvelope {
   std::string command_id{};   // GBK
   int request_type = 0;     // function number, 0 when the command is not bound
   int timeout_ms = 0;
+  // In the order of the command's definition, when it has one.
   std::vector<std::pair<std::string, std::string>> inputs{};  // name -> value text, GBK
+  // Names (as in `inputs`) of the inputs that hold a password: whatever logs
+  // or shows a request masks their values.
+  std::vector<std::string> secret_inputs{};
 };
 
 struct Reply {

@@ -8,7 +8,7 @@
 // ("文件" is a caption alone, a submenu heading). Blank lines and lines
 // whose first non-blank character is '#' are ignored. Captions and other
 // fields cannot hold '|'. Files are written in UTF-8; a file that is not
-// valid UTF-8 is read as GBK.
+// valid UTF-8 is read as GBK. Menus nest at most kMenuMaxDepth levels.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,12 @@
 #include <vector>
 
 namespace qn {
+
+// The deepest nesting a menu may have (top-level items are level 1). Reading
+// or writing a deeper menu fails with kMenuTooDeep; so every walk over a
+// menu, and the destruction of its items, stays within a small stack.
+inline constexpr int kMenuMaxDepth = 16;
+inline constexpr const char* kMenuTooDeep = "菜单的层次多于 16 级";
 
 struct TMenuItem {
   std::string caption{};

@@ -22,6 +22,8 @@ class QLabel;
 
 namespace qn {
 
+class TWVRequest;
+
 class TQNFrame : public QWidget {
   Q_OBJECT
 
@@ -59,7 +61,18 @@ class TQNFrame : public QWidget {
   // When this form sits on a page of a QTabWidget, shows that widget's first page.
   void ShowHolderFirstPage();
 
+  // The form's requests, each with the work view it sends from, so that a
+  // tool can walk what a form binds. Templates declare theirs; a form
+  // declares the requests it adds.
+  struct TRequestUse {
+    TWVRequest* request;
+    TWorkView* view;
+  };
+  void DeclareRequest(TWVRequest& request, TWorkView& view) { requests_.push_back({&request, &view}); }
+  const std::vector<TRequestUse>& Requests() const { return requests_; }
+
  private:
+  std::vector<TRequestUse> requests_;
   std::vector<std::unique_ptr<TWVFieldMonitor>> monitors_;
   QLabel* wait_box_ = nullptr;
 };

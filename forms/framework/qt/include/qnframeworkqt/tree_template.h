@@ -59,6 +59,8 @@ class TfaSMSetTreeParamsTemp : public TfaqhSetParamsTemp {
   void CheckReturnData(TWVRequest& request);
 
  private:
+  // Widens the tree to its longest visible name (indentation included).
+  void FitTreeToNames();
   std::shared_ptr<TJQDataset> tree_dataset_;
   std::vector<std::unique_ptr<TTreeNodeInfoData>> node_data_;
 };

@@ -11,7 +11,7 @@
 //                "replies": [{"code": 0, "message": "", "outputs": {...},
 //                             "dataset": {"fields": [...], "rows": [[...]]},
 //                             "lost": "time-out"}]}],
-//     "tables": [{"query": "...", "edit": "...", "kind": "操作类别", "add": "", "change": "",
+//     "tables": [{"query": "..." or ["...", ...], "edit": "...", "kind": "操作类别", "add": "", "change": "",
 //                 "delete": "", "columns": {"参数": "列"}, "key": ["列"], "fields": ["列"],
 //                 "rows": [[...]], "filters": ["参数"]}]
 //   }

@@ -51,8 +51,11 @@ struct ScriptRule {
 // "3" delete) or by their own command IDs. A change keeps the columns the
 // request does not carry. A query returns the rows whose columns match the
 // non-empty values of its `filters` inputs (all rows when none is given).
+// Further queries over the same rows (a key query beside a query by any
+// column) answer the same way, so every view of the table shows an edit.
 struct TableRule {
   std::string query{};
+  std::vector<std::string> other_queries{};
   std::string edit{};         // one ID for all edits, with kind_param
   std::string kind_param = "操作类别";
   std::string add{}, change{}, remove{};  // or one ID each
@@ -67,13 +70,18 @@ struct TranscriptEntry {
   std::string command{};  // UTF-8
   int function = 0;
   int timeout_ms = 0;
-  std::vector<std::pair<std::string, std::string>> inputs{};  // UTF-8
+  std::vector<std::pair<std::string, std::string>> inputs{};  // UTF-8, as sent
+  std::vector<std::string> secret{};  // inputs that hold a password (masked when written)
   bool answered = true;
   int64_t time_ms = 0;  // when it was sent, milliseconds since the epoch
 
   bool Has(const std::string& name) const;
   std::string Input(const std::string& name) const;  // empty when absent
+  bool Secret(const std::string& name) const;
 };
+
+// What a written transcript shows for a password that is not empty.
+inline constexpr const char* kMaskedInput = "******";
 
 class ScriptedBackend : public qn::IBackend {
  public:
@@ -92,7 +100,8 @@ class ScriptedBackend : public qn::IBackend {
   std::vector<TranscriptEntry> Sent(const std::string& command) const;
   int Unanswered() const { return unanswered_; }
   void ClearTranscript() { transcript_.clear(); unanswered_ = 0; }
-  // One JSON object per line: command, function, timeout, inputs, answered, time.
+  // One JSON object per line: command, function, timeout, inputs, answered,
+  // time. Passwords are masked, as the debug views mask them.
   bool WriteTranscript(const std::string& path) const;
 
   // The clock that stamps transcript entries (milliseconds since the epoch);

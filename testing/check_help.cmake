@@ -1,0 +1,10 @@
+# Runs PROGRAM --help: it must end with 0 and write EXPECT (its usage line)
+# to standard output, without opening a window.
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 30)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help ended with ${rc}\n${out}${err}")
+endif()
+string(FIND "${out}" "${EXPECT}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "${PROGRAM} --help wrote no '${EXPECT}':\n${out}${err}")
+endif()
