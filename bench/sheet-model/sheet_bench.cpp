@@ -5,8 +5,11 @@
 // shows how the cost of one grows with the sheet.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zqengine/helpers.h"
 #include "zqengine/sheet.h"
@@ -104,6 +107,53 @@ void BM_InsertDeleteRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * cells);
 }
 
+// 1,000 lines in at the top of a sheet of 10^6 lines (one column of
+// numbers), then out again; beside it the floor: a memmove of the 10^6 row
+// references out of the way and back, renumbering every row each time.
+constexpr int32_t kManyLines = 1000000;
+
+void BM_InsertDeleteLinesOfAMillion(benchmark::State& state) {
+  static Registry registry;
+  auto sheet = std::make_unique<zq::TZQSheet>();
+  sheet->SetColCount(1);
+  sheet->SetRowCount(kManyLines);
+  for (int32_t y = 0; y < kManyLines; ++y) sheet->SetValue(0, y, zq::Variant(double(y)));
+  for (auto _ : state) {
+    sheet->InsertRows(0, 1000);
+    sheet->InsertRows(0, -1000);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+struct PlainRow {
+  int32_t index;
+  double value;
+};
+
+void BM_PlainMoveAndRenumber(benchmark::State& state) {
+  std::vector<std::unique_ptr<PlainRow>> owned;
+  std::vector<PlainRow*> rows(kManyLines + 1000, nullptr);
+  for (int32_t y = 0; y < kManyLines; ++y) {
+    owned.push_back(std::make_unique<PlainRow>(PlainRow{y, double(y)}));
+    rows[y] = owned.back().get();
+  }
+  auto renumber = [&](int32_t from, int32_t to) {
+    for (int32_t y = from; y < to; ++y) {
+      if (rows[y] != nullptr) rows[y]->index = y;
+    }
+  };
+  for (auto _ : state) {
+    std::memmove(&rows[1000], &rows[0], kManyLines * sizeof(PlainRow*));
+    std::fill(rows.begin(), rows.begin() + 1000, nullptr);
+    renumber(1000, kManyLines + 1000);
+    std::memmove(&rows[0], &rows[1000], kManyLines * sizeof(PlainRow*));
+    std::fill(rows.begin() + kManyLines, rows.end(), nullptr);
+    renumber(0, kManyLines);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
 // Areas of two cells side by side, as many as there are cell pairs up to
 // 10^4, merged and then unmerged.
 void BM_MergeUnmerge(benchmark::State& state) {
@@ -133,6 +183,8 @@ BENCHMARK(BM_InsertDeleteRows)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMoveAndRenumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertDeleteLinesOfAMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeUnmerge)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QFontMetrics>
 #include <QPainter>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zqengine/cells.h"
 #include "zqengine/painter.h"
@@ -72,6 +74,100 @@ void BM_PaintOneScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMillisecond);
+
+// The cells from (500, 500) that fill a 1920 x 1080 screen.
+zqbase::Rect FullScreenBlock(const zq::TZeroSList& cols, const zq::TZeroSList& rows) {
+  zqbase::Rect block{500, 500, 500, 500};
+  for (int64_t w = 0; w < 1920; ++block.right) w += cols.Get(block.right);
+  for (int64_t h = 0; h < 1080; ++block.bottom) h += rows.Get(block.bottom);
+  return block;
+}
+
+zq::PaintRequest ScreenRequest(zq::TZQSection& body, zqbase::Canvas& canvas,
+                               const zq::TZeroSList& cols, const zq::TZeroSList& rows,
+                               const zqbase::Rect& block) {
+  zq::PaintRequest r;
+  r.canvas = &canvas;
+  r.col_sizes = &cols;
+  r.row_sizes = &rows;
+  r.first_col = block.left;
+  r.first_row = block.top;
+  r.last_col = block.right;
+  r.last_row = block.bottom;
+  r.x1 = 1920;
+  r.y1 = 1080;
+  r.areas = zq::AreasForBlock(body, block, cols, rows, 0, 0);
+  return r;
+}
+
+// A whole 1920 x 1080 screen through the sector painter.
+void BM_PaintFullScreen(benchmark::State& state) {
+  zq::TZQSheet& sheet = BigSheet();
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
+  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  const zqbase::Rect block = FullScreenBlock(cols, rows);
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    zqqt::QtCanvas canvas(painter);
+    zq::PaintRequest request = ScreenRequest(body, canvas, cols, rows, block);
+    zq::PaintSector(body, request);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["cells"] = static_cast<double>(block.Width()) * block.Height();
+}
+BENCHMARK(BM_PaintFullScreen)->Unit(benchmark::kMillisecond);
+
+// The floor: the same texts at the same places, drawn straight with QPainter
+// in the font the sector painter ends up with, one pen for all.
+void BM_QtTextsFullScreen(benchmark::State& state) {
+  zq::TZQSheet& sheet = BigSheet();
+  zq::TZQSection& body = sheet.Section(zq::sClient);
+  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
+  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  const zqbase::Rect block = FullScreenBlock(cols, rows);
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  QFont font;
+  {
+    QPainter painter(&image);
+    zqqt::QtCanvas canvas(painter);
+    zq::PaintRequest request = ScreenRequest(body, canvas, cols, rows, block);
+    zq::PaintSector(body, request);
+    font = painter.font();
+  }
+  const QFontMetrics metrics(font, &image);
+  std::vector<std::string> texts;
+  for (int32_t r = block.top; r < block.bottom; ++r) {
+    for (int32_t c = block.left; c < block.right; ++c) {
+      texts.push_back(std::to_string(r * kSide + c));
+    }
+  }
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    size_t i = 0;
+    int y = 0;
+    for (int32_t r = block.top; r < block.bottom; ++r) {
+      int x = 0;
+      for (int32_t c = block.left; c < block.right; ++c) {
+        const std::string& text = texts[i++];
+        painter.drawText(QPoint(x + 2, y + 2 + metrics.ascent()),
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        x += cols.Get(c);
+      }
+      y += rows.Get(r);
+    }
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["cells"] = static_cast<double>(block.Width()) * block.Height();
+}
+BENCHMARK(BM_QtTextsFullScreen)->Unit(benchmark::kMillisecond);
 
 // The engine's share: the same screen onto a canvas that draws nothing.
 class NullCanvas : public zqbase::Canvas {

@@ -37,8 +37,9 @@ extern "C" {
 // names without a dot) from `sourceDirectory` into targetRoot/subDirectory,
 // creating that directory's last level when missing. mode 2 first deletes the
 // files (not the sub-directories) of the target directory; any other mode keeps
-// them. A file of the same name is overwritten; a copy goes through a temporary
-// file, so a failed copy never leaves a truncated file behind. Sub-directories
+// them. A file of the same name is overwritten (through a symbolic link of that
+// name, the file it names); a copy goes through a temporary file, so a failed
+// copy never leaves a truncated file behind. Sub-directories
 // are neither copied nor deleted.
 //
 // Returns 0, or:

@@ -44,8 +44,9 @@ class FileSystem {
   // Every entry but "." and "..", sorted by name.
   virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>* entries) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
-  // Copies a file's bytes, permission bits and times onto `to`, replacing a
-  // file of that name only once the whole copy is written.
+  // Copies a file's bytes, permission bits and times onto `to` (onto the
+  // file it names, when `to` is a symbolic link), replacing a file of that
+  // name only once the whole copy is written.
   virtual bool CopyFile(const std::string& from, const std::string& to) = 0;
   // Opens a regular file for reading; null when it cannot or the path names
   // something else (a directory, a pipe, a device).

@@ -1,6 +1,7 @@
 #include "copy_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "QnBill_API.h"
 #include "bill_test_support.h"
 #include "file_system.h"
+#include "testing/child_process.h"
 #include "testing/gbk.h"
 
 namespace {
@@ -178,6 +180,28 @@ TEST_F(CopyFileToDestTest, AFailedCopyLeavesNoPartialFile) {
   Write("src2/x.txt", "X");
   MakeDir("out2/x.txt");
   EXPECT_EQ(Copy(0, "txt", "", Path("src2"), Path("out2")), -8);
+}
+
+TEST_F(CopyFileToDestTest, ACopyOntoALinkChangesItsFileAndAFullDiskKeepsTheOldBill) {
+  Write("src/a.txt", "new A");
+  Write("kept/a.txt", "old A");
+  MakeDir("out");
+  fs::create_symlink("../kept/a.txt", dir_ / "out/a.txt");
+  ASSERT_EQ(Copy(0, "txt", "", Path("src"), Path("out")), 0) << error_;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "out/a.txt"));
+  EXPECT_EQ(Read("kept/a.txt"), "new A");
+
+  // A file-size limit, with SIGXFSZ at its default that would end the host.
+  Write("src/a.txt", std::string(200000, 'a'));
+  const auto child = testing_support::RunInChild([&] {
+    rlimit small{100000, 100000};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    return std::to_string(Copy(0, "txt", "", Path("src"), Path("out")));
+  });
+  EXPECT_TRUE(child.exited) << "ended by signal " << child.signal;
+  EXPECT_EQ(child.output, "-8");
+  EXPECT_EQ(Read("kept/a.txt"), "new A");
+  EXPECT_EQ(Listing("kept"), (std::vector<std::string>{"a.txt"}));
 }
 
 // A named pipe has no end to copy: the copy fails at once instead of waiting

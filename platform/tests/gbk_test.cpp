@@ -28,6 +28,32 @@ TEST(Gbk, ReplacesWhatCannotBeConverted) {
   EXPECT_EQ(platform::GbkToUtf8("a\xFFz"), "a\xEF\xBF\xBDz");
 }
 
+TEST(Gbk, EveryTextConvertsAloneWhateverCameBeforeIt) {
+  // One thread's converters serve text after text: a text cut inside a
+  // character, or ill-formed, leaves nothing behind for the next one.
+  const std::string ascii("nul\0del\x7F", 8);
+  struct Case {
+    std::string (*convert)(std::string_view);
+    std::string in;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {platform::Utf8ToGbk, "\xE9\x80", "?"},
+      {platform::Utf8ToGbk, "通讯", FromHex("cda8 d1b6")},
+      {platform::GbkToUtf8, FromHex("cd"), "\xEF\xBF\xBD"},
+      {platform::GbkToUtf8, FromHex("cda8 d1b6"), "通讯"},
+      {platform::Utf8ToGb18030, "\xF0\x9F", "?"},
+      {platform::Utf8ToGb18030, "\xF0\x9F\x98\x80", FromHex("9439fc36")},
+      {platform::Gb18030ToUtf8, FromHex("9439"), "\xEF\xBF\xBD"},
+      {platform::Gb18030ToUtf8, FromHex("9439fc36"), "\xF0\x9F\x98\x80"},
+      {platform::Utf8ToGbk, ascii, ascii},
+      {platform::GbkToUtf8, ascii, ascii},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) EXPECT_EQ(Hex(c.convert(c.in)), Hex(c.expected)) << Hex(c.in);
+  }
+}
+
 TEST(Gbk, BoundedCopyNeverSplitsACharacter) {
   const std::string text = FromHex("41 cda8 d1b6");  // "A通讯"
   struct Case {

@@ -27,6 +27,21 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 
+// The table of a byte followed by `zeros` zero bytes; the CRC is linear, so
+// four bytes fold into the register with four independent lookups.
+constexpr std::array<uint16_t, 256> MakeShiftedTable(const std::array<uint16_t, 256>& before) {
+  std::array<uint16_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const uint16_t v = before[i];
+    table[i] = static_cast<uint16_t>((v << 8) ^ kCrcTable[v >> 8]);
+  }
+  return table;
+}
+
+constexpr std::array<uint16_t, 256> kCrcTable1 = MakeShiftedTable(kCrcTable);
+constexpr std::array<uint16_t, 256> kCrcTable2 = MakeShiftedTable(kCrcTable1);
+constexpr std::array<uint16_t, 256> kCrcTable3 = MakeShiftedTable(kCrcTable2);
+
 // 0 unknown, 1 little-endian host, 2 big-endian host. Found once, on the first
 // conversion, by asking whether network order changes the value 1.
 std::atomic<int> host_order{0};
@@ -58,7 +73,13 @@ void HeaderByteOrder(PacketHeader* header) {
 uint16_t Crc16(const void* data, size_t length) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   uint16_t crc = 0;
-  for (size_t i = 0; i < length; ++i) {
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    crc = static_cast<uint16_t>(kCrcTable3[(crc >> 8) ^ bytes[i]] ^
+                                kCrcTable2[(crc & 0xFF) ^ bytes[i + 1]] ^
+                                kCrcTable1[bytes[i + 2]] ^ kCrcTable[bytes[i + 3]]);
+  }
+  for (; i < length; ++i) {
     crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ bytes[i]) & 0xFF]);
   }
   return static_cast<uint16_t>((crc >> 8) | (crc << 8));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testing/gbk.h"
+#include "testing/raw_frame_peer.h"
 #include "vexalib.h"
 
 namespace vexa {
@@ -22,6 +23,23 @@ TEST(Crc16Test, CheckValuesComeBackByteSwapped) {
   EXPECT_EQ(Crc16("123456789", 9), 0xC331);  // CRC-16/XMODEM 0x31C3
   EXPECT_EQ(Crc16("abc", 3), 0xD69D);        // 0x9DD6
   EXPECT_EQ(Crc16("", 0), 0);
+}
+
+TEST(Crc16Test, AgreesWithABitwiseCrcAtEveryLengthAndAlignment) {
+  std::string bytes(200, '\0');
+  uint32_t seed = 7;
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  for (size_t start = 0; start < 4; ++start) {
+    for (size_t length = 0; length + start <= bytes.size(); ++length) {
+      const uint16_t bitwise =
+          testing_support::XmodemCrc(std::string_view(bytes).substr(start, length));
+      const uint16_t swapped = static_cast<uint16_t>((bitwise >> 8) | (bitwise << 8));
+      ASSERT_EQ(Crc16(bytes.data() + start, length), swapped) << start << " " << length;
+    }
+  }
 }
 
 TEST(CodeHeaderTest, KeepaliveHeaderMatchesGoldenBytes) {

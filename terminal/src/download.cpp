@@ -1,13 +1,12 @@
 #include "download.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "command.h"
 #include "device_constants.h"
+#include "platform/file_system.h"
 
 namespace terminal {
 namespace {
@@ -24,10 +23,6 @@ constexpr Command kSumCheck{0x04, 200, 10000, kLoaderMode};
 
 constexpr int kStepPauseMs = 100;
 constexpr int kPassThroughSettleMs = 1000;
-
-struct FileCloser {
-  void operator()(const int* fd) const { ::close(*fd); }
-};
 
 int SwitchRelay(int port, const Command& c, int pair, const uint8_t* route) {
   LinkClock().SleepMs(kStepPauseMs);
@@ -76,21 +71,19 @@ void FillImagePattern(ProgramImage& image) {
 
 int LoadImageFile(const char* path, ProgramImage& image) {
   if (!path) return kOutOfRange;
-  // Non-blocking, so that a FIFO put in the image's place cannot hang the call.
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kOutOfRange;
-  std::unique_ptr<int, FileCloser> closer(&fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kOutOfRange;
-  // An empty file is no program: the terminal would get the fill pattern.
-  if (st.st_size <= 0 || st.st_size > kImageSize) return kOutOfRange;
-  const size_t size = static_cast<size_t>(st.st_size);
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, image.data() + got, size - got);
-    if (n <= 0) return kOutOfRange;
-    got += static_cast<size_t>(n);
+  // Only a regular file of at most one image: a FIFO put in the image's
+  // place cannot hang the call, nor a huge file fill memory.
+  platform::WholeFileRequest request;
+  request.max_size = kImageSize;
+  std::string bytes;
+  platform::FileError error;
+  if (platform::ReadWholeFile(platform::CurrentFileSystem(), path, request, &bytes, &error) !=
+      platform::WholeFileResult::kRead) {
+    return kOutOfRange;
   }
+  // An empty file is no program: the terminal would get the fill pattern.
+  if (bytes.empty()) return kOutOfRange;
+  std::copy(bytes.begin(), bytes.end(), image.begin());
   return 0;
 }
 

@@ -318,9 +318,10 @@ int main(int argc, char** argv) {
     std::vector<qn::TMenuItem> menu_items;
     if (!options.menu.empty()) {
       try {
-        std::string bytes = qn::ReadWholeFile(options.menu);
-        if (options.menu.ends_with(".mn")) bytes = qn::DecodeBinary(bytes, qn::MenuFileKey());
-        menu_items = qn::ParseMenuText(bytes);
+        const std::string text = options.menu.ends_with(".mn")
+                                     ? qn::DecodeBinary(qn::ReadBinaryFile(options.menu), qn::MenuFileKey())
+                                     : qn::ReadWholeFile(options.menu);
+        menu_items = qn::ParseMenuText(text);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "qnhost: %s: %s\n", options.menu.c_str(), e.what());
         return 1;

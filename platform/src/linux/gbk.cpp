@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace platform {
@@ -214,6 +215,8 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   std::string Run(std::string_view in) {
+    // A converter serves many texts: each starts from the initial state.
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     out_.assign(in.size() * 2 + 16, '\0');
     used_ = 0;
     size_t run = 0;  // start of the well-formed units not converted yet
@@ -287,7 +290,17 @@ class Converter {
 };
 
 std::string Convert(Charset from, Charset to, std::string_view in) {
-  return Converter(from, to).Run(in);
+  // ASCII is the same bytes in all three code pages.
+  if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    return std::string(in);
+  }
+  // Opening a converter costs far more than most texts: each thread keeps
+  // the ones it has used.
+  thread_local std::unique_ptr<Converter> converters[3][3];
+  std::unique_ptr<Converter>& converter =
+      converters[static_cast<int>(from)][static_cast<int>(to)];
+  if (converter == nullptr) converter = std::make_unique<Converter>(from, to);
+  return converter->Run(in);
 }
 
 }  // namespace

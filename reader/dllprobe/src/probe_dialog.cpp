@@ -148,6 +148,11 @@ void CProbeDlg::OnLoad() {
     version_->setText(FromGbk(loader_->version()));
     description_->setText(FromGbk(loader_->description()));
     presenter_.Show(this, "加载动态库成功");
+  } else if (result == kIniNotWritten) {
+    // The code alone would not tell the operator which file or why.
+    presenter_.Show(this, QString("加载动态库出错: %1\n%2")
+                              .arg(result)
+                              .arg(QString::fromStdString(loader_->ini_error())));
   } else {
     presenter_.Show(this, QString("加载动态库出错: %1").arg(result));
   }

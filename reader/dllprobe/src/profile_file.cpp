@@ -1,14 +1,10 @@
 #include "profile_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace dllprobe {
 namespace {
@@ -96,34 +92,18 @@ std::string WithProfileString(std::string_view text, std::string_view section, s
 }
 
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::string_view key, std::string_view value) {
-  std::error_code ec;
-  // Through a link, the file it names is the one to change.
-  const std::filesystem::path target = std::filesystem::canonical(file, ec);
-  if (ec) return false;
-  std::ifstream in(target, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream old;
-  old << in.rdbuf();
-  in.close();
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) return false;
-
-  const std::string text = WithProfileString(old.str(), section, key, value);
-  std::string temp = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, info.st_mode & 07777) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+                        std::string_view key, std::string_view value, std::string* error) {
+  platform::FileSystem& files = platform::CurrentFileSystem();
+  platform::WholeFileRequest request;
+  request.max_size = kMaxProfileFileBytes;
+  std::string old;
+  platform::FileError failure;
+  if (platform::ReadWholeFile(files, file, request, &old, &failure) != platform::WholeFileResult::kRead ||
+      !platform::ReplaceFile(files, file, WithProfileString(old, section, key, value), &failure)) {
+    if (error != nullptr) *error = failure.Message();
+    return false;
   }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return true;
 }
 
 }  // namespace dllprobe

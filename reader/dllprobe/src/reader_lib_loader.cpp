@@ -112,7 +112,10 @@ int CReaderLibLoader::LoadAndQuery(const std::string& library_name) {
   const std::vector<std::string> listed = ListReaderLibraries(library_folder_);
   if (std::find(listed.begin(), listed.end(), library_name) == listed.end()) return kCannotLoad;
   chosen_ = library_name;
-  if (!WriteProfileString(ini_path_, kIniSection, kIniKey, chosen_)) return kIniNotWritten;
+  ini_error_.clear();
+  if (!WriteProfileString(ini_path_, kIniSection, kIniKey, chosen_, &ini_error_)) {
+    return kIniNotWritten;
+  }
   if (chosen_.empty()) return kCannotLoad;
 
   LoadedLibrary library(dlopen((library_folder_ / chosen_).c_str(), RTLD_NOW | RTLD_LOCAL));

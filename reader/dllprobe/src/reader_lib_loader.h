@@ -66,6 +66,9 @@ class CReaderLibLoader {
   // most 19 and 79 bytes.
   const std::string& version() const { return version_; }
   const std::string& description() const { return description_; }
+  // Why the choice file could not be written ("path: cause"), after
+  // kIniNotWritten.
+  const std::string& ini_error() const { return ini_error_; }
 
  private:
   std::string program_path_;
@@ -74,6 +77,7 @@ class CReaderLibLoader {
   std::string chosen_;
   std::string version_;
   std::string description_;
+  std::string ini_error_;
 };
 
 }  // namespace dllprobe

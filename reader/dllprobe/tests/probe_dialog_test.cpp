@@ -103,6 +103,16 @@ TEST_F(ProbeDialogTest, MessagesForAMissingChoiceFileOrProgramPath) {
   EXPECT_EQ(presenter_.messages.back(), "读取ini文件出错: -1");
 }
 
+TEST_F(ProbeDialogTest, AChoiceFileThatCannotBeWrittenIsNamedWithTheCause) {
+  fs::remove(root_ / "CardDll.ini");
+  fs::create_symlink("/proc/version", root_ / "CardDll.ini");  // no one may write there
+  CProbeDlg dialog(Program(), presenter_);
+  dialog.library_box()->setCurrentIndex(1);
+  dialog.load_button()->click();
+  const std::string shown = presenter_.messages.back();
+  EXPECT_EQ(shown.rfind("加载动态库出错: 1005\n" + (root_ / "CardDll.ini").string() + ": ", 0), 0u) << shown;
+}
+
 TEST_F(ProbeDialogTest, TheAboutItemIsInTheDialogsMenu) {
   CProbeDlg dialog(Program(), presenter_);
   EXPECT_EQ(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);

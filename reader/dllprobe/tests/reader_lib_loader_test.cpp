@@ -179,6 +179,32 @@ TEST_F(ProbeTest, AChoiceThatCannotBeRecordedIsAFailure) {
   // A choice file no one may write, not even root: a link into /proc.
   fs::create_symlink("/proc/version", root_ / "CardDll.ini");
   EXPECT_EQ(Probe("QN_D8.so"), dllprobe::kIniNotWritten);
+  EXPECT_EQ(loader_.ini_error().rfind((root_ / "CardDll.ini").string() + ": ", 0), 0u) << loader_.ini_error();
+}
+
+TEST_F(ProbeTest, AChoiceFileThatIsALinkStaysOneAndKeepsItsMode) {
+  Install(QN_D8_PATH, "QN_D8.so");
+  const fs::path shared = root_.WriteFile("shared/readers.ini", "[LOADLIBRARY]\r\nDLL1=old.so\r\n");
+  chmod(shared.c_str(), 0600);
+  fs::create_symlink("shared/readers.ini", root_ / "CardDll.ini");
+  const mode_t old_mask = umask(022);
+  ASSERT_EQ(Probe("QN_D8.so"), dllprobe::kProbeOk);
+  umask(old_mask);
+  EXPECT_TRUE(fs::is_symlink(root_ / "CardDll.ini"));
+  EXPECT_EQ(TempDir::ReadFile(shared), "[LOADLIBRARY]\r\nDLL1=QN_D8.so\r\n");
+  EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "shared"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProbeTest, AChoiceFileThatIsNoProfileIsNotWrittenAndSaysWhy) {
+  Install(QN_D8_PATH, "QN_D8.so");
+  // Sparse: more than any profile, yet no disk space.
+  fs::resize_file(WriteIni("[LOADLIBRARY]\n"), dllprobe::kMaxProfileFileBytes + 1);
+  EXPECT_EQ(Probe("QN_D8.so"), dllprobe::kIniNotWritten);
+  EXPECT_EQ(loader_.ini_error(),
+            (root_ / "CardDll.ini").string() + ": File too large (over 1048576 bytes)");
+  EXPECT_EQ(fs::file_size(root_ / "CardDll.ini"), dllprobe::kMaxProfileFileBytes + 1);
 }
 
 TEST_F(ProbeTest, TextsLongerThanPromisedAreCut) {

@@ -108,6 +108,12 @@ size_t MemoryStream::Read(void* buffer, size_t count) {
 size_t MemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
   size_t end = static_cast<size_t>(position_) + count;
+  if (static_cast<size_t>(position_) == data_.size()) {
+    // Writing at the end, as streams mostly do: one copy, no clearing first.
+    data_.append(static_cast<const char*>(buffer), count);
+    position_ = static_cast<int64_t>(end);
+    return count;
+  }
   if (end > data_.size()) data_.resize(end);
   std::memcpy(data_.data() + position_, buffer, count);
   position_ = static_cast<int64_t>(end);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
@@ -33,9 +35,9 @@ int32_t ReadChecked(zqbase::Stream& stream) {
 TZQRow::~TZQRow() { TZQRow::Clear(); }
 
 void TZQRow::Moved(int32_t first, int32_t last) {
-  for (int32_t x = first; x <= last; ++x) {
-    if (TZQCell* cell = Cell(x)) cell->SetCol(x);
-  }
+  ForEachObjectIn(first, last, [](int32_t x, zqbase::Persistent* cell) {
+    static_cast<TZQCell*>(cell)->SetCol(x);
+  });
 }
 
 void TZQRow::FreeItem(SListSlot item) {
@@ -72,9 +74,9 @@ void TZQSection::ItemCreated(TSList* list, int32_t index) {
 }
 
 void TZQSection::Moved(int32_t first, int32_t last) {
-  for (int32_t y = first; y <= last; ++y) {
-    if (TZQRow* row = Row(y)) row->SetIndex(y);
-  }
+  ForEachObjectIn(first, last, [](int32_t y, zqbase::Persistent* row) {
+    static_cast<TZQRow*>(row)->SetIndex(y);
+  });
 }
 
 void TZQSection::Clear() { TListSList::Clear(); }
@@ -587,6 +589,9 @@ void TZQSection::WriteSection(zqbase::Stream& stream) {
     }
   }
   if (has_rows) {
+    // Neighbouring cells are mostly of one class: its id is worked out once.
+    TZQClass last_class = nullptr;
+    int32_t last_id = 0;
     ForEach([&](int32_t y, SListSlot slot) {
       auto* row = reinterpret_cast<TZQRow*>(slot);
       if (row->IsEmpty()) return 0;
@@ -594,7 +599,11 @@ void TZQSection::WriteSection(zqbase::Stream& stream) {
       row->ForEach([&](int32_t x, SListSlot item) {
         auto* cell = reinterpret_cast<TZQCell*>(item);
         stream.WriteI32(x);
-        stream.WriteI32(TZQManager::ClassId(&cell->ClassType()));
+        if (&cell->ClassType() != last_class) {
+          last_class = &cell->ClassType();
+          last_id = TZQManager::ClassId(last_class);
+        }
+        stream.WriteI32(last_id);
         cell->WriteRecord(stream);
         return 0;
       });
@@ -634,12 +643,23 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
   }
   if ((flags & 2) != 0) {
     TZQManager* manager = sheet_ != nullptr ? &sheet_->Manager() : nullptr;
+    // A sheet uses few cell classes: the ones met so far are looked up here
+    // before the manager's list.
+    std::vector<std::pair<int32_t, TZQClass>> classes_seen;
+    auto class_by_id = [&](int32_t id) -> TZQClass {
+      for (const auto& [seen_id, seen_class] : classes_seen) {
+        if (seen_id == id) return seen_class;
+      }
+      TZQClass found = manager != nullptr ? manager->ClassById(id) : nullptr;
+      if (classes_seen.size() < 16) classes_seen.emplace_back(id, found);
+      return found;
+    };
     for (int32_t y = ReadChecked(stream); y != -1; y = ReadChecked(stream)) {
       if (y < 0 || y >= bounds.bottom || y >= kSListCapacity) BadStream();
       for (int32_t x = ReadChecked(stream); x != -1; x = ReadChecked(stream)) {
         if (x < 0 || x >= bounds.right || x >= kSListCapacity) BadStream();
         const int32_t id = ReadChecked(stream);
-        TZQClass cell_class = manager != nullptr ? manager->ClassById(id) : nullptr;
+        TZQClass cell_class = class_by_id(id);
         if (cell_class == nullptr || cell_class->create == nullptr) {
           // An unknown class: its record is passed over by its length.
           const int64_t start = stream.Position();

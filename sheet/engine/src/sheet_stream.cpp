@@ -2,16 +2,12 @@
 // the "ZQData" binary property that carries everything they cannot (base
 // styles, explicit sizes, hidden lines, sectors), and saving files so that a
 // failed save never damages the file it replaces.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <new>
 
+#include "platform/file_system.h"
+#include "zqbase/compstream.h"
 #include "zqbase/exceptions.h"
 #include "zqengine/errors.h"
 #include "zqengine/helpers.h"
@@ -297,80 +293,42 @@ void TZQSheet::LoadFromStream(zqbase::Stream& stream) {
   SetModified(false);
 }
 
-namespace {
-
-// A file beside `path` that no other save uses; created with the target's
-// permissions when it exists.
-int CreateSibling(const std::string& path, std::string& temp) {
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path target(path);
-  struct stat st {};
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = target;
-    candidate += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    temp = candidate.string();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      if (mode != 0666) ::fchmod(fd, mode);  // umask aside, as the file was
-      return fd;
-    }
-    if (errno != EEXIST) break;
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 void TZQSheet::SaveToFile(const std::string& path) {
   const bool was_modified = Modified();
   zqbase::MemoryStream bytes;
   SaveToStream(bytes);
-  std::string temp;
-  const int fd = CreateSibling(path, temp);
-  if (fd < 0) {
+  platform::FileSystem& files = platform::CurrentFileSystem();
+  platform::FileError error;
+  std::unique_ptr<platform::FileReplacement> file = files.BeginReplace(path, {}, &error);
+  if (!file) {
     SetModified(was_modified);
-    throw zqbase::EFCreateError(zqbase::Format(zqbase::messages::kFCreateError, {path}));
+    throw zqbase::EFCreateError(zqbase::Format(zqbase::messages::kFCreateErrorEx, {path, error.cause}));
   }
-  const bool written = WriteAll(fd, bytes.Bytes()) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (!file->Append(bytes.Bytes().data(), bytes.Bytes().size(), &error) || !file->Commit(&error)) {
     // Nothing was saved: the sheet still differs from its file.
     SetModified(was_modified);
-    throw zqbase::EWriteError(std::string(zqbase::messages::kWriteError));
-  }
-  // The rename itself reaches the disk with its folder.
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  const std::string folder = parent.empty() ? std::string(".") : parent.string();
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+    throw zqbase::EWriteError(zqbase::Format(zqbase::messages::kFWriteErrorEx, {path, error.cause}));
   }
 }
 
 void TZQSheet::LoadFromFile(const std::string& path) {
   // Read whole first: the readers ask for the bytes left at every step,
-  // which a memory stream answers without a system call.
-  zqbase::MemoryStream bytes;
-  {
-    zqbase::FileStream file(path, zqbase::FileMode::kOpenRead);
-    bytes.CopyFrom(file, 0);
+  // which a memory stream answers without a system call. A file that is no
+  // component stream is refused after its signature.
+  platform::WholeFileRequest request;
+  request.max_size = kMaxSheetFileBytes;
+  request.header_size = zqbase::kComponentSignature.size();
+  request.header_ok = [](std::string_view header) { return header == zqbase::kComponentSignature; };
+  std::string bytes;
+  platform::FileError error;
+  if (platform::ReadWholeFile(platform::CurrentFileSystem(), path, request, &bytes, &error) ==
+      platform::WholeFileResult::kFailed) {
+    throw zqbase::EFOpenError(zqbase::Format(zqbase::messages::kFOpenErrorEx, {path, error.cause}));
   }
-  bytes.SetPosition(0);
-  LoadFromStream(bytes);
+  // A refused signature comes here with only its bytes, which the stream
+  // reader refuses as it refuses any stream that is not a sheet.
+  zqbase::MemoryStream stream(std::move(bytes));
+  LoadFromStream(stream);
 }
 
 }  // namespace zq

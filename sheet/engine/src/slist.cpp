@@ -211,48 +211,91 @@ void TSList::MoveTail(int32_t index, int32_t count) {
   // at i - count from index + max(count, 0) on; a gap of count zero slots
   // opens (count > 0) or -count slots close (count < 0). Whole absent
   // sections are passed over, so a sparse list costs its sections, not its
-  // span.
+  // span. A section that moves by whole sections is handed over as it is;
+  // the others are put together from two old ones with two copies, in
+  // sections the move no longer needs.
   std::vector<std::unique_ptr<Section>> old = std::move(directory_);
   directory_.clear();
+  const int64_t old_sections = static_cast<int64_t>(old.size());
   auto old_section = [&](int64_t s) -> const Section* {
-    return s >= 0 && s < static_cast<int64_t>(old.size()) ? old[s].get() : nullptr;
-  };
-  auto old_slot = [&](int64_t i) -> SListSlot {
-    const Section* section = old_section(i / kS);
-    return section != nullptr ? (*section)[i % kS] : 0;
+    return s >= 0 && s < old_sections ? old[s].get() : nullptr;
   };
   const int64_t gap_end = int64_t{index} + std::max(count, 0);
   const int64_t new_last = int64_t{last_} + count;
   const int64_t sections = new_last / kS + 1;
+  const bool whole_sections = count % kS == 0;
   directory_.resize(static_cast<size_t>(sections));
+  std::vector<std::unique_ptr<Section>> spare;
+  int64_t released = 0;  // old sections below this one are no longer read
+  auto release_below = [&](int64_t s) {
+    for (s = std::min(s, old_sections); released < s; ++released) {
+      if (old[released]) spare.push_back(std::move(old[released]));
+    }
+  };
+  // Sections lie apart in memory: the ones a few steps ahead are fetched
+  // while this one is put together.
+  constexpr int64_t kFetchAhead = 8;
   for (int64_t d = 0; d < sections; ++d) {
     const int64_t first = d * kS;
     const int64_t last = first + kS - 1;
-    bool any = false;
-    if (first < index) any = old_section(d) != nullptr;
-    if (last >= gap_end) {
-      const int64_t lo = std::max(first, gap_end) - count;
-      const int64_t hi = last - count;
-      for (int64_t s = lo / kS; s <= hi / kS && !any; ++s) any = old_section(s) != nullptr;
-    }
-    if (!any) continue;
     if (last < index) {
       directory_[d] = std::move(old[d]);
       continue;
     }
-    auto section = std::make_unique<Section>(Section{});
-    bool filled = false;
-    for (int64_t i = first; i <= last; ++i) {
-      SListSlot slot = 0;
-      if (i < index) {
-        slot = old_slot(i);
-      } else if (i >= gap_end) {
-        slot = old_slot(i - count);
-      }
-      (*section)[i - first] = slot;
-      filled = filled || slot != 0;
+    if (const Section* ahead = old_section((first - count) / kS + kFetchAhead)) {
+      __builtin_prefetch(ahead->data());
+      __builtin_prefetch(ahead->data() + kS / 2);
     }
-    if (filled) directory_[d] = std::move(section);
+    if (first >= gap_end && whole_sections) {
+      const int64_t s = (first - count) / kS;
+      if (s < old_sections) directory_[d] = std::move(old[s]);
+      continue;
+    }
+    // The slots from below index, and those from behind the gap.
+    const int64_t kept_end = std::min(last + 1, int64_t{index});
+    const int64_t moved_from = std::max(first, gap_end);
+    bool any = first < index && old_section(d) != nullptr;
+    if (moved_from <= last) {
+      for (int64_t s = (moved_from - count) / kS; s <= (last - count) / kS && !any; ++s) {
+        any = old_section(s) != nullptr;
+      }
+    }
+    if (any) {
+      std::unique_ptr<Section> section;
+      if (!spare.empty()) {
+        section = std::move(spare.back());
+        spare.pop_back();
+        section->fill(0);
+      } else {
+        section = std::make_unique<Section>(Section{});
+      }
+      if (first < kept_end) {
+        if (const Section* from = old_section(d)) {
+          std::memcpy(section->data(), from->data(),
+                      static_cast<size_t>(kept_end - first) * sizeof(SListSlot));
+        }
+      }
+      for (int64_t i = moved_from; i <= last;) {
+        const int64_t src = i - count;
+        const int64_t run = std::min(last - i + 1, kS - src % kS);
+        if (const Section* from = old_section(src / kS)) {
+          std::memcpy(section->data() + (i - first), from->data() + src % kS,
+                      static_cast<size_t>(run) * sizeof(SListSlot));
+        }
+        i += run;
+      }
+      const bool filled =
+          std::any_of(section->begin(), section->end(), [](SListSlot v) { return v != 0; });
+      if (filled) {
+        directory_[d] = std::move(section);
+      } else {
+        spare.push_back(std::move(section));
+      }
+    }
+    // What the next new section reads starts at old section (its first moved
+    // slot - count) / kS; the slots kept below index were all read by now.
+    const int64_t next_first = first + kS;
+    if (next_first >= index) release_below((std::max(next_first, gap_end) - count) / kS);
   }
   while (!directory_.empty() && !directory_.back()) directory_.pop_back();
   last_ = static_cast<int32_t>(std::min<int64_t>(new_last, kSListCapacity - 1));

@@ -3,11 +3,15 @@
 // the same, damaged and foreign streams, and saving files safely.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "rich_sheet.h"
+#include "testing/child_process.h"
+#include "testing/counting_files.h"
 #include "testing/gbk.h"
 #include "testing/temp_dir.h"
 #include "zqbase/compstream.h"
@@ -515,6 +519,94 @@ TEST_F(FileTest, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// What is no sheet file is refused with its cause, without waiting on it and
+// after at most the component signature.
+TEST_F(FileTest, OddFilesAreRefusedWithTheirCauseAfterAFewBytes) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir / "folder.zqf");
+  ASSERT_EQ(::mkfifo((dir / "pipe.zqf").c_str(), 0600), 0);
+  // Sparse files: no disk space, and reading them would take seconds.
+  std::filesystem::resize_file(dir.WriteFile("zeros.zqf", ""), 300u << 20);
+  std::filesystem::resize_file(dir.WriteFile("huge.zqf", "TPF0"), TZQSheet::kMaxSheetFileBytes + 1);
+  struct Case {
+    const char* file;
+    std::string expect;  // the end of the message
+    uint64_t max_bytes_read;
+  };
+  const Case cases[] = {
+      {"folder.zqf", "folder.zqf\". Is a directory", 0},
+      {"pipe.zqf", "pipe.zqf\". Not a regular file", 0},
+      {"/dev/zero", "Cannot open file \"/dev/zero\". Not a regular file", 0},
+      {"zeros.zqf", std::string(messages::kUnknownStreamFormat), 4},
+      {"huge.zqf", "huge.zqf\". File too large (over 268435456 bytes)", 4},
+  };
+  for (const Case& c : cases) {
+    TZQSheet sheet;
+    sheet.SetText(1, 1, "before");
+    testing_support::CountingFiles counting;
+    const std::string path = c.file[0] == '/' ? std::string(c.file) : (dir / c.file).string();
+    std::string message = "(no error)";
+    try {
+      sheet.LoadFromFile(path);
+    } catch (const zqbase::EFOpenError& e) {
+      message = e.what();
+      EXPECT_NE(sheet.FindCell(1, 1), nullptr) << c.file;  // never touched
+    } catch (const EZQGridError& e) {
+      message = e.what();
+      EXPECT_EQ(sheet.FindCell(1, 1), nullptr) << c.file;  // cleared, as for a bad stream
+      EXPECT_FALSE(sheet.Modified()) << c.file;
+    }
+    EXPECT_TRUE(message.ends_with(c.expect)) << c.file << ": " << message;
+    EXPECT_LE(counting.bytes_read(), c.max_bytes_read) << c.file;
+  }
+}
+
+TEST_F(FileTest, SavingKeepsTheFilesModeAndLinkAndAFailureNamesFileAndCause) {
+  testing_support::TempDir dir;
+  TZQSheet sheet;
+  sheet.SetText(0, 0, "saved");
+  const std::string path = (dir / "private.zqf").string();
+  dir.WriteFile("private.zqf", "old");
+  ::chmod(path.c_str(), 0600);
+  std::filesystem::create_symlink("private.zqf", dir / "link.zqf");
+  const mode_t old_mask = ::umask(022);
+  sheet.SaveToFile((dir / "link.zqf").string());
+  ::umask(old_mask);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.zqf"));
+  EXPECT_EQ(testing_support::TempDir::ReadFile(path), Save(sheet));
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  // A file-size limit with SIGXFSZ at its default, which ends a process.
+  for (int i = 0; i < 200; ++i) sheet.SetText(i % 5, i / 40, std::string(100, 'x'));
+  const std::string before = testing_support::TempDir::ReadFile(path);
+  const auto child = testing_support::RunInChild([&] {
+    rlimit small{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    try {
+      sheet.SaveToFile(path);
+    } catch (const zqbase::EWriteError& e) {
+      return std::string(e.what());
+    }
+    return std::string("(saved)");
+  });
+  EXPECT_TRUE(child.exited) << "ended by signal " << child.signal;
+  EXPECT_EQ(child.output, "Cannot write file \"" + path + "\". File too large");
+  EXPECT_EQ(testing_support::TempDir::ReadFile(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2);  // the file and its link, no temporary
+
+  // A folder that is not there: named with the cause.
+  try {
+    sheet.SaveToFile((dir / "no" / "sheet.zqf").string());
+    ADD_FAILURE() << "saved into a missing folder";
+  } catch (const zqbase::EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file \"" + (dir / "no" / "sheet.zqf").string() + "\". No such file or directory");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,47 @@ TEST(SList, BlockShiftsMatchASimpleModel) {
       ASSERT_EQ(list.moved.size(), 1u);
       EXPECT_EQ(list.moved[0].first, count > 0 ? index + count : index);
     }
+  }
+}
+
+TEST(SList, LongShiftsKeepEverySlotAndOnlyTheSectionsThatHoldOne) {
+  // Spans of hundreds of sections, dense and sparse stretches, shifts by
+  // whole sections and by odd counts; the range walk sees what the model has.
+  std::map<int32_t, SListSlot> model;
+  TSList list;
+  for (int32_t i = 0; i < 6000; ++i) {
+    const bool kept = i < 2000 || (i >= 3000 && i % 97 == 0) || (i >= 5000 && i % 3 != 0);
+    if (!kept) continue;
+    list.Put(i, i + 1);
+    model[i] = i + 1;
+  }
+  const std::pair<int32_t, int32_t> shifts[] = {{0, 1000},  {0, -1000}, {5, 16},   {17, -32},
+                                                {2500, 7},  {2500, -7}, {0, 1},    {1, -1},
+                                                {4000, 999}, {3, -2003}, {31, 4096}, {0, -4096}};
+  for (auto [index, count] : shifts) {
+    list.Shift(index, count);
+    std::map<int32_t, SListSlot> next;
+    for (auto [k, v] : model) {
+      if (k < index) {
+        next[k] = v;
+      } else if (count > 0 || k >= index - count) {
+        next[k + count] = v;
+      }
+    }
+    model = next;
+    ASSERT_EQ(list.Last(), model.empty() ? -1 : model.rbegin()->first) << index << " " << count;
+    std::set<int32_t> sections;
+    for (auto [k, v] : model) sections.insert(k / kSListSectionSize);
+    int32_t present = 0;
+    for (int32_t sec = 0; sec < list.SectionCount(); ++sec) present += list.HasSection(sec);
+    EXPECT_EQ(present, static_cast<int32_t>(sections.size())) << index << " " << count;
+    std::map<int32_t, SListSlot> seen;
+    list.ForEachIn(0, list.Last(), [&](int32_t k, SListSlot v) { seen[k] = v; });
+    ASSERT_EQ(seen, model) << index << " " << count;
+    seen.clear();
+    list.ForEachIn(1990, 3100, [&](int32_t k, SListSlot v) { seen[k] = v; });
+    const std::map<int32_t, SListSlot> window(model.lower_bound(1990), model.upper_bound(3100));
+    EXPECT_EQ(seen, window);
   }
 }
 

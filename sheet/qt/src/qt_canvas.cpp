@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPolygon>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "zqqt/edges.h"
 
@@ -58,6 +60,28 @@ QtCanvas::QtCanvas(QPainter& painter, int32_t font_ppi, bool raster)
   if (font_ppi <= 0 && painter.device() != nullptr) font_ppi = painter.device()->logicalDpiY();
   font_ppi_ = font_ppi > 0 ? font_ppi : 96;
   painter_.setRenderHint(QPainter::Antialiasing, false);
+  if (painter_.hasClipping()) clip_.kind = ClipKind::kUnknown;
+  original_pen_ = painter_.pen();
+}
+
+QtCanvas::~QtCanvas() {
+  if (painter_.isActive() && !(painter_.pen() == original_pen_)) painter_.setPen(original_pen_);
+}
+
+void QtCanvas::UsePen(const QPen& wanted) {
+  if (!(painter_.pen() == wanted)) painter_.setPen(wanted);
+}
+
+bool QtCanvas::WholePixelShift(QPoint* shift) const {
+  const QTransform t = painter_.combinedTransform();
+  if (t.type() > QTransform::TxTranslate) return false;
+  const double dx = t.dx();
+  const double dy = t.dy();
+  if (dx != std::floor(dx) || dy != std::floor(dy) || std::abs(dx) > 1e9 || std::abs(dy) > 1e9) {
+    return false;
+  }
+  *shift = QPoint(static_cast<int>(dx), static_cast<int>(dy));
+  return true;
 }
 
 QFont QtCanvas::ToQFont(const zqbase::FontDesc& font) const {
@@ -172,12 +196,9 @@ void QtCanvas::Segment(Point a, Point b) {
   const int dy = b.y - a.y;
   const int steps = std::max(std::abs(dx), std::abs(dy));
   const QPointF end(b.x - static_cast<double>(dx) / steps, b.y - static_cast<double>(dy) / steps);
-  QPen qpen(color, w == 1 ? 0 : w, pen.style == zqbase::PenStyle::kDot ? Qt::DotLine : Qt::SolidLine,
-            Qt::FlatCap);
-  painter_.save();
-  painter_.setPen(qpen);
+  UsePen(QPen(color, w == 1 ? 0 : w,
+               pen.style == zqbase::PenStyle::kDot ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap));
   painter_.drawLine(QPointF(a.x, a.y), end);
-  painter_.restore();
 }
 
 void QtCanvas::PolyPolyline(const std::vector<std::vector<Point>>& lines) {
@@ -213,6 +234,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
     last_text_font_ = font;
     last_qtext_ = ToQString(text);
     last_advance_ = -1;
+    last_layout_.reset();
   }
   QString qtext = last_qtext_;
   int qflags = 0;
@@ -240,34 +262,54 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   const bool plain = !qtext.contains(QLatin1Char('\n')) && !qtext.contains(QLatin1Char('\r')) &&
                      !qtext.contains(QLatin1Char('\t'));
   if (plain) {
-    if (last_advance_ < 0) last_advance_ = metrics.horizontalAdvance(qtext);
-    const int advance = last_advance_;
-    const bool one_line = !(flags & zqbase::kTextWordBreak) || advance <= rect.Width();
-    const bool elide = (flags & zqbase::kTextEndEllipsis) && advance > rect.Width();
+    // The width is measured by shaping the text once, in a layout that is
+    // kept for drawing it (cells measure their text, then draw it), instead
+    // of measuring and drawing apart.
+    auto advance = [&] {
+      if (last_advance_ >= 0) return last_advance_;
+      last_layout_.emplace(qtext, cached_font_, painter_.device());
+      QTextOption option;
+      option.setWrapMode(QTextOption::NoWrap);
+      option.setTextDirection(painter_.layoutDirection());
+      last_layout_->setTextOption(option);
+      // Kept shaped for the drawing that follows.
+      last_layout_->setCacheEnabled(true);
+      last_layout_->beginLayout();
+      QTextLine line = last_layout_->createLine();
+      last_layout_->endLayout();
+      last_advance_ = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+      return last_advance_;
+    };
+    const bool one_line = !(flags & zqbase::kTextWordBreak) || advance() <= rect.Width();
+    const bool elide = (flags & zqbase::kTextEndEllipsis) && advance() > rect.Width();
     if (one_line && !elide) {
       const int height = metrics.height();
       if (flags & zqbase::kTextCalcRect) {
-        if (!(flags & zqbase::kTextWordBreak)) rect.right = rect.left + advance;
+        if (!(flags & zqbase::kTextWordBreak)) rect.right = rect.left + advance();
         rect.bottom = rect.top + height;
         return height;
       }
       int x = rect.left;
-      if (qflags & Qt::AlignHCenter) x = rect.left + (rect.Width() - advance) / 2;
-      if (qflags & Qt::AlignRight) x = rect.right - advance;
+      if (qflags & Qt::AlignHCenter) x = rect.left + (rect.Width() - advance()) / 2;
+      if (qflags & Qt::AlignRight) x = rect.right - advance();
       int y = rect.top;
       if (qflags & Qt::AlignVCenter) y = rect.top + (rect.Height() - height) / 2;
       if (qflags & Qt::AlignBottom) y = rect.bottom - height;
       const bool clip = !(flags & zqbase::kTextNoClip);
-      if (clip || !transparent_text) painter_.save();
+      if (clip || !transparent_text) Save();
       if (clip) IntersectClip(rect);
       if (!transparent_text) {
-        painter_.fillRect(QRect(x, y, advance, height), ToQColor(brush.color));
+        painter_.fillRect(QRect(x, y, advance(), height), ToQColor(brush.color));
       }
-      const QPen keep = painter_.pen();
-      painter_.setPen(ToQColor(font.color));
-      painter_.drawText(QPoint(x, y + metrics.ascent()), qtext);
-      painter_.setPen(keep);
-      if (clip || !transparent_text) painter_.restore();
+      UsePen(QPen(ToQColor(font.color)));
+      const QTextLine line = last_layout_ ? last_layout_->lineAt(0) : QTextLine();
+      if (line.isValid()) {
+        // Its baseline where drawText puts it: at the font's rounded ascent.
+        last_layout_->draw(&painter_, QPointF(x, y + metrics.ascent() - line.ascent()));
+      } else {
+        painter_.drawText(QPoint(x, y + metrics.ascent()), qtext);
+      }
+      if (clip || !transparent_text) Restore();
       return height;
     }
   }
@@ -289,11 +331,9 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
     const QRect need = metrics.boundingRect(box, qflags, qtext);
     painter_.fillRect(need.intersected(box), ToQColor(brush.color));
   }
-  const QPen keep = painter_.pen();
-  painter_.setPen(ToQColor(font.color));
+  UsePen(QPen(ToQColor(font.color)));
   QRect drawn;
   painter_.drawText(box, qflags, qtext, &drawn);
-  painter_.setPen(keep);
   return drawn.height();
 }
 
@@ -353,22 +393,53 @@ void QtCanvas::StretchDraw(const Rect& rect, std::string_view graphic_class,
 }
 
 void QtCanvas::Save() {
-  saved_.push_back({brush, pen, font, transparent_text});
-  painter_.save();
+  QPoint shift;
+  const bool by_hand = clip_.kind != ClipKind::kUnknown && WholePixelShift(&shift);
+  saved_.push_back({brush, pen, font, transparent_text, !by_hand, clip_,
+                    by_hand ? painter_.worldTransform() : QTransform()});
+  if (!by_hand) painter_.save();
 }
 
 void QtCanvas::Restore() {
   if (saved_.empty()) return;
-  painter_.restore();
-  brush = saved_.back().brush;
-  pen = saved_.back().pen;
-  font = saved_.back().font;
-  transparent_text = saved_.back().transparent_text;
+  SavedState& s = saved_.back();
+  if (s.painter_saved) {
+    painter_.restore();
+  } else {
+    // The text pen and font set meanwhile need no putting back: text
+    // drawing sets both before it draws.
+    if (painter_.worldTransform() != s.world) painter_.setWorldTransform(s.world);
+    QPoint shift;
+    if (s.clip.kind == ClipKind::kNone) {
+      if (painter_.hasClipping()) painter_.setClipping(false);
+    } else if (clip_.kind != ClipKind::kRect || clip_.device != s.clip.device ||
+               !painter_.hasClipping()) {
+      WholePixelShift(&shift);
+      painter_.setClipRect(s.clip.device.translated(-shift), Qt::ReplaceClip);
+    }
+  }
+  clip_ = s.clip;
+  brush = s.brush;
+  pen = s.pen;
+  font = s.font;
+  transparent_text = s.transparent_text;
   saved_.pop_back();
 }
 
 void QtCanvas::IntersectClip(const Rect& rect) {
-  painter_.setClipRect(ToQRect(rect), painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  const QRect logical = ToQRect(rect);
+  QPoint shift;
+  if (clip_.kind != ClipKind::kUnknown && logical.isValid() && WholePixelShift(&shift)) {
+    QRect device = logical.translated(shift);
+    if (clip_.kind == ClipKind::kRect) device = device.intersected(clip_.device);
+    if (device.isValid()) {
+      painter_.setClipRect(device.translated(-shift), Qt::ReplaceClip);
+      clip_ = {ClipKind::kRect, device};
+      return;
+    }
+  }
+  painter_.setClipRect(logical, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  clip_.kind = ClipKind::kUnknown;
 }
 
 void QtCanvas::ExcludeClip(const Rect& rect) {
@@ -377,9 +448,13 @@ void QtCanvas::ExcludeClip(const Rect& rect) {
   // it with the clip it holds, without reading that clip back.
   painter_.setClipRegion(QRegion(kEverywhere).subtracted(QRegion(ToQRect(rect))),
                          painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  clip_.kind = ClipKind::kUnknown;
 }
 
-void QtCanvas::ResetClip() { painter_.setClipping(false); }
+void QtCanvas::ResetClip() {
+  painter_.setClipping(false);
+  clip_.kind = ClipKind::kNone;
+}
 
 void QtCanvas::OffsetOrigin(int32_t dx, int32_t dy) { painter_.translate(dx, dy); }
 

@@ -84,7 +84,7 @@ void QtPrinter::NewPage() {
   }
   // A new page starts with a fresh painter state.
   painter_->resetTransform();
-  painter_->setClipping(false);
+  canvas_->ResetClip();
   ++pages_;
 }
 

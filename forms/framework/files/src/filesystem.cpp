@@ -1,22 +1,17 @@
 #include "qnfiles/filesystem.h"
 
-#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "platform/file_system.h"
 #include "qnframework/text.h"
 
 namespace qn {
@@ -28,6 +23,7 @@ constexpr size_t kNonceSize = 16;
 constexpr size_t kTagSize = 32;
 constexpr size_t kHeaderSize = 32;  // magic, version, padding, nonce, length
 constexpr size_t kPrefixSize = kHeaderSize + kTagSize;
+constexpr char kNotOurs[] = "不是本系统的二进制文件";
 
 using Key = std::array<unsigned char, 32>;
 
@@ -96,7 +92,7 @@ std::string EncodeBinary(std::string_view text, std::string_view key) {
 
 std::string DecodeBinary(std::string_view bytes, std::string_view key) {
   if (bytes.size() < kPrefixSize || std::memcmp(bytes.data(), kMagic, 4) != 0) {
-    throw EFileError("不是本系统的二进制文件");
+    throw EFileError(kNotOurs);
   }
   if (static_cast<uint8_t>(bytes[4]) != kVersion) {
     throw EFileError("二进制文件的版本 " + std::to_string(static_cast<uint8_t>(bytes[4])) + " 不能识别");
@@ -113,45 +109,51 @@ std::string DecodeBinary(std::string_view bytes, std::string_view key) {
                 reinterpret_cast<const unsigned char*>(bytes.data() + 8), body);
 }
 
+namespace {
+
+// Reads a file whole through the platform's file seam; a file that is no
+// regular file, is too large or cannot be read raises EFileError naming it
+// and the cause. False when `request` refused the file's header.
+bool ReadBounded(const std::string& path, const platform::WholeFileRequest& request,
+                 std::string* bytes) {
+  platform::FileError error;
+  switch (platform::ReadWholeFile(platform::CurrentFileSystem(), path, request, bytes, &error)) {
+    case platform::WholeFileResult::kRead:
+      return true;
+    case platform::WholeFileResult::kHeaderRefused:
+      return false;
+    case platform::WholeFileResult::kFailed:
+      break;
+  }
+  throw EFileError("不能读文件 " + path + "：" + error.cause);
+}
+
+}  // namespace
+
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EFileError("不能打开文件 " + path);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw EFileError("读文件 " + path + " 出错");
-  return buffer.str();
+  platform::WholeFileRequest request;
+  request.max_size = kMaxTextFileBytes;
+  std::string bytes;
+  ReadBounded(path, request, &bytes);
+  return bytes;
+}
+
+std::string ReadBinaryFile(const std::string& path) {
+  platform::WholeFileRequest request;
+  request.max_size = kMaxTextFileBytes + kPrefixSize;
+  request.header_size = sizeof kMagic;
+  request.header_ok = [](std::string_view header) {
+    return header == std::string_view(kMagic, sizeof kMagic);
+  };
+  std::string bytes;
+  if (!ReadBounded(path, request, &bytes)) throw EFileError(path + "：" + kNotOurs);
+  return bytes;
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {
-  // A new file beside the target (so the rename stays on one file system),
-  // created with the usual mode under the user's umask.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (RAND_bytes(random, sizeof random) != 1) throw EFileError("无法产生随机数");
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x%02x%02x", random[0], random[1], random[2],
-                  random[3], random[4], random[5]);
-    temp = path + suffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) throw EFileError("不能写文件 " + path + "：" + std::strerror(errno));
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    throw EFileError("不能写文件 " + path + "：" + std::strerror(error));
+  platform::FileError error;
+  if (!platform::ReplaceFile(platform::CurrentFileSystem(), path, bytes, &error)) {
+    throw EFileError("不能写文件 " + path + "：" + error.cause);
   }
 }
 
@@ -162,7 +164,7 @@ void TextToBin(const std::string& source, const std::string& target, std::string
 void BinToText(const std::string& source, const std::string& target, std::string_view key) {
   std::string text;
   try {
-    text = DecodeBinary(ReadWholeFile(source), key);
+    text = DecodeBinary(ReadBinaryFile(source), key);
   } catch (const EFileError& e) {
     if (std::string(e.what()).find(source) != std::string::npos) throw;
     throw EFileError(source + "：" + e.what());

@@ -5,10 +5,12 @@
 #include <pthread.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "qnfiles/filesystem.h"
 #include "qnfiles/menu_admin.h"
 #include "qnframework/text.h"
+#include "testing/counting_files.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -175,6 +177,55 @@ TEST(MenuText, MenuAdminReadReplacesOrAppendsAndWriteRoundTrips) {
   auto broken = dir.WriteFile("bad.mnt", "a\n      b\n");
   EXPECT_NE(ErrorOf([&] { ReadMenuAdminFromFile(admin, broken, true); }).find("bad.mnt"), std::string::npos);
   EXPECT_EQ(admin.Count(), 5);  // unchanged
+}
+
+// Files that are no menu or configuration at all: refused with the cause and
+// after at most the binary form's magic, whatever their size.
+TEST(MenuFiles, OddSourcesAreRefusedBeforeTheirBytesAreRead) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.mnt");
+  auto zeros = dir / "zeros.mn";  // sparse: no disk space
+  std::filesystem::resize_file(dir.WriteFile("zeros.mn", ""), 300u << 20);
+  auto big_text = dir / "big.mnt";
+  std::filesystem::resize_file(dir.WriteFile("big.mnt", ""), kMaxTextFileBytes + 1);
+
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string expect;
+    uint64_t max_bytes_read;
+  };
+  TMenuAdmin admin;
+  admin.Items.push_back({"旧"});
+  const Case cases[] = {
+      {"folder as text", [&] { TextToBin(dir / "folder.mnt", dir / "out.mn", DefaultMenuFileKey()); },
+       "folder.mnt：Is a directory", 0},
+      {"folder as menu", [&] { ReadMenuAdminFromFile(admin, dir / "folder.mnt", true); }, "Is a directory", 0},
+      {"endless device", [&] { BinToText("/dev/zero", dir / "out.mnt", DefaultMenuFileKey()); },
+       "/dev/zero：Not a regular file", 0},
+      {"300 MB of zeros", [&] { BinToText(zeros, dir / "out.mnt", DefaultMenuFileKey()); },
+       "zeros.mn：不是本系统的二进制文件", 4},
+      {"text over the limit", [&] { TextToBin(big_text, dir / "out.mn", DefaultMenuFileKey()); },
+       "big.mnt：File too large", 0},
+  };
+  for (const Case& c : cases) {
+    testing_support::CountingFiles counting;
+    const std::string error = ErrorOf(c.run);
+    EXPECT_NE(error.find(c.expect), std::string::npos) << c.name << ": " << error;
+    EXPECT_LE(counting.bytes_read(), c.max_bytes_read) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.mn"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.mnt"));
+  EXPECT_EQ(admin.Count(), 1);
+}
+
+TEST(MenuFiles, AFailedSaveNamesTheFileAndTheCause) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "menu.mn");
+  auto source = dir.WriteFile("a.mnt", kMenu);
+  EXPECT_NE(ErrorOf([&] { TextToBin(source, dir / "menu.mn", DefaultMenuFileKey()); })
+                .find("不能写文件 " + (dir / "menu.mn").string() + "：Is a directory"),
+            std::string::npos);
 }
 
 namespace {

@@ -45,9 +45,12 @@ class Generation {
     std::lock_guard<std::mutex> lock(mu_);
     return exit_;
   }
-  // Waits up to `ms` for the exit signal; true once it is set.
+  // Waits up to `ms` for the exit signal; true once it is set. No time
+  // means no wait: a timed wait of zero still sleeps until the system's
+  // timer comes round (tens of microseconds), once after every packet.
   bool WaitExit(int64_t ms) {
     std::unique_lock<std::mutex> lock(mu_);
+    if (ms <= 0) return exit_;
     return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return exit_; });
   }
 

@@ -68,6 +68,10 @@ inline constexpr std::string_view kReadError = "Stream read error";
 inline constexpr std::string_view kWriteError = "Stream write error";
 inline constexpr std::string_view kFOpenError = "Cannot open file %s";
 inline constexpr std::string_view kFCreateError = "Cannot create file %s";
+// With the system's own words for the cause.
+inline constexpr std::string_view kFOpenErrorEx = "Cannot open file \"%s\". %s";
+inline constexpr std::string_view kFCreateErrorEx = "Cannot create file \"%s\". %s";
+inline constexpr std::string_view kFWriteErrorEx = "Cannot write file \"%s\". %s";
 inline constexpr std::string_view kClassNotFound = "Class %s not found";
 inline constexpr std::string_view kDuplicateName = "A component named %s already exists";
 inline constexpr std::string_view kInvalidName = "'%s' is not a valid component name";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -231,10 +232,20 @@ class TZQSheet : public zqbase::Component,
   // and raise EZQGridError "Unknown ZQGrid stream format!".
   void LoadFromStream(zqbase::Stream& stream);
   // Writes a temporary file beside `path` and renames it over `path` once
-  // it is complete and flushed: a failed save leaves the old file whole.
-  // File errors raise EFCreateError or EWriteError.
+  // it is complete and flushed: a failed save leaves the old file whole, and
+  // a saved file keeps the mode of the one it replaced (a link stays a link).
+  // File errors raise EFCreateError or EWriteError naming the file and the
+  // cause.
   void SaveToFile(const std::string& path);
+  // Reads a regular file of at most kMaxSheetFileBytes; anything else raises
+  // EFOpenError naming the file and the cause. A file that does not begin
+  // with the component signature is refused after those bytes, as
+  // LoadFromStream refuses it.
   void LoadFromFile(const std::string& path);
+  // Far above any real sheet (a sheet of a hundred thousand filled cells
+  // takes a few megabytes), yet a wrong file given as a sheet cannot take
+  // the machine's memory.
+  static constexpr uint64_t kMaxSheetFileBytes = 256u << 20;
   // The cell and style records the last load passed over: unknown cell
   // classes and records whose bodies could not be read.
   int32_t SkippedRecords() const { return skipped_records_; }

@@ -5,6 +5,7 @@
 // each writes itself into the sheet file in its own little-endian layout.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,38 @@ class TSList : public zqbase::Persistent {
   // Calls `callback(index, slot)` for every non-zero slot in increasing index
   // order; stops at the first non-zero result and returns it, else 0.
   int32_t ForEach(const std::function<int32_t(int32_t, SListSlot)>& callback) const;
+  // Calls `fn(index, slot)` for every non-zero slot from first to last in
+  // increasing index order, passing over absent sections. kFetchItems: the
+  // slots are object addresses, fetched a few sections ahead.
+  template <bool kFetchItems = false, typename Fn>
+  void ForEachIn(int32_t first, int32_t last, Fn&& fn) const {
+    if (first < 0) first = 0;
+    if (last > last_) last = last_;
+    for (int32_t i = first; i <= last;) {
+      const int32_t s = i / kSListSectionSize;
+      const int32_t end = std::min(last, (s + 1) * kSListSectionSize - 1);
+      // Sections (and items) lie apart in memory: a later section, and the
+      // items of a nearer one, are fetched while this one's are visited.
+      if (const Section* far = SectionAt(s + 8)) {
+        __builtin_prefetch(far->data());
+        __builtin_prefetch(far->data() + kSListSectionSize / 2);
+      }
+      if (const Section* ahead = kFetchItems ? SectionAt(s + 4) : nullptr) {
+        for (const SListSlot slot : *ahead) {
+          if (slot == 0) continue;
+          // An item's fields may lie in its second cache line.
+          __builtin_prefetch(reinterpret_cast<const char*>(slot), 1);
+          __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
+        }
+      }
+      if (const Section* section = SectionAt(s)) {
+        for (int32_t k = i; k <= end; ++k) {
+          if (const SListSlot slot = (*section)[k % kSListSectionSize]) fn(k, slot);
+        }
+      }
+      i = end + 1;
+    }
+  }
   void RecomputeLast();
   // Moves index+1..Last down by one; reports Moved(index, old Last). The
   // removed item is not freed.
@@ -159,6 +192,14 @@ class TObjectSList : public TSList {
   }
   void FreeItem(SListSlot item) override;
   void Clear() override;
+  // Calls `fn(index, object)` for every object from first to last in
+  // increasing index order.
+  template <typename Fn>
+  void ForEachObjectIn(int32_t first, int32_t last, Fn&& fn) const {
+    ForEachIn<true>(first, last, [&fn](int32_t index, SListSlot slot) {
+      fn(index, reinterpret_cast<zqbase::Persistent*>(slot));
+    });
+  }
   // Slots hold object addresses, which have no stream form: both raise
   // EZQGridError (a list of lists has a layout of its own).
   void LoadFromStream(zqbase::Stream& stream) override;

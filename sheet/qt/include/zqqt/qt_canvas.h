@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
+#include <QTextLayout>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ class QtCanvas : public zqbase::Canvas {
   // vertical resolution); `raster` tells whether invert and XOR operations
   // work (images yes, printers and recorded pages no).
   explicit QtCanvas(QPainter& painter, int32_t font_ppi = 0, bool raster = true);
+  // Gives the painter back the pen it had.
+  ~QtCanvas() override;
+  QtCanvas(const QtCanvas&) = delete;
+  QtCanvas& operator=(const QtCanvas&) = delete;
 
   QPainter& Painter() { return painter_; }
 
@@ -69,12 +75,32 @@ class QtCanvas : public zqbase::Canvas {
   // Fills `band`, a horizontal or vertical line's pixels, with `color`.
   void FillBand(const QRect& band, const QColor& color);
   void ApplyFont();
+  // Text and pen lines set the painter's pen only when it differs: it is
+  // left as the last one drawn with (the canvas puts the first one back
+  // when it goes), so runs of lines or texts in one pen set it once.
+  void UsePen(const QPen& wanted);
+
+  // The clip as this canvas last set it, in device pixels. While it is
+  // known and the painter only shifts by whole pixels, saving and restoring
+  // a state puts the clip and the shift back by hand: a painter save copies
+  // its whole state (pens, brushes, fonts, clip data), once per cell.
+  enum class ClipKind { kNone, kRect, kUnknown };
+  struct Clip {
+    ClipKind kind = ClipKind::kNone;
+    QRect device;
+  };
+  // The painter's shift from logical to device pixels, when that is all it
+  // does and the shift is whole pixels.
+  bool WholePixelShift(QPoint* shift) const;
 
   struct SavedState {
     zqbase::Brush brush;
     zqbase::Pen pen;
     zqbase::FontDesc font;
     bool transparent_text;
+    bool painter_saved;  // false: clip and world transform are put back by hand
+    Clip clip;
+    QTransform world;
   };
 
   QPainter& painter_;
@@ -91,7 +117,11 @@ class QtCanvas : public zqbase::Canvas {
   zqbase::FontDesc last_text_font_;
   QString last_qtext_;
   int last_advance_ = -1;
+  // The last text shaped for its width, kept to be drawn.
+  std::optional<QTextLayout> last_layout_;
   std::vector<SavedState> saved_;
+  Clip clip_;
+  QPen original_pen_;
 };
 
 // Decodes a stored graphic (its class name and data) to an image; a null

@@ -23,10 +23,13 @@
 // tools are not in this format and cannot be read.
 //
 // Every write goes to a temporary file beside the target that is renamed over
-// it, so a failed conversion leaves the target as it was, and source and
-// target may be the same file.
+// it (the platform's safe replacement: the target keeps its mode, and a link
+// stays a link), so a failed conversion leaves the target as it was, and
+// source and target may be the same file. Only regular files are read, and
+// none larger than the limit below.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,8 +59,17 @@ std::string DecodeBinary(std::string_view bytes, std::string_view key);
 void TextToBin(const std::string& source, const std::string& target, std::string_view key);
 void BinToText(const std::string& source, const std::string& target, std::string_view key);
 
-// Whole-file helpers with the same guarantees.
+// The largest text (menu or configuration) file read: real ones hold a few
+// hundred lines, and a limit of a few megabytes keeps a wrong file (a disk
+// image, an endless device) from taking the machine's memory. A binary file
+// may be larger by its 64-byte prefix.
+inline constexpr uint64_t kMaxTextFileBytes = 4u << 20;
+
+// Whole-file helpers with the same guarantees. ReadBinaryFile refuses a file
+// that does not begin with the binary form's magic after reading those 4
+// bytes ("不是本系统的二进制文件").
 std::string ReadWholeFile(const std::string& path);
+std::string ReadBinaryFile(const std::string& path);
 void ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace qn
