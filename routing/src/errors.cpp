@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "coding.h"
 #include "frame.h"
 #include "platform/gbk.h"
 
@@ -31,8 +32,7 @@ int FailWithServerText(int* code, char* text, const uint8_t* body, int length, i
   if (code != nullptr) {
     int32_t value = 0;
     if (length >= 4) {
-      std::memcpy(&value, body, 4);
-      ReverseField(&value, 4);
+      value = GetWord(body, error_reply::kCode);
     }
     *code = value;
   }

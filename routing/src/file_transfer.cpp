@@ -21,9 +21,44 @@ namespace vexa {
 namespace {
 
 inline constexpr int kMaxChunk = 7900;
-inline constexpr int kMaxMessage = 8008;
-inline constexpr int kFileHeaderSize = 408;
-inline constexpr int kGetFileSize = 312;
+inline constexpr int kMaxMessage = kMaxBody - send_to::kData;  // 8008
+
+// Where the fields of the transfer bodies stand (byte offsets).
+namespace file_header {
+inline constexpr int kWord = 4;
+inline constexpr int kTransaction = 8;
+inline constexpr int kIndex = 12;
+inline constexpr int kLocation = 16;
+inline constexpr int kSizeLow = 20;
+inline constexpr int kSizeHigh = 24;
+inline constexpr int kTarget = 28;     // kQueueTextField bytes
+inline constexpr int kFileName = 108;  // kFileNameField bytes
+inline constexpr int kSize = kFileName + kFileNameField;  // 408
+}  // namespace file_header
+namespace chunk_request {
+inline constexpr int kTransaction = 4;
+inline constexpr int kIndex = 8;
+inline constexpr int kLast = 12;
+inline constexpr int kReplyWanted = 16;
+inline constexpr int kLength = 20;
+inline constexpr int kData = 24;
+}  // namespace chunk_request
+// A transfer id reply, a file name reply.
+inline constexpr int kReplyFieldAt = 4;
+// Asking for a file's name, for a file, or for its next chunks.
+namespace file_request {
+inline constexpr int kWord1 = 4;
+inline constexpr int kWord2 = 8;
+inline constexpr int kSize = 12;
+inline constexpr int kLocalPath = 12;  // kFileNameField bytes
+inline constexpr int kHereSize = kLocalPath + kFileNameField;  // 312
+}  // namespace file_request
+namespace chunk_reply {
+inline constexpr int kLast = 4;
+inline constexpr int kAskAgain = 8;
+inline constexpr int kLength = 12;
+inline constexpr int kData = 16;
+}  // namespace chunk_reply
 
 enum Command : int32_t {
   kSendToQueue = 5,
@@ -117,16 +152,16 @@ int SendOneFile(int handle, const std::string& name, int word, int32_t transacti
   const bool shared_store = record.location_word1 == 1;
   if (shared_store) file.Close();
 
-  uint8_t header[kFileHeaderSize] = {};
-  PutWord(header, 0, kFileHeader);
-  PutWord(header, 4, word);
-  PutWord(header, 8, transaction);
-  PutWord(header, 12, index);
-  PutWord(header, 16, record.location_word1);
-  PutWord(header, 20, static_cast<int32_t>(size & 0xFFFFFFFF));
-  PutWord(header, 24, static_cast<int32_t>(size >> 32));
-  std::memcpy(header + 28, target_field, kQueueTextField);
-  if (!PutText(header, 108, name.c_str(), kFileNameField, code, text) ||
+  uint8_t header[file_header::kSize] = {};
+  PutWord(header, kCommandAt, kFileHeader);
+  PutWord(header, file_header::kWord, word);
+  PutWord(header, file_header::kTransaction, transaction);
+  PutWord(header, file_header::kIndex, index);
+  PutWord(header, file_header::kLocation, record.location_word1);
+  PutWord(header, file_header::kSizeLow, static_cast<int32_t>(size & 0xFFFFFFFF));
+  PutWord(header, file_header::kSizeHigh, static_cast<int32_t>(size >> 32));
+  std::memcpy(header + file_header::kTarget, target_field, kQueueTextField);
+  if (!PutText(header, file_header::kFileName, name.c_str(), kFileNameField, code, text) ||
       !ExchangeExpectingNoError(handle, header, sizeof header, code, text)) {
     return 0;
   }
@@ -137,21 +172,21 @@ int SendOneFile(int handle, const std::string& name, int word, int32_t transacti
   int since_reply = 0;
   while (remaining > 0) {
     const int n = static_cast<int>(std::min<int64_t>(remaining, kMaxChunk));
-    if (ReadFully(file.get(), chunk + 24, n) != n) {
+    if (ReadFully(file.get(), chunk + chunk_request::kData, n) != n) {
       return Fail(code, text, Message::kReadFileFailed, name.c_str());
     }
     remaining -= n;
     const bool last = remaining == 0;
     const bool reply_wanted = ++since_reply == record.location_word2 || last;
-    PutWord(chunk, 0, kChunk);
-    PutWord(chunk, 4, transaction);
-    PutWord(chunk, 8, index);
-    PutWord(chunk, 12, last ? 1 : 0);
-    PutWord(chunk, 16, reply_wanted ? 1 : 0);
-    PutWord(chunk, 20, n);
-    chunk[24 + n] = 0;
+    PutWord(chunk, kCommandAt, kChunk);
+    PutWord(chunk, chunk_request::kTransaction, transaction);
+    PutWord(chunk, chunk_request::kIndex, index);
+    PutWord(chunk, chunk_request::kLast, last ? 1 : 0);
+    PutWord(chunk, chunk_request::kReplyWanted, reply_wanted ? 1 : 0);
+    PutWord(chunk, chunk_request::kLength, n);
+    chunk[chunk_request::kData + n] = 0;
     // The message is one byte longer than its data: servers count it so.
-    if (!SendRequest(handle, chunk, n + 25, code, text)) return 0;
+    if (!SendRequest(handle, chunk, chunk_request::kData + n + 1, code, text)) return 0;
     if (reply_wanted) {
       QueueReply reply;
       if (!ReadReply(handle, &reply, code, text)) return 0;
@@ -216,11 +251,11 @@ VEXA_API int VexaFileListSend(int handle, int word, int priority, const void* me
   if (!PutText(target_field, 0, target, kQueueTextField, code, text)) return 0;
 
   uint8_t start[4];
-  PutWord(start, 0, kStartTransfer);
+  PutWord(start, kCommandAt, kStartTransfer);
   QueueReply reply;
   if (!Exchange(handle, start, sizeof start, &reply, code, text)) return 0;
   if (reply.command() != kTransferId) return FailFromReply(reply, code, text);
-  const int32_t transaction = reply.Word(4);
+  const int32_t transaction = reply.Word(kReplyFieldAt);
 
   std::vector<std::string> files;
   {
@@ -235,17 +270,19 @@ VEXA_API int VexaFileListSend(int handle, int word, int priority, const void* me
   }
 
   uint8_t body[kMaxBody];
-  std::memset(body, 0, 108);
-  PutWord(body, 0, kind == 1 ? kSendToQueue : kSendToTitle);
-  PutWord(body, 4, word);
-  std::memcpy(body + 8, target_field, kQueueTextField);
-  PutWord(body, 88, priority);
-  PutWord(body, 92, 1);
-  PutWord(body, 96, transaction);
-  PutWord(body, 100, static_cast<int32_t>(files.size()));
-  PutWord(body, 104, message_length);
-  if (message_length > 0) std::memcpy(body + 108, message, static_cast<size_t>(message_length));
-  return ExchangeExpectingNoError(handle, body, 108 + message_length, code, text);
+  std::memset(body, 0, send_to::kData);
+  PutWord(body, kCommandAt, kind == 1 ? kSendToQueue : kSendToTitle);
+  PutWord(body, send_to::kWord, word);
+  std::memcpy(body + send_to::kName, target_field, kQueueTextField);
+  PutWord(body, send_to::kPriority, priority);
+  PutWord(body, send_to::kFilesAttached, 1);
+  PutWord(body, send_to::kTransaction, transaction);
+  PutWord(body, send_to::kFileCount, static_cast<int32_t>(files.size()));
+  PutWord(body, send_to::kDataLength, message_length);
+  if (message_length > 0) {
+    std::memcpy(body + send_to::kData, message, static_cast<size_t>(message_length));
+  }
+  return ExchangeExpectingNoError(handle, body, send_to::kData + message_length, code, text);
 } catch (...) {
   return FailOnException(code, text);
 }
@@ -253,15 +290,15 @@ VEXA_API int VexaFileListSend(int handle, int word, int priority, const void* me
 VEXA_API int VexaGetFileName(int handle, int word1, int word2, char* out_name, int* code,
                              char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
-  uint8_t body[12];
-  PutWord(body, 0, kFileName);
-  PutWord(body, 4, word1);
-  PutWord(body, 8, word2);
+  uint8_t body[file_request::kSize];
+  PutWord(body, kCommandAt, kFileName);
+  PutWord(body, file_request::kWord1, word1);
+  PutWord(body, file_request::kWord2, word2);
   QueueReply reply;
   if (!Exchange(handle, body, sizeof body, &reply, code, text)) return 0;
   if (reply.command() != kFileNameReply) return FailFromReply(reply, code, text);
   if (out_name != nullptr) {
-    const std::string_view name = reply.Text(4).substr(0, kFileNameField - 1);
+    const std::string_view name = reply.Text(kReplyFieldAt).substr(0, kFileNameField - 1);
     if (!name.empty()) std::memcpy(out_name, name.data(), name.size());
     out_name[name.size()] = '\0';
   }
@@ -278,37 +315,36 @@ VEXA_API int VexaGetFile(int handle, int word1, int word2, const char* local_pat
   if (local_path == nullptr) return Fail(code, text, Message::kParameterError);
 
   if (record.location_word1 == 1) {
-    uint8_t body[kGetFileSize];
-    PutWord(body, 0, kGetFileHere);
-    PutWord(body, 4, word1);
-    PutWord(body, 8, word2);
-    if (!PutText(body, 12, local_path, kFileNameField, code, text)) return 0;
+    uint8_t body[file_request::kHereSize];
+    PutWord(body, kCommandAt, kGetFileHere);
+    PutWord(body, file_request::kWord1, word1);
+    PutWord(body, file_request::kWord2, word2);
+    if (!PutText(body, file_request::kLocalPath, local_path, kFileNameField, code, text)) return 0;
     return ExchangeExpectingNoError(handle, body, sizeof body, code, text);
   }
 
   FileDescriptor file(::open(local_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) return Fail(code, text, Message::kCreateFileFailed, local_path);
-  uint8_t ask[12];
-  PutWord(ask, 0, kNextChunks);
-  PutWord(ask, 4, word1);
-  PutWord(ask, 8, word2);
+  uint8_t ask[file_request::kSize];
+  PutWord(ask, kCommandAt, kNextChunks);
+  PutWord(ask, file_request::kWord1, word1);
+  PutWord(ask, file_request::kWord2, word2);
   bool ask_due = true;
   for (;;) {
     if (ask_due && !SendRequest(handle, ask, sizeof ask, code, text)) return 0;
     QueueReply reply;
     if (!ReadReply(handle, &reply, code, text)) return 0;
     if (reply.command() != kChunkReply) return FailFromReply(reply, code, text);
-    constexpr int kDataOffset = 16;
-    const int32_t n = reply.Word(12);
+    const int32_t n = reply.Word(chunk_reply::kLength);
     // The count is the server's word: it must stay within what arrived.
-    if (n < 0 || n > reply.length - kDataOffset) {
+    if (n < 0 || n > reply.length - chunk_reply::kData) {
       return Fail(code, text, Message::kUnexpectedData, kChunkReply, reply.length);
     }
-    if (!WriteFully(file.get(), reply.body + kDataOffset, n)) {
+    if (!WriteFully(file.get(), reply.body + chunk_reply::kData, n)) {
       return Fail(code, text, Message::kWriteFileFailed, local_path);
     }
-    if (reply.Word(4) == 1) return 1;
-    ask_due = reply.Word(8) == 1;
+    if (reply.Word(chunk_reply::kLast) == 1) return 1;
+    ask_due = reply.Word(chunk_reply::kAskAgain) == 1;
   }
 } catch (...) {
   return FailOnException(code, text);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cipher/cipher.h"
+#include "coding.h"
 #include "errors.h"
 #include "message_ops.h"
 #include "settings.h"
@@ -19,18 +20,6 @@ namespace vexa {
 namespace {
 
 std::atomic<int32_t (*)()> parent_pid_source{nullptr};
-
-int32_t ReadWord(const uint8_t* body, int offset) {
-  int32_t value;
-  std::memcpy(&value, body + offset, 4);
-  ReverseField(&value, 4);
-  return value;
-}
-
-void WriteWord(uint8_t* body, int offset, int32_t value) {
-  ReverseField(&value, 4);
-  std::memcpy(body + offset, &value, 4);
-}
 
 // Runs the certification after a key exchange that asked for it: the data
 // handler's bytes go out as type 41 and the verdict (42 or 43) comes back.
@@ -108,17 +97,17 @@ int SendHello(ConnectionRecord& record, int* code, char* text) {
   {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     const LibraryState& s = State();
-    WriteWord(frame.body, 0, s.public_key_length);
-    std::memcpy(frame.body + 4, s.public_key, std::min<int>(s.public_key_length, kPublicKeyArea));
+    PutWord(frame.body, hello::kKeyLength, s.public_key_length);
+    std::memcpy(frame.body + hello::kPublicKey, s.public_key, std::min<int>(s.public_key_length, kPublicKeyArea));
   }
-  WriteWord(frame.body, 260, GetParentProcessId());
+  PutWord(frame.body, hello::kParentPid, GetParentProcessId());
   return SendFrame(record, &frame, code, text);
 }
 
 int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const uint8_t* body,
                     int length, int* code, char* text) {
   if (length < kKeyExchangeSize) return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
-  const int32_t enciphered_length = ReadWord(body, 0);
+  const int32_t enciphered_length = GetWord(body, key_exchange::kEncipheredLength);
   if (enciphered_length <= 0 || enciphered_length > kPublicKeyArea) {
     return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
   }
@@ -131,16 +120,16 @@ int TakeKeyExchange(ConnectionRecord& record, const uint32_t source[5], const ui
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     cipher::KeyHandle* key_pair = State().key_pair;
     if (key_pair == nullptr) return Fail(code, text, Message::kNotInitialised);
-    deciphered = cipher::_cs_private_decrypt(enciphered_length, body + 8, area, key_pair);
+    deciphered = cipher::_cs_private_decrypt(enciphered_length, body + key_exchange::kEncipheredKey, area, key_pair);
   }
   if (deciphered <= 0) return Fail(code, text, Message::kUnexpectedMessage, kKeyExchange);
   std::memcpy(record.key_material, area, sizeof area);
-  record.cipher_type = ReadWord(body, 4);
+  record.cipher_type = GetWord(body, key_exchange::kCipherType);
   std::memcpy(record.address_words, source, sizeof record.address_words);
-  const int32_t flags = ReadWord(body, 264);
+  const int32_t flags = GetWord(body, key_exchange::kFlags);
   record.keepalive_required = (flags & kFlagKeepalive) != 0;
-  record.compression_default = ReadWord(body, 268);
-  record.ping_interval = ReadWord(body, 272);
+  record.compression_default = GetWord(body, key_exchange::kCompressionDefault);
+  record.ping_interval = GetWord(body, key_exchange::kPingInterval);
   return 1;
 }
 
@@ -159,13 +148,13 @@ int ServerKeyExchange(ConnectionRecord& record, int32_t cipher_type, int* code, 
   Frame frame;
   if (!ReceiveFrame(record, &frame, code, text, kNoTimeLimit)) return 0;
   std::memcpy(record.address_words, frame.header.source, sizeof record.address_words);
-  const int32_t public_length = frame.header.length >= kHelloSize ? ReadWord(frame.body, 0) : 0;
+  const int32_t public_length = frame.header.length >= kHelloSize ? GetWord(frame.body, hello::kKeyLength) : 0;
   if (public_length <= 0 || public_length > kPublicKeyArea) {
     return Fail(code, text, Message::kUnexpectedMessage, kHello);
   }
   uint8_t area[kKeyMaterialSize];
   const int key_length = MakeConnectionKey(cipher_type, area);
-  cipher::KeyHandle* peer_key = cipher::_cs_get_pubkey(frame.body + 4, public_length);
+  cipher::KeyHandle* peer_key = cipher::_cs_get_pubkey(frame.body + hello::kPublicKey, public_length);
   uint8_t enciphered[kPublicKeyArea] = {};
   const int enciphered_length =
       peer_key == nullptr || key_length == 0
@@ -180,9 +169,9 @@ int ServerKeyExchange(ConnectionRecord& record, int32_t cipher_type, int* code, 
 
   FillControlHeader(record, kKeyExchange, kKeyExchangeSize, &frame.header);
   std::memset(frame.body, 0, kKeyExchangeSize);
-  WriteWord(frame.body, 0, enciphered_length);
-  WriteWord(frame.body, 4, cipher_type);
-  std::memcpy(frame.body + 8, enciphered, static_cast<size_t>(enciphered_length));
+  PutWord(frame.body, key_exchange::kEncipheredLength, enciphered_length);
+  PutWord(frame.body, key_exchange::kCipherType, cipher_type);
+  std::memcpy(frame.body + key_exchange::kEncipheredKey, enciphered, static_cast<size_t>(enciphered_length));
   return SendFrame(record, &frame, code, text);
 }
 
@@ -198,7 +187,7 @@ int ClientKeyExchange(ConnectionRecord& record, int* code, char* text) {
     return Fail(code, text, Message::kUnexpectedMessage, header.type);
   }
   if (!TakeKeyExchange(record, header.source, frame.body, header.length, code, text)) return 0;
-  if ((ReadWord(frame.body, 264) & kFlagCertification) == 0) return 1;
+  if ((GetWord(frame.body, key_exchange::kFlags) & kFlagCertification) == 0) return 1;
   return Certify(record, &frame, code, text);
 }
 
@@ -281,12 +270,8 @@ VEXA_API int VexaCertifyOk(const void* body, int length, int* code, char* text, 
   if (!AddressedRecord(address, handle, &record, code, text)) return 0;
   if (body == nullptr && length > 0) return Fail(code, text, Message::kPacketTooSmall);
   Frame frame;
-  std::memset(&frame.header, 0, sizeof frame.header);
-  frame.header.type = kCertificationOk;
-  frame.header.priority = address[6];
+  FillAddressedHeader(record, kCertificationOk, address, address[6], &frame.header);
   frame.header.length = length;
-  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
-  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
   if (length > 0) std::memcpy(frame.body, body, static_cast<size_t>(length));
   CompressFrameBody(&frame, kCompressByDefault, record);
   return SendFrame(record, &frame, code, text);
@@ -301,16 +286,12 @@ VEXA_API int VexaCertifyFail(int failure_code, const char* failure_text, int* co
   const int32_t* address = to != nullptr ? to->words : nullptr;
   if (!AddressedRecord(address, handle, &record, code, text)) return 0;
   Frame frame;
-  std::memset(&frame.header, 0, sizeof frame.header);
-  frame.header.type = kCertificationFailed;
-  frame.header.priority = address[6];
+  FillAddressedHeader(record, kCertificationFailed, address, address[6], &frame.header);
   frame.header.length = kCertifyFailSize;
-  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
-  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
   std::memset(frame.body, 0, kCertifyFailSize);
-  WriteWord(frame.body, 0, failure_code);
+  PutWord(frame.body, certify_fail::kCode, failure_code);
   if (failure_text != nullptr) {
-    std::memcpy(frame.body + 4, failure_text, strnlen(failure_text, kTextSize - 1));
+    std::memcpy(frame.body + certify_fail::kText, failure_text, strnlen(failure_text, kTextSize - 1));
   }
   return SendFrame(record, &frame, code, text);
 } catch (...) {

@@ -22,6 +22,26 @@ inline constexpr char kVersionText[] = "4.5.0.2";
 inline constexpr int32_t kFlagKeepalive = 1;
 inline constexpr int32_t kFlagCertification = 2;
 
+// Where the fields of the handshake bodies stand (byte offsets).
+namespace hello {
+inline constexpr int kKeyLength = 0;
+inline constexpr int kPublicKey = 4;  // kPublicKeyArea bytes
+inline constexpr int kParentPid = 260;
+}  // namespace hello
+// Also the answer of a slot owner on a new link.
+namespace key_exchange {
+inline constexpr int kEncipheredLength = 0;
+inline constexpr int kCipherType = 4;
+inline constexpr int kEncipheredKey = 8;  // kPublicKeyArea bytes
+inline constexpr int kFlags = 264;
+inline constexpr int kCompressionDefault = 268;
+inline constexpr int kPingInterval = 272;
+}  // namespace key_exchange
+namespace certify_fail {
+inline constexpr int kCode = 0;
+inline constexpr int kText = 4;  // kCertifyFailSize - 4 bytes
+}  // namespace certify_fail
+
 // Sends the hello (type 1) on the record's connection. 1 / 0.
 int SendHello(ConnectionRecord& record, int* code, char* text);
 

@@ -72,15 +72,9 @@ VEXA_API void VexaExit(void) try {
 
 VEXA_API int VexaNewHandle(void) try {
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
-  LibraryState& s = State();
   ConnectionRecord record;
   record.framing = kFramingNone;
-  AssignMutexesLocked(&record);
-  CreateListsLocked(&record);
-  record.id = AllocateIdLocked();
-  s.connections.StoreRecord(record);
-  ++s.connection_count;
-  return record.id;
+  return AddRecordLocked(&record);
 } catch (...) {
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "coding.h"
 #include "errors.h"
 #include "settings.h"
 #include "transport.h"
@@ -39,6 +40,15 @@ int AddressedRecord(const int32_t* address, int handle, ConnectionRecord* record
   return 1;
 }
 
+void FillAddressedHeader(const ConnectionRecord& record, uint16_t type, const int32_t* address,
+                         int32_t priority, PacketHeader* header) {
+  std::memset(header, 0, sizeof *header);
+  header->type = type;
+  header->priority = priority;
+  for (int i = 0; i < 5; ++i) header->dest[i] = static_cast<uint32_t>(address[i + 1]);
+  std::memcpy(header->source, record.address_words, sizeof header->source);
+}
+
 int PostingRecord(int handle, ConnectionRecord* record, int* code, char* text) {
   if (handle < 0) return Fail(code, text, Message::kInvalidId, handle);
   if (handle > 0) {
@@ -57,9 +67,7 @@ int WaitReply(ConnectionRecord& record, int* code, char* text) {
   if (!ReceiveFrame(record, &frame, code, text, Timings().reply_wait_ms)) return 0;
   if (frame.header.type == kOkReply) return 1;
   if (frame.header.type == kErrorReply && frame.header.length >= 4) {
-    int32_t server_code;
-    std::memcpy(&server_code, frame.body, 4);
-    ReverseField(&server_code, 4);
+    const int32_t server_code = GetWord(frame.body, error_reply::kCode);
     if (server_code != 0) return FailWithServerText(code, text, frame.body, frame.header.length);
   }
   return Fail(code, text, Message::kUnexpectedMessage, frame.header.type);
@@ -299,11 +307,8 @@ VEXA_API int VexaSendMessage(const void* body, int length, int* code, char* text
   const int32_t* address = to != nullptr ? to->words : nullptr;
   if (!AddressedRecord(address, handle, &record, code, text)) return 0;
   Frame frame;
-  std::memset(&frame.header, 0, sizeof frame.header);
-  frame.header.type = kData;
-  frame.header.priority = priority == -1 ? address[6] : priority;
-  for (int i = 0; i < 5; ++i) frame.header.dest[i] = static_cast<uint32_t>(address[i + 1]);
-  std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
+  FillAddressedHeader(record, kData, address, priority == -1 ? address[6] : priority,
+                      &frame.header);
   frame.header.hook = hook;
   frame.header.reply_wanted = wait_reply;
   return SendData(record, &frame, body, length, compress, wait_reply != 0, code, text);
@@ -366,8 +371,7 @@ VEXA_API int VexaQueryRequest(int word2, int word3, int value, int* code, char* 
   frame.header.dest[1] = static_cast<uint32_t>(word2);
   frame.header.dest[2] = static_cast<uint32_t>(word3);
   std::memcpy(frame.header.source, record.address_words, sizeof frame.header.source);
-  ReverseField(&value, 4);
-  std::memcpy(frame.body, &value, 4);
+  PutWord(frame.body, 0, value);
   return SendFrame(record, &frame, code, text);
 } catch (...) {
   return FailOnException(code, text);

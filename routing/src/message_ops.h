@@ -22,6 +22,12 @@ int CheckPriority(int priority, int* code, char* text);
 int AddressedRecord(const int32_t* address, int handle, ConnectionRecord* record, int* code,
                     char* text);
 
+// A header to the other end of `address` (words 1 to 5 become the
+// destination words) from the record's connection address; every other field
+// is 0.
+void FillAddressedHeader(const ConnectionRecord& record, uint16_t type, const int32_t* address,
+                         int32_t priority, PacketHeader* header);
+
 // Post, post to all and query: a negative handle or an id without record
 // gives -109, handle 0 the record with the lowest id or -110 "无连接". 1 / 0.
 int PostingRecord(int handle, ConnectionRecord* record, int* code, char* text);

@@ -22,10 +22,7 @@ namespace vexa {
 
 int32_t QueueReply::Word(int offset) const {
   if (offset < 0 || offset + 4 > length) return 0;
-  int32_t value;
-  std::memcpy(&value, body + offset, 4);
-  ReverseField(&value, 4);
-  return value;
+  return GetWord(body, offset);
 }
 
 std::string_view QueueReply::Text(int offset) const {
@@ -39,11 +36,6 @@ std::string_view QueueReply::Text(int offset) const {
 bool QueueReply::TextEnds(int offset) const {
   return offset >= 0 && offset < length &&
          std::memchr(body + offset, '\0', static_cast<size_t>(length - offset)) != nullptr;
-}
-
-void PutWord(uint8_t* body, int offset, int32_t value) {
-  ReverseField(&value, 4);
-  std::memcpy(body + offset, &value, 4);
 }
 
 int PutText(uint8_t* body, int offset, const char* text, int field_size, int* code,
@@ -99,14 +91,16 @@ int Exchange(int handle, const uint8_t* body, int length, QueueReply* reply, int
 }
 
 int FailFromReply(const QueueReply& reply, int* code, char* text) {
-  const int rest = reply.length > 4 ? reply.length - 4 : 0;
-  return FailWithServerText(code, text, reply.body + 4, rest, 4);
+  // The server text helper reads a code and then a text behind it.
+  constexpr int kAfterCode = queue_error::kText - queue_error::kCode;
+  const int rest = reply.length > queue_error::kCode ? reply.length - queue_error::kCode : 0;
+  return FailWithServerText(code, text, reply.body + queue_error::kCode, rest, kAfterCode);
 }
 
 namespace {
 
-inline constexpr int kMaxQueueData = 8008;  // 108 bytes of fields before the data
-inline constexpr int kMaxQueryText = kMaxBody - 9;
+inline constexpr int kMaxQueueData = kMaxBody - send_to::kData;  // 8008
+inline constexpr int kMaxQueryText = kMaxBody - 9;  // the text's NUL goes too
 inline constexpr int kLocationFileBytes = 99;
 
 enum Command : int32_t {
@@ -131,11 +125,59 @@ enum Command : int32_t {
 };
 inline constexpr int32_t kQueryResultRow = 7;
 
+// Where the fields of the other bodies stand (byte offsets).
+// Requests of one name: delete queue, delete title, delete user, read queue.
+inline constexpr int kNameAt = 4;
+// Login and add user; change password adds the new password.
+namespace credentials {
+inline constexpr int kUser = 4;
+inline constexpr int kPassword = 84;  // the old one for a change
+inline constexpr int kNewPassword = 164;
+inline constexpr int kSize = 164;
+inline constexpr int kChangeSize = 244;
+}  // namespace credentials
+namespace login_reply {
+inline constexpr int kWord1 = 4;
+inline constexpr int kWord2 = 8;
+inline constexpr int kWord3 = 12;
+inline constexpr int kFileName = 16;
+}  // namespace login_reply
+namespace create_queue {
+inline constexpr int kWord1 = 4;
+inline constexpr int kWord2 = 8;
+inline constexpr int kName = 12;
+inline constexpr int kReplyText = 4;
+}  // namespace create_queue
+namespace create_title {
+inline constexpr int kName = 4;
+inline constexpr int kWord = 84;
+}  // namespace create_title
+// Map and unmap: the second text argument goes first.
+namespace map_request {
+inline constexpr int kSecond = 4;
+inline constexpr int kFirst = 84;
+}  // namespace map_request
+namespace read_reply {
+inline constexpr int kLength = 4;
+inline constexpr int kWordA = 8;
+inline constexpr int kWordB = 12;
+inline constexpr int kWordC = 16;
+inline constexpr int kData = 20;
+}  // namespace read_reply
+namespace query {
+inline constexpr int kValue = 4;
+inline constexpr int kText = 8;
+}  // namespace query
+namespace query_reply {
+inline constexpr int kKind = 4;
+inline constexpr int kText = 8;
+}  // namespace query_reply
+
 // Wipes a request that carried a password once it is sent.
 class WipedBody {
  public:
   ~WipedBody() { explicit_bzero(bytes, sizeof bytes); }
-  uint8_t bytes[244];
+  uint8_t bytes[credentials::kChangeSize];
 };
 
 // A request whose reply is 16 for an error and anything else for success.
@@ -149,9 +191,9 @@ int Simple(int handle, const uint8_t* body, int length, int* code, char* text) {
 // A request of one text field after the command (84 bytes).
 int NameRequest(int handle, int32_t command, const char* name, int* code, char* text) {
   if (!RequireLogin(handle, code, text)) return 0;
-  uint8_t body[4 + kQueueTextField];
-  PutWord(body, 0, command);
-  if (!PutText(body, 4, name, kQueueTextField, code, text)) return 0;
+  uint8_t body[kNameAt + kQueueTextField];
+  PutWord(body, kCommandAt, command);
+  if (!PutText(body, kNameAt, name, kQueueTextField, code, text)) return 0;
   return Simple(handle, body, sizeof body, code, text);
 }
 
@@ -177,9 +219,8 @@ int64_t ParseDecimal(std::string_view piece) {
 // file store; else 2. The name comes from the server, so only a regular file
 // is read, and without waiting: a named pipe or a device gives 2 at once.
 int32_t LoginLocation(const QueueReply& reply) {
-  constexpr int kNameOffset = 16;
-  if (!reply.TextEnds(kNameOffset)) return 2;
-  const std::string name(reply.Text(kNameOffset));
+  if (!reply.TextEnds(login_reply::kFileName)) return 2;
+  const std::string name(reply.Text(login_reply::kFileName));
   if (name.empty()) return 2;
   // Opening a device or a pipe may have effects of its own: the name is
   // looked at first, and only a regular file is opened (and checked again
@@ -212,7 +253,7 @@ int32_t LoginLocation(const QueueReply& reply) {
   const size_t comma = content.find(',');
   const int64_t n = ParseDecimal(content.substr(0, comma));
   const int64_t m = comma == std::string_view::npos ? 0 : ParseDecimal(content.substr(comma + 1));
-  return n == reply.Word(4) && m == reply.Word(8) ? 1 : 2;
+  return n == reply.Word(login_reply::kWord1) && m == reply.Word(login_reply::kWord2) ? 1 : 2;
 }
 
 // SendToQueue and SendToTitle.
@@ -225,24 +266,24 @@ int SendToTarget(int32_t command, int handle, int word, const char* name, int pr
   }
   if (length > kMaxQueueData) return Fail(code, text, Message::kPacketTooLarge);
   uint8_t body[kMaxBody];
-  std::memset(body, 0, 108);
-  PutWord(body, 0, command);
-  PutWord(body, 4, word);
-  if (!PutText(body, 8, name, kQueueTextField, code, text)) return 0;
-  PutWord(body, 88, priority);
-  PutWord(body, 104, length);
-  if (length > 0) std::memcpy(body + 108, data, static_cast<size_t>(length));
-  return Simple(handle, body, 108 + length, code, text);
+  std::memset(body, 0, send_to::kData);
+  PutWord(body, kCommandAt, command);
+  PutWord(body, send_to::kWord, word);
+  if (!PutText(body, send_to::kName, name, kQueueTextField, code, text)) return 0;
+  PutWord(body, send_to::kPriority, priority);
+  PutWord(body, send_to::kDataLength, length);
+  if (length > 0) std::memcpy(body + send_to::kData, data, static_cast<size_t>(length));
+  return Simple(handle, body, send_to::kData + length, code, text);
 }
 
 // MapQueue2Title and UnMapQueue2Title: the second text goes first.
 int MapRequest(int32_t command, int handle, const char* first, const char* second, int* code,
                char* text) {
   if (!RequireLogin(handle, code, text)) return 0;
-  uint8_t body[4 + 2 * kQueueTextField];
-  PutWord(body, 0, command);
-  if (!PutText(body, 4, second, kQueueTextField, code, text) ||
-      !PutText(body, 84, first, kQueueTextField, code, text)) {
+  uint8_t body[map_request::kFirst + kQueueTextField];
+  PutWord(body, kCommandAt, command);
+  if (!PutText(body, map_request::kSecond, second, kQueueTextField, code, text) ||
+      !PutText(body, map_request::kFirst, first, kQueueTextField, code, text)) {
     return 0;
   }
   return Simple(handle, body, sizeof body, code, text);
@@ -251,7 +292,7 @@ int MapRequest(int32_t command, int handle, const char* first, const char* secon
 int CommandOnly(int32_t command, int handle, int* code, char* text) {
   if (!RequireLogin(handle, code, text)) return 0;
   uint8_t body[4];
-  PutWord(body, 0, command);
+  PutWord(body, kCommandAt, command);
   return Simple(handle, body, sizeof body, code, text);
 }
 
@@ -278,19 +319,19 @@ VEXA_API int VexaQueueLogin(int handle, const char* user, const char* password, 
   if (VexaIsLogined(handle)) return Fail(code, text, Message::kAlreadyLoggedIn);
   WipedBody request;
   uint8_t* body = request.bytes;
-  PutWord(body, 0, kLogin);
-  if (!PutText(body, 4, user, kQueueTextField, code, text) ||
-      !PutText(body, 84, password, kQueueTextField, code, text)) {
+  PutWord(body, kCommandAt, kLogin);
+  if (!PutText(body, credentials::kUser, user, kQueueTextField, code, text) ||
+      !PutText(body, credentials::kPassword, password, kQueueTextField, code, text)) {
     return 0;
   }
   QueueReply reply;
-  if (!Exchange(handle, body, 164, &reply, code, text)) return 0;
+  if (!Exchange(handle, body, credentials::kSize, &reply, code, text)) return 0;
   if (reply.command() != kLoginOk) return FailFromReply(reply, code, text);
   // The file is read before the library's lock is taken: a slow disk holds
   // up this caller only.
   const int32_t location = LoginLocation(reply);
   VexaSetLogined(handle, user, password);
-  VexaSetLocation(handle, location, reply.Word(12));
+  VexaSetLocation(handle, location, reply.Word(login_reply::kWord3));
   return 1;
 } catch (...) {
   return FailOnException(code, text);
@@ -301,12 +342,12 @@ VEXA_API int VexaQueueAddUser(int handle, const char* user, const char* password
   if (!RequireLogin(handle, code, text)) return 0;
   WipedBody request;
   uint8_t* body = request.bytes;
-  PutWord(body, 0, kAddUser);
-  if (!PutText(body, 4, user, kQueueTextField, code, text) ||
-      !PutText(body, 84, password, kQueueTextField, code, text)) {
+  PutWord(body, kCommandAt, kAddUser);
+  if (!PutText(body, credentials::kUser, user, kQueueTextField, code, text) ||
+      !PutText(body, credentials::kPassword, password, kQueueTextField, code, text)) {
     return 0;
   }
-  return Simple(handle, body, 164, code, text);
+  return Simple(handle, body, credentials::kSize, code, text);
 } catch (...) {
   return FailOnException(code, text);
 }
@@ -322,13 +363,13 @@ VEXA_API int VexaQueueChangePwd(int handle, const char* user, const char* old_pa
   if (!RequireLogin(handle, code, text)) return 0;
   WipedBody request;
   uint8_t* body = request.bytes;
-  PutWord(body, 0, kChangePassword);
-  if (!PutText(body, 4, user, kQueueTextField, code, text) ||
-      !PutText(body, 84, old_password, kQueueTextField, code, text) ||
-      !PutText(body, 164, new_password, kQueueTextField, code, text)) {
+  PutWord(body, kCommandAt, kChangePassword);
+  if (!PutText(body, credentials::kUser, user, kQueueTextField, code, text) ||
+      !PutText(body, credentials::kPassword, old_password, kQueueTextField, code, text) ||
+      !PutText(body, credentials::kNewPassword, new_password, kQueueTextField, code, text)) {
     return 0;
   }
-  return Simple(handle, body, 244, code, text);
+  return Simple(handle, body, credentials::kChangeSize, code, text);
 } catch (...) {
   return FailOnException(code, text);
 }
@@ -336,16 +377,16 @@ VEXA_API int VexaQueueChangePwd(int handle, const char* user, const char* old_pa
 VEXA_API int VexaCreateQueue(int handle, const char* name, char* out_text, int word1, int word2,
                              int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
-  uint8_t body[12 + kQueueTextField];
-  PutWord(body, 0, kCreateQueue);
-  PutWord(body, 4, word1 < 0 ? -1 : word1);
-  PutWord(body, 8, word2 < 0 ? -1 : word2);
-  if (!PutText(body, 12, name, kQueueTextField, code, text)) return 0;
+  uint8_t body[create_queue::kName + kQueueTextField];
+  PutWord(body, kCommandAt, kCreateQueue);
+  PutWord(body, create_queue::kWord1, word1 < 0 ? -1 : word1);
+  PutWord(body, create_queue::kWord2, word2 < 0 ? -1 : word2);
+  if (!PutText(body, create_queue::kName, name, kQueueTextField, code, text)) return 0;
   QueueReply reply;
   if (!Exchange(handle, body, sizeof body, &reply, code, text)) return 0;
   if (reply.command() != kCreateQueueOk) return FailFromReply(reply, code, text);
   if (out_text != nullptr) {
-    std::string_view given = reply.Text(4).substr(0, kQueueTextField - 1);
+    std::string_view given = reply.Text(create_queue::kReplyText).substr(0, kQueueTextField - 1);
     if (!given.empty()) std::memcpy(out_text, given.data(), given.size());
     out_text[given.size()] = '\0';
   }
@@ -362,10 +403,10 @@ VEXA_API int VexaDeleteQueue(int handle, const char* name, int* code, char* text
 
 VEXA_API int VexaCreateTitle(int handle, const char* name, int word, int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return 0;
-  uint8_t body[8 + kQueueTextField];
-  PutWord(body, 0, kCreateTitle);
-  if (!PutText(body, 4, name, kQueueTextField, code, text)) return 0;
-  PutWord(body, 84, word < 0 ? -1 : word);
+  uint8_t body[create_title::kWord + 4];
+  PutWord(body, kCommandAt, kCreateTitle);
+  if (!PutText(body, create_title::kName, name, kQueueTextField, code, text)) return 0;
+  PutWord(body, create_title::kWord, word < 0 ? -1 : word);
   return Simple(handle, body, sizeof body, code, text);
 } catch (...) {
   return FailOnException(code, text);
@@ -408,9 +449,9 @@ VEXA_API int VexaSendToTitle(int handle, int word, const char* name, int priorit
 VEXA_API int VexaReadQueue(int handle, const char* name, void* buffer, int capacity, int* a, int* b,
                            int* c, int* code, char* text) try {
   if (!RequireLogin(handle, code, text)) return -1;
-  uint8_t body[4 + kQueueTextField];
-  PutWord(body, 0, kReadQueue);
-  if (!PutText(body, 4, name, kQueueTextField, code, text)) return -1;
+  uint8_t body[kNameAt + kQueueTextField];
+  PutWord(body, kCommandAt, kReadQueue);
+  if (!PutText(body, kNameAt, name, kQueueTextField, code, text)) return -1;
   QueueReply reply;
   if (!Exchange(handle, body, sizeof body, &reply, code, text)) return -1;
   if (reply.command() == kQueueError) {
@@ -418,15 +459,14 @@ VEXA_API int VexaReadQueue(int handle, const char* name, void* buffer, int capac
     return -1;
   }
   // The length field is the server's word: never copy more than arrived.
-  constexpr int kDataOffset = 20;
-  int count = reply.Word(4);
+  int count = reply.Word(read_reply::kLength);
   if (count > capacity) count = capacity;
-  if (count > reply.length - kDataOffset) count = reply.length - kDataOffset;
+  if (count > reply.length - read_reply::kData) count = reply.length - read_reply::kData;
   if (count < 0 || buffer == nullptr) count = 0;
-  if (count > 0) std::memcpy(buffer, reply.body + kDataOffset, static_cast<size_t>(count));
-  if (a != nullptr) *a = reply.Word(8);
-  if (b != nullptr) *b = reply.Word(12);
-  if (c != nullptr) *c = reply.Word(16);
+  if (count > 0) std::memcpy(buffer, reply.body + read_reply::kData, static_cast<size_t>(count));
+  if (a != nullptr) *a = reply.Word(read_reply::kWordA);
+  if (b != nullptr) *b = reply.Word(read_reply::kWordB);
+  if (c != nullptr) *c = reply.Word(read_reply::kWordC);
   return count;
 } catch (...) {
   FailOnException(code, text);
@@ -454,11 +494,11 @@ VEXA_API int VexaQueueQueryRequest(int handle, int reserved, int value, const ch
     return Fail(code, text, Message::kPacketTooLarge);
   }
   uint8_t body[kMaxBody];
-  PutWord(body, 0, kQuery);
-  PutWord(body, 4, value);
-  if (length > 0) std::memcpy(body + 8, query, length);
-  body[8 + length] = 0;
-  return SendRequest(handle, body, static_cast<int>(9 + length), code, text);
+  PutWord(body, kCommandAt, kQuery);
+  PutWord(body, query::kValue, value);
+  if (length > 0) std::memcpy(body + query::kText, query, length);
+  body[query::kText + length] = 0;
+  return SendRequest(handle, body, static_cast<int>(query::kText + length + 1), code, text);
 } catch (...) {
   return FailOnException(code, text);
 }
@@ -473,8 +513,8 @@ VEXA_API int VexaQueueQueryResult(int handle, char* out_text, int capacity, int*
     FailFromReply(reply, code, text);
     return -1;
   }
-  if (reply.Word(4) != kQueryResultRow) return 0;
-  const std::string_view row = reply.Text(8);
+  if (reply.Word(query_reply::kKind) != kQueryResultRow) return 0;
+  const std::string_view row = reply.Text(query_reply::kText);
   if (out_text == nullptr || static_cast<int64_t>(row.size()) + 1 > capacity) {
     Fail(code, text, Message::kReceiveBufferTooSmall);
     return -1;

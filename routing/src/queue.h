@@ -7,13 +7,35 @@
 #include <cstdint>
 #include <string_view>
 
+#include "coding.h"
 #include "frame.h"
 
 namespace vexa {
 
 inline constexpr int kQueueTextField = 80;   // 79 characters and a NUL
 inline constexpr int kFileNameField = 300;   // 299 characters and a NUL
-inline constexpr uint32_t kQueueError = 16;  // {16, code at 4, text at 8}
+inline constexpr uint32_t kQueueError = 16;
+
+// Where the fields of the queue bodies stand (byte offsets). Every request
+// and reply starts with its command word.
+inline constexpr int kCommandAt = 0;
+// An error reply (16), and the failure of a request that expects one answer:
+// {command, code, text}.
+namespace queue_error {
+inline constexpr int kCode = 4;
+inline constexpr int kText = 8;
+}  // namespace queue_error
+// Sending to a queue or a title (5, 6), with or without files.
+namespace send_to {
+inline constexpr int kWord = 4;
+inline constexpr int kName = 8;  // kQueueTextField bytes
+inline constexpr int kPriority = 88;
+inline constexpr int kFilesAttached = 92;
+inline constexpr int kTransaction = 96;
+inline constexpr int kFileCount = 100;
+inline constexpr int kDataLength = 104;
+inline constexpr int kData = 108;
+}  // namespace send_to
 
 // One reply as read from the link. Reads past what was received give 0 or an
 // empty text, never stale bytes.
@@ -22,15 +44,13 @@ struct QueueReply {
   int length = 0;
 
   int32_t Word(int offset) const;
-  uint32_t command() const { return static_cast<uint32_t>(Word(0)); }
+  uint32_t command() const { return static_cast<uint32_t>(Word(kCommandAt)); }
   // The text at `offset`, ending at its NUL or at the end of the reply.
   std::string_view Text(int offset) const;
   // Whether a NUL ends the text at `offset` within the reply.
   bool TextEnds(int offset) const;
 };
 
-// A little-endian word into a request body.
-void PutWord(uint8_t* body, int offset, int32_t value);
 // Copies `text` (nullptr counts as empty) into a field of `field_size` bytes.
 // A text that does not leave room for its NUL gives -315 "参数错误" and 0:
 // the server would otherwise get another name than the caller gave.
@@ -58,7 +78,7 @@ int ReadReply(int handle, QueueReply* reply, int* code, char* text);
 // Both in turn.
 int Exchange(int handle, const uint8_t* body, int length, QueueReply* reply, int* code, char* text);
 
-// Hands out a reply's code (at 4) and text (at 8). Returns 0.
+// Hands out a reply's code and text (queue_error). Returns 0.
 int FailFromReply(const QueueReply& reply, int* code, char* text);
 
 }  // namespace vexa

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "coding.h"
 #include "errors.h"
 #include "handshake.h"
 #include "state.h"
@@ -44,9 +45,7 @@ int AnnounceOne(ConnectionRecord& record, Announcement what, int32_t number, int
   }
   Frame frame;
   FillControlHeader(record, TypeOf(what), 4, &frame.header);
-  int32_t wire = number;
-  ReverseField(&wire, 4);
-  std::memcpy(frame.body, &wire, 4);
+  PutWord(frame.body, 0, number);
   if (!SendFrame(record, &frame, code, text)) return 0;
 
   boost::lock_guard<boost::mutex> lock(GlobalMutex());

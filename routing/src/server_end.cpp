@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "coding.h"
 #include "errors.h"
 #include "frame.h"
 #include "settings.h"
@@ -17,11 +18,8 @@ namespace vexa {
 namespace {
 
 inline constexpr int kBusyBodySize = 8;
-
-void PutWord(uint8_t* body, int offset, int32_t value) {
-  ReverseField(&value, 4);
-  std::memcpy(body + offset, &value, 4);
-}
+inline constexpr int kBusyWordAt = 0;
+inline constexpr int kBusyCountAt = 4;
 
 // A control request header: fields not named are 0, source words the
 // connection address.
@@ -35,8 +33,8 @@ void FillRequestHeader(const ConnectionRecord& record, uint16_t type, int priori
 }
 
 void PutBusyBody(Frame* frame, int32_t busy_word, int count) {
-  PutWord(frame->body, 0, busy_word);
-  PutWord(frame->body, 4, count >= 2 ? count : 1);
+  PutWord(frame->body, kBusyWordAt, busy_word);
+  PutWord(frame->body, kBusyCountAt, count >= 2 ? count : 1);
 }
 
 int SendBusy(ConnectionRecord& record, int32_t busy_word, int count, int* code, char* text) {
@@ -62,9 +60,7 @@ int ControlRequest(uint16_t type, int handle, const int32_t words[4], const int3
   if (!ReceiveFrame(record, &frame, code, text, Timings().reply_wait_ms)) return 0;
   const int length = frame.header.length;
   if (frame.header.type == kErrorReply && length >= 4) {
-    int32_t server_code;
-    std::memcpy(&server_code, frame.body, 4);
-    ReverseField(&server_code, 4);
+    const int32_t server_code = GetWord(frame.body, error_reply::kCode);
     if (server_code == 0) return 1;
     return FailWithServerText(code, text, frame.body, length);
   }
@@ -124,12 +120,7 @@ VEXA_API int VexaAccept(int listen_id, int* code, char* text) try {
   record.framing = kFramingNone;
   record.serial = ++s.serial_counter;
   record.last_receive_time = record.last_send_time = Clock().CalendarSeconds();
-  AssignMutexesLocked(&record);
-  CreateListsLocked(&record);
-  record.id = AllocateIdLocked();
-  s.connections.StoreRecord(record);
-  ++s.connection_count;
-  return record.id;
+  return AddRecordLocked(&record);
 } catch (...) {
   FailOnException(code, text);
   return -1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cipher/cipher.h"
+#include "coding.h"
 #include "connect.h"
 #include "errors.h"
 #include "handshake.h"
@@ -24,17 +25,17 @@ inline constexpr int kSlotRequestSize = 16;
 inline constexpr int kSlotRefusedSize = 8;
 inline constexpr int kMaxSlotBody = kMaxBody;  // a link carries what a long frame carries
 
-int32_t ReadWord(const uint8_t* body, int offset) {
-  int32_t value;
-  std::memcpy(&value, body + offset, 4);
-  ReverseField(&value, 4);
-  return value;
-}
-
-void WriteWord(uint8_t* body, int offset, int32_t value) {
-  ReverseField(&value, 4);
-  std::memcpy(body + offset, &value, 4);
-}
+// Where the fields of the link-slot body stand (byte offsets).
+namespace link_slot {
+inline constexpr int kWord1 = 0;
+inline constexpr int kWord2 = 4;
+inline constexpr int kKeyLength = 8;
+inline constexpr int kPublicKey = 12;  // kPublicKeyArea bytes
+inline constexpr int kKeepalive = 268;
+inline constexpr int kPingInterval = 272;
+}  // namespace link_slot
+// A slot request carries four words; a refusal the first two.
+inline constexpr int kWordSize = 4;
 
 // A link-set-up message: priority 1 and no address words.
 void FillLinkHeader(uint16_t type, int length, PacketHeader* header) {
@@ -73,9 +74,9 @@ bool MakeLinkKey(int32_t cipher_type, uint8_t area[kKeyMaterialSize], int* key_l
 int EncipherForClient(const uint8_t* body, int length, const uint8_t* area, int key_length,
                       uint8_t enciphered[kPublicKeyArea]) {
   if (length < kLinkSlotSize) return 0;
-  const int32_t n = ReadWord(body, 8);
+  const int32_t n = GetWord(body, link_slot::kKeyLength);
   if (n <= 0 || n > kPublicKeyArea) return 0;
-  cipher::KeyHandle* client_key = cipher::_cs_get_pubkey(body + 12, n);
+  cipher::KeyHandle* client_key = cipher::_cs_get_pubkey(body + link_slot::kPublicKey, n);
   if (client_key == nullptr) return 0;
   std::memset(enciphered, 0, kPublicKeyArea);
   const int m = cipher::_cs_public_encrypt(key_length, area, enciphered, client_key);
@@ -100,7 +101,9 @@ Offer OfferLink(const ConnectionRecord& owner, const uint32_t request[4], int32_
   };
   Frame frame;
   FillLinkHeader(kSlotLinkRequest, kSlotRequestSize, &frame.header);
-  for (int i = 0; i < 4; ++i) WriteWord(frame.body, 4 * i, static_cast<int32_t>(request[i]));
+  for (int i = 0; i < 4; ++i) {
+    PutWord(frame.body, kWordSize * i, static_cast<int32_t>(request[i]));
+  }
   if (!SendFrame(link, &frame, code, text) ||
       !ReceiveFrame(link, &frame, code, text, LinkTimings().link_answer_ms)) {
     return drop(Offer::kRefuse);
@@ -112,8 +115,9 @@ Offer OfferLink(const ConnectionRecord& owner, const uint32_t request[4], int32_
   link.address_words[4] = frame.header.dest[4];
   link.cipher_type = owner.cipher_type;
   link.compression_default = owner.compression_default;
-  link.keepalive_required = answer_length >= kLinkSlotSize ? ReadWord(frame.body, 268) : 0;
-  link.ping_interval = answer_length >= kLinkSlotSize ? ReadWord(frame.body, 272) : 0;
+  const bool whole_answer = answer_length >= kLinkSlotSize;
+  link.keepalive_required = whole_answer ? GetWord(frame.body, link_slot::kKeepalive) : 0;
+  link.ping_interval = whole_answer ? GetWord(frame.body, link_slot::kPingInterval) : 0;
 
   uint8_t area[kKeyMaterialSize];
   int key_length = 0;
@@ -130,12 +134,12 @@ Offer OfferLink(const ConnectionRecord& owner, const uint32_t request[4], int32_
   FillLinkHeader(kKeyExchange, kKeyExchangeSize, &frame.header);
   frame.header.dest[4] = owner.peer_words[4];
   std::memset(frame.body, 0, kKeyExchangeSize);
-  WriteWord(frame.body, 0, m);
-  WriteWord(frame.body, 4, link.cipher_type);
-  std::memcpy(frame.body + 8, enciphered, kPublicKeyArea);
-  WriteWord(frame.body, 264, link.keepalive_required);
-  WriteWord(frame.body, 268, link.compression_default);
-  WriteWord(frame.body, 272, link.ping_interval);
+  PutWord(frame.body, key_exchange::kEncipheredLength, m);
+  PutWord(frame.body, key_exchange::kCipherType, link.cipher_type);
+  std::memcpy(frame.body + key_exchange::kEncipheredKey, enciphered, kPublicKeyArea);
+  PutWord(frame.body, key_exchange::kFlags, link.keepalive_required);
+  PutWord(frame.body, key_exchange::kCompressionDefault, link.compression_default);
+  PutWord(frame.body, key_exchange::kPingInterval, link.ping_interval);
   if (!SendFrame(link, &frame, code, text)) return drop(Offer::kDropped);
 
   std::memcpy(link.key_material, area, sizeof area);
@@ -162,8 +166,8 @@ LinkWaits& LinkTimings() {
 int RefuseSlot(ConnectionRecord& owner, uint32_t word1, uint32_t word2, int* code, char* text) {
   Frame frame;
   FillLinkHeader(kSlotRefused, kSlotRefusedSize, &frame.header);
-  WriteWord(frame.body, 0, static_cast<int32_t>(word1));
-  WriteWord(frame.body, 4, static_cast<int32_t>(word2));
+  PutWord(frame.body, 0, static_cast<int32_t>(word1));
+  PutWord(frame.body, kWordSize, static_cast<int32_t>(word2));
   return SendFrame(owner, &frame, code, text);
 }
 
@@ -175,7 +179,9 @@ int ReceiveSlotRequest(ConnectionRecord& owner, uint32_t words[4], int64_t timeo
   if (header.type != kSlotRequest || header.length < kSlotRequestSize) {
     return Fail(code, text, Message::kUnexpectedData, header.type, header.length);
   }
-  for (int i = 0; i < 4; ++i) words[i] = static_cast<uint32_t>(ReadWord(frame.body, 4 * i));
+  for (int i = 0; i < 4; ++i) {
+    words[i] = static_cast<uint32_t>(GetWord(frame.body, kWordSize * i));
+  }
   return 1;
 }
 
@@ -199,13 +205,13 @@ VEXA_API int VexaLinkSlot(const char* host, int port, int word1, int word2, int*
   Frame frame;
   FillLinkHeader(kLinkSlot, kLinkSlotSize, &frame.header);
   std::memset(frame.body, 0, kLinkSlotSize);
-  WriteWord(frame.body, 0, word1);
-  WriteWord(frame.body, 4, word2);
+  PutWord(frame.body, link_slot::kWord1, word1);
+  PutWord(frame.body, link_slot::kWord2, word2);
   {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
     const LibraryState& s = State();
-    WriteWord(frame.body, 8, s.public_key_length);
-    std::memcpy(frame.body + 12, s.public_key, kPublicKeyArea);
+    PutWord(frame.body, link_slot::kKeyLength, s.public_key_length);
+    std::memcpy(frame.body + link_slot::kPublicKey, s.public_key, kPublicKeyArea);
   }
   if (!SendFrame(record, &frame, code, text)) return give_up();
   // The answer carries its own key: the connection key is done with.

@@ -84,6 +84,16 @@ void CreateListsLocked(ConnectionRecord* record) {
   record->files = std::make_shared<FileList>();
 }
 
+int32_t AddRecordLocked(ConnectionRecord* record) {
+  AssignMutexesLocked(record);
+  CreateListsLocked(record);
+  record->id = AllocateIdLocked();
+  LibraryState& s = State();
+  s.connections.StoreRecord(*record);
+  ++s.connection_count;
+  return record->id;
+}
+
 bool RefreshRecord(ConnectionRecord* copy) {
   ConnectionRecord current;
   if (!State().connections.FindRecord(copy->id, &current)) return false;

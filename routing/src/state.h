@@ -182,6 +182,9 @@ void AssignMutexesLocked(ConnectionRecord* record);
 void RecycleMutexesLocked(ConnectionRecord* record);
 // Creates the record's three lists.
 void CreateListsLocked(ConnectionRecord* record);
+// Enters a new `record` in the table with its mutexes, lists and a fresh id,
+// and counts it; returns the id.
+int32_t AddRecordLocked(ConnectionRecord* record);
 // The write-back check: replaces `*copy` with the table's current record of
 // the same id when that record has the same serial, a socket and is not
 // marked disconnected; returns false (and leaves `*copy`) otherwise.

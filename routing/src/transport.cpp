@@ -118,30 +118,104 @@ class SliceClock {
   const int64_t start_;
 };
 
-enum class Step { kGotFrame, kEmptySlice, kFailed };
-
 ReadAhead* ReadAheadOf(const ConnectionRecord& record) {
   return record.socket != nullptr ? &record.socket->read_ahead() : nullptr;
 }
 
-}  // namespace
+// What sets the two framings apart; the send and receive paths below are
+// shared. Each names its buffer, its header size and body limit, and:
+// - Enciphers: whether this frame's body goes out enciphered (when the
+//   connection enciphers at all);
+// - ToWire: turns the header into wire order;
+// - ReadHeaderStart: reads the header's first bytes within `slice` (0 when
+//   none came, below 0 on failure);
+// - FinishHeader: reads the rest within the body wait and puts the header
+//   into host order (0 and a code and text when that fails);
+// - Handle: what a received frame with its body deciphered means here.
+enum class Received { kDeliver, kSkip, kFailed };
 
-int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
-              SendWhenBusy when_busy) {
+struct LongFraming {
+  using Buffer = Frame;
+  static constexpr int kHeaderBytes = kHeaderSize;
+  static constexpr int kMaxBodyBytes = kMaxBody;
+
+  static bool Enciphers(const Frame&) { return true; }
+  static void ToWire(Frame* frame) { CodeHeader(&frame->header, kEncode); }
+
+  static int ReadHeaderStart(Socket& socket, ReadAhead* ahead, Frame* frame, int64_t slice) {
+    return socket.ReceiveThrough(ahead, &frame->header, kHeaderSize, slice);
+  }
+  static int FinishHeader(Socket&, ReadAhead*, Frame* frame, int* code, char* text) {
+    if (!CodeHeader(&frame->header, kDecode)) return Fail(code, text, Message::kCrcError);
+    return 1;
+  }
+
+  static Received Handle(ConnectionRecord& record, Frame* frame, int* code, char* text) {
+    if (frame->header.type == kServerPing) {
+      std::memset(&frame->header, 0, sizeof frame->header);
+      frame->header.type = kPingAnswer;
+      frame->header.priority = 1;
+      frame->header.dest[4] = record.peer_words[4];
+      std::memcpy(frame->header.source, record.address_words, sizeof frame->header.source);
+      return SendFrame(record, frame, code, text) ? Received::kSkip : Received::kFailed;
+    }
+    // A server's keepalive carries nothing for the reader; neither do the
+    // version and keepalive-enable messages that a connecting library sends
+    // after its handshake when this end accepted the connection itself.
+    if (frame->header.type == kServerKeepalive || frame->header.type == kVersion ||
+        frame->header.type == kKeepaliveEnable) {
+      return Received::kSkip;
+    }
+    return Received::kDeliver;
+  }
+};
+
+struct ShortFraming {
+  using Buffer = ShortFrameBuffer;
+  static constexpr int kHeaderBytes = kShortHeaderSize;
+  static constexpr int kMaxBodyBytes = kMaxShortBody;
+
+  // The version message (type 39) is always sent plain.
+  static bool Enciphers(const ShortFrameBuffer& frame) { return frame.header.type != kVersion; }
+  static void ToWire(ShortFrameBuffer* frame) { ShortHeaderByteOrder(&frame->header); }
+
+  static int ReadHeaderStart(Socket& socket, ReadAhead* ahead, ShortFrameBuffer* frame,
+                             int64_t slice) {
+    return socket.ReceiveThrough(ahead, &frame->header.length, 2, slice);
+  }
+  static int FinishHeader(Socket& socket, ReadAhead* ahead, ShortFrameBuffer* frame, int* code,
+                          char* text) {
+    int type = socket.ReceiveThrough(ahead, &frame->header.type, 2, Timings().body_wait_ms);
+    if (type <= 0) {
+      return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, type));
+    }
+    ShortHeaderByteOrder(&frame->header);
+    return 1;
+  }
+
+  static Received Handle(ConnectionRecord&, ShortFrameBuffer* frame, int*, char*) {
+    return frame->header.type == kServerKeepalive ? Received::kSkip : Received::kDeliver;
+  }
+};
+
+template <class Framing>
+int SendFramed(ConnectionRecord& record, typename Framing::Buffer* frame, int* code, char* text,
+               SendWhenBusy when_busy) {
   if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
   const int length = frame->header.length;
   if (length < 0) return Fail(code, text, Message::kPacketTooSmall);
-  if (length > kMaxBody) return Fail(code, text, Message::kPacketTooLarge);
-  if (BodyIsEnciphered(record, length) && !CipherBody(record, frame->body, length, true)) {
+  if (length > Framing::kMaxBodyBytes) return Fail(code, text, Message::kPacketTooLarge);
+  if (Framing::Enciphers(*frame) && BodyIsEnciphered(record, length) &&
+      !CipherBody(record, frame->body, length, true)) {
     return Fail(code, text, Message::kCommunicationError, 0);
   }
-  CodeHeader(&frame->header, kEncode);
+  Framing::ToWire(frame);
   {
     auto lock = SendLockOf(record.send_mutex, when_busy);
     if (record.send_mutex && !lock.owns_lock()) return kSendSkippedBusy;
     Socket socket;
     socket.Attach(record.fd());
-    if (socket.SendAll(frame, kHeaderSize + length) < 0) {
+    if (socket.SendAll(frame, Framing::kHeaderBytes + length) < 0) {
       return Fail(code, text, Message::kCommunicationError, socket.last_error());
     }
   }
@@ -149,8 +223,11 @@ int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
   return 1;
 }
 
-int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
-                 int64_t timeout_ms) {
+enum class Step { kGotFrame, kEmptySlice };
+
+template <class Framing>
+int ReceiveFramed(ConnectionRecord& record, typename Framing::Buffer* frame, int* code,
+                  char* text, int64_t timeout_ms) {
   if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
   SliceClock clock(timeout_ms);
   for (;;) {
@@ -161,7 +238,7 @@ int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
       Socket socket;
       socket.Attach(record.fd());
       ReadAhead* ahead = ReadAheadOf(record);
-      int got = socket.ReceiveThrough(ahead, &frame->header, kHeaderSize, clock.slice());
+      int got = Framing::ReadHeaderStart(socket, ahead, frame, clock.slice());
       if (got == 0) {
         if (!clock.AfterEmptySlice()) return Fail(code, text, Message::kWaitDataTimeout);
         if (!StillLive(record)) return Fail(code, text, Message::kServerDisconnected);
@@ -169,9 +246,9 @@ int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
       } else if (got < 0) {
         return Fail(code, text, Message::kCommunicationError, socket.last_error());
       } else {
-        if (!CodeHeader(&frame->header, kDecode)) return Fail(code, text, Message::kCrcError);
+        if (!Framing::FinishHeader(socket, ahead, frame, code, text)) return 0;
         int length = frame->header.length;
-        if (length < 0 || length > kMaxBody) {
+        if (length < 0 || length > Framing::kMaxBodyBytes) {
           return Fail(code, text, Message::kServerDisconnected);
         }
         if (length > 0) {
@@ -189,94 +266,37 @@ int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
       return Fail(code, text, Message::kCommunicationError, 0);
     }
     NoteReceived(record);
-    if (frame->header.type == kServerPing) {
-      std::memset(&frame->header, 0, sizeof frame->header);
-      frame->header.type = kPingAnswer;
-      frame->header.priority = 1;
-      frame->header.dest[4] = record.peer_words[4];
-      std::memcpy(frame->header.source, record.address_words, sizeof frame->header.source);
-      if (!SendFrame(record, frame, code, text)) return 0;
-      continue;
+    switch (Framing::Handle(record, frame, code, text)) {
+      case Received::kDeliver:
+        return 1;
+      case Received::kFailed:
+        return 0;
+      case Received::kSkip:
+        break;
     }
-    // A server's keepalive carries nothing for the reader; neither do the
-    // version and keepalive-enable messages that a connecting library sends
-    // after its handshake when this end accepted the connection itself.
-    if (frame->header.type == kServerKeepalive || frame->header.type == kVersion ||
-        frame->header.type == kKeepaliveEnable) {
-      continue;
-    }
-    return 1;
   }
+}
+
+}  // namespace
+
+int SendFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
+              SendWhenBusy when_busy) {
+  return SendFramed<LongFraming>(record, frame, code, text, when_busy);
+}
+
+int ReceiveFrame(ConnectionRecord& record, Frame* frame, int* code, char* text,
+                 int64_t timeout_ms) {
+  return ReceiveFramed<LongFraming>(record, frame, code, text, timeout_ms);
 }
 
 int SendShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
                    SendWhenBusy when_busy) {
-  if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
-  const int length = frame->header.length;
-  if (length > kMaxShortBody) return Fail(code, text, Message::kPacketTooLarge);
-  if (frame->header.type != kVersion && BodyIsEnciphered(record, length) &&
-      !CipherBody(record, frame->body, length, true)) {
-    return Fail(code, text, Message::kCommunicationError, 0);
-  }
-  ShortHeaderByteOrder(&frame->header);
-  {
-    auto lock = SendLockOf(record.send_mutex, when_busy);
-    if (record.send_mutex && !lock.owns_lock()) return kSendSkippedBusy;
-    Socket socket;
-    socket.Attach(record.fd());
-    if (socket.SendAll(frame, kShortHeaderSize + length) < 0) {
-      return Fail(code, text, Message::kCommunicationError, socket.last_error());
-    }
-  }
-  NoteSent(record);
-  return 1;
+  return SendFramed<ShortFraming>(record, frame, code, text, when_busy);
 }
 
 int ReceiveShortFrame(ConnectionRecord& record, ShortFrameBuffer* frame, int* code, char* text,
                       int64_t timeout_ms) {
-  if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
-  SliceClock clock(timeout_ms);
-  for (;;) {
-    if (clock.Expired()) return Fail(code, text, Message::kWaitDataTimeout);
-    Step step = Step::kGotFrame;
-    {
-      auto lock = LockOf(record.receive_mutex);
-      Socket socket;
-      socket.Attach(record.fd());
-      ReadAhead* ahead = ReadAheadOf(record);
-      int got = socket.ReceiveThrough(ahead, &frame->header.length, 2, clock.slice());
-      if (got == 0) {
-        if (!clock.AfterEmptySlice()) return Fail(code, text, Message::kWaitDataTimeout);
-        if (!StillLive(record)) return Fail(code, text, Message::kServerDisconnected);
-        step = Step::kEmptySlice;
-      } else if (got < 0) {
-        return Fail(code, text, Message::kCommunicationError, socket.last_error());
-      } else {
-        int type = socket.ReceiveThrough(ahead, &frame->header.type, 2, Timings().body_wait_ms);
-        if (type <= 0) {
-          return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, type));
-        }
-        ShortHeaderByteOrder(&frame->header);
-        int length = frame->header.length;
-        if (length > kMaxShortBody) return Fail(code, text, Message::kServerDisconnected);
-        if (length > 0) {
-          int body = socket.ReceiveThrough(ahead, frame->body, length, Timings().body_wait_ms);
-          if (body <= 0) {
-            return Fail(code, text, Message::kCommunicationError, ReceiveError(socket, body));
-          }
-        }
-      }
-    }
-    if (step == Step::kEmptySlice) continue;
-
-    const int length = frame->header.length;
-    if (BodyIsEnciphered(record, length) && !CipherBody(record, frame->body, length, false)) {
-      return Fail(code, text, Message::kCommunicationError, 0);
-    }
-    NoteReceived(record);
-    if (frame->header.type == kServerKeepalive) continue;
-    return 1;
-  }
+  return ReceiveFramed<ShortFraming>(record, frame, code, text, timeout_ms);
 }
 
 int DecipherBody(const ConnectionRecord& record, uint8_t* body, int length) {

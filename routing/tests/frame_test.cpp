@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "coding.h"
 #include "testing/gbk.h"
 #include "testing/raw_frame_peer.h"
 #include "vexalib.h"
@@ -116,6 +118,24 @@ TEST(VexaReverseTest, LeavesBytesAloneOnLittleEndianAndIgnoresBadCounts) {
   VexaReverse(four, 101);
   VexaReverse(nullptr, 4);
   EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(four), 4)), "01020304");
+}
+
+// Body words are little-endian whatever the host, and only the four bytes
+// at the offset are touched.
+TEST(WordCodecTest, WordsAreLittleEndianAtTheirOffset) {
+  const struct {
+    int32_t value;
+    const char* wire;
+  } cases[] = {
+      {0x01020304, "04030201"}, {-1, "ffffffff"}, {INT32_MIN, "00000080"}, {8116, "b41f0000"}};
+  for (const auto& c : cases) {
+    uint8_t body[8];
+    std::memset(body, 0xAA, sizeof body);
+    PutWord(body, 2, c.value);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(body), sizeof body)),
+              std::string("aaaa") + c.wire + "aaaa");
+    EXPECT_EQ(GetWord(body, 2), c.value);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // one table row per command ({command byte, time-outs, flags}), the device a
 // command goes to, and the buffer a request is built in and its reply read
 // from. Each family keeps its rows in one table at the top of its source.
+//
+// No exception crosses into the host: every export's body is a
+// function-try-block whose handler returns the export's failure result,
+// kWriteFailed unless the export documents another (the kit's one barrier
+// style, see docs/architecture.md).
 #pragma once
 
 #include <cstdint>
@@ -161,16 +166,5 @@ inline uint32_t Le24(const uint8_t* b) {
   return (uint32_t{b[2]} << 16) | (uint32_t{b[1]} << 8) | b[0];
 }
 inline uint32_t Be32(const uint8_t* b) { return (uint32_t{b[0]} << 24) | Be24(b + 1); }
-
-// Every export runs its body through this: no exception crosses into the
-// host; one that escapes (out of memory, say) becomes `failure`.
-template <typename Body>
-int Guarded(Body&& body, int failure = kWriteFailed) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 }  // namespace terminal

@@ -12,7 +12,6 @@ namespace {
 
 using terminal::Command;
 using terminal::CommandExchange;
-using terminal::Guarded;
 using terminal::kBadLength;
 using terminal::kBadReplyLength;
 using terminal::kCardSize;
@@ -80,160 +79,162 @@ int SendWhiteCards(const Target& to, const Command& c, const unsigned char* regN
 }  // namespace
 
 int DownWhiteCard(int port, int machine, const unsigned char* regNo, int* count,
-                  const unsigned char* cards, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendWhiteCards({port, machine, hops, route}, kDownWhiteCard, regNo, count, cards);
-  });
+                  const unsigned char* cards, int hops, const unsigned char* route) try {
+  return SendWhiteCards({port, machine, hops, route}, kDownWhiteCard, regNo, count, cards);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownDelWhite(int port, int machine, const unsigned char* regNo, int* count,
-                 const unsigned char* cards, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendWhiteCards({port, machine, hops, route}, kDownDelWhite, regNo, count, cards);
-  });
+                 const unsigned char* cards, int hops, const unsigned char* route) try {
+  return SendWhiteCards({port, machine, hops, route}, kDownDelWhite, regNo, count, cards);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownDelWAll(int port, int machine, const unsigned char* regNo, int hops,
-                const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kDownDelWAll, regNo);
-  });
+                const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kDownDelWAll, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownWhiteVersion(int port, int machine, const unsigned char* regNo,
-                     const unsigned char* version, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!version) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownWhiteVersion, regNo, version,
-                          kVersionSize);
-  });
+                     const unsigned char* version, int hops, const unsigned char* route) try {
+  if (!version) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownWhiteVersion, regNo, version,
+                        kVersionSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpWhiteVersion(int port, int machine, unsigned char* version, int hops,
-                   const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!version) return kOutOfRange;
-    CommandExchange e;
-    return e.ReplyExact(e.Run({port, machine, hops, route}, kUpWhiteVersion), version,
-                        kVersionSize);
-  });
+                   const unsigned char* route) try {
+  if (!version) return kOutOfRange;
+  CommandExchange e;
+  return e.ReplyExact(e.Run({port, machine, hops, route}, kUpWhiteVersion), version,
+                      kVersionSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int IsWhite(int port, int machine, const unsigned char* card, int hops,
-            const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!card) return kOutOfRange;
-    return terminal::SendBlock({port, machine, hops, route}, kIsWhite, card, kCardSize);
-  });
+            const unsigned char* route) try {
+  if (!card) return kOutOfRange;
+  return terminal::SendBlock({port, machine, hops, route}, kIsWhite, card, kCardSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int BroadcastWhite(int port, const unsigned char* card, const unsigned char* version, int hops,
-                   const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!card || !version) return kOutOfRange;
-    CommandExchange e;
-    e.Put(card, kCardSize).Put(version, kVersionSize);
-    const int r = e.Run({port, terminal::kBroadcastMachine, hops, route}, kBroadcastWhite);
-    return terminal::SentToAll(r);
-  });
+                   const unsigned char* route) try {
+  if (!card || !version) return kOutOfRange;
+  CommandExchange e;
+  e.Put(card, kCardSize).Put(version, kVersionSize);
+  const int r = e.Run({port, terminal::kBroadcastMachine, hops, route}, kBroadcastWhite);
+  return terminal::SentToAll(r);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownJSBSJD(int port, int machine, const unsigned char* regNo, int value, int count,
-               const unsigned char* segments, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || count < 0 || count > kMaxTimeSegments || (count > 0 && !segments))
-      return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(value).PutByte(count).Put(segments, kTimeSegmentSize * count);
-    return e.Run({port, machine, hops, route}, kDownJSBSJD);
-  });
+               const unsigned char* segments, int hops, const unsigned char* route) try {
+  if (!regNo || count < 0 || count > kMaxTimeSegments || (count > 0 && !segments))
+    return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(value).PutByte(count).Put(segments, kTimeSegmentSize * count);
+  return e.Run({port, machine, hops, route}, kDownJSBSJD);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpJSBSJD(int port, int machine, int value, unsigned char* dst, int hops,
-             const unsigned char* route) {
-  return Guarded([&]() -> int {
-    const unsigned char byte = static_cast<unsigned char>(value);
-    return Query({port, machine, hops, route}, kUpJSBSJD, &byte, 1, nullptr, 0, dst);
-  });
+             const unsigned char* route) try {
+  const unsigned char byte = static_cast<unsigned char>(value);
+  return Query({port, machine, hops, route}, kUpJSBSJD, &byte, 1, nullptr, 0, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownHoliday(int port, int machine, const unsigned char* regNo, int count,
-                const unsigned char* days, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || count < 0 || count > kMaxHolidays || (count > 0 && !days)) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(count).Put(days, kHolidaySize * count);
-    return e.Run({port, machine, hops, route}, kDownHoliday);
-  });
+                const unsigned char* days, int hops, const unsigned char* route) try {
+  if (!regNo || count < 0 || count > kMaxHolidays || (count > 0 && !days)) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(count).Put(days, kHolidaySize * count);
+  return e.Run({port, machine, hops, route}, kDownHoliday);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpHoliday(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kUpHoliday, nullptr, dst);
-  });
+int UpHoliday(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kUpHoliday, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownMode4Ver(int port, int machine, const unsigned char* regNo, const unsigned char* version,
-                 int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !version) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).Put(version, kMode4VersionSize);
-    // The terminal checks the block by its CRC, high byte first.
-    const auto crc = terminal::PayloadCrc(e.data(), static_cast<size_t>(e.length()));
-    e.Put(crc.data(), 2);
-    return e.Run({port, machine, hops, route}, kDownMode4Ver);
-  });
+                 int hops, const unsigned char* route) try {
+  if (!regNo || !version) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).Put(version, kMode4VersionSize);
+  // The terminal checks the block by its CRC, high byte first.
+  const auto crc = terminal::PayloadCrc(e.data(), static_cast<size_t>(e.length()));
+  e.Put(crc.data(), 2);
+  return e.Run({port, machine, hops, route}, kDownMode4Ver);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpMode4Ver(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kUpMode4Ver, nullptr, dst);
-  });
+int UpMode4Ver(int port, int machine, unsigned char* dst, int hops,
+               const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kUpMode4Ver, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownMode4OneWhiteList(int port, int machine, const unsigned char* regNo,
-                          const unsigned char* entry, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!entry) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownMode4OneWhiteList, regNo, entry, 18);
-  });
+                          const unsigned char* entry, int hops, const unsigned char* route) try {
+  if (!entry) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownMode4OneWhiteList, regNo, entry, 18);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpMode4OneWhiteList(int port, int machine, unsigned char* io, int hops,
-                        const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return Query({port, machine, hops, route}, kUpMode4OneWhiteList, io, 2, nullptr, 0, io, 2);
-  });
+                        const unsigned char* route) try {
+  return Query({port, machine, hops, route}, kUpMode4OneWhiteList, io, 2, nullptr, 0, io, 2);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownMode4Holiday(int port, int machine, const unsigned char* regNo, const unsigned char* days,
-                     int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!days) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownMode4Holiday, regNo, days, 4);
-  });
+                     int hops, const unsigned char* route) try {
+  if (!days) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownMode4Holiday, regNo, days, 4);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpMode4Holiday(int port, int machine, unsigned char* io, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return Query({port, machine, hops, route}, kUpMode4Holiday, io, 1, nullptr, 0, io, 1);
-  });
+int UpMode4Holiday(int port, int machine, unsigned char* io, int hops,
+                   const unsigned char* route) try {
+  return Query({port, machine, hops, route}, kUpMode4Holiday, io, 1, nullptr, 0, io, 1);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownMode4TimeSegment(int port, int machine, const unsigned char* regNo,
-                         const unsigned char* segments, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!segments) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownMode4TimeSegment, regNo, segments, 32);
-  });
+                         const unsigned char* segments, int hops, const unsigned char* route) try {
+  if (!segments) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownMode4TimeSegment, regNo, segments, 32);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpMode4TimeSegment(int port, int machine, unsigned char* io, int hops,
-                       const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return Query({port, machine, hops, route}, kUpMode4TimeSegment, io, 1, nullptr, 0, io, 1);
-  });
+                       const unsigned char* route) try {
+  return Query({port, machine, hops, route}, kUpMode4TimeSegment, io, 1, nullptr, 0, io, 1);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 namespace {
@@ -247,176 +248,176 @@ int SendId(const Target& to, const Command& c, const unsigned char* regNo,
 }  // namespace
 
 int IDDownList(int port, int machine, const unsigned char* regNo, const unsigned char* id, int hops,
-               const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendId({port, machine, hops, route}, kIDDownList, regNo, id);
-  });
+               const unsigned char* route) try {
+  return SendId({port, machine, hops, route}, kIDDownList, regNo, id);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int IDJudgeList(int port, int machine, const unsigned char* regNo, const unsigned char* id,
-                int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendId({port, machine, hops, route}, kIDJudgeList, regNo, id);
-  });
+                int hops, const unsigned char* route) try {
+  return SendId({port, machine, hops, route}, kIDJudgeList, regNo, id);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int IDDelList(int port, int machine, const unsigned char* regNo, const unsigned char* id, int hops,
-              const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendId({port, machine, hops, route}, kIDDelList, regNo, id);
-  });
+              const unsigned char* route) try {
+  return SendId({port, machine, hops, route}, kIDDelList, regNo, id);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int IDBoardcastDownList(int port, int machine, const unsigned char* regNo, int hops,
-                        const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kIDBoardcastDownList, regNo);
-  });
+                        const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kIDBoardcastDownList, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int IDBoardcastDelList(int port, int machine, const unsigned char* regNo, int hops,
-                       const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kIDBoardcastDelList, regNo);
-  });
+                       const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kIDBoardcastDelList, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetCalUnit(int port, int machine, const unsigned char* regNo, const unsigned char* unit,
-               int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!unit) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetCalUnit, regNo, unit, 3);
-  });
+               int hops, const unsigned char* route) try {
+  if (!unit) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetCalUnit, regNo, unit, 3);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SearchReaderInfo(int port, int machine, const unsigned char* regNo, int hops,
-                     const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kSearchReaderInfo, regNo);
-  });
+                     const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kSearchReaderInfo, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetReaderInfo(int port, int machine, const unsigned char* regNo, const unsigned char* info,
-                  int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !info) return kOutOfRange;
-    // info: a count byte n, then n readers of 5 bytes. A request the frame
-    // cannot carry is refused before anything is copied.
-    const int size = 1 + kReaderInfoSize * info[0];
-    if (kRegNoSize + size > terminal::kMaxRequestData) return kBadLength;
-    return SendRegNoBlock({port, machine, hops, route}, kSetReaderInfo, regNo, info, size);
-  });
+                  int hops, const unsigned char* route) try {
+  if (!regNo || !info) return kOutOfRange;
+  // info: a count byte n, then n readers of 5 bytes. A request the frame
+  // cannot carry is refused before anything is copied.
+  const int size = 1 + kReaderInfoSize * info[0];
+  if (kRegNoSize + size > terminal::kMaxRequestData) return kBadLength;
+  return SendRegNoBlock({port, machine, hops, route}, kSetReaderInfo, regNo, info, size);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int AntiFire(int port, int machine, const unsigned char* regNo, int hops,
-             const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kAntiFire, regNo);
-  });
+             const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kAntiFire, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int AntiThief(int port, int machine, const unsigned char* regNo, int hops,
-              const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kAntiThief, regNo);
-  });
+              const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kAntiThief, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int ResumeNormal(int port, int machine, const unsigned char* regNo, int hops,
-                 const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kResumeNormal, regNo);
-  });
+                 const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kResumeNormal, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int GetCalUnit(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-               const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto({port, machine, hops, route}, kGetCalUnit, regNo, dst);
-  });
+               const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto({port, machine, hops, route}, kGetCalUnit, regNo, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
-                          const unsigned char* entry, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!entry) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownMode5OneWhiteList, regNo, entry, 26);
-  });
+                          const unsigned char* entry, int hops, const unsigned char* route) try {
+  if (!entry) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownMode5OneWhiteList, regNo, entry, 26);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DelMode5OneWhiteList(int port, int machine, const unsigned char* regNo,
-                         const unsigned char* key, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!key) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDelMode5OneWhiteList, regNo, key, 4);
-  });
+                         const unsigned char* key, int hops, const unsigned char* route) try {
+  if (!key) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDelMode5OneWhiteList, regNo, key, 4);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int QueryMode5OneWhiteList(int port, int machine, const unsigned char* regNo, unsigned char* io,
-                           int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return Query({port, machine, hops, route}, kQueryMode5OneWhiteList, regNo, kRegNoSize, io, 4,
-                 io, 4);
-  });
+                           int hops, const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return Query({port, machine, hops, route}, kQueryMode5OneWhiteList, regNo, kRegNoSize, io, 4,
+               io, 4);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DelAllMode5WhiteList(int port, int machine, const unsigned char* regNo, int hops,
-                         const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kDelAllMode5WhiteList, regNo);
-  });
+                         const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kDelAllMode5WhiteList, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownMode5OneRoomNum(int port, int machine, const unsigned char* regNo,
-                        const unsigned char* room, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!room) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownMode5OneRoomNum, regNo, room, 5);
-  });
+                        const unsigned char* room, int hops, const unsigned char* route) try {
+  if (!room) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownMode5OneRoomNum, regNo, room, 5);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DelMode5OneRoomNum(int port, int machine, const unsigned char* regNo, const unsigned char* room,
-                       int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!room) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDelMode5OneRoomNum, regNo, room, 3);
-  });
+                       int hops, const unsigned char* route) try {
+  if (!room) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDelMode5OneRoomNum, regNo, room, 3);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DelAllMode5RoomNumAndEquipNum(int port, int machine, const unsigned char* regNo, int hops,
-                                  const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kDelAllMode5RoomNumAndEquipNum, regNo);
-  });
+                                  const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kDelAllMode5RoomNumAndEquipNum, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int QueryMode5OneEquipStatus(int port, int machine, const unsigned char* regNo, unsigned char* io,
-                             int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return Query({port, machine, hops, route}, kQueryMode5OneEquipStatus, regNo, kRegNoSize, io, 3,
-                 io, 3);
-  });
+                             int hops, const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return Query({port, machine, hops, route}, kQueryMode5OneEquipStatus, regNo, kRegNoSize, io, 3,
+               io, 3);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpMode5LoanKeyAmount(int port, int machine, const unsigned char* regNo, int* amount, int hops,
-                         const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !amount) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize);
-    const int r = e.ReplyAtLeast(e.Run({port, machine, hops, route}, kUpMode5LoanKeyAmount), 2);
-    if (r == 0) *amount = e.data()[0] * 256 + e.data()[1];
-    return r;
-  });
+                         const unsigned char* route) try {
+  if (!regNo || !amount) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize);
+  const int r = e.ReplyAtLeast(e.Run({port, machine, hops, route}, kUpMode5LoanKeyAmount), 2);
+  if (r == 0) *amount = e.data()[0] * 256 + e.data()[1];
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpRecordOne_Pass(int port, int machine, const unsigned char* regNo,
-                        const unsigned char* serial, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!serial) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kEndUpRecordOne_Pass, regNo, serial, 4);
-  });
+                        const unsigned char* serial, int hops, const unsigned char* route) try {
+  if (!serial) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kEndUpRecordOne_Pass, regNo, serial, 4);
+} catch (...) {
+  return terminal::kWriteFailed;
 }

@@ -222,381 +222,392 @@ bool ParseCardText(const char* text, uint8_t out[3]) {
 }  // namespace
 
 int ReadCard(int port, char* serialHex, char* cardNo, char* password, char* id, char* name,
-             int* balance) {
-  return terminal::Guarded([&]() -> int {
-    return ReadWholeCard(port, terminal::kCardRead, 1000, nullptr, serialHex, cardNo, password, id,
-                         name, balance);
-  });
+             int* balance) try {
+  return ReadWholeCard(port, terminal::kCardRead, 1000, nullptr, serialHex, cardNo, password, id,
+                       name, balance);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int M_ReadCard(int port, int value, char* serialHex, char* cardNo, char* password, char* id,
-               char* name, int* balance) {
-  return terminal::Guarded([&]() -> int {
-    return ReadWholeCard(port, terminal::kCardRead, 1000, &value, serialHex, cardNo, password, id,
-                         name, balance);
-  });
+               char* name, int* balance) try {
+  return ReadWholeCard(port, terminal::kCardRead, 1000, &value, serialHex, cardNo, password, id,
+                       name, balance);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int ReadCardBeep(int port, char* serialHex, char* cardNo, char* password, char* id, char* name,
-                 int* balance) {
-  return terminal::Guarded([&]() -> int {
-    return ReadWholeCard(port, terminal::kCardReadBeep, 2000, nullptr, serialHex, cardNo, password,
-                         id, name, balance);
-  });
+                 int* balance) try {
+  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, nullptr, serialHex, cardNo, password,
+                       id, name, balance);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int M_ReadCardBeep(int port, int value, char* serialHex, char* cardNo, char* password, char* id,
-                   char* name, int* balance) {
-  return terminal::Guarded([&]() -> int {
-    return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password,
-                         id, name, balance);
-  });
+                   char* name, int* balance) try {
+  return ReadWholeCard(port, terminal::kCardReadBeep, 2000, &value, serialHex, cardNo, password,
+                       id, name, balance);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadCardNum(int port, char* serialHex) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = ReadCardField(port, 5, &reply);
-    if (r == 0) PutHex(reply.data, 5, serialHex);
-    return r;
-  });
+int ReadCardNum(int port, char* serialHex) try {
+  CardReply reply;
+  const int r = ReadCardField(port, 5, &reply);
+  if (r == 0) PutHex(reply.data, 5, serialHex);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadCardNum1(int port, char* cardNo) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = ReadCardField(port, 8, &reply);
-    if (r != 0) return r;
-    return terminal::FormatCardNumber(terminal::Be24(reply.data + 5), cardNo);
-  });
+int ReadCardNum1(int port, char* cardNo) try {
+  CardReply reply;
+  const int r = ReadCardField(port, 8, &reply);
+  if (r != 0) return r;
+  return terminal::FormatCardNumber(terminal::Be24(reply.data + 5), cardNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadCardPassword(int port, char* password) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = ReadCardField(port, 11, &reply);
-    if (r == 0) PutHex(reply.data + 8, 3, password);
-    return r;
-  });
+int ReadCardPassword(int port, char* password) try {
+  CardReply reply;
+  const int r = ReadCardField(port, 11, &reply);
+  if (r == 0) PutHex(reply.data + 8, 3, password);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadCardID(int port, char* id) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = ReadCardField(port, 15, &reply);
-    if (r == 0) PutBytes(reply.data + 11, 4, id);
-    return r;
-  });
+int ReadCardID(int port, char* id) try {
+  CardReply reply;
+  const int r = ReadCardField(port, 15, &reply);
+  if (r == 0) PutBytes(reply.data + 11, 4, id);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadName(int port, char* name) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = ReadCardField(port, 23, &reply);
-    if (r == 0) PutBytes(reply.data + 15, 8, name);
-    return r;
-  });
+int ReadName(int port, char* name) try {
+  CardReply reply;
+  const int r = ReadCardField(port, 23, &reply);
+  if (r == 0) PutBytes(reply.data + 15, 8, name);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadCardMoney(int port, int* balance) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = ReadCardField(port, kCardReplyLength, &reply);
-    if (r == 0) *balance = static_cast<int>(terminal::Le24(reply.data + 23));
-    return r;
-  });
+int ReadCardMoney(int port, int* balance) try {
+  CardReply reply;
+  const int r = ReadCardField(port, kCardReplyLength, &reply);
+  if (r == 0) *balance = static_cast<int>(terminal::Le24(reply.data + 23));
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadCardInfo(int port, char* serialHex, char* cardNo, char* id, int* b12, char* b13) {
-  return terminal::Guarded(
-      [&]() -> int { return ReadInfo(port, nullptr, serialHex, cardNo, id, b12, b13); });
+int ReadCardInfo(int port, char* serialHex, char* cardNo, char* id, int* b12, char* b13) try {
+  return ReadInfo(port, nullptr, serialHex, cardNo, id, b12, b13);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int M_ReadCardInfo(int port, int value, char* serialHex, char* cardNo, char* id, int* b12,
-                   char* b13) {
-  return terminal::Guarded(
-      [&]() -> int { return ReadInfo(port, &value, serialHex, cardNo, id, b12, b13); });
+                   char* b13) try {
+  return ReadInfo(port, &value, serialHex, cardNo, id, b12, b13);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadPersonalInfo(int port, char* name, unsigned char* dst) {
-  return terminal::Guarded([&]() -> int { return ReadPerson(port, nullptr, name, dst); });
+int ReadPersonalInfo(int port, char* name, unsigned char* dst) try {
+  return ReadPerson(port, nullptr, name, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int M_ReadPersonalInfo(int port, int value, char* name, unsigned char* dst) {
-  return terminal::Guarded([&]() -> int { return ReadPerson(port, &value, name, dst); });
+int M_ReadPersonalInfo(int port, int value, char* name, unsigned char* dst) try {
+  return ReadPerson(port, &value, name, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadLiberyNum(int port, unsigned char* dst) {
-  return terminal::Guarded(
-      [&]() -> int { return ReadToBuffer(port, terminal::kCardReadLibrary, nullptr, true, dst); });
+int ReadLiberyNum(int port, unsigned char* dst) try {
+  return ReadToBuffer(port, terminal::kCardReadLibrary, nullptr, true, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int M_ReadLiberyNum(int port, int value, unsigned char* dst) {
-  return terminal::Guarded(
-      [&]() -> int { return ReadToBuffer(port, terminal::kCardReadLibrary, &value, false, dst); });
+int M_ReadLiberyNum(int port, int value, unsigned char* dst) try {
+  return ReadToBuffer(port, terminal::kCardReadLibrary, &value, false, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReSearchSense(int port) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    return CardTransact(port, terminal::kCardSearchSense, 1000, 2000, nullptr, 0, &reply);
-  });
+int ReSearchSense(int port) try {
+  CardReply reply;
+  return CardTransact(port, terminal::kCardSearchSense, 1000, 2000, nullptr, 0, &reply);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadSenseInfo(int port, unsigned char* dst) {
-  return terminal::Guarded(
-      [&]() -> int { return ReadToBuffer(port, terminal::kCardReadSense, nullptr, false, dst); });
+int ReadSenseInfo(int port, unsigned char* dst) try {
+  return ReadToBuffer(port, terminal::kCardReadSense, nullptr, false, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int OpenChannel(int port, int channel) {
-  return terminal::Guarded([&]() -> int {
-    const uint8_t data[2] = {static_cast<uint8_t>(channel), 0x01};
-    CardReply reply;
-    return CardTransact(port, terminal::kCardOpenChannel, 1000, 2000, data, 2, &reply);
-  });
+int OpenChannel(int port, int channel) try {
+  const uint8_t data[2] = {static_cast<uint8_t>(channel), 0x01};
+  CardReply reply;
+  return CardTransact(port, terminal::kCardOpenChannel, 1000, 2000, data, 2, &reply);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int Display(int port, const char* text, int value) {
-  return terminal::Guarded([&]() -> int {
-    uint8_t data[9];
-    std::memcpy(data, text, 8);
-    data[8] = static_cast<uint8_t>(value);
-    CardReply reply;
-    return CardTransact(port, terminal::kCardDisplayText, 1000, 1000, data, 9, &reply);
-  });
+int Display(int port, const char* text, int value) try {
+  uint8_t data[9];
+  std::memcpy(data, text, 8);
+  data[8] = static_cast<uint8_t>(value);
+  CardReply reply;
+  return CardTransact(port, terminal::kCardDisplayText, 1000, 1000, data, 9, &reply);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int DisplayMoney(int port, int amount) {
-  return terminal::Guarded([&]() -> int {
-    uint8_t data[4];
-    const uint32_t v = static_cast<uint32_t>(amount);
-    for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(v >> (8 * i));
-    CardReply reply;
-    return CardTransact(port, terminal::kCardDisplayAmount, 1000, 7000, data, 4, &reply);
-  });
+int DisplayMoney(int port, int amount) try {
+  uint8_t data[4];
+  const uint32_t v = static_cast<uint32_t>(amount);
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(v >> (8 * i));
+  CardReply reply;
+  return CardTransact(port, terminal::kCardDisplayAmount, 1000, 7000, data, 4, &reply);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 #ifdef POLLEX411SFJ_OLDER_BUILD
-int DecCard(int port, const char* serialHex, const int* amount) {
-  return terminal::Guarded([&]() -> int {
-    if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
-    uint8_t bytes[3];
-    PutLe24(*amount, bytes);
-    return terminal::RemapDebit(DebitWithSerial(port, serialHex, bytes, nullptr));
-  });
+int DecCard(int port, const char* serialHex, const int* amount) try {
+  if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
+  uint8_t bytes[3];
+  PutLe24(*amount, bytes);
+  return terminal::RemapDebit(DebitWithSerial(port, serialHex, bytes, nullptr));
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 #else
-int DecCard(int port, const char* serialHex, const unsigned char* amount) {
-  return terminal::Guarded([&]() -> int {
-    const int r = terminal::RemapDebit(DebitWithSerial(port, serialHex, amount, nullptr));
-    if (kCard.log_debits) terminal::LogDebit(amount, r);
-    return r;
-  });
+int DecCard(int port, const char* serialHex, const unsigned char* amount) try {
+  const int r = terminal::RemapDebit(DebitWithSerial(port, serialHex, amount, nullptr));
+  if (kCard.log_debits) terminal::LogDebit(amount, r);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 #endif
 
-int M_DecCard(int port, int value, const char* serialHex, const int* amount) {
-  return terminal::Guarded([&]() -> int {
-    if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
-    uint8_t bytes[4];
-    PutLe24(*amount, bytes);
-    bytes[3] = static_cast<uint8_t>(value);
-    uint8_t data[9];
-    terminal::HexToBytes(serialHex, data, 5);
-    std::memcpy(data + 5, bytes, 4);
-    CardReply reply;
-    const int r = CardTransact(port, terminal::kCardDebit, 1000, 1000, data, 9, &reply);
-    return r == 9 ? 15 : r;
-  });
+int M_DecCard(int port, int value, const char* serialHex, const int* amount) try {
+  if (!FitsThreeBytes(*amount)) return terminal::kOutOfRange;
+  uint8_t bytes[4];
+  PutLe24(*amount, bytes);
+  bytes[3] = static_cast<uint8_t>(value);
+  uint8_t data[9];
+  terminal::HexToBytes(serialHex, data, 5);
+  std::memcpy(data + 5, bytes, 4);
+  CardReply reply;
+  const int r = CardTransact(port, terminal::kCardDebit, 1000, 1000, data, 9, &reply);
+  return r == 9 ? 15 : r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int CheckPassword(const char* expected, const unsigned char* key, const char* passwordHex) {
-  return terminal::Guarded([&]() -> int {
-    uint8_t bytes[3];
-    terminal::HexToBytes(passwordHex, bytes, 3);
-    for (int i = 0; i < 3; ++i) bytes[i] ^= key[i];
-    char text[6];
-    terminal::BytesToHex(bytes, text, 3);
-    return std::memcmp(text, expected, 6) == 0 ? 0 : 1;
-  });
+int CheckPassword(const char* expected, const unsigned char* key, const char* passwordHex) try {
+  uint8_t bytes[3];
+  terminal::HexToBytes(passwordHex, bytes, 3);
+  for (int i = 0; i < 3; ++i) bytes[i] ^= key[i];
+  char text[6];
+  terminal::BytesToHex(bytes, text, 3);
+  return std::memcmp(text, expected, 6) == 0 ? 0 : 1;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int VerifyUser(int) { return 0; }
 
 #ifndef POLLEX411SFJ_OLDER_BUILD
 int PLX_ReadCardInfo_v01(int port, char* idCount, char* idHex, char* b3Text, char* hexA, char* hexB,
-                         int* flag, unsigned char* head, int* value) {
-  return terminal::Guarded([&]() -> int {
-    CardReply card;
-    int r = RetryBusyAtOnce([&] { return ReadCardRaw(port, &card); });
-    if (r != 0) return r;
-    if (card.length < kRawCardLength) return kBadReplyLength;
-    std::memcpy(head, card.data, 3);
-    *value = static_cast<int>(terminal::Be32(card.data + 33));
-    *flag = card.data[37];
-    const size_t n = IdentityLength(card, 38, 10);
-    std::snprintf(idCount, 3, "%zu", n);
-    terminal::BytesToHex(card.data + 38, idHex, n);
-    terminal::LinkClock().SleepMs(250);
+                         int* flag, unsigned char* head, int* value) try {
+  CardReply card;
+  int r = RetryBusyAtOnce([&] { return ReadCardRaw(port, &card); });
+  if (r != 0) return r;
+  if (card.length < kRawCardLength) return kBadReplyLength;
+  std::memcpy(head, card.data, 3);
+  *value = static_cast<int>(terminal::Be32(card.data + 33));
+  *flag = card.data[37];
+  const size_t n = IdentityLength(card, 38, 10);
+  std::snprintf(idCount, 3, "%zu", n);
+  terminal::BytesToHex(card.data + 38, idHex, n);
+  terminal::LinkClock().SleepMs(250);
 
-    CardReply info;
-    r = RetryBusyAtOnce([&] { return ReadCardInfoRaw(port, &info); });
-    if (r != 0) return r;
-    if (info.length < kRawInfoLength) return kBadReplyLength;
-    // Only the new text and its terminator: the old content of the caller's
-    // buffer is never read.
-    std::snprintf(b3Text, 4, "%u", unsigned{info.data[3]});
-    terminal::ByteTool().Trim(b3Text);
-    terminal::BytesToHex(info.data + 4, hexA, 4);
-    terminal::BytesToHex(info.data + 8, hexB, 4);
-    terminal::LinkClock().SleepMs(50);
-    return 0;
-  });
+  CardReply info;
+  r = RetryBusyAtOnce([&] { return ReadCardInfoRaw(port, &info); });
+  if (r != 0) return r;
+  if (info.length < kRawInfoLength) return kBadReplyLength;
+  // Only the new text and its terminator: the old content of the caller's
+  // buffer is never read.
+  std::snprintf(b3Text, 4, "%u", unsigned{info.data[3]});
+  terminal::ByteTool().Trim(b3Text);
+  terminal::BytesToHex(info.data + 4, hexA, 4);
+  terminal::BytesToHex(info.data + 8, hexB, 4);
+  terminal::LinkClock().SleepMs(50);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 #endif
 
 int PLX_ReadCardInfo_V02(int port, char* idHex, unsigned char* name, unsigned char* isZero,
-                         char* cardNo, int* value) {
-  return terminal::Guarded([&]() -> int {
-    CardReply card;
-    const int r = ReadCardRaw(port, &card);
-    if (r != 0) return r;
-    return DecodeCardV02(card, idHex, name, isZero, cardNo, value);
-  });
+                         char* cardNo, int* value) try {
+  CardReply card;
+  const int r = ReadCardRaw(port, &card);
+  if (r != 0) return r;
+  return DecodeCardV02(card, idHex, name, isZero, cardNo, value);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ReadCardInfo_V03(int port, char* idHex, unsigned char* name, unsigned char* isZero,
-                         char* cardNo, int* /*unused*/, int* b3, int* value) {
-  return terminal::Guarded([&]() -> int {
-    CardReply card;
-    int r = ReadCardRaw(port, &card);
-    if (r != 0) return r;
-    r = DecodeCardV02(card, idHex, name, isZero, cardNo, value);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(30);
-    CardReply info;
-    r = ReadCardInfoRaw(port, &info);
-    if (r != 0) return r;
-    if (info.length < 4) return kBadReplyLength;
-    *b3 = info.data[3];
-    return 0;
-  });
+                         char* cardNo, int* /*unused*/, int* b3, int* value) try {
+  CardReply card;
+  int r = ReadCardRaw(port, &card);
+  if (r != 0) return r;
+  r = DecodeCardV02(card, idHex, name, isZero, cardNo, value);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(30);
+  CardReply info;
+  r = ReadCardInfoRaw(port, &info);
+  if (r != 0) return r;
+  if (info.length < 4) return kBadReplyLength;
+  *b3 = info.data[3];
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ReadPersonBasicInf_V01(int port, unsigned char* name, unsigned char* b30, int* b31,
                                unsigned char* b35, short* b36, char* hex48, short* b50, char* idHex,
-                               unsigned char* b60, unsigned char* b70) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = RetryBusyAtOnce([&] {
-      return CardTransact(port, terminal::kCardReadPerson, kCard.person_start, 1000, nullptr, 0,
-                          &reply);
-    });
-    if (r != 0) return r;
-    if (reply.length < kPersonBasicLength) return kBadReplyLength;
-    const uint8_t* d = reply.data;
-    std::memcpy(name, d, 30);
-    *b30 = d[30];
-    std::memcpy(b31, d + 31, 4);  // as received
-    *b35 = d[35];
-    std::memcpy(b36, d + 36, 2);
-    terminal::BytesToHex(d + 48, hex48, 2);
-    std::memcpy(b50, d + 50, 2);
-    const size_t n = IdentityLength(reply, 52, 8);
-    terminal::BytesToHex(d + 52, idHex, n);
-    std::memcpy(b60, d + 60, 10);
-    *b70 = d[70];
-    if (kCard.trim_person_texts) {
-      // Trimmed within the fixed fields: trailing blanks of the name, and the
-      // unused rest of the 16-character identity text, become zero bytes.
-      for (int i = 29; i >= 0 && name[i] == ' '; --i) name[i] = 0;
-      std::memset(idHex + 2 * n, 0, 16 - 2 * n);
-    }
-    return 0;
+                               unsigned char* b60, unsigned char* b70) try {
+  CardReply reply;
+  const int r = RetryBusyAtOnce([&] {
+    return CardTransact(port, terminal::kCardReadPerson, kCard.person_start, 1000, nullptr, 0,
+                        &reply);
   });
+  if (r != 0) return r;
+  if (reply.length < kPersonBasicLength) return kBadReplyLength;
+  const uint8_t* d = reply.data;
+  std::memcpy(name, d, 30);
+  *b30 = d[30];
+  std::memcpy(b31, d + 31, 4);  // as received
+  *b35 = d[35];
+  std::memcpy(b36, d + 36, 2);
+  terminal::BytesToHex(d + 48, hex48, 2);
+  std::memcpy(b50, d + 50, 2);
+  const size_t n = IdentityLength(reply, 52, 8);
+  terminal::BytesToHex(d + 52, idHex, n);
+  std::memcpy(b60, d + 60, 10);
+  *b70 = d[70];
+  if (kCard.trim_person_texts) {
+    // Trimmed within the fixed fields: trailing blanks of the name, and the
+    // unused rest of the 16-character identity text, become zero bytes.
+    for (int i = 29; i >= 0 && name[i] == ' '; --i) name[i] = 0;
+    std::memset(idHex + 2 * n, 0, 16 - 2 * n);
+  }
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_ReadPersonBasicInf_V02(int port, char* hex16) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r = CardTransact(port, terminal::kCardReadPerson, 1000, 1000, nullptr, 0, &reply);
-    if (r != 0) return r;
-    if (reply.length < kPersonIdentityLength) return kBadReplyLength;
-    terminal::BytesToHex(reply.data + 52, hex16, 8);
-    return 0;
-  });
+int PLX_ReadPersonBasicInf_V02(int port, char* hex16) try {
+  CardReply reply;
+  const int r = CardTransact(port, terminal::kCardReadPerson, 1000, 1000, nullptr, 0, &reply);
+  if (r != 0) return r;
+  if (reply.length < kPersonIdentityLength) return kBadReplyLength;
+  terminal::BytesToHex(reply.data + 52, hex16, 8);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 #ifdef POLLEX411SFJ_OLDER_BUILD
-int PLX_DelMoney_v01(int port, const char* card, int amount) {
-  return terminal::Guarded([&]() -> int {
-    uint8_t data[7];
-    if (!ParseCardText(card, data)) return terminal::kOutOfRange;
-    PutBe32(amount, data + 3);
-    return PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {});
-  });
+int PLX_DelMoney_v01(int port, const char* card, int amount) try {
+  uint8_t data[7];
+  if (!ParseCardText(card, data)) return terminal::kOutOfRange;
+  PutBe32(amount, data + 3);
+  return PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {});
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_FreezePacket_v01(int port, const char* card) {
-  return terminal::Guarded([&]() -> int {
-    uint8_t data[3];
-    if (!ParseCardText(card, data)) return terminal::kOutOfRange;
-    return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, data, 3, {});
-  });
+int PLX_FreezePacket_v01(int port, const char* card) try {
+  uint8_t data[3];
+  if (!ParseCardText(card, data)) return terminal::kOutOfRange;
+  return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, data, 3, {});
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_TrawAndDelMoney_v01(int port, const char* card, int balance, int amount) {
-  return terminal::Guarded([&]() -> int {
-    uint8_t bytes[3];
-    if (!ParseCardText(card, bytes)) return terminal::kOutOfRange;
-    return TransferAndDebit(port, bytes, balance, amount);
-  });
+int PLX_TrawAndDelMoney_v01(int port, const char* card, int balance, int amount) try {
+  uint8_t bytes[3];
+  if (!ParseCardText(card, bytes)) return terminal::kOutOfRange;
+  return TransferAndDebit(port, bytes, balance, amount);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_ORLENBY_ReadMoney(int port, int* balance) {
-  return terminal::Guarded([&]() -> int {
-    CardReply reply;
-    const int r =
-        CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
-    if (r != 0) return r;
-    if (reply.length < 3) return kBadReplyLength;
-    *balance = static_cast<int>(terminal::Le24(reply.data));
-    return 0;
-  });
+int PLX_ORLENBY_ReadMoney(int port, int* balance) try {
+  CardReply reply;
+  const int r =
+      CardTransact(port, terminal::kCardReadMoneyOrlenby, 1000, 1000, nullptr, 0, &reply);
+  if (r != 0) return r;
+  if (reply.length < 3) return kBadReplyLength;
+  *balance = static_cast<int>(terminal::Le24(reply.data));
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_ORLENBY_DecCard(int port, int amount, int* result) {
-  return terminal::Guarded([&]() -> int {
-    if (!FitsThreeBytes(amount)) return terminal::kOutOfRange;
-    uint8_t data[3];
-    PutLe24(amount, data);
-    CardReply reply;
-    const int r = terminal::RemapDebit(
-        CardTransact(port, terminal::kCardDebitOrlenby, 1000, 1000, data, 3, &reply));
-    if (r != 0) return r;
-    if (reply.length < 2) return kBadReplyLength;
-    *result = reply.data[0] * 256 + reply.data[1];
-    return 0;
-  });
+int PLX_ORLENBY_DecCard(int port, int amount, int* result) try {
+  if (!FitsThreeBytes(amount)) return terminal::kOutOfRange;
+  uint8_t data[3];
+  PutLe24(amount, data);
+  CardReply reply;
+  const int r = terminal::RemapDebit(
+      CardTransact(port, terminal::kCardDebitOrlenby, 1000, 1000, data, 3, &reply));
+  if (r != 0) return r;
+  if (reply.length < 2) return kBadReplyLength;
+  *result = reply.data[0] * 256 + reply.data[1];
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 #else
-int PLX_DelMoney_v01(int port, const unsigned char* card, int amount) {
-  return terminal::Guarded([&]() -> int {
-    uint8_t data[7];
-    std::memcpy(data, card, 3);
-    PutBe32(amount, data + 3);
-    const int r = PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {8});
-    return r == 8 ? 1 : r;
-  });
+int PLX_DelMoney_v01(int port, const unsigned char* card, int amount) try {
+  uint8_t data[7];
+  std::memcpy(data, card, 3);
+  PutBe32(amount, data + 3);
+  const int r = PurseExchange(port, terminal::kCardDebit, kCard.debit_start, data, 7, {8});
+  return r == 8 ? 1 : r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_FreezePacket_v01(int port, const unsigned char* card) {
-  return terminal::Guarded([&]() -> int {
-    return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, card, 3, {8});
-  });
+int PLX_FreezePacket_v01(int port, const unsigned char* card) try {
+  return PurseExchange(port, terminal::kCardFreeze, kCard.freeze_start, card, 3, {8});
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_TrawAndDelMoney_v01(int port, const unsigned char* card, int balance, int amount) {
-  return terminal::Guarded([&]() -> int { return TransferAndDebit(port, card, balance, amount); });
+int PLX_TrawAndDelMoney_v01(int port, const unsigned char* card, int balance, int amount) try {
+  return TransferAndDebit(port, card, balance, amount);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 #endif

@@ -14,7 +14,6 @@ namespace {
 
 using FeeExchange = terminal::CommandExchange;
 using terminal::Command;
-using terminal::Guarded;
 using terminal::kBadLength;
 using terminal::kBadReplyLength;
 using terminal::kCardSize;
@@ -121,350 +120,353 @@ int ReadCounted(const Target& t, FeeExchange& e, int* count, unsigned char* buf,
 
 // ---- Lists and records ----
 
-int SCJSwitch(int port, int machine, const unsigned char* regNo, int s1, int s2, int s3, int s4) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutSwitch(s1).PutSwitch(s2).PutSwitch(s3).PutSwitch(s4);
-    return e.Run({port, machine, 0, nullptr}, kSCJSwitch);
-  });
+int SCJSwitch(int port, int machine, const unsigned char* regNo, int s1, int s2, int s3,
+              int s4) try {
+  if (!regNo) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutSwitch(s1).PutSwitch(s2).PutSwitch(s3).PutSwitch(s4);
+  return e.Run({port, machine, 0, nullptr}, kSCJSwitch);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownSJD(int port, int machine, const unsigned char* regNo, int count, int value,
-            const unsigned char* segments, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || count < 0 || count > kMaxSegments || (count > 0 && !segments)) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(count).PutByte(value).Put(segments, kSegmentSize * count);
-    return e.Run({port, machine, hops, route}, kDownSJD);
-  });
+            const unsigned char* segments, int hops, const unsigned char* route) try {
+  if (!regNo || count < 0 || count > kMaxSegments || (count > 0 && !segments)) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(count).PutByte(value).Put(segments, kSegmentSize * count);
+  return e.Run({port, machine, hops, route}, kDownSJD);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpSJD(int port, int machine, int* count, unsigned char* buf, int hops,
-          const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!count || !buf) return kOutOfRange;
-    FeeExchange e;
-    return ReadCounted(Target{port, machine, hops, route}, e, count, buf, kSegmentSize, kMaxSegments,
-                       kUpSJD);
-  });
+          const unsigned char* route) try {
+  if (!count || !buf) return kOutOfRange;
+  FeeExchange e;
+  return ReadCounted(Target{port, machine, hops, route}, e, count, buf, kSegmentSize, kMaxSegments,
+                     kUpSJD);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownQuickBH(int port, int machine, const unsigned char* regNo, int count,
-                const unsigned char* numbers, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendList(Target{port, machine, hops, route}, regNo, nullptr, count, numbers, kNumberSize,
-                    kMaxQuickKeys, kDownQuickBH, nullptr);
-  });
+                const unsigned char* numbers, int hops, const unsigned char* route) try {
+  return SendList(Target{port, machine, hops, route}, regNo, nullptr, count, numbers, kNumberSize,
+                  kMaxQuickKeys, kDownQuickBH, nullptr);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpQuickBH(int port, int machine, int* io, unsigned char* buf, int hops,
-              const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!io || !buf) return kOutOfRange;
-    FeeExchange e;
-    e.PutByte(*io);
-    return ReadCounted(Target{port, machine, hops, route}, e, io, buf, kNumberSize, kMaxQuickKeys,
-                       kUpQuickBH);
-  });
+              const unsigned char* route) try {
+  if (!io || !buf) return kOutOfRange;
+  FeeExchange e;
+  e.PutByte(*io);
+  return ReadCounted(Target{port, machine, hops, route}, e, io, buf, kNumberSize, kMaxQuickKeys,
+                     kUpQuickBH);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownXFBH(int port, int machine, const unsigned char* regNo, int value, int count,
-             const unsigned char* numbers, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendList(Target{port, machine, hops, route}, regNo, &value, count, numbers, kNumberSize,
-                    kMaxConsumptionNumbers, kDownXFBH, nullptr);
-  });
+             const unsigned char* numbers, int hops, const unsigned char* route) try {
+  return SendList(Target{port, machine, hops, route}, regNo, &value, count, numbers, kNumberSize,
+                  kMaxConsumptionNumbers, kDownXFBH, nullptr);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownDelXFBH(int port, int machine, const unsigned char* regNo, int* count,
-                const unsigned char* numbers, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!count) return kOutOfRange;
-    return SendList(Target{port, machine, hops, route}, regNo, nullptr, *count, numbers,
-                    kNumberSize, kMaxConsumptionNumbers, kDownDelXFBH, count);
-  });
+                const unsigned char* numbers, int hops, const unsigned char* route) try {
+  if (!count) return kOutOfRange;
+  return SendList(Target{port, machine, hops, route}, regNo, nullptr, *count, numbers,
+                  kNumberSize, kMaxConsumptionNumbers, kDownDelXFBH, count);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownXFBHVersion(int port, int machine, const unsigned char* regNo, const unsigned char* version,
-                    int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kDownXFBHVersion, regNo, version,
-                          kVersionSize);
-  });
+                    int hops, const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kDownXFBHVersion, regNo, version,
+                        kVersionSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpXFBHVersion(int port, int machine, unsigned char* version, int hops,
-                  const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!version) return kOutOfRange;
-    FeeExchange e;
-    return ReadExact(Target{port, machine, hops, route}, e, version, kVersionSize, kUpXFBHVersion);
-  });
+                  const unsigned char* route) try {
+  if (!version) return kOutOfRange;
+  FeeExchange e;
+  return ReadExact(Target{port, machine, hops, route}, e, version, kVersionSize, kUpXFBHVersion);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpStatus(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return ReadInto(Target{port, machine, hops, route}, nullptr, nullptr, 0, dst, kUpStatus);
-  });
+int UpStatus(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) try {
+  return ReadInto(Target{port, machine, hops, route}, nullptr, nullptr, 0, dst, kUpStatus);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownBlackAndVersion(int port, int machine, const unsigned char* card,
-                        const unsigned char* version, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!card || !version) return kOutOfRange;
-    FeeExchange e;
-    e.Put(card, kCardSize).Put(version, kVersionSize);
-    const int r = e.Run({port, machine, hops, route}, kDownBlackAndVersion);
-    return machine == terminal::kBroadcastMachine ? terminal::SentToAll(r) : r;
-  });
+                        const unsigned char* version, int hops, const unsigned char* route) try {
+  if (!card || !version) return kOutOfRange;
+  FeeExchange e;
+  e.Put(card, kCardSize).Put(version, kVersionSize);
+  const int r = e.Run({port, machine, hops, route}, kDownBlackAndVersion);
+  return machine == terminal::kBroadcastMachine ? terminal::SentToAll(r) : r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownOrDelBlackAndVersion(int port, int machine, const unsigned char* card,
                              const unsigned char* version, int add, int hops,
-                             const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!card || !version) return kOutOfRange;
-    FeeExchange e;
-    e.Put(card, kCardSize).Put(version, kVersionSize).PutSwitch(add & 0xFF);
-    const int r = e.Run({port, machine, hops, route}, kDownOrDelBlackAndVersion);
-    return machine == terminal::kBroadcastMachine ? terminal::SentToAll(r) : r;
-  });
+                             const unsigned char* route) try {
+  if (!card || !version) return kOutOfRange;
+  FeeExchange e;
+  e.Put(card, kCardSize).Put(version, kVersionSize).PutSwitch(add & 0xFF);
+  const int r = e.Run({port, machine, hops, route}, kDownOrDelBlackAndVersion);
+  return machine == terminal::kBroadcastMachine ? terminal::SentToAll(r) : r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownLimitPWD(int port, int machine, const unsigned char* block, int hops,
-                 const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return terminal::SendBlock(Target{port, machine, hops, route}, kDownLimitPWD, block, 7);
-  });
+                 const unsigned char* route) try {
+  return terminal::SendBlock(Target{port, machine, hops, route}, kDownLimitPWD, block, 7);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpLimitPWD(int port, int machine, unsigned char* out, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!out) return kOutOfRange;
-    FeeExchange e;
-    const int r = e.Run({port, machine, hops, route}, kUpLimitPWD);
-    if (r != 0) return r;
-    if (e.length() < 3) return kBadReplyLength;
-    std::memcpy(out, e.data(), 3);
-    return 0;
-  });
+int UpLimitPWD(int port, int machine, unsigned char* out, int hops,
+               const unsigned char* route) try {
+  if (!out) return kOutOfRange;
+  FeeExchange e;
+  const int r = e.Run({port, machine, hops, route}, kUpLimitPWD);
+  if (r != 0) return r;
+  if (e.length() < 3) return kBadReplyLength;
+  std::memcpy(out, e.data(), 3);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownHisBySerial(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                    const unsigned char* record, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !serial || !record) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).Put(serial, kSerialSize).Put(record, 28);
-    return e.Run({port, machine, hops, route}, kDownHisBySerial);
-  });
+                    const unsigned char* record, int hops, const unsigned char* route) try {
+  if (!regNo || !serial || !record) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).Put(serial, kSerialSize).Put(record, 28);
+  return e.Run({port, machine, hops, route}, kDownHisBySerial);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // The record's serial (its bytes 6-7), its first 26 bytes, and the frame
 // CRC of those 26 bytes, high byte first.
 int DownHisRecord(int port, int machine, const unsigned char* regNo, const unsigned char* record,
-                  int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !record) return kOutOfRange;
-    const auto crc = terminal::PayloadCrc(record, kHisRecordSize);
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).Put(record + 6, kSerialSize).Put(record, kHisRecordSize);
-    e.PutByte(crc[0]).PutByte(crc[1]);
-    return e.Run({port, machine, hops, route}, kDownHisRecord);
-  });
+                  int hops, const unsigned char* route) try {
+  if (!regNo || !record) return kOutOfRange;
+  const auto crc = terminal::PayloadCrc(record, kHisRecordSize);
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).Put(record + 6, kSerialSize).Put(record, kHisRecordSize);
+  e.PutByte(crc[0]).PutByte(crc[1]);
+  return e.Run({port, machine, hops, route}, kDownHisRecord);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownCompanyPWD(int port, int machine, const unsigned char* regNo, int password, int hops,
-                   const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(password).PutByte(password >> 8);
-    return e.Run({port, machine, hops, route}, kDownCompanyPWD);
-  });
+                   const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(password).PutByte(password >> 8);
+  return e.Run({port, machine, hops, route}, kDownCompanyPWD);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpFlash(int port, int machine, const unsigned char* regNo, int block, unsigned char* dst,
-            int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !dst || block < 0 || block > kMaxFlashBlock) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(block >> 8).PutByte(block);
-    return ReadExact(Target{port, machine, hops, route}, e, dst, kFlashBlockSize, kUpFlash);
-  });
+            int hops, const unsigned char* route) try {
+  if (!regNo || !dst || block < 0 || block > kMaxFlashBlock) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(block >> 8).PutByte(block);
+  return ReadExact(Target{port, machine, hops, route}, e, dst, kFlashBlockSize, kUpFlash);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownSectorNo(int port, int machine, const unsigned char* regNo, int sector, int hops,
-                 const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || sector < 0 || sector > kMaxSector) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(sector);
-    return e.Run({port, machine, hops, route}, kDownSectorNo);
-  });
+                 const unsigned char* route) try {
+  if (!regNo || sector < 0 || sector > kMaxSector) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(sector);
+  return e.Run({port, machine, hops, route}, kDownSectorNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int CaculateBlack(int port, int machine, const unsigned char* regNo, int hops,
-                  const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kCaculateBlack, regNo, nullptr, 0);
-  });
+                  const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kCaculateBlack, regNo, nullptr, 0);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpBlackNo(int port, int machine, const unsigned char* regNo, int* count, int hops,
-              const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !count) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize);
-    const int r = e.Run({port, machine, hops, route}, kUpBlackNo);
-    if (r != 0) return r;
-    if (e.length() < 4) return kBadReplyLength;
-    const uint8_t* d = e.data();
-    *count = static_cast<int>((uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) |
-                              (uint32_t{d[2]} << 8) | d[3]);
-    return 0;
-  });
+              const unsigned char* route) try {
+  if (!regNo || !count) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize);
+  const int r = e.Run({port, machine, hops, route}, kUpBlackNo);
+  if (r != 0) return r;
+  if (e.length() < 4) return kBadReplyLength;
+  const uint8_t* d = e.data();
+  *count = static_cast<int>((uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) |
+                            (uint32_t{d[2]} << 8) | d[3]);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpSectorNo(int port, int machine, const unsigned char* regNo, int* sector, int hops,
-               const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !sector) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize);
-    return ReadFirstByte(Target{port, machine, hops, route}, e, sector, kUpSectorNo);
-  });
+               const unsigned char* route) try {
+  if (!regNo || !sector) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize);
+  return ReadFirstByte(Target{port, machine, hops, route}, e, sector, kUpSectorNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpBySerial(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-               unsigned char* dst, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !serial) return kOutOfRange;
-    return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst,
-                    kUpBySerial);
-  });
+               unsigned char* dst, int hops, const unsigned char* route) try {
+  if (!regNo || !serial) return kOutOfRange;
+  return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst,
+                  kUpBySerial);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownBySerial(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                 const unsigned char* record, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !serial || !record) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).Put(serial, kSerialSize).Put(record, 32);
-    return e.Run({port, machine, hops, route}, kDownBySerial);
-  });
+                 const unsigned char* record, int hops, const unsigned char* route) try {
+  if (!regNo || !serial || !record) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).Put(serial, kSerialSize).Put(record, 32);
+  return e.Run({port, machine, hops, route}, kDownBySerial);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int StartUse(int port, int machine, const unsigned char* regNo, int on, int hops,
-             const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || (on != 0 && on != 1)) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(on);
-    return e.Run({port, machine, hops, route}, kStartUse);
-  });
+             const unsigned char* route) try {
+  if (!regNo || (on != 0 && on != 1)) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(on);
+  return e.Run({port, machine, hops, route}, kStartUse);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpBlackExpire(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-                  const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto(Target{port, machine, hops, route}, regNo, nullptr, 0, dst, kUpBlackExpire);
-  });
+                  const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto(Target{port, machine, hops, route}, regNo, nullptr, 0, dst, kUpBlackExpire);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownBlackExpire(int port, int machine, const unsigned char* regNo, const unsigned char* date,
-                    int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kDownBlackExpire, regNo, date, 6);
-  });
+                    int hops, const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kDownBlackExpire, regNo, date, 6);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpCountOne(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-               const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto(Target{port, machine, hops, route}, regNo, nullptr, 0, dst, kUpCountOne);
-  });
+               const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto(Target{port, machine, hops, route}, regNo, nullptr, 0, dst, kUpCountOne);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpCountOne(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                  int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kEndUpCountOne, regNo, serial,
-                          kSerialSize);
-  });
+                  int hops, const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kEndUpCountOne, regNo, serial,
+                        kSerialSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpCountBySerial(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                    unsigned char* dst, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !serial) return kOutOfRange;
-    return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst,
-                    kUpCountBySerial);
-  });
+                    unsigned char* dst, int hops, const unsigned char* route) try {
+  if (!regNo || !serial) return kOutOfRange;
+  return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst,
+                  kUpCountBySerial);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int Count(int port, int machine, const unsigned char* regNo, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kCount, regNo, nullptr, 0);
-  });
+int Count(int port, int machine, const unsigned char* regNo, int hops,
+          const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kCount, regNo, nullptr, 0);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownCountBySerial(int port, int machine, const unsigned char* head, const unsigned char* record,
-                      int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!head || !record) return kOutOfRange;
-    FeeExchange e;
-    e.Put(head, kRegNoSize + kSerialSize).Put(record, 38);
-    return e.Run({port, machine, hops, route}, kDownCountBySerial);
-  });
+                      int hops, const unsigned char* route) try {
+  if (!head || !record) return kOutOfRange;
+  FeeExchange e;
+  e.Put(head, kRegNoSize + kSerialSize).Put(record, 38);
+  return e.Run({port, machine, hops, route}, kDownCountBySerial);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownCountAgain(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                   int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kDownCountAgain, regNo, serial,
-                          kSerialSize);
-  });
+                   int hops, const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kDownCountAgain, regNo, serial,
+                        kSerialSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpCountAgain(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                 unsigned char* dst, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !serial) return kOutOfRange;
-    return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst,
-                    kUpCountAgain);
-  });
+                 unsigned char* dst, int hops, const unsigned char* route) try {
+  if (!regNo || !serial) return kOutOfRange;
+  return ReadInto(Target{port, machine, hops, route}, regNo, serial, kSerialSize, dst,
+                  kUpCountAgain);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownCountTime(int port, int machine, const unsigned char* regNo, const unsigned char* times,
-                  int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !times) return kOutOfRange;
-    const int n = times[0];
-    // Checked before copying: the request must fit the frame's data.
-    if (kRegNoSize + 1 + 2 * n > terminal::kMaxRequestData) return kBadLength;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).Put(times, 1 + 2 * n);
-    return e.Run({port, machine, hops, route}, kDownCountTime);
-  });
+                  int hops, const unsigned char* route) try {
+  if (!regNo || !times) return kOutOfRange;
+  const int n = times[0];
+  // Checked before copying: the request must fit the frame's data.
+  if (kRegNoSize + 1 + 2 * n > terminal::kMaxRequestData) return kBadLength;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).Put(times, 1 + 2 * n);
+  return e.Run({port, machine, hops, route}, kDownCountTime);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpCountTime(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-                const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !dst) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize);
-    const int r = e.Run({port, machine, hops, route}, kUpCountTime);
-    if (r != 0) return r;
-    if (e.length() < 1 || e.length() != 2 * e.data()[0] + 1) return kBadReplyLength;
-    std::memcpy(dst, e.data(), static_cast<size_t>(e.length()));
-    return 0;
-  });
+                const unsigned char* route) try {
+  if (!regNo || !dst) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize);
+  const int r = e.Run({port, machine, hops, route}, kUpCountTime);
+  if (r != 0) return r;
+  if (e.length() < 1 || e.length() != 2 * e.data()[0] + 1) return kBadReplyLength;
+  std::memcpy(dst, e.data(), static_cast<size_t>(e.length()));
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // ---- Authorization, subsidies and totals ----
@@ -482,254 +484,255 @@ int SendAuthinfo(const Command& c, int port, int machine, const unsigned char* r
 }  // namespace
 
 int DownAuthinfo(int port, int machine, const unsigned char* regNo, const unsigned char* auth,
-                 int key, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendAuthinfo(kDownAuthinfo, port, machine, regNo, auth, key, hops, route);
-  });
+                 int key, int hops, const unsigned char* route) try {
+  return SendAuthinfo(kDownAuthinfo, port, machine, regNo, auth, key, hops, route);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 #ifndef POLLEX411SFJ_OLDER_BUILD
 int PLX_ORLENBY_DownAuthinfo(int port, int machine, const unsigned char* regNo,
                              const unsigned char* auth, int key, int hops,
-                             const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendAuthinfo(kOrlenbyDownAuthinfo, port, machine, regNo, auth, key, hops, route);
-  });
+                             const unsigned char* route) try {
+  return SendAuthinfo(kOrlenbyDownAuthinfo, port, machine, regNo, auth, key, hops, route);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 #endif
 
 int DownAuthinfo1(int port, int machine, const unsigned char* regNo, const unsigned char* auth,
-                  int a, int b, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !auth) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).Put(auth, 8).PutByte(b).PutByte(a);
-    return e.Run({port, machine, hops, route}, kDownAuthinfo1);
-  });
+                  int a, int b, int hops, const unsigned char* route) try {
+  if (!regNo || !auth) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).Put(auth, 8).PutByte(b).PutByte(a);
+  return e.Run({port, machine, hops, route}, kDownAuthinfo1);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetSignTime(int port, int machine, const unsigned char* regNo, int on,
-                const unsigned char* time, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !time) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutSwitch(on & 0xFF).Put(time, 2);
-    return e.Run({port, machine, hops, route}, kSetSignTime);
-  });
+                const unsigned char* time, int hops, const unsigned char* route) try {
+  if (!regNo || !time) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutSwitch(on & 0xFF).Put(time, 2);
+  return e.Run({port, machine, hops, route}, kSetSignTime);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int ClearBZ(int port, int machine, const unsigned char* regNo, int hops,
-            const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kClearBZ, regNo, nullptr, 0);
-  });
+            const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kClearBZ, regNo, nullptr, 0);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpBZBVersion(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return ReadInto(Target{port, machine, hops, route}, nullptr, nullptr, 0, dst, kUpBZBVersion);
-  });
+int UpBZBVersion(int port, int machine, unsigned char* dst, int hops,
+                 const unsigned char* route) try {
+  return ReadInto(Target{port, machine, hops, route}, nullptr, nullptr, 0, dst, kUpBZBVersion);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownBZBVersion(int port, int machine, const unsigned char* regNo, const unsigned char* version,
-                   int number, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !version) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).Put(version, kVersionSize).PutByte(number >> 8).PutByte(number);
-    return e.Run({port, machine, hops, route}, kDownBZBVersion);
-  });
+                   int number, int hops, const unsigned char* route) try {
+  if (!regNo || !version) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).Put(version, kVersionSize).PutByte(number >> 8).PutByte(number);
+  return e.Run({port, machine, hops, route}, kDownBZBVersion);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownBZB(int port, int machine, const unsigned char* regNo, const unsigned char* entry, int hops,
-            const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kDownBZB, regNo, entry, 9);
-  });
+            const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kDownBZB, regNo, entry, 9);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // io holds 2 bytes: a longer reply is refused.
 int UpBZB(int port, int machine, const unsigned char* regNo, unsigned char* io, int hops,
-          const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !io) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).Put(io, 2);
-    return e.ReplyWithin(e.Run({port, machine, hops, route}, kUpBZB), io, 2);
-  });
+          const unsigned char* route) try {
+  if (!regNo || !io) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).Put(io, 2);
+  return e.ReplyWithin(e.Run({port, machine, hops, route}, kUpBZB), io, 2);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownDelBZB(int port, int machine, const unsigned char* regNo, unsigned* count,
-               const unsigned char* entries, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !count) return kOutOfRange;
-    const unsigned n = *count;
-    // Checked before copying: the request must fit the frame's data.
-    constexpr unsigned kMaxEntries =
-        (terminal::kMaxRequestData - kRegNoSize - 1) / kSubsidyEntrySize;
-    if (n > kMaxEntries) return kBadLength;
-    if (n > 0 && !entries) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(static_cast<int>(n));
-    e.Put(entries, kSubsidyEntrySize * static_cast<int>(n));
-    int answer = 0;
-    const int r = ReadFirstByte(Target{port, machine, hops, route}, e, &answer, kDownDelBZB);
-    if (r == 0) *count = static_cast<unsigned>(answer);
-    return r;
-  });
+               const unsigned char* entries, int hops, const unsigned char* route) try {
+  if (!regNo || !count) return kOutOfRange;
+  const unsigned n = *count;
+  // Checked before copying: the request must fit the frame's data.
+  constexpr unsigned kMaxEntries =
+      (terminal::kMaxRequestData - kRegNoSize - 1) / kSubsidyEntrySize;
+  if (n > kMaxEntries) return kBadLength;
+  if (n > 0 && !entries) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(static_cast<int>(n));
+  e.Put(entries, kSubsidyEntrySize * static_cast<int>(n));
+  int answer = 0;
+  const int r = ReadFirstByte(Target{port, machine, hops, route}, e, &answer, kDownDelBZB);
+  if (r == 0) *count = static_cast<unsigned>(answer);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int RestartCount(int port, int machine, const unsigned char* regNo, int hops,
-                 const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize);
-    int first = 0;
-    const int r = ReadFirstByte(Target{port, machine, hops, route}, e, &first, kRestartCount);
-    return r == 0 ? first : r;
-  });
+                 const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize);
+  int first = 0;
+  const int r = ReadFirstByte(Target{port, machine, hops, route}, e, &first, kRestartCount);
+  return r == 0 ? first : r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int BuZhuSwitch(int port, int machine, const unsigned char* regNo, int on, int hops,
-                const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutSwitch(on);
-    return e.Run({port, machine, hops, route}, kBuZhuSwitch);
-  });
+                const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutSwitch(on);
+  return e.Run({port, machine, hops, route}, kBuZhuSwitch);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int IsBuZhuSwitch(int port, int machine, int* on, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!on) return kOutOfRange;
-    FeeExchange e;
-    int first = 0;
-    const int r = ReadFirstByte(Target{port, machine, hops, route}, e, &first, kIsBuZhuSwitch);
-    if (r == 0) *on = first == 0 ? 1 : 0;
-    return r;
-  });
+int IsBuZhuSwitch(int port, int machine, int* on, int hops, const unsigned char* route) try {
+  if (!on) return kOutOfRange;
+  FeeExchange e;
+  int first = 0;
+  const int r = ReadFirstByte(Target{port, machine, hops, route}, e, &first, kIsBuZhuSwitch);
+  if (r == 0) *on = first == 0 ? 1 : 0;
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpTotal(int port, int machine, const unsigned char* regNo, int which, unsigned char* dst,
-            int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || !dst) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(which);
-    return ReadExact(Target{port, machine, hops, route}, e, dst, kTotalSize, kUpTotal);
-  });
+            int hops, const unsigned char* route) try {
+  if (!regNo || !dst) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(which);
+  return ReadExact(Target{port, machine, hops, route}, e, dst, kTotalSize, kUpTotal);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpTotal(int port, int machine, const unsigned char* regNo, const unsigned char* stamp,
-               int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kEndUpTotal, regNo, stamp, 6);
-  });
+               int hops, const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kEndUpTotal, regNo, stamp, 6);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetTotal(int port, int machine, const unsigned char* regNo, int which, int hops,
-             const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(which);
-    return e.Run({port, machine, hops, route}, kSetTotal);
-  });
+             const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(which);
+  return e.Run({port, machine, hops, route}, kSetTotal);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetCountTime(int port, int machine, const unsigned char* block, int hops,
-                 const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return terminal::SendBlock(Target{port, machine, hops, route}, kSetCountTime, block, 6);
-  });
+                 const unsigned char* route) try {
+  return terminal::SendBlock(Target{port, machine, hops, route}, kSetCountTime, block, 6);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int GetCountTime(int port, int machine, short* out, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!out) return kOutOfRange;
-    FeeExchange e;
-    return ReadExact(Target{port, machine, hops, route}, e, out, 2, kGetCountTime);
-  });
+int GetCountTime(int port, int machine, short* out, int hops, const unsigned char* route) try {
+  if (!out) return kOutOfRange;
+  FeeExchange e;
+  return ReadExact(Target{port, machine, hops, route}, e, out, 2, kGetCountTime);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int ConfirmLost(int port, int machine, const unsigned char* regNo, const unsigned char* card,
-                int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    return SendRegNoBlock(Target{port, machine, hops, route}, kConfirmLost, regNo, card, kCardSize);
-  });
+                int hops, const unsigned char* route) try {
+  return SendRegNoBlock(Target{port, machine, hops, route}, kConfirmLost, regNo, card, kCardSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetTicket(int port, int machine, const unsigned char* regNo, int n, int hops,
-              const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!regNo || n < 0 || n > kMaxTicket) return kOutOfRange;
-    FeeExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(n);
-    return e.Run({port, machine, hops, route}, kSetTicket);
-  });
+              const unsigned char* route) try {
+  if (!regNo || n < 0 || n > kMaxTicket) return kOutOfRange;
+  FeeExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(n);
+  return e.Run({port, machine, hops, route}, kSetTicket);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int GetTicket(int port, int machine, int* n, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    if (!n) return kOutOfRange;
-    FeeExchange e;
-    return ReadFirstByte(Target{port, machine, hops, route}, e, n, kGetTicket);
-  });
+int GetTicket(int port, int machine, int* n, int hops, const unsigned char* route) try {
+  if (!n) return kOutOfRange;
+  FeeExchange e;
+  return ReadFirstByte(Target{port, machine, hops, route}, e, n, kGetTicket);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int DQSBKZQ_Time(int port, int machine, int value, int hops, const unsigned char* route) {
-  return terminal::Guarded([&]() -> int {
-    FeeExchange e;
-    e.PutByte(value >> 8).PutByte(value);
-    return e.Run({port, machine, hops, route}, kDQSBKZQ_Time);
-  });
+int DQSBKZQ_Time(int port, int machine, int value, int hops, const unsigned char* route) try {
+  FeeExchange e;
+  e.PutByte(value >> 8).PutByte(value);
+  return e.Run({port, machine, hops, route}, kDQSBKZQ_Time);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PollexEncrypt(int key, const unsigned char* id, unsigned char* data) {
-  return terminal::Guarded([&]() -> int {
-    if (!id || !data) return kOutOfRange;
-    terminal::ScrambleAuthBlock(key, id, data);
-    return 0;
-  });
+int PollexEncrypt(int key, const unsigned char* id, unsigned char* data) try {
+  if (!id || !data) return kOutOfRange;
+  terminal::ScrambleAuthBlock(key, id, data);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // ---- Recharging machines behind a controller ----
 
-int ReadCZJState(int port, int* count, unsigned char* records) {
-  return terminal::Guarded([&]() -> int {
-    if (!count || !records) return kOutOfRange;
-    const Target controller{port, terminal::kAnyMachine};
-    FeeExchange e;
-    int machines = 0;
-    const int r = ReadFirstByte(controller, e, &machines, kReadCZJState);
-    if (r != 0) return r;
-    *count = machines;
-    for (int i = 1; i <= machines; ++i) {
-      terminal::LinkClock().SleepMs(kStationQueryGapMs);
-      FeeExchange query;
-      query.PutByte(i);
-      // Each machine's state is exactly 15 bytes: records holds 15 a machine.
-      const int q = query.ReplyExact(query.Run(controller, kReadCZJStateQuery),
-                                     records + (i - 1) * kStationStateSize, kStationStateSize);
-      if (q != 0) return q;
-    }
-    return 0;
-  });
+int ReadCZJState(int port, int* count, unsigned char* records) try {
+  if (!count || !records) return kOutOfRange;
+  const Target controller{port, terminal::kAnyMachine};
+  FeeExchange e;
+  int machines = 0;
+  const int r = ReadFirstByte(controller, e, &machines, kReadCZJState);
+  if (r != 0) return r;
+  *count = machines;
+  for (int i = 1; i <= machines; ++i) {
+    terminal::LinkClock().SleepMs(kStationQueryGapMs);
+    FeeExchange query;
+    query.PutByte(i);
+    // Each machine's state is exactly 15 bytes: records holds 15 a machine.
+    const int q = query.ReplyExact(query.Run(controller, kReadCZJStateQuery),
+                                   records + (i - 1) * kStationStateSize, kStationStateSize);
+    if (q != 0) return q;
+  }
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int CopyCZJ(int port, int count, const unsigned char* blocks) {
-  return terminal::Guarded([&]() -> int {
-    if (count > 0 && !blocks) return kOutOfRange;
-    const Target controller{port, terminal::kAnyMachine};
-    for (int i = 0; i < count; ++i) {
-      FeeExchange e;
-      e.Put(blocks + static_cast<size_t>(i) * kStationBlockSize, kStationBlockSize);
-      const int r = e.Run(controller, kCopyCZJ);
-      if (r != 0) return r;
-      terminal::LinkClock().SleepMs(kStationCopyWaitMs);
-    }
-    return 0;
-  });
+int CopyCZJ(int port, int count, const unsigned char* blocks) try {
+  if (count > 0 && !blocks) return kOutOfRange;
+  const Target controller{port, terminal::kAnyMachine};
+  for (int i = 0; i < count; ++i) {
+    FeeExchange e;
+    e.Put(blocks + static_cast<size_t>(i) * kStationBlockSize, kStationBlockSize);
+    const int r = e.Run(controller, kCopyCZJ);
+    if (r != 0) return r;
+    terminal::LinkClock().SleepMs(kStationCopyWaitMs);
+  }
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }

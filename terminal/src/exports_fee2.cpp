@@ -9,7 +9,6 @@ namespace {
 
 using terminal::Command;
 using terminal::CommandExchange;
-using terminal::Guarded;
 using terminal::kCardSize;
 using terminal::kOutOfRange;
 using terminal::kRegNoSize;
@@ -49,124 +48,125 @@ int RegNoIo(const Target& to, const Command& c, const unsigned char* regNo, unsi
 }  // namespace
 
 int EndUpRecordOne_V02(int port, int machine, const unsigned char* regNo,
-                       const unsigned char* block, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ConfirmLong({port, machine, hops, route}, kEndUpRecordOne_V02, regNo, block, 9);
-  });
+                       const unsigned char* block, int hops, const unsigned char* route) try {
+  return ConfirmLong({port, machine, hops, route}, kEndUpRecordOne_V02, regNo, block, 9);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpRecordOne_V03(int port, int machine, const unsigned char* regNo,
-                       const unsigned char* block, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ConfirmLong({port, machine, hops, route}, kEndUpRecordOne_V03, regNo, block, 3);
-  });
+                       const unsigned char* block, int hops, const unsigned char* route) try {
+  return ConfirmLong({port, machine, hops, route}, kEndUpRecordOne_V03, regNo, block, 3);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UserInputPassword(int port, int machine) {
-  return Guarded([&]() -> int {
-    return CommandExchange().Run({port, machine}, kUserInputPassword);
-  });
+int UserInputPassword(int port, int machine) try {
+  return CommandExchange().Run({port, machine}, kUserInputPassword);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int GetUserInputPassword(int port, int machine, unsigned char* dst) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine}, kGetUserInputPassword, nullptr, dst);
-  });
+int GetUserInputPassword(int port, int machine, unsigned char* dst) try {
+  return ReadInto({port, machine}, kGetUserInputPassword, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int FreezeCard(int port, int machine, const unsigned char* card) {
-  return Guarded([&]() -> int {
-    return terminal::SendBlock({port, machine}, kFreezeCard, card, kCardSize);
-  });
+int FreezeCard(int port, int machine, const unsigned char* card) try {
+  return terminal::SendBlock({port, machine}, kFreezeCard, card, kCardSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int ThawCard(int port, int machine, const unsigned char* card1, const unsigned char* card2,
-             const unsigned char* card3) {
-  return Guarded([&]() -> int {
-    CommandExchange e;
-    e.Put(card1, kCardSize).Put(card2, kCardSize).Put(card3, kCardSize);
-    return e.Run({port, machine}, kThawCard);
-  });
+             const unsigned char* card3) try {
+  CommandExchange e;
+  e.Put(card1, kCardSize).Put(card2, kCardSize).Put(card3, kCardSize);
+  return e.Run({port, machine}, kThawCard);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int Set_Shower_PacketAndPassword(int port, int machine, const unsigned char* regNo,
-                                 const unsigned char* block, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!block) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetShowerPacketAndPassword, regNo, block,
-                          3);
-  });
+                                 const unsigned char* block, int hops,
+                                 const unsigned char* route) try {
+  if (!block) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetShowerPacketAndPassword, regNo, block,
+                        3);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int Get_Shower_PacketAndPassword(int port, int machine, const unsigned char* regNo,
-                                 unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto({port, machine, hops, route}, kGetShowerPacketAndPassword, regNo, dst);
-  });
+                                 unsigned char* dst, int hops, const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto({port, machine, hops, route}, kGetShowerPacketAndPassword, regNo, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetCountUnitAndMoney(int port, int machine, const unsigned char* regNo,
-                         const unsigned char* value) {
-  return Guarded([&]() -> int {
-    if (!value) return kOutOfRange;
-    return SendRegNoBlock({port, machine}, kSetCountUnitAndMoney, regNo, value, 4);
-  });
+                         const unsigned char* value) try {
+  if (!value) return kOutOfRange;
+  return SendRegNoBlock({port, machine}, kSetCountUnitAndMoney, regNo, value, 4);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int Set_Virement_TotalListNo(int port, int machine, const unsigned char* regNo,
-                             const unsigned char* count, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!count) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetVirementTotalListNo, regNo, count, 2);
-  });
+                             const unsigned char* count, int hops, const unsigned char* route) try {
+  if (!count) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetVirementTotalListNo, regNo, count, 2);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int ControlDelay(int port, int machine, const unsigned char* regNo, const unsigned char* delay,
-                 int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!delay) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kControlDelay, regNo, delay, 1);
-  });
+                 int hops, const unsigned char* route) try {
+  if (!delay) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kControlDelay, regNo, delay, 1);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int Get_Virement_TotalListNo(int port, int machine, const unsigned char* regNo, unsigned char* dst,
-                             int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto({port, machine, hops, route}, kGetVirementTotalListNo, regNo, dst);
-  });
+                             int hops, const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto({port, machine, hops, route}, kGetVirementTotalListNo, regNo, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetWorkingMode(int port, int machine, const unsigned char* regNo, const unsigned char* mode,
-                   int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!mode) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetWorkingMode, regNo, mode, 1);
-  });
+                   int hops, const unsigned char* route) try {
+  if (!mode) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetWorkingMode, regNo, mode, 1);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int Get_Virement_ListByDealCardNo(int port, int machine, const unsigned char* regNo,
-                                  unsigned char* io, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return RegNoIo({port, machine, hops, route}, kGetVirementListByDealCardNo, regNo, io, kCardSize,
-                   kCardSize);
-  });
+                                  unsigned char* io, int hops, const unsigned char* route) try {
+  return RegNoIo({port, machine, hops, route}, kGetVirementListByDealCardNo, regNo, io, kCardSize,
+                 kCardSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int Clear_Virement_ListByDealCardNo(int port, int machine, const unsigned char* regNo,
                                     const unsigned char* card, int hops,
-                                    const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!card) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kClearVirementListByDealCardNo, regNo, card,
-                          kCardSize);
-  });
+                                    const unsigned char* route) try {
+  if (!card) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kClearVirementListByDealCardNo, regNo, card,
+                        kCardSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // Sends the registration number alone, whatever io holds.
-int GetCountUnitAndMoney(int port, int machine, const unsigned char* regNo, unsigned char* io) {
-  return Guarded([&]() -> int {
-    return RegNoIo({port, machine}, kGetCountUnitAndMoney, regNo, io, 0, 4);
-  });
+int GetCountUnitAndMoney(int port, int machine, const unsigned char* regNo, unsigned char* io) try {
+  return RegNoIo({port, machine}, kGetCountUnitAndMoney, regNo, io, 0, 4);
+} catch (...) {
+  return terminal::kWriteFailed;
 }

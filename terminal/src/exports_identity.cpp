@@ -15,7 +15,6 @@ namespace {
 
 using terminal::Command;
 using terminal::CommandExchange;
-using terminal::Guarded;
 using terminal::kAnyMachine;
 using terminal::kBadReplyLength;
 using terminal::kCardSize;
@@ -88,277 +87,278 @@ int LocalWeekday() {
 
 }  // namespace
 
-int WriteId(int port, const unsigned char* regNo, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, kAnyMachine, hops, route}, kWriteId, regNo);
-  });
+int WriteId(int port, const unsigned char* regNo, int hops, const unsigned char* route) try {
+  return SendRegNoBlock({port, kAnyMachine, hops, route}, kWriteId, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadId(int port, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!dst) return kOutOfRange;
-    uint8_t reply[256];
-    int length = 0;
-    const int r = terminal::QueryIdentity(port, reply, &length, hops, route);
-    if (r == 0 && length > 0) std::memcpy(dst, reply, static_cast<size_t>(length));
-    return r;
-  });
+int ReadId(int port, unsigned char* dst, int hops, const unsigned char* route) try {
+  if (!dst) return kOutOfRange;
+  uint8_t reply[256];
+  int length = 0;
+  const int r = terminal::QueryIdentity(port, reply, &length, hops, route);
+  if (r == 0 && length > 0) std::memcpy(dst, reply, static_cast<size_t>(length));
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int SearchId(int port, unsigned char* io, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!io) return kOutOfRange;
-    CommandExchange e;
-    e.PutByte(io[0]);
-    return e.ReplyWithin(e.Run({port, kAnyMachine, hops, route}, kSearchId), io, 1);
-  });
+int SearchId(int port, unsigned char* io, int hops, const unsigned char* route) try {
+  if (!io) return kOutOfRange;
+  CommandExchange e;
+  e.PutByte(io[0]);
+  return e.ReplyWithin(e.Run({port, kAnyMachine, hops, route}, kSearchId), io, 1);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int WriteJh(int port, const unsigned char* block, int hops, const unsigned char* route) {
+int WriteJh(int port, const unsigned char* block, int hops, const unsigned char* route) try {
   // The terminal may answer under its old or its new machine number.
-  return Guarded([&]() -> int {
-    return terminal::SendBlock({port, kAnyMachine, hops, route}, kWriteJh, block, 5);
-  });
+  return terminal::SendBlock({port, kAnyMachine, hops, route}, kWriteJh, block, 5);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadType(int port, short* type, int machine, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!type) return kOutOfRange;
-    CommandExchange e;
-    const int r = e.ReplyAtLeast(e.Run({port, machine, hops, route}, kReadType), 2);
-    if (r == 0) std::memcpy(type, e.data(), sizeof(short));
-    return r;
-  });
+int ReadType(int port, short* type, int machine, int hops, const unsigned char* route) try {
+  if (!type) return kOutOfRange;
+  CommandExchange e;
+  const int r = e.ReplyAtLeast(e.Run({port, machine, hops, route}, kReadType), 2);
+  if (r == 0) std::memcpy(type, e.data(), sizeof(short));
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadDate(int port, int machine, int* date, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!date) return kOutOfRange;
-    CommandExchange e;
-    const int r = e.ReplyAtLeast(e.Run({port, machine, hops, route}, kReadDate), 4);
-    if (r == 0) std::memcpy(date, e.data(), sizeof(int));
-    return r;
-  });
+int ReadDate(int port, int machine, int* date, int hops, const unsigned char* route) try {
+  if (!date) return kOutOfRange;
+  CommandExchange e;
+  const int r = e.ReplyAtLeast(e.Run({port, machine, hops, route}, kReadDate), 4);
+  if (r == 0) std::memcpy(date, e.data(), sizeof(int));
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ChangeBaudRate(int port, int machine, int code, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (code < 0 || code >= kBaudCodes) return kOutOfRange;
-    return CommandExchange().PutByte(code).Run({port, machine, hops, route}, kChangeBaudRate);
-  });
+int ChangeBaudRate(int port, int machine, int code, int hops, const unsigned char* route) try {
+  if (code < 0 || code >= kBaudCodes) return kOutOfRange;
+  return CommandExchange().PutByte(code).Run({port, machine, hops, route}, kChangeBaudRate);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownParam(int port, int machine, const unsigned char* regNo, const unsigned char* params,
-              int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!params) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownParam, regNo, params, 28);
-  });
+              int hops, const unsigned char* route) try {
+  if (!params) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownParam, regNo, params, 28);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpParam(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kUpParam, nullptr, dst);
-  });
+int UpParam(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kUpParam, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UserUpParam(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-                const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto({port, machine, hops, route}, kUserUpParam, regNo, dst);
-  });
+                const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto({port, machine, hops, route}, kUserUpParam, regNo, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownClock(int port, int machine, const unsigned char* regNo, const unsigned char* clock,
-              int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !clock) return kOutOfRange;
-    CommandExchange e;
-    // The weekday is the PC's, whatever date the clock block carries.
-    e.Put(regNo, kRegNoSize).Put(clock, 6).PutByte(LocalWeekday());
-    return e.Run({port, machine, hops, route}, kDownClock);
-  });
+              int hops, const unsigned char* route) try {
+  if (!regNo || !clock) return kOutOfRange;
+  CommandExchange e;
+  // The weekday is the PC's, whatever date the clock block carries.
+  e.Put(regNo, kRegNoSize).Put(clock, 6).PutByte(LocalWeekday());
+  return e.Run({port, machine, hops, route}, kDownClock);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpClock(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kUpClock, nullptr, dst);
-  });
+int UpClock(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kUpClock, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetCommision(int port, int machine, const unsigned char* regNo, const unsigned char* value,
-                 int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!value) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetCommision, regNo, value, 4);
-  });
+                 int hops, const unsigned char* route) try {
+  if (!value) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetCommision, regNo, value, 4);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EmptyFlash(int port, int machine, const unsigned char* regNo, int hops,
-               const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kEmptyFlash, regNo);
-  });
+               const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kEmptyFlash, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownSysPWD(int port, int machine, const unsigned char* regNo, const unsigned char* password,
-               int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!password) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownSysPWD, regNo, password, 3);
-  });
+               int hops, const unsigned char* route) try {
+  if (!password) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownSysPWD, regNo, password, 3);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpRecordOne(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-                const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !dst) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize);
-    const int r = e.Run({port, machine, hops, route}, kUpRecordOne);
-    // Any device status brings its reply; after a link failure the buffer
-    // still holds the request, which is no record.
-    if (r >= 0 && e.length() > 0) std::memcpy(dst, e.data(), static_cast<size_t>(e.length()));
-    return r;
-  });
+                const unsigned char* route) try {
+  if (!regNo || !dst) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize);
+  const int r = e.Run({port, machine, hops, route}, kUpRecordOne);
+  // Any device status brings its reply; after a link failure the buffer
+  // still holds the request, which is no record.
+  if (r >= 0 && e.length() > 0) std::memcpy(dst, e.data(), static_cast<size_t>(e.length()));
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpRecordOne(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                   int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !serial) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(0x20).PutByte(0xD0).PutByte(0x10).Put(serial, kSerialSize);
-    return e.Run({port, machine, hops, route}, kEndUpRecordOne);
-  });
+                   int hops, const unsigned char* route) try {
+  if (!regNo || !serial) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(0x20).PutByte(0xD0).PutByte(0x10).Put(serial, kSerialSize);
+  return e.Run({port, machine, hops, route}, kEndUpRecordOne);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UploadRecord(int port, int machine, const unsigned char* regNo, int value, int* count,
-                 unsigned char* buf, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!count) return kOutOfRange;
-    // A negative count would go out as a large byte: the same answer as too many.
-    if (*count < 0 || *count > kMaxUploadedRecords) return kCountTooLarge;
-    if (!regNo || !buf) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(value).PutByte(*count);
-    return TakeCountedReply(e, e.Run({port, machine, hops, route}, kUploadRecord), count, buf);
-  });
+                 unsigned char* buf, int hops, const unsigned char* route) try {
+  if (!count) return kOutOfRange;
+  // A negative count would go out as a large byte: the same answer as too many.
+  if (*count < 0 || *count > kMaxUploadedRecords) return kCountTooLarge;
+  if (!regNo || !buf) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(value).PutByte(*count);
+  return TakeCountedReply(e, e.Run({port, machine, hops, route}, kUploadRecord), count, buf);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpRecord(int port, int machine, const unsigned char* regNo, int hops,
-                const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kEndUpRecord, regNo);
-  });
+                const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kEndUpRecord, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpHistory(int port, int machine, const unsigned char* regNo, int value, int* count,
-              const unsigned char* date, unsigned char* buf, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !count || !date || !buf) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(value).PutByte(*count).Put(date, 3);
-    return TakeCountedReply(e, e.Run({port, machine, hops, route}, kUpHistory), count, buf);
-  });
+              const unsigned char* date, unsigned char* buf, int hops,
+              const unsigned char* route) try {
+  if (!regNo || !count || !date || !buf) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(value).PutByte(*count).Put(date, 3);
+  return TakeCountedReply(e, e.Run({port, machine, hops, route}, kUpHistory), count, buf);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpHistory(int port, int machine, const unsigned char* regNo, int hops,
-                 const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kEndUpHistory, regNo);
-  });
+                 const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kEndUpHistory, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpHisBySerial(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                  unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !serial || !dst) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).Put(serial, kSerialSize);
-    // Relays pass the record on slowly; a direct line answers fast.
-    const Command& c = hops > 0 ? kUpHisBySerialRelayed : kUpHisBySerialDirect;
-    return e.ReplyTo(e.Run({port, machine, hops, route}, c), dst);
-  });
+                  unsigned char* dst, int hops, const unsigned char* route) try {
+  if (!regNo || !serial || !dst) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).Put(serial, kSerialSize);
+  // Relays pass the record on slowly; a direct line answers fast.
+  const Command& c = hops > 0 ? kUpHisBySerialRelayed : kUpHisBySerialDirect;
+  return e.ReplyTo(e.Run({port, machine, hops, route}, c), dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownBlackCard(int port, int machine, const unsigned char* regNo, int* count,
-                  const unsigned char* cards, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendCardList({port, machine, hops, route}, kDownBlackCard, regNo, count, cards);
-  });
+                  const unsigned char* cards, int hops, const unsigned char* route) try {
+  return SendCardList({port, machine, hops, route}, kDownBlackCard, regNo, count, cards);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownDelBlack(int port, int machine, const unsigned char* regNo, int* count,
-                 const unsigned char* cards, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendCardList({port, machine, hops, route}, kDownDelBlack, regNo, count, cards);
-  });
+                 const unsigned char* cards, int hops, const unsigned char* route) try {
+  return SendCardList({port, machine, hops, route}, kDownDelBlack, regNo, count, cards);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownDelBAll(int port, int machine, const unsigned char* regNo, int hops,
-                const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kDownDelBAll, regNo);
-  });
+                const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kDownDelBAll, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownBlackVersion(int port, int machine, const unsigned char* regNo,
-                     const unsigned char* version, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!version) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kDownBlackVersion, regNo, version,
-                          kVersionSize);
-  });
+                     const unsigned char* version, int hops, const unsigned char* route) try {
+  if (!version) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kDownBlackVersion, regNo, version,
+                        kVersionSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpBlackVersion(int port, int machine, unsigned char* dst, int hops,
-                   const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kUpBlackVersion, nullptr, dst);
-  });
+                   const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kUpBlackVersion, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int IsBlack(int port, int machine, const unsigned char* card, int hops,
-            const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!card) return kOutOfRange;
-    return terminal::SendBlock({port, machine, hops, route}, kIsBlack, card, kCardSize);
-  });
+            const unsigned char* route) try {
+  if (!card) return kOutOfRange;
+  return terminal::SendBlock({port, machine, hops, route}, kIsBlack, card, kCardSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int BroadcastBlack(int port, const unsigned char* card, const unsigned char* version, int hops,
-                   const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!card || !version) return kOutOfRange;
-    CommandExchange e;
-    e.Put(card, kCardSize).Put(version, kVersionSize);
-    const int r = e.Run({port, terminal::kBroadcastMachine, hops, route}, kBroadcastBlack);
-    return terminal::SentToAll(r);
-  });
+                   const unsigned char* route) try {
+  if (!card || !version) return kOutOfRange;
+  CommandExchange e;
+  e.Put(card, kCardSize).Put(version, kVersionSize);
+  const int r = e.Run({port, terminal::kBroadcastMachine, hops, route}, kBroadcastBlack);
+  return terminal::SentToAll(r);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetCardKind(int port, int machine, const unsigned char* regNo, const unsigned char* kind,
-                int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!kind) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetCardKind, regNo, kind, 30);
-  });
+                int hops, const unsigned char* route) try {
+  if (!kind) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetCardKind, regNo, kind, 30);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int GetCardKind(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-                const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto({port, machine, hops, route}, kGetCardKind, regNo, dst);
-  });
+                const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto({port, machine, hops, route}, kGetCardKind, regNo, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetWorkKey(int port, int machine, const unsigned char* regNo, const unsigned char* key,
-               int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!key) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetWorkKey, regNo, key, 8);
-  });
+               int hops, const unsigned char* route) try {
+  if (!key) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetWorkKey, regNo, key, 8);
+} catch (...) {
+  return terminal::kWriteFailed;
 }

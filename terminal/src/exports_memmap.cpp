@@ -24,7 +24,6 @@ namespace {
 using terminal::ByteTool;
 using terminal::Command;
 using terminal::CommandExchange;
-using terminal::Guarded;
 using terminal::kAnyMachine;
 using terminal::kBadReplyLength;
 using terminal::kOutOfRange;
@@ -160,402 +159,402 @@ bool Fits32(long v) { return v >= 0 && v <= 0xFFFFFFFFL; }
 
 // ---- Memory map ----
 
-int InitialBox(int port, const unsigned char* id) {
-  return Guarded([&]() -> int {
-    if (!id) return kOutOfRange;
-    return WriteMemory(port, kDeviceIdAddress, id, kDeviceIdSize);
-  });
+int InitialBox(int port, const unsigned char* id) try {
+  if (!id) return kOutOfRange;
+  return WriteMemory(port, kDeviceIdAddress, id, kDeviceIdSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownloadListTable(int port, const unsigned char* id, const char* headHex,
-                      const char* countText) {
-  return Guarded([&]() -> int {
-    long count;
-    if (!id || !headHex || strnlen(headHex, 8) < 8 || !ParseLong(countText, &count) ||
-        !Fits32(count)) {
-      return kOutOfRange;
-    }
-    uint8_t head[4];
-    ByteTool().HexTextToBytes(headHex, 8, head);
-    CommandExchange block;
-    block.Put(head, 2).PutBe32(static_cast<uint32_t>(count));
-    return WriteIfDevice(port, id, kListHeadAddress, block.data(), kListHeadSize);
-  });
+                      const char* countText) try {
+  long count;
+  if (!id || !headHex || strnlen(headHex, 8) < 8 || !ParseLong(countText, &count) ||
+      !Fits32(count)) {
+    return kOutOfRange;
+  }
+  uint8_t head[4];
+  ByteTool().HexTextToBytes(headHex, 8, head);
+  CommandExchange block;
+  block.Put(head, 2).PutBe32(static_cast<uint32_t>(count));
+  return WriteIfDevice(port, id, kListHeadAddress, block.data(), kListHeadSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpListTable(int port, unsigned char* id, char* head, char* countText) {
-  return Guarded([&]() -> int {
-    if (!id || !head || !countText) return kOutOfRange;
-    uint8_t device[kDeviceIdSize], table[kListHeadSize];
-    int r = ReadMemory(port, kDeviceIdAddress, kDeviceIdSize, device);
-    if (r != 0) return r;
-    std::memcpy(id, device, kDeviceIdSize);
-    r = ReadMemory(port, kListHeadAddress, kListHeadSize, table);
-    if (r != 0) return r;
-    PutHex(table, 2, head);
-    PutDecimal(terminal::Be32(table + 2), countText);
-    return 0;
-  });
+int UpListTable(int port, unsigned char* id, char* head, char* countText) try {
+  if (!id || !head || !countText) return kOutOfRange;
+  uint8_t device[kDeviceIdSize], table[kListHeadSize];
+  int r = ReadMemory(port, kDeviceIdAddress, kDeviceIdSize, device);
+  if (r != 0) return r;
+  std::memcpy(id, device, kDeviceIdSize);
+  r = ReadMemory(port, kListHeadAddress, kListHeadSize, table);
+  if (r != 0) return r;
+  PutHex(table, 2, head);
+  PutDecimal(terminal::Be32(table + 2), countText);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int DownloadOneList(int port, const char* nText, const char* aText, const char* bText) {
-  return Guarded([&]() -> int {
-    long n, a, b;
-    if (!ParseEntry(nText, kMaxListEntry, &n) || !ParseLong(aText, &a) || !ParseLong(bText, &b) ||
-        !Fits24(a) || !Fits24(b)) {
-      return kOutOfRange;
-    }
-    CommandExchange entry;
-    entry.PutBe24(static_cast<uint32_t>(a)).PutLe24(static_cast<uint32_t>(b));
-    return WriteMemory(port, ListEntryAddress(n), entry.data(), kListEntrySize);
-  });
+int DownloadOneList(int port, const char* nText, const char* aText, const char* bText) try {
+  long n, a, b;
+  if (!ParseEntry(nText, kMaxListEntry, &n) || !ParseLong(aText, &a) || !ParseLong(bText, &b) ||
+      !Fits24(a) || !Fits24(b)) {
+    return kOutOfRange;
+  }
+  CommandExchange entry;
+  entry.PutBe24(static_cast<uint32_t>(a)).PutLe24(static_cast<uint32_t>(b));
+  return WriteMemory(port, ListEntryAddress(n), entry.data(), kListEntrySize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpOneList(int port, const char* nText, char* aText, char* bText) {
-  return Guarded([&]() -> int {
-    long n;
-    if (!ParseEntry(nText, kMaxListEntry, &n) || !aText || !bText) return kOutOfRange;
-    uint8_t entry[kListEntrySize];
-    const int r = ReadMemory(port, ListEntryAddress(n), kListEntrySize, entry);
-    if (r != 0) return r;
-    PutDecimal(terminal::Be24(entry), aText);
-    PutDecimal(terminal::Le24(entry + 3), bText);
-    return 0;
-  });
+int UpOneList(int port, const char* nText, char* aText, char* bText) try {
+  long n;
+  if (!ParseEntry(nText, kMaxListEntry, &n) || !aText || !bText) return kOutOfRange;
+  uint8_t entry[kListEntrySize];
+  const int r = ReadMemory(port, ListEntryAddress(n), kListEntrySize, entry);
+  if (r != 0) return r;
+  PutDecimal(terminal::Be24(entry), aText);
+  PutDecimal(terminal::Le24(entry + 3), bText);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UploadRecordTable(int port, unsigned char* id, char* headText, char* countText) {
-  return Guarded([&]() -> int {
-    if (!id || !headText || !countText) return kOutOfRange;
-    uint8_t table[kRecordHeadSize];
-    const int r = ReadMemory(port, kRecordHeadAddress, kRecordHeadSize, table);
-    if (r != 0) return r;
-    std::sprintf(headText, "%02ld%02ld", static_cast<long>(table[0]), static_cast<long>(table[1]));
-    PutDecimal(terminal::Be32(table + 2), countText);
-    uint8_t device[kDeviceIdSize];
-    const int d = ReadMemory(port, kDeviceIdAddress, kDeviceIdSize, device);
-    if (d == 0) std::memcpy(id, device, kDeviceIdSize);
-    return d;
-  });
+int UploadRecordTable(int port, unsigned char* id, char* headText, char* countText) try {
+  if (!id || !headText || !countText) return kOutOfRange;
+  uint8_t table[kRecordHeadSize];
+  const int r = ReadMemory(port, kRecordHeadAddress, kRecordHeadSize, table);
+  if (r != 0) return r;
+  std::sprintf(headText, "%02ld%02ld", static_cast<long>(table[0]), static_cast<long>(table[1]));
+  PutDecimal(terminal::Be32(table + 2), countText);
+  uint8_t device[kDeviceIdSize];
+  const int d = ReadMemory(port, kDeviceIdAddress, kDeviceIdSize, device);
+  if (d == 0) std::memcpy(id, device, kDeviceIdSize);
+  return d;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int DownRecordTable(int port, const unsigned char* id, const unsigned char* head,
-                    const char* countText) {
-  return Guarded([&]() -> int {
-    long count;
-    if (!id || !head || !ParseLong(countText, &count) || !Fits32(count)) return kOutOfRange;
-    CommandExchange block;
-    block.Put(head, 2).PutBe32(static_cast<uint32_t>(count));
-    return WriteIfDevice(port, id, kRecordHeadAddress, block.data(), kRecordHeadSize);
-  });
+                    const char* countText) try {
+  long count;
+  if (!id || !head || !ParseLong(countText, &count) || !Fits32(count)) return kOutOfRange;
+  CommandExchange block;
+  block.Put(head, 2).PutBe32(static_cast<uint32_t>(count));
+  return WriteIfDevice(port, id, kRecordHeadAddress, block.data(), kRecordHeadSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UploadRecordList(int port, const char* nText, char* idHex, unsigned char* id, char* serialText,
                      char* cardText, char* beforeText, char* afterText, char* valueText,
-                     char* timeText, char* typeText) {
-  return Guarded([&]() -> int {
-    long n;
-    if (!ParseEntry(nText, kMaxRecord, &n) || !idHex || !id || !serialText || !cardText ||
-        !beforeText || !afterText || !valueText || !timeText || !typeText) {
-      return kOutOfRange;
-    }
-    uint8_t device[kDeviceIdSize];
-    char head[16], count_text[16];
-    int r = UploadRecordTable(port, device, head, count_text);
-    if (r != 0) return r;
-    if (n > std::strtol(count_text, nullptr, 10)) return kBeyondCount;
-    r = ReadMemory(port, kDeviceIdAddress, kDeviceIdSize, device);
-    if (r != 0) return r;
-    uint8_t record[kRecordSize];
-    r = ReadMemory(port, RecordAddress(n), kRecordSize, record);
-    if (r != 0) return r;
-    std::memcpy(id, device, kDeviceIdSize);
-    PutHex(record, 4, idHex);
-    PutDecimal(terminal::Be16(record + 6), serialText);
-    PutDecimal(terminal::Be24(record + 8), cardText);
-    PutDecimal(terminal::Le24(record + 19), beforeText);
-    PutDecimal(terminal::Le24(record + 22), afterText);
-    PutDecimal(terminal::Be16(record + 17), valueText);
-    // Six fields of two digits, unless a byte holds more than 99: exactly
-    // twelve characters are handed out, never more.
-    char time[32];
-    std::snprintf(time, sizeof time, "%02ld%02ld%02ld%02ld%02ld%02ld",
-                  static_cast<long>(record[11]), static_cast<long>(record[12]),
-                  static_cast<long>(record[13]), static_cast<long>(record[14]),
-                  static_cast<long>(record[15]), static_cast<long>(record[16]));
-    std::memcpy(timeText, time, 12);
-    std::sprintf(typeText, "%02X", record[25]);
-    return 0;
-  });
+                     char* timeText, char* typeText) try {
+  long n;
+  if (!ParseEntry(nText, kMaxRecord, &n) || !idHex || !id || !serialText || !cardText ||
+      !beforeText || !afterText || !valueText || !timeText || !typeText) {
+    return kOutOfRange;
+  }
+  uint8_t device[kDeviceIdSize];
+  char head[16], count_text[16];
+  int r = UploadRecordTable(port, device, head, count_text);
+  if (r != 0) return r;
+  if (n > std::strtol(count_text, nullptr, 10)) return kBeyondCount;
+  r = ReadMemory(port, kDeviceIdAddress, kDeviceIdSize, device);
+  if (r != 0) return r;
+  uint8_t record[kRecordSize];
+  r = ReadMemory(port, RecordAddress(n), kRecordSize, record);
+  if (r != 0) return r;
+  std::memcpy(id, device, kDeviceIdSize);
+  PutHex(record, 4, idHex);
+  PutDecimal(terminal::Be16(record + 6), serialText);
+  PutDecimal(terminal::Be24(record + 8), cardText);
+  PutDecimal(terminal::Le24(record + 19), beforeText);
+  PutDecimal(terminal::Le24(record + 22), afterText);
+  PutDecimal(terminal::Be16(record + 17), valueText);
+  // Six fields of two digits, unless a byte holds more than 99: exactly
+  // twelve characters are handed out, never more.
+  char time[32];
+  std::snprintf(time, sizeof time, "%02ld%02ld%02ld%02ld%02ld%02ld",
+                static_cast<long>(record[11]), static_cast<long>(record[12]),
+                static_cast<long>(record[13]), static_cast<long>(record[14]),
+                static_cast<long>(record[15]), static_cast<long>(record[16]));
+  std::memcpy(timeText, time, 12);
+  std::sprintf(typeText, "%02X", record[25]);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int DownLoadBlackVersion(int port, const char* versionText, const char* countText) {
-  return Guarded([&]() -> int {
-    long version, count;
-    if (!ParseLong(versionText, &version) || !ParseLong(countText, &count) || !Fits32(version) ||
-        !Fits32(count)) {
-      return kOutOfRange;
-    }
-    CommandExchange head;
-    head.PutBe32(static_cast<uint32_t>(version)).PutBe32(static_cast<uint32_t>(count));
-    return WriteMemory(port, kBlackHeadAddress, head.data(), kBlackHeadSize);
-  });
+int DownLoadBlackVersion(int port, const char* versionText, const char* countText) try {
+  long version, count;
+  if (!ParseLong(versionText, &version) || !ParseLong(countText, &count) || !Fits32(version) ||
+      !Fits32(count)) {
+    return kOutOfRange;
+  }
+  CommandExchange head;
+  head.PutBe32(static_cast<uint32_t>(version)).PutBe32(static_cast<uint32_t>(count));
+  return WriteMemory(port, kBlackHeadAddress, head.data(), kBlackHeadSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpLoadBlackVersion(int port, char* versionText, char* countText) {
-  return Guarded([&]() -> int {
-    if (!versionText || !countText) return kOutOfRange;
-    uint8_t head[kBlackHeadSize];
-    const int r = ReadMemory(port, kBlackHeadAddress, kBlackHeadSize, head);
-    if (r != 0) return r;
-    PutDecimal(terminal::Be32(head), versionText);
-    PutDecimal(terminal::Be32(head + 4), countText);
-    return 0;
-  });
+int UpLoadBlackVersion(int port, char* versionText, char* countText) try {
+  if (!versionText || !countText) return kOutOfRange;
+  uint8_t head[kBlackHeadSize];
+  const int r = ReadMemory(port, kBlackHeadAddress, kBlackHeadSize, head);
+  if (r != 0) return r;
+  PutDecimal(terminal::Be32(head), versionText);
+  PutDecimal(terminal::Be32(head + 4), countText);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int DownOneBlack(int port, const char* nText, const char* cardText, int flag) {
-  return Guarded([&]() -> int {
-    long n, card;
-    if (!ParseEntry(nText, kMaxBlackEntry, &n) || !ParseLong(cardText, &card) || !Fits24(card)) {
-      return kOutOfRange;
-    }
-    CommandExchange entry;
-    entry.PutBe24(static_cast<uint32_t>(card)).PutByte(flag);
-    return WriteMemory(port, BlackEntryAddress(n), entry.data(), kBlackEntrySize);
-  });
+int DownOneBlack(int port, const char* nText, const char* cardText, int flag) try {
+  long n, card;
+  if (!ParseEntry(nText, kMaxBlackEntry, &n) || !ParseLong(cardText, &card) || !Fits24(card)) {
+    return kOutOfRange;
+  }
+  CommandExchange entry;
+  entry.PutBe24(static_cast<uint32_t>(card)).PutByte(flag);
+  return WriteMemory(port, BlackEntryAddress(n), entry.data(), kBlackEntrySize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpOneBlack(int port, const char* nText, char* cardText) {
-  return Guarded([&]() -> int {
-    long n;
-    if (!ParseEntry(nText, kMaxBlackEntry, &n) || !cardText) return kOutOfRange;
-    uint8_t entry[kBlackEntrySize];
-    const int r = ReadMemory(port, BlackEntryAddress(n), kBlackEntrySize, entry);
-    if (r != 0) return r;
-    PutDecimal(terminal::Be24(entry), cardText);
-    return 0;
-  });
+int UpOneBlack(int port, const char* nText, char* cardText) try {
+  long n;
+  if (!ParseEntry(nText, kMaxBlackEntry, &n) || !cardText) return kOutOfRange;
+  uint8_t entry[kBlackEntrySize];
+  const int r = ReadMemory(port, BlackEntryAddress(n), kBlackEntrySize, entry);
+  if (r != 0) return r;
+  PutDecimal(terminal::Be24(entry), cardText);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadMacId(int port, char* idHex) {
-  return Guarded([&]() -> int {
-    if (!idHex) return kOutOfRange;
-    uint8_t identity[kIdentitySize];
-    const int r = ReadIdentity(port, identity);
-    if (r == 0) PutHex(identity, kTerminalIdSize, idHex);
-    return r;
-  });
+int ReadMacId(int port, char* idHex) try {
+  if (!idHex) return kOutOfRange;
+  uint8_t identity[kIdentitySize];
+  const int r = ReadIdentity(port, identity);
+  if (r == 0) PutHex(identity, kTerminalIdSize, idHex);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int SetCJQ_ID(int port, const char* idHex) {
-  return Guarded([&]() -> int {
-    if (!idHex) return kOutOfRange;
-    if (strnlen(idHex, 8) < 8) return kShortIdText;
-    uint8_t id[kCollectorIdSize];
-    ByteTool().HexTextToBytes(idHex, 8, id);
-    std::memcpy(id + 4, kCollectorIdTail, sizeof kCollectorIdTail);
-    return WriteMemory(port, kCollectorIdAddress, id, kCollectorIdSize);
-  });
+int SetCJQ_ID(int port, const char* idHex) try {
+  if (!idHex) return kOutOfRange;
+  if (strnlen(idHex, 8) < 8) return kShortIdText;
+  uint8_t id[kCollectorIdSize];
+  ByteTool().HexTextToBytes(idHex, 8, id);
+  std::memcpy(id + 4, kCollectorIdTail, sizeof kCollectorIdTail);
+  return WriteMemory(port, kCollectorIdAddress, id, kCollectorIdSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ReadCJQ_ID(int port, char* idHex) {
-  return Guarded([&]() -> int {
-    if (!idHex) return kOutOfRange;
-    uint8_t id[kCollectorIdSize];
-    const int r = ReadMemory(port, kCollectorIdAddress, kCollectorIdSize, id);
-    if (r == 0) PutHex(id, 4, idHex);
-    return r;
-  });
+int ReadCJQ_ID(int port, char* idHex) try {
+  if (!idHex) return kOutOfRange;
+  uint8_t id[kCollectorIdSize];
+  const int r = ReadMemory(port, kCollectorIdAddress, kCollectorIdSize, id);
+  if (r == 0) PutHex(id, 4, idHex);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // ---- Fee terminal provisioning ----
 
-int InitialPos(int port, const unsigned char* auth, int) {
-  return Guarded([&]() -> int {
-    if (!auth) return kOutOfRange;
-    namespace provisional = terminal::provisional;
-    uint8_t block[terminal::kAuthBlockSize];
-    std::memcpy(block, auth, sizeof block);
-    uint8_t check = 0;
-    for (int i = 0; i < 8; ++i) {
-      check ^= static_cast<uint8_t>(auth[i] + (i < 4 ? provisional::kPosCheckAddends[i] : 0));
-    }
-    block[8] = check;
+int InitialPos(int port, const unsigned char* auth, int) try {
+  if (!auth) return kOutOfRange;
+  namespace provisional = terminal::provisional;
+  uint8_t block[terminal::kAuthBlockSize];
+  std::memcpy(block, auth, sizeof block);
+  uint8_t check = 0;
+  for (int i = 0; i < 8; ++i) {
+    check ^= static_cast<uint8_t>(auth[i] + (i < 4 ? provisional::kPosCheckAddends[i] : 0));
+  }
+  block[8] = check;
 
-    uint8_t identity[kIdentitySize];
-    int r = ReadIdentity(port, identity);
-    if (r != 0) return r;
-    const uint8_t* regNo = identity;  // the terminal id serves as registration number
-    r = EmptyFlash(port, kAnyMachine, regNo, 0, nullptr);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kFlashEraseWaitMs);
+  uint8_t identity[kIdentitySize];
+  int r = ReadIdentity(port, identity);
+  if (r != 0) return r;
+  const uint8_t* regNo = identity;  // the terminal id serves as registration number
+  r = EmptyFlash(port, kAnyMachine, regNo, 0, nullptr);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kFlashEraseWaitMs);
 
-    terminal::ScrambleAuthBlock(provisional::kPosAuthKey, identity, block);
-    r = DownAuthinfo(port, kAnyMachine, regNo, block, provisional::kPosAuthKey, 0, nullptr);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kSettleWaitMs);
+  terminal::ScrambleAuthBlock(provisional::kPosAuthKey, identity, block);
+  r = DownAuthinfo(port, kAnyMachine, regNo, block, provisional::kPosAuthKey, 0, nullptr);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kSettleWaitMs);
 
-    const time_t now = static_cast<time_t>(terminal::LinkClock().CalendarSeconds());
-    struct tm local {};
-    tzset();
-    localtime_r(&now, &local);
-    const uint8_t clock[6] = {
-        static_cast<uint8_t>(local.tm_year % 100), static_cast<uint8_t>(local.tm_mon + 1),
-        static_cast<uint8_t>(local.tm_mday),       static_cast<uint8_t>(local.tm_hour),
-        static_cast<uint8_t>(local.tm_min),        static_cast<uint8_t>(local.tm_sec)};
-    r = DownClock(port, kAnyMachine, regNo, clock, 0, nullptr);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kSettleWaitMs);
-    return 0;
-  });
+  const time_t now = static_cast<time_t>(terminal::LinkClock().CalendarSeconds());
+  struct tm local {};
+  tzset();
+  localtime_r(&now, &local);
+  const uint8_t clock[6] = {
+      static_cast<uint8_t>(local.tm_year % 100), static_cast<uint8_t>(local.tm_mon + 1),
+      static_cast<uint8_t>(local.tm_mday),       static_cast<uint8_t>(local.tm_hour),
+      static_cast<uint8_t>(local.tm_min),        static_cast<uint8_t>(local.tm_sec)};
+  r = DownClock(port, kAnyMachine, regNo, clock, 0, nullptr);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kSettleWaitMs);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int SetPosParam(int port, const char* name, const char* fieldHex, const char* amountText,
-                const char* limitText, const char* passwordHex) {
-  return Guarded([&]() -> int {
-    long amount, limit;
-    if (!name || !fieldHex || strnlen(fieldHex, 4) < 4 || !passwordHex ||
-        strnlen(passwordHex, 6) < 6 || !ParseLong(amountText, &amount) ||
-        !ParseLong(limitText, &limit) || !Fits24(amount) || !Fits24(limit)) {
-      return kOutOfRange;
-    }
-    uint8_t identity[kIdentitySize];
-    int r = ReadIdentity(port, identity);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kStepWaitMs);
-    CommandExchange params;
-    r = ReadParams(port, identity, kParamReplySize, &params);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kStepWaitMs);
+                const char* limitText, const char* passwordHex) try {
+  long amount, limit;
+  if (!name || !fieldHex || strnlen(fieldHex, 4) < 4 || !passwordHex ||
+      strnlen(passwordHex, 6) < 6 || !ParseLong(amountText, &amount) ||
+      !ParseLong(limitText, &limit) || !Fits24(amount) || !Fits24(limit)) {
+    return kOutOfRange;
+  }
+  uint8_t identity[kIdentitySize];
+  int r = ReadIdentity(port, identity);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kStepWaitMs);
+  CommandExchange params;
+  r = ReadParams(port, identity, kParamReplySize, &params);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kStepWaitMs);
 
-    uint8_t block[kParamBlockSize];
-    std::memcpy(block, params.data() + kParamBlockOffset, kParamBlockSize);
-    ByteTool().HexTextToBytes(fieldHex, 4, block + 4);
-    block[9] = static_cast<uint8_t>(amount);
-    block[10] = static_cast<uint8_t>(amount >> 8);
-    block[11] = static_cast<uint8_t>(amount >> 16);
-    r = DownParam(port, kAnyMachine, identity, block, 0, nullptr);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kParamWaitMs);
+  uint8_t block[kParamBlockSize];
+  std::memcpy(block, params.data() + kParamBlockOffset, kParamBlockSize);
+  ByteTool().HexTextToBytes(fieldHex, 4, block + 4);
+  block[9] = static_cast<uint8_t>(amount);
+  block[10] = static_cast<uint8_t>(amount >> 8);
+  block[11] = static_cast<uint8_t>(amount >> 16);
+  r = DownParam(port, kAnyMachine, identity, block, 0, nullptr);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kParamWaitMs);
 
-    CommandExchange limit_block;
-    limit_block.Put(identity, kRegNoSize).PutLe24(static_cast<uint32_t>(limit));
-    r = DownLimitPWD(port, kAnyMachine, limit_block.data(), 0, nullptr);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kLimitWaitMs);
+  CommandExchange limit_block;
+  limit_block.Put(identity, kRegNoSize).PutLe24(static_cast<uint32_t>(limit));
+  r = DownLimitPWD(port, kAnyMachine, limit_block.data(), 0, nullptr);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kLimitWaitMs);
 
-    uint8_t password[3];
-    ByteTool().HexTextToBytes(passwordHex, 6, password);
-    r = DownSysPWD(port, kAnyMachine, identity, password, 0, nullptr);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kSettleWaitMs);
+  uint8_t password[3];
+  ByteTool().HexTextToBytes(passwordHex, 6, password);
+  r = DownSysPWD(port, kAnyMachine, identity, password, 0, nullptr);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kSettleWaitMs);
 
-    CommandExchange name_block;
-    name_block.Put(reinterpret_cast<const uint8_t*>(name), static_cast<int>(strnlen(name, 6)));
-    return name_block.Run({port, kAnyMachine}, kSetPosParamBlock);
-  });
+  CommandExchange name_block;
+  name_block.Put(reinterpret_cast<const uint8_t*>(name), static_cast<int>(strnlen(name, 6)));
+  return name_block.Run({port, kAnyMachine}, kSetPosParamBlock);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int ReadPosParam(int port, char* regHex, unsigned char* nameBlock, char* fieldHex, char* amountText,
-                 char* limitText, int) {
-  return Guarded([&]() -> int {
-    if (!regHex || !nameBlock || !fieldHex || !amountText || !limitText) return kOutOfRange;
-    uint8_t identity[kIdentitySize];
-    int r = ReadIdentity(port, identity);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kStepWaitMs);
-    CommandExchange params;
-    r = ReadParams(port, identity, 17, &params);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kStepWaitMs);
-    const uint8_t* p = params.data();
-    PutHex(p, 4, regHex);
-    PutHex(p + 9, 2, fieldHex);
-    PutDecimal(terminal::Le24(p + 14), amountText);
+                 char* limitText, int) try {
+  if (!regHex || !nameBlock || !fieldHex || !amountText || !limitText) return kOutOfRange;
+  uint8_t identity[kIdentitySize];
+  int r = ReadIdentity(port, identity);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kStepWaitMs);
+  CommandExchange params;
+  r = ReadParams(port, identity, 17, &params);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kStepWaitMs);
+  const uint8_t* p = params.data();
+  PutHex(p, 4, regHex);
+  PutHex(p + 9, 2, fieldHex);
+  PutDecimal(terminal::Le24(p + 14), amountText);
 
-    CommandExchange name;
-    r = name.ReplyTo(name.Run({port, kAnyMachine}, kReadPosParamBlock), nameBlock);
-    if (r != 0) return r;
-    terminal::LinkClock().SleepMs(kStepWaitMs);
-    uint8_t limit[3];
-    r = UpLimitPWD(port, kAnyMachine, limit, 0, nullptr);
-    if (r != 0) return r;
-    PutDecimal(terminal::Le24(limit), limitText);
-    return 0;
-  });
+  CommandExchange name;
+  r = name.ReplyTo(name.Run({port, kAnyMachine}, kReadPosParamBlock), nameBlock);
+  if (r != 0) return r;
+  terminal::LinkClock().SleepMs(kStepWaitMs);
+  uint8_t limit[3];
+  r = UpLimitPWD(port, kAnyMachine, limit, 0, nullptr);
+  if (r != 0) return r;
+  PutDecimal(terminal::Le24(limit), limitText);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // ---- Device API ----
 
-int Pollex_GetDeviceMac(int port, int* machine, char* idHex) {
-  return Guarded([&]() -> int {
-    if (!machine || !idHex) return kOutOfRange;
-    uint8_t identity[kIdentitySize];
-    const int r = ReadIdentity(port, identity);
-    if (r != 0) return r;
-    PutHex(identity, kTerminalIdSize, idHex);
-    *machine = identity[4];
-    return 0;
-  });
+int Pollex_GetDeviceMac(int port, int* machine, char* idHex) try {
+  if (!machine || !idHex) return kOutOfRange;
+  uint8_t identity[kIdentitySize];
+  const int r = ReadIdentity(port, identity);
+  if (r != 0) return r;
+  PutHex(identity, kTerminalIdSize, idHex);
+  *machine = identity[4];
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int Pollex_SetDeviceMac(int port, int machine) {
-  return Guarded([&]() -> int {
-    if (!IsOneDevice(machine)) return terminal::kWrongMachine;
-    uint8_t identity[kIdentitySize];
-    const int r = ReadIdentity(port, identity);
-    if (r != 0) return r;
-    identity[4] = static_cast<uint8_t>(machine);
-    return WriteJh(port, identity, 0, nullptr);
-  });
+int Pollex_SetDeviceMac(int port, int machine) try {
+  if (!IsOneDevice(machine)) return terminal::kWrongMachine;
+  uint8_t identity[kIdentitySize];
+  const int r = ReadIdentity(port, identity);
+  if (r != 0) return r;
+  identity[4] = static_cast<uint8_t>(machine);
+  return WriteJh(port, identity, 0, nullptr);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int Pollex_LoadBlackNo(int port, int machine, int add, int card) {
-  return Guarded([&]() -> int {
-    if (!IsOneDevice(machine)) return terminal::kWrongMachine;
-    if (!Fits24(card)) return kOutOfRange;
-    const uint8_t cards[3] = {static_cast<uint8_t>(card >> 16), static_cast<uint8_t>(card >> 8),
-                              static_cast<uint8_t>(card)};
-    int count = 1;
-    return add != 0 ? DownBlackCard(port, machine, kUniversalRegNo, &count, cards, 0, nullptr)
-                    : DownDelBlack(port, machine, kUniversalRegNo, &count, cards, 0, nullptr);
-  });
+int Pollex_LoadBlackNo(int port, int machine, int add, int card) try {
+  if (!IsOneDevice(machine)) return terminal::kWrongMachine;
+  if (!Fits24(card)) return kOutOfRange;
+  const uint8_t cards[3] = {static_cast<uint8_t>(card >> 16), static_cast<uint8_t>(card >> 8),
+                            static_cast<uint8_t>(card)};
+  int count = 1;
+  return add != 0 ? DownBlackCard(port, machine, kUniversalRegNo, &count, cards, 0, nullptr)
+                  : DownDelBlack(port, machine, kUniversalRegNo, &count, cards, 0, nullptr);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int Pollex_UpDeviceRecord(int port, int machine, int* record) {
-  return Guarded([&]() -> int {
-    if (!IsOneDevice(machine)) return terminal::kWrongMachine;
-    if (!record) return kOutOfRange;
-    CommandExchange e;
-    e.Put(kUniversalRegNo, kRegNoSize);
-    const int r = e.Run({port, machine}, kCollectData);
-    if (r < 0) return r;
-    // Only a whole record is taken and confirmed: the device drops what is
-    // confirmed, so a record that did not arrive must stay on it.
-    if (e.length() < kRecordSize) return r != 0 ? r : kBadReplyLength;
-    const uint8_t* d = e.data();
-    const int before = static_cast<int>(terminal::Le24(d + 19));
-    const int after = static_cast<int>(terminal::Le24(d + 22));
-    const int fields[15] = {static_cast<int>(terminal::Be24(d + 8)),
-                            before - after,
-                            after,
-                            static_cast<int>(terminal::Be16(d + 6)),
-                            kRecordType,
-                            d[11],
-                            d[12],
-                            d[13],
-                            d[14],
-                            d[15],
-                            d[16],
-                            0,
-                            0,
-                            0,
-                            machine};
-    std::memcpy(record, fields, sizeof fields);
-    const int confirmed = PLX_ConfirmData(port, machine, kUniversalRegNo, d + 6, 0, nullptr);
-    return confirmed == kConfirmRefused ? kRecordGone : confirmed;
-  });
+int Pollex_UpDeviceRecord(int port, int machine, int* record) try {
+  if (!IsOneDevice(machine)) return terminal::kWrongMachine;
+  if (!record) return kOutOfRange;
+  CommandExchange e;
+  e.Put(kUniversalRegNo, kRegNoSize);
+  const int r = e.Run({port, machine}, kCollectData);
+  if (r < 0) return r;
+  // Only a whole record is taken and confirmed: the device drops what is
+  // confirmed, so a record that did not arrive must stay on it.
+  if (e.length() < kRecordSize) return r != 0 ? r : kBadReplyLength;
+  const uint8_t* d = e.data();
+  const int before = static_cast<int>(terminal::Le24(d + 19));
+  const int after = static_cast<int>(terminal::Le24(d + 22));
+  const int fields[15] = {static_cast<int>(terminal::Be24(d + 8)),
+                          before - after,
+                          after,
+                          static_cast<int>(terminal::Be16(d + 6)),
+                          kRecordType,
+                          d[11],
+                          d[12],
+                          d[13],
+                          d[14],
+                          d[15],
+                          d[16],
+                          0,
+                          0,
+                          0,
+                          machine};
+  std::memcpy(record, fields, sizeof fields);
+  const int confirmed = PLX_ConfirmData(port, machine, kUniversalRegNo, d + 6, 0, nullptr);
+  return confirmed == kConfirmRefused ? kRecordGone : confirmed;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 #endif  // POLLEX411SFJ_OLDER_BUILD

@@ -11,7 +11,6 @@ namespace {
 
 using terminal::Command;
 using terminal::CommandExchange;
-using terminal::Guarded;
 using terminal::kAnyMachine;
 using terminal::kBadLength;
 using terminal::kBadReplyLength;
@@ -101,79 +100,81 @@ void FireAndForget(const Target& to, const Command& c, int value) {
 }  // namespace
 
 int Ini_Fwq(int port, int machine, const unsigned char* init, int value, int hops,
-            const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!init) return kOutOfRange;
-    CommandExchange e;
-    e.Put(init, 7).PutByte(value);
-    return e.Run({port, machine, hops, route}, kIniFwq);
-  });
+            const unsigned char* route) try {
+  if (!init) return kOutOfRange;
+  CommandExchange e;
+  e.Put(init, 7).PutByte(value);
+  return e.Run({port, machine, hops, route}, kIniFwq);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ResetTerminal(int port, int machine, const unsigned char* regNo, int hops,
-                      const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kResetTerminal, regNo);
-  });
+                      const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kResetTerminal, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_ReadSerNo(int port, int, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, kAnyMachine, hops, route}, kReadSerNo, nullptr, dst);
-  });
+int PLX_ReadSerNo(int port, int, unsigned char* dst, int hops, const unsigned char* route) try {
+  return ReadInto({port, kAnyMachine, hops, route}, kReadSerNo, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int Fwq_State(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kFwqState, nullptr, dst);
-  });
+int Fwq_State(int port, int machine, unsigned char* dst, int hops, const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kFwqState, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int UpRecordOneByFwq(int port, int machine, int a, int b, const unsigned char* regNo,
-                     unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !dst) return kOutOfRange;
-    CommandExchange e;
-    e.PutByte(a).PutByte(b).Put(regNo, kRegNoSize);
-    return CollectedRecord(e, e.Run({port, machine, hops, route}, kUpRecordOneByFwq), dst);
-  });
+                     unsigned char* dst, int hops, const unsigned char* route) try {
+  if (!regNo || !dst) return kOutOfRange;
+  CommandExchange e;
+  e.PutByte(a).PutByte(b).Put(regNo, kRegNoSize);
+  return CollectedRecord(e, e.Run({port, machine, hops, route}, kUpRecordOneByFwq), dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 // The server named by the route's first pair is addressed; the pairs before
 // the last one wrap the request (with one hop the server is on the line).
 int UpRecordOneByFwqZD(int port, int a, const unsigned char* regNo, unsigned char* dst, int hops,
-                       const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (hops < 1 || !route || !regNo || !dst) return kOutOfRange;
-    CommandExchange e;
-    e.PutByte(route[1]).PutByte(a).Put(regNo, kRegNoSize);
-    const int r = e.Run({port, route[0], hops - 1, route}, kUpRecordOneByFwqZD);
-    return CollectedRecord(e, r, dst);
-  });
+                       const unsigned char* route) try {
+  if (hops < 1 || !route || !regNo || !dst) return kOutOfRange;
+  CommandExchange e;
+  e.PutByte(route[1]).PutByte(a).Put(regNo, kRegNoSize);
+  const int r = e.Run({port, route[0], hops - 1, route}, kUpRecordOneByFwqZD);
+  return CollectedRecord(e, r, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_CollectData(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-                    const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !dst) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize);
-    const int r = e.Run({port, machine, hops, route}, kCollectData);
-    // Any device status brings its reply.
-    if (r >= 0 && e.length() > 0) std::memcpy(dst, e.data(), static_cast<size_t>(e.length()));
-    return r;
-  });
+                    const unsigned char* route) try {
+  if (!regNo || !dst) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize);
+  const int r = e.Run({port, machine, hops, route}, kCollectData);
+  // Any device status brings its reply.
+  if (r >= 0 && e.length() > 0) std::memcpy(dst, e.data(), static_cast<size_t>(e.length()));
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpByFwqZD(int port, int machine, unsigned char* dst) {
-  return Guarded([&]() -> int { return ReadInto({port, machine}, kUpByFwqZD, nullptr, dst); });
+int UpByFwqZD(int port, int machine, unsigned char* dst) try {
+  return ReadInto({port, machine}, kUpByFwqZD, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpRecordByFwq(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                     int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ConfirmRecord({port, machine, hops, route}, kEndUpRecordByFwq, regNo, serial);
-  });
+                     int hops, const unsigned char* route) try {
+  return ConfirmRecord({port, machine, hops, route}, kEndUpRecordByFwq, regNo, serial);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int EndUpRecordByFwqZD(int port, int machine, const unsigned char* regNo,
@@ -182,80 +183,84 @@ int EndUpRecordByFwqZD(int port, int machine, const unsigned char* regNo,
 }
 
 int PLX_ConfirmData(int port, int machine, const unsigned char* regNo, const unsigned char* serial,
-                    int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ConfirmRecord({port, machine, hops, route}, kConfirmData, regNo, serial);
-  });
+                    int hops, const unsigned char* route) try {
+  return ConfirmRecord({port, machine, hops, route}, kConfirmData, regNo, serial);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int EndUpByFwqZD(int port, int machine, const unsigned char* block) {
-  return Guarded([&]() -> int {
-    return terminal::SendBlock({port, machine}, kEndUpByFwqZD, block, 7);
-  });
+int EndUpByFwqZD(int port, int machine, const unsigned char* block) try {
+  return terminal::SendBlock({port, machine}, kEndUpByFwqZD, block, 7);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int QueryFwqPortStat(int port, int machine, unsigned char* dst, int hops,
-                     const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kQueryFwqPortStat, nullptr, dst);
-  });
+                     const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kQueryFwqPortStat, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int ResetCommision(int port, int machine, const unsigned char* list) {
-  return Guarded([&]() -> int {
-    if (!list) return kOutOfRange;
-    // list: a count byte n, then n entries of 5 bytes. A request the frame
-    // cannot carry is refused before anything is copied.
-    const int size = 1 + kCommissionEntrySize * list[0];
-    if (size > terminal::kMaxRequestData) return kBadLength;
-    return terminal::SendBlock({port, machine}, kResetCommision, list, size);
-  });
+int ResetCommision(int port, int machine, const unsigned char* list) try {
+  if (!list) return kOutOfRange;
+  // list: a count byte n, then n entries of 5 bytes. A request the frame
+  // cannot carry is refused before anything is copied.
+  const int size = 1 + kCommissionEntrySize * list[0];
+  if (size > terminal::kMaxRequestData) return kBadLength;
+  return terminal::SendBlock({port, machine}, kResetCommision, list, size);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int Search_FwqPort(int port, int machine, int serverPort, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (serverPort < 0 || serverPort > kMaxServerPort) return kRefused;
-    return CommandExchange().PutByte(serverPort).Run({port, machine, hops, route}, kSearchFwqPort);
-  });
+int Search_FwqPort(int port, int machine, int serverPort, int hops,
+                   const unsigned char* route) try {
+  if (serverPort < 0 || serverPort > kMaxServerPort) return kRefused;
+  return CommandExchange().PutByte(serverPort).Run({port, machine, hops, route}, kSearchFwqPort);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ServerSearchPort(int port, int machine, const unsigned char* regNo,
-                         const unsigned char* serverPort, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoByte({port, machine, hops, route}, kServerSearchPort, regNo, serverPort);
-  });
+                         const unsigned char* serverPort, int hops,
+                         const unsigned char* route) try {
+  return SendRegNoByte({port, machine, hops, route}, kServerSearchPort, regNo, serverPort);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int DownFWQBZVersion(int port, int machine, const unsigned char* version) {
-  return Guarded([&]() -> int {
-    return terminal::SendBlock({port, machine}, kDownFWQBZVersion, version, kBZVersionSize);
-  });
+int DownFWQBZVersion(int port, int machine, const unsigned char* version) try {
+  return terminal::SendBlock({port, machine}, kDownFWQBZVersion, version, kBZVersionSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpFWQBZVersion(int port, int machine, unsigned char* dst) {
-  return Guarded([&]() -> int { return ReadInto({port, machine}, kUpFWQBZVersion, nullptr, dst); });
+int UpFWQBZVersion(int port, int machine, unsigned char* dst) try {
+  return ReadInto({port, machine}, kUpFWQBZVersion, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int DownBZ(int port, int machine, unsigned char* entry) {
-  return Guarded([&]() -> int {
-    if (!entry) return kOutOfRange;
-    CommandExchange e;
-    e.Put(entry, kBZEntrySize);
-    const int r = e.Run({port, machine}, kDownBZ);
-    // The server takes its time over the list before the next command.
-    terminal::LinkClock().SleepMs(50);
-    if (r != kRefused) return r;
-    // Refused: the answer names the entry the server holds.
-    if (e.length() < kBZEchoSize) return kBadReplyLength;
-    std::memcpy(entry, e.data(), kBZEchoSize);
-    return r;
-  });
+int DownBZ(int port, int machine, unsigned char* entry) try {
+  if (!entry) return kOutOfRange;
+  CommandExchange e;
+  e.Put(entry, kBZEntrySize);
+  const int r = e.Run({port, machine}, kDownBZ);
+  // The server takes its time over the list before the next command.
+  terminal::LinkClock().SleepMs(50);
+  if (r != kRefused) return r;
+  // Refused: the answer names the entry the server holds.
+  if (e.length() < kBZEchoSize) return kBadReplyLength;
+  std::memcpy(entry, e.data(), kBZEchoSize);
+  return r;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_DownBZ(int port, int machine, const unsigned char* entry) {
-  return Guarded([&]() -> int {
-    return terminal::SendBlock({port, machine}, kPlxDownBZ, entry, kShortBZEntrySize);
-  });
+int PLX_DownBZ(int port, int machine, const unsigned char* entry) try {
+  return terminal::SendBlock({port, machine}, kPlxDownBZ, entry, kShortBZEntrySize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 namespace {
@@ -270,187 +275,196 @@ int ExchangeIo(const Target& to, const Command& c, unsigned char* io, int n) {
 
 }  // namespace
 
-int UpBZMD(int port, int machine, unsigned char* io) {
-  return Guarded([&]() -> int { return ExchangeIo({port, machine}, kUpBZMD, io, 2); });
+int UpBZMD(int port, int machine, unsigned char* io) try {
+  return ExchangeIo({port, machine}, kUpBZMD, io, 2);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_UpBZMD(int port, int machine, unsigned char* io) {
-  return Guarded([&]() -> int { return ExchangeIo({port, machine}, kUpBZMD, io, 3); });
+int PLX_UpBZMD(int port, int machine, unsigned char* io) try {
+  return ExchangeIo({port, machine}, kUpBZMD, io, 3);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int UpBZBySerial(int port, int machine, unsigned char* io) {
-  return Guarded([&]() -> int { return ExchangeIo({port, machine}, kUpBZBySerial, io, 2); });
+int UpBZBySerial(int port, int machine, unsigned char* io) try {
+  return ExchangeIo({port, machine}, kUpBZBySerial, io, 2);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_GetMainPar(int port, int machine, const unsigned char* regNo, unsigned char* dst, int hops,
-                   const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto({port, machine, hops, route}, kGetMainPar, regNo, dst);
-  });
+                   const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto({port, machine, hops, route}, kGetMainPar, regNo, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_SetRegNo(int port, int machine, const unsigned char* regNo, const unsigned char* newRegNo,
-                 int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!newRegNo) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetRegNo, regNo, newRegNo, kRegNoSize);
-  });
+                 int hops, const unsigned char* route) try {
+  if (!newRegNo) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetRegNo, regNo, newRegNo, kRegNoSize);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_SetCommunicationStyle(int port, int machine, const unsigned char* regNo,
-                              const unsigned char* style, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!style) return kOutOfRange;
-    if (*style != 0 && *style != 2 && *style != 16 && *style != 18) return kRefused;
-    return SendRegNoByte({port, machine, hops, route}, kSetCommunicationStyle, regNo, style);
-  });
+                              const unsigned char* style, int hops,
+                              const unsigned char* route) try {
+  if (!style) return kOutOfRange;
+  if (*style != 0 && *style != 2 && *style != 16 && *style != 18) return kRefused;
+  return SendRegNoByte({port, machine, hops, route}, kSetCommunicationStyle, regNo, style);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ResumeFactorySetting(int port, int machine, const unsigned char* regNo, int hops,
-                             const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kResumeFactorySetting, regNo);
-  });
+                             const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kResumeFactorySetting, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_SetPortRegNoAndMacNo(int port, int machine, const unsigned char* regNo,
-                             const unsigned char* portBlock, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!portBlock) return kOutOfRange;
-    return SendRegNoBlock({port, machine, hops, route}, kSetPortRegNoAndMacNo, regNo, portBlock, 6);
-  });
+                             const unsigned char* portBlock, int hops,
+                             const unsigned char* route) try {
+  if (!portBlock) return kOutOfRange;
+  return SendRegNoBlock({port, machine, hops, route}, kSetPortRegNoAndMacNo, regNo, portBlock, 6);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ClearPortStoreData(int port, int machine, const unsigned char* regNo,
-                           const unsigned char* serverPort, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoByte({port, machine, hops, route}, kClearPortStoreData, regNo, serverPort);
-  });
+                           const unsigned char* serverPort, int hops,
+                           const unsigned char* route) try {
+  return SendRegNoByte({port, machine, hops, route}, kClearPortStoreData, regNo, serverPort);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_IniPortPar(int port, int machine, const unsigned char* regNo,
-                   const unsigned char* serverPort, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoByte({port, machine, hops, route}, kIniPortPar, regNo, serverPort);
-  });
+                   const unsigned char* serverPort, int hops, const unsigned char* route) try {
+  return SendRegNoByte({port, machine, hops, route}, kIniPortPar, regNo, serverPort);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ReadPortPar(int port, int machine, const unsigned char* regNo, unsigned char* io, int hops,
-                    const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo || !io) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).Put(io, 1);
-    return e.ReplyWithin(e.Run({port, machine, hops, route}, kReadPortPar), io, 1);
-  });
+                    const unsigned char* route) try {
+  if (!regNo || !io) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).Put(io, 1);
+  return e.ReplyWithin(e.Run({port, machine, hops, route}, kReadPortPar), io, 1);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_SetServerTotalNo(int port, int machine, const unsigned char* regNo,
-                         const unsigned char* total, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!total) return kOutOfRange;
-    if (*total != 8 && *total != 16 && *total != 24) return kBadTotal;
-    return SendRegNoByte({port, machine, hops, route}, kSetServerTotalNo, regNo, total);
-  });
+                         const unsigned char* total, int hops, const unsigned char* route) try {
+  if (!total) return kOutOfRange;
+  if (*total != 8 && *total != 16 && *total != 24) return kBadTotal;
+  return SendRegNoByte({port, machine, hops, route}, kSetServerTotalNo, regNo, total);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ReadServerTotalNo(int port, int machine, const unsigned char* regNo, unsigned char* dst,
-                          int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (!regNo) return kOutOfRange;
-    return ReadInto({port, machine, hops, route}, kReadServerTotalNo, regNo, dst);
-  });
+                          int hops, const unsigned char* route) try {
+  if (!regNo) return kOutOfRange;
+  return ReadInto({port, machine, hops, route}, kReadServerTotalNo, regNo, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_SetDialPhoneNo(int port, int machine, const unsigned char* regNo, int index, int length,
-                       const char* number, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (index < 0 || index > kMaxPhoneIndex) return kRefused;
-    if (length <= 0 || length > kMaxPhoneDigits) return kRefused;
-    if (!regNo || !number) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(index);
-    e.Put(reinterpret_cast<const unsigned char*>(kDialCommand), kDialCommandSize);
-    e.Put(reinterpret_cast<const unsigned char*>(number), length);
-    while (e.length() < kPhoneBlockSize) e.PutByte(kPhoneFiller);
-    return e.Run({port, machine, hops, route}, kSetDialPhoneNo);
-  });
+                       const char* number, int hops, const unsigned char* route) try {
+  if (index < 0 || index > kMaxPhoneIndex) return kRefused;
+  if (length <= 0 || length > kMaxPhoneDigits) return kRefused;
+  if (!regNo || !number) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(index);
+  e.Put(reinterpret_cast<const unsigned char*>(kDialCommand), kDialCommandSize);
+  e.Put(reinterpret_cast<const unsigned char*>(number), length);
+  while (e.length() < kPhoneBlockSize) e.PutByte(kPhoneFiller);
+  return e.Run({port, machine, hops, route}, kSetDialPhoneNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_GetDialPhoneNo(int port, int machine, const unsigned char* regNo, int index,
-                       unsigned char* buf, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    if (index < 0 || index > kMaxPhoneIndex) return kRefused;
-    if (!regNo || !buf) return kOutOfRange;
-    CommandExchange e;
-    e.Put(regNo, kRegNoSize).PutByte(index);
-    const int r = e.Run({port, machine, hops, route}, kGetDialPhoneNo);
-    if (r != 0) return r;
-    if (e.length() < 1 || e.data()[0] != 'A') return kNoDialCommand;
-    // The digits follow "ATDT" up to the filler or the reply's end; their
-    // count goes to buf[0] only when the filler ends them.
-    int digits = 0;
-    while (kDialCommandSize + digits < e.length() &&
-           e.data()[kDialCommandSize + digits] != kPhoneFiller) {
-      ++digits;
-    }
-    if (digits > kMaxPhoneDigits) return kBadReplyLength;
-    if (digits > 0) std::memcpy(buf + 1, e.data() + kDialCommandSize, static_cast<size_t>(digits));
-    if (kDialCommandSize + digits < e.length()) buf[0] = static_cast<unsigned char>(digits);
-    return 0;
-  });
+                       unsigned char* buf, int hops, const unsigned char* route) try {
+  if (index < 0 || index > kMaxPhoneIndex) return kRefused;
+  if (!regNo || !buf) return kOutOfRange;
+  CommandExchange e;
+  e.Put(regNo, kRegNoSize).PutByte(index);
+  const int r = e.Run({port, machine, hops, route}, kGetDialPhoneNo);
+  if (r != 0) return r;
+  if (e.length() < 1 || e.data()[0] != 'A') return kNoDialCommand;
+  // The digits follow "ATDT" up to the filler or the reply's end; their
+  // count goes to buf[0] only when the filler ends them.
+  int digits = 0;
+  while (kDialCommandSize + digits < e.length() &&
+         e.data()[kDialCommandSize + digits] != kPhoneFiller) {
+    ++digits;
+  }
+  if (digits > kMaxPhoneDigits) return kBadReplyLength;
+  if (digits > 0) std::memcpy(buf + 1, e.data() + kDialCommandSize, static_cast<size_t>(digits));
+  if (kDialCommandSize + digits < e.length()) buf[0] = static_cast<unsigned char>(digits);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_ClearBZList(int port, int machine, const unsigned char* regNo, int hops,
-                    const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return SendRegNoBlock({port, machine, hops, route}, kClearBZList, regNo);
-  });
+                    const unsigned char* route) try {
+  return SendRegNoBlock({port, machine, hops, route}, kClearBZList, regNo);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_RESET(int port, int, unsigned char* dst, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, kAnyMachine, hops, route}, kReset, nullptr, dst);
-  });
+int PLX_RESET(int port, int, unsigned char* dst, int hops, const unsigned char* route) try {
+  return ReadInto({port, kAnyMachine, hops, route}, kReset, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
 int PLX_DebugGetMainPar(int port, int machine, unsigned char* dst, int hops,
-                        const unsigned char* route) {
-  return Guarded([&]() -> int {
-    return ReadInto({port, machine, hops, route}, kDebugGetMainPar, nullptr, dst);
-  });
+                        const unsigned char* route) try {
+  return ReadInto({port, machine, hops, route}, kDebugGetMainPar, nullptr, dst);
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_ServerClearPortData(int port, int machine, int hops, const unsigned char* route) {
-  return Guarded([&]() -> int {
-    for (int k = 1; k <= kServerClearPorts; ++k) {
-      FireAndForget({port, machine, hops, route}, kServerClearPortData, k);
-      // The server clears one port's store before it takes the next command.
-      terminal::LinkClock().SleepMs(kServerClearWaitMs);
-    }
-    return 0;
-  });
+int PLX_ServerClearPortData(int port, int machine, int hops, const unsigned char* route) try {
+  for (int k = 1; k <= kServerClearPorts; ++k) {
+    FireAndForget({port, machine, hops, route}, kServerClearPortData, k);
+    // The server clears one port's store before it takes the next command.
+    terminal::LinkClock().SleepMs(kServerClearWaitMs);
+  }
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_ClearData(int port, int value) {
-  return Guarded([&]() -> int {
-    FireAndForget({port, kAnyMachine}, kClearData, value);
-    return 0;
-  });
+int PLX_ClearData(int port, int value) try {
+  FireAndForget({port, kAnyMachine}, kClearData, value);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_V23Beep(int port, int value) {
-  return Guarded([&]() -> int {
-    FireAndForget({port, kAnyMachine}, kV23Beep, value);
-    return 0;
-  });
+int PLX_V23Beep(int port, int value) try {
+  FireAndForget({port, kAnyMachine}, kV23Beep, value);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }
 
-int PLX_GetDllVer(unsigned char* buf) {
-  return Guarded([&]() -> int {
-    if (!buf) return kOutOfRange;
-    std::memcpy(buf, kDllVersion, sizeof kDllVersion);
-    return 0;
-  });
+int PLX_GetDllVer(unsigned char* buf) try {
+  if (!buf) return kOutOfRange;
+  std::memcpy(buf, kDllVersion, sizeof kDllVersion);
+  return 0;
+} catch (...) {
+  return terminal::kWriteFailed;
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <stdexcept>
 
@@ -36,13 +37,24 @@ bool WaitFor(int fd, short events, int timeout_ms) {
 }  // namespace
 
 uint16_t XmodemCrc(std::string_view bytes) {
+  // The CRC of each byte value shifted into the top of a zero register,
+  // worked out bit by bit once; a byte of input then costs one look-up.
+  static const std::array<uint16_t, 256> kTable = [] {
+    std::array<uint16_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+      auto crc = static_cast<uint16_t>(value << 8);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
+                             : static_cast<uint16_t>(crc << 1);
+      }
+      table[static_cast<size_t>(value)] = crc;
+    }
+    return table;
+  }();
   uint16_t crc = 0;
   for (char c : bytes) {
-    crc ^= static_cast<uint16_t>(static_cast<uint8_t>(c) << 8);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
-                           : static_cast<uint16_t>(crc << 1);
-    }
+    const auto top = static_cast<uint8_t>((crc >> 8) ^ static_cast<uint8_t>(c));
+    crc = static_cast<uint16_t>((crc << 8) ^ kTable[top]);
   }
   return crc;
 }

@@ -3,18 +3,14 @@
 #include "qnframework/context.h"
 #include "trader_commands.h"
 
-extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() {
-  try {
-    if (qn::Context()) trader::CreateModules();
-    return 0;
-  } catch (...) {
-    return 1;
-  }
+extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() try {
+  if (qn::Context()) trader::CreateModules();
+  return 0;
+} catch (...) {
+  return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() {
-  try {
-    trader::DestroyModules();
-  } catch (...) {
-  }
+extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() try {
+  trader::DestroyModules();
+} catch (...) {
 }

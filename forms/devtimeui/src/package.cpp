@@ -3,18 +3,14 @@
 #include "devtime_forms.h"
 #include "qnframework/context.h"
 
-extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() {
-  try {
-    if (qn::Context()) devtime::Load();
-    return 0;
-  } catch (...) {
-    return 1;
-  }
+extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() try {
+  if (qn::Context()) devtime::Load();
+  return 0;
+} catch (...) {
+  return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() {
-  try {
-    devtime::Unload();
-  } catch (...) {
-  }
+extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() try {
+  devtime::Unload();
+} catch (...) {
 }

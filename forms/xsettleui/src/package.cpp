@@ -5,13 +5,11 @@
 #include "xsettle_forms.h"
 #include "xsettleui.h"
 
-extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() {
-  try {
-    if (qn::Context()) xsettle::RegisterForms();
-    return 0;
-  } catch (...) {
-    return 1;
-  }
+extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() try {
+  if (qn::Context()) xsettle::RegisterForms();
+  return 0;
+} catch (...) {
+  return 1;
 }
 
 extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() {}

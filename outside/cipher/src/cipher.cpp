@@ -57,7 +57,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
 // One cipher context per thread and purpose, reused for every body, so the
 // per-frame path allocates nothing once a thread has started.
 EVP_CIPHER_CTX* ThreadCtx(int slot) {
-  thread_local CipherCtx contexts[2];
+  thread_local CipherCtx contexts[3];
   if (!contexts[slot]) contexts[slot].reset(EVP_CIPHER_CTX_new());
   return contexts[slot].get();
 }
@@ -114,16 +114,42 @@ bool Derive(int type, const unsigned char* key, Prepared* out) {
   return true;
 }
 
+// The key a thread's XTS context of one direction was last keyed with. A
+// connection enciphers and deciphers many bodies under one key, so each
+// direction keeps its key schedule and a body only sets its tweak.
+struct XtsKeyed {
+  const EVP_CIPHER* cipher = nullptr;
+  unsigned char key[64] = {};
+
+  ~XtsKeyed() { OPENSSL_cleanse(key, sizeof key); }
+  bool Matches(const EVP_CIPHER* c, const unsigned char* k, size_t length) const {
+    return cipher == c && std::memcmp(key, k, length) == 0;
+  }
+};
+
 bool Xts(const Prepared& p, const unsigned char* in, unsigned char* out, int n, bool encrypt) {
   unsigned char tweak[16] = {};
   for (int i = 0; i < 4; ++i)
     tweak[i] = static_cast<unsigned char>(static_cast<uint32_t>(n) >> (8 * i));
-  EVP_CIPHER_CTX* ctx = ThreadCtx(0);
+  thread_local XtsKeyed keyed[2];
+  XtsKeyed& last = keyed[encrypt ? 0 : 1];
+  EVP_CIPHER_CTX* ctx = ThreadCtx(encrypt ? 0 : 2);
   const EVP_CIPHER* xts = p.key_bytes == 32 ? Algos().xts256 : Algos().xts128;
+  const size_t key_length = 2 * static_cast<size_t>(p.key_bytes);
+  if (ctx == nullptr) return false;
+  bool ready = false;
+  if (last.Matches(xts, p.xts_key, key_length)) {
+    ready = EVP_CipherInit_ex2(ctx, nullptr, nullptr, tweak, encrypt ? 1 : 0, nullptr) == 1;
+  } else {
+    last.cipher = nullptr;
+    ready = EVP_CipherInit_ex2(ctx, xts, p.xts_key, tweak, encrypt ? 1 : 0, nullptr) == 1;
+    if (ready) {
+      last.cipher = xts;
+      std::memcpy(last.key, p.xts_key, key_length);
+    }
+  }
   int written = 0;
-  return ctx != nullptr &&
-         EVP_CipherInit_ex2(ctx, xts, p.xts_key, tweak, encrypt ? 1 : 0, nullptr) == 1 &&
-         EVP_CipherUpdate(ctx, out, &written, in, n) == 1 && written == n;
+  return ready && EVP_CipherUpdate(ctx, out, &written, in, n) == 1 && written == n;
 }
 
 // FF1 (NIST SP 800-38G) over radix 256 with an empty tweak. With radix 256 a

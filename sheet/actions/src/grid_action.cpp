@@ -1,45 +1,8 @@
 #include "zqactions/grid_action.h"
 
-#include "zqengine/manager.h"
 #include "zqengine/sheet.h"
 
 namespace zq {
-
-namespace {
-
-ComponentGridResolver& FromComponent() {
-  static ComponentGridResolver resolver;
-  return resolver;
-}
-
-WidgetGridResolver& FromWidget() {
-  static WidgetGridResolver resolver;
-  return resolver;
-}
-
-}  // namespace
-
-void SetActionGridResolver(ComponentGridResolver from_component, WidgetGridResolver from_widget) {
-  FromComponent() = std::move(from_component);
-  FromWidget() = std::move(from_widget);
-}
-
-ZQActionGrid* ActionGridOf(zqbase::Component* grid) {
-  if (grid == nullptr) return nullptr;
-  if (FromComponent()) return FromComponent()(grid);
-  return dynamic_cast<ZQActionGrid*>(grid);
-}
-
-ZQActionGrid* ActionGridOf(QObject* target) {
-  if (target == nullptr) return nullptr;
-  if (FromWidget()) return FromWidget()(target);
-  return dynamic_cast<ZQActionGrid*>(target);
-}
-
-ZQActionGrid* GetGrid() {
-  TZQManager* manager = ManagerIfAlive();
-  return manager != nullptr ? ActionGridOf(manager->ActiveGrid()) : nullptr;
-}
 
 TZQCustomAction::TZQCustomAction(QObject* owner) : uikit::TAction(owner) {}
 

@@ -115,7 +115,7 @@ void TZQInsertFormula::ExecuteGrid(ZQActionGrid* grid) {
   // No display format; the edit format takes formula input.
   sheet->GetCell(col, row)->SetFormat("|f");
   sheet->SetText(col, row, "=");
-  grid->GridSetEditMode(1);
+  grid->GridSetEditMode(TZQEditMode::kEnter);
 }
 
 void TZQEditHint::ExecuteGrid(ZQActionGrid* grid) { grid->GridEditHint(true); }

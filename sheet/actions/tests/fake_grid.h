@@ -42,7 +42,7 @@ class FakeGrid : public QWidget,
     row = selected.top;
     return true;
   }
-  void GridSetEditMode(int mode) override { edit_mode = mode; }
+  void GridSetEditMode(zq::TZQEditMode mode) override { edit_mode = mode; }
   zq::TZQDirection GridEnterDir() const override { return enter_dir; }
   void SetGridEnterDir(zq::TZQDirection dir) override { enter_dir = dir; }
   zq::TZQOptions GridOptions() const override { return options; }
@@ -66,16 +66,15 @@ class FakeGrid : public QWidget,
     zqbase::Persistent* source = section_object->GetCell({rect.left, rect.top});
     if (source == nullptr) source = section_object->BaseStyle();
     if (source == nullptr) return;
-    selection_.SetState(zq::TZQPersistent::kInheriting, true);
+    const zq::InheritingScope inheriting(selection_);
     selection_.Assign(source);
-    selection_.SetState(zq::TZQPersistent::kInheriting, false);
   }
 
   zq::TZQSheet* sheet = nullptr;
   zq::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
-  int edit_mode = 0;
+  zq::TZQEditMode edit_mode = zq::TZQEditMode::kClosed;
   zq::TZQDirection enter_dir = zq::dNone;
   zq::TZQOptions options = 0;
   bool show_hint = false;

@@ -208,7 +208,7 @@ TEST_F(FormulaOnRealGridTest, FormulaLeavesTheCurrentCellEditingAnEqualsSign) {
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->ClassType().name, std::string("TZQCFormula"));
   EXPECT_EQ(cell->Format(), "|f");
-  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_EQ(EditorText(), "=");
   EXPECT_EQ(EditorCaret(), 1) << "the caret stands after the =";
 

@@ -27,7 +27,7 @@ QBrush HatchBrush() {
 }  // namespace
 
 void PrepareCommentHint(IZQCommentPane& pane, QPoint cursor, TZQHintRequest& request) {
-  if (pane.MouseMode() != 0 || pane.CommentEditorOpen()) {
+  if (pane.MouseTracking() || pane.CommentEditorOpen()) {
     request.text.clear();
     return;
   }

@@ -33,7 +33,7 @@ class FakePane : public QWidget, public IZQCommentPane {
     shown = on;
   }
   void InvalidateConnector(const QRect& rect) override { dirty = dirty.united(rect); }
-  int MouseMode() const override { return mouse_mode; }
+  bool MouseTracking() const override { return mouse_tracking; }
   bool CommentEditorOpen() const override { return editor_open; }
   void CommentEditorClosed() override { ++closed; }
 
@@ -42,7 +42,7 @@ class FakePane : public QWidget, public IZQCommentPane {
   QRect comment_rect;
   bool shown = false;
   QRect dirty;
-  int mouse_mode = 0;
+  bool mouse_tracking = false;
   bool editor_open = false;
   int closed = 0;
 
@@ -149,11 +149,11 @@ TEST_F(CommentsTest, FrameHitCodesAndDragging) {
 TEST_F(CommentsTest, TipRequestAndTheConnectorOfTheTipWindow) {
   TZQHintRequest request;
   request.text = "note";
-  pane_.mouse_mode = 1;  // a column being dragged: no tip
+  pane_.mouse_tracking = true;  // a column being dragged: no tip
   PrepareCommentHint(pane_, {70, 25}, request);
   EXPECT_TRUE(request.text.isEmpty());
 
-  pane_.mouse_mode = 0;
+  pane_.mouse_tracking = false;
   request = {};
   request.text = "note";
   PrepareCommentHint(pane_, {70, 25}, request);

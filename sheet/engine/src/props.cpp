@@ -110,15 +110,8 @@ TZQPersistent* TZQPersistent::OwnerOf(TZQProp group) {
 void TZQPersistent::Inherit(TZQProp group, uint32_t mask) {
   TZQPersistent* owner = OwnerOf(group);
   if (owner == nullptr || owner == this) return;
-  const bool was_inheriting = HasState(kInheriting);
-  SetState(kInheriting, true);
-  try {
-    ApplyGroup(owner, group, mask);
-  } catch (...) {
-    SetState(kInheriting, was_inheriting);
-    throw;
-  }
-  SetState(kInheriting, was_inheriting);
+  const InheritingScope inheriting(*this);
+  ApplyGroup(owner, group, mask);
 }
 
 void TZQPersistent::SetProps(TZQProps props) {

@@ -117,7 +117,11 @@ TZQCell* TZQSection::CreateCell(TZQClass cell_class, Point p) {
     throw EZQGridError("Cannot create a cell of an abstract class");
   }
   zqbase::Persistent* object = cell_class->create(nullptr);
-  auto* cell = dynamic_cast<TZQCell*>(object);
+  // A load creates every cell here: the class chain answers without the
+  // cost of a run-time type search; anything else is asked the long way.
+  auto* cell = object->ClassType().InheritsFrom(TZQCell::StaticClass())
+                   ? static_cast<TZQCell*>(object)
+                   : dynamic_cast<TZQCell*>(object);
   if (cell == nullptr) {
     delete object;
     throw EZQGridError("Not a cell class: " + std::string(cell_class->name));
@@ -546,6 +550,20 @@ void TZQSection::RestoreStyleNames(zqbase::Stream& stream) {
 }
 
 void TZQSection::ResolveStyles(TZQStyler* styler) {
+  // Most sheets load without styled cells: one read-only pass, which fetches
+  // ahead, finds whether any cell has something to resolve before the
+  // resolving walk.
+  bool any = false;
+  ForEachObjectIn(0, Last(), [&](int32_t, zqbase::Persistent* row) {
+    if (any) return;
+    static_cast<TZQRow*>(row)->ForEachObjectIn(0, static_cast<TZQRow*>(row)->Last(),
+                                               [&](int32_t, zqbase::Persistent* object) {
+      const auto* cell = static_cast<const TZQCell*>(object);
+      any = any || cell->PendingStyleIndex().has_value() ||
+            (styler == nullptr && (cell->Owns(prBasedOn) || cell->GetBasedOn() != nullptr));
+    });
+  });
+  if (!any) return;
   ForEachCell([styler](TZQCell& cell) {
     const std::optional<int32_t> index = cell.PendingStyleIndex();
     // Each loaded index is resolved once; with a styler, cells resolved

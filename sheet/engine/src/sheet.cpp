@@ -121,12 +121,12 @@ void TZQSheet::EndUpdate() {
   }
 }
 
-void TZQSheet::InvalidateCells(TZQSector sector, const Rect& rect, int flag) {
+void TZQSheet::InvalidateCells(TZQSector sector, const Rect& rect, TZQInvalidate mode) {
   if (update_count_ > 0) {
     refresh_pending_ = true;
     return;
   }
-  Notify([&](IZQSheetUser& u) { u.InvalidateCells(sector, rect, flag); });
+  Notify([&](IZQSheetUser& u) { u.InvalidateCells(sector, rect, mode); });
 }
 
 void TZQSheet::InvalidateSector(TZQSector sector) {

@@ -21,7 +21,7 @@ struct Recorder : IZQSheetUser {
   int repaints = 0;
   int attr_changes = 0;
   int removed = 0;
-  void InvalidateCells(TZQSector, const Rect&, int) override { ++repaints; }
+  void InvalidateCells(TZQSector, const Rect&, TZQInvalidate) override { ++repaints; }
   void AreaChanged(TZQSector, const Rect*) override { ++attr_changes; }
   void CellRemoved(TZQCell&) override { ++removed; }
 };

@@ -19,7 +19,7 @@ namespace {
 // Records what the sheet tells its users.
 struct Log : IZQSheetUser {
   std::vector<std::string> calls;
-  void InvalidateCells(TZQSector s, const Rect&, int) override { Add("cells", s); }
+  void InvalidateCells(TZQSector s, const Rect&, TZQInvalidate) override { Add("cells", s); }
   void InvalidateSector(TZQSector s) override { Add("sector", s); }
   void InvalidateAll() override { calls.push_back("all"); }
   void PageBreaksChanged() override { calls.push_back("breaks"); }

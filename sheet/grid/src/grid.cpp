@@ -39,7 +39,7 @@ TZQGrid::~TZQGrid() {
   if (comments_ != nullptr) comments_->CloseEditor(true);
   comments_.reset();
   OnEditModeChanged = nullptr;
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->EditCell(nullptr, 0);
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed) editor_->EditCell(nullptr, TZQEditMode::kClosed);
   editor_.reset();
   // The manager must not keep pointing at a grid that is gone.
   if (GetManager().ActiveGrid() == this) GetManager().SetActiveGrid(nullptr);
@@ -49,7 +49,7 @@ TZQGrid::~TZQGrid() {
 void TZQGrid::SetSheet(TZQSheet* sheet) {
   if (sheet == sheet_) return;
   if (sheet_ != nullptr) {
-    SetEditMode(0);
+    SetEditMode(TZQEditMode::kClosed);
     sheet_->RemoveUser(this);
     sheet_ = nullptr;
   }
@@ -66,10 +66,10 @@ void TZQGrid::SetScale(int32_t value) {
   scale_ = value;
   BeginUpdate();
   UpdateSizes(0);
-  if (const int mode = EditMode(); mode != 0) {
+  if (const TZQEditMode mode = EditMode(); mode != TZQEditMode::kClosed) {
     editor_->UpdateBounds();
     // Reopened, so the editor takes the new font size.
-    SetEditMode(0);
+    SetEditMode(TZQEditMode::kClosed);
     SetEditMode(mode);
   }
   EndUpdate();
@@ -197,19 +197,21 @@ void TZQGrid::MoveCurrent(TZQDirection direction, bool reverse) {
   if (view->FindNext(cell, direction, !single)) {
     view->SetCurrent(cell, single, true);
   } else if (!HasOption(oPermEdit)) {
-    SetEditMode(0);
+    SetEditMode(TZQEditMode::kClosed);
   }
 }
 
-int TZQGrid::EditMode() const { return editor_ != nullptr ? editor_->EditMode() : 0; }
+TZQEditMode TZQGrid::EditMode() const {
+  return editor_ != nullptr ? editor_->EditMode() : TZQEditMode::kClosed;
+}
 
-void TZQGrid::SetEditMode(int mode) {
+void TZQGrid::SetEditMode(TZQEditMode mode) {
   // An open comment editor closes first, storing its text.
   EditHint(false);
   if (editor_ == nullptr || mode == editor_->EditMode()) return;
   // The host tells the pane when its mode changes (OnEditModeChanged).
-  if (mode == 0 || sheet_ == nullptr || edit_view_->Section() == nullptr) {
-    editor_->EditCell(nullptr, 0);
+  if (mode == TZQEditMode::kClosed || sheet_ == nullptr || edit_view_->Section() == nullptr) {
+    editor_->EditCell(nullptr, TZQEditMode::kClosed);
   } else {
     const zqbase::Point p = edit_view_->Current();
     if (!edit_view_->CanEdit(p)) return;
@@ -221,7 +223,7 @@ void TZQGrid::SetEditMode(int mode) {
 
 void TZQGrid::SetEditView(TZQView* view) {
   if (view == nullptr || view == edit_view_) return;
-  SetEditMode(0);
+  SetEditMode(TZQEditMode::kClosed);
   editor_.reset();
   edit_view_ = view;
   if (const EditorHostFactory& factory = GetEditorHostFactory()) editor_ = factory(*edit_view_);
@@ -234,7 +236,7 @@ void TZQGrid::EditHint(bool edit) {
   if (!edit || sheet_ == nullptr) return;
   TZQView* body = Body();
   if (body->Section() == nullptr || !body->CanEnter(body->Current())) return;
-  SetEditMode(0);
+  SetEditMode(TZQEditMode::kClosed);
   if (TZQCell* cell = body->Section()->GetOrCreateCell(body->Current())) comments_->OpenEditor(*cell);
 }
 
@@ -342,7 +344,7 @@ void TZQGrid::ResetSelections(bool reset) {
     }
   }
   // The cell under an open editor may have moved.
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed) editor_->UpdateBounds();
 }
 
 void TZQGrid::BeginUpdate() {
@@ -360,7 +362,7 @@ void TZQGrid::EndUpdate() {
 void TZQGrid::Realign() {
   // Never while a press or a drag is under way: the panes would move under
   // the mouse.
-  if (mouse_mode_ == 1 || mouse_mode_ == 2) return;
+  if (mouse_mode_ == TZQMouseStage::kPress || mouse_mode_ == TZQMouseStage::kMove) return;
   QRect r = contentsRect();
   const int left = r.left();
   const int top = r.top();
@@ -409,8 +411,8 @@ void TZQGrid::focusInEvent(QFocusEvent* event) {
 
 // ---- Sheet notifications ----
 
-void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, int flag) {
-  views_.at(sector)->InvalidateCells(rect, true, flag);
+void TZQGrid::InvalidateCells(TZQSector sector, const Rect& rect, TZQInvalidate mode) {
+  views_.at(sector)->InvalidateCells(rect, true, mode);
 }
 
 void TZQGrid::InvalidateSector(TZQSector sector) { views_.at(sector)->viewport()->update(); }
@@ -420,9 +422,9 @@ void TZQGrid::InvalidateAll() { InvalidateViews(); }
 void TZQGrid::SizesChanged(TZQAxes axes, int /*part*/) { UpdateSizes(axes); }
 
 void TZQGrid::LinesChanged(TZQAxis axis, int /*part*/, int32_t /*local*/, int32_t /*count*/) {
-  SetEditMode(0);
+  SetEditMode(TZQEditMode::kClosed);
   UpdateSizes(static_cast<TZQAxes>(1u << axis));
-  if (HasOption(oPermEdit)) SetEditMode(1);
+  if (HasOption(oPermEdit)) SetEditMode(TZQEditMode::kEnter);
 }
 
 void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
@@ -433,10 +435,10 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
       static_cast<int32_t>(ScaleValue(sheet_->SizeListOf(axis, part).Get(local)));
   // Hiding the line of the cell being edited closes the editor (storing);
   // the editor always stands on the current cell of its pane.
-  if (new_size == 0 && EditMode() != 0) {
+  if (new_size == 0 && EditMode() != TZQEditMode::kClosed) {
     const zqbase::Point at = edit_view_->ToSheet(edit_view_->Current());
     const int32_t line = part == kBodyPart ? local : local - sheet_->TitleCount(axis);
-    if ((axis == sCols ? at.x : at.y) == line) SetEditMode(0);
+    if ((axis == sCols ? at.x : at.y) == line) SetEditMode(TZQEditMode::kClosed);
   }
   if (new_size == old_size) return;
   const std::array<TZQView*, 2> panes = PanesOf(axis, part);
@@ -444,7 +446,7 @@ void TZQGrid::SizeChanged(TZQAxis axis, int part, int32_t local) {
   mine.Put(local, new_size);
   for (TZQView* view : panes) view->LineResized(axis, start, new_size, old_size);
   Realign();
-  if (editor_ != nullptr && editor_->EditMode() != 0) editor_->UpdateBounds();
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed) editor_->UpdateBounds();
 }
 
 void TZQGrid::PageBreaksChanged() {
@@ -455,7 +457,7 @@ void TZQGrid::AreaChanged(TZQSector sector, const Rect* rect) {
   InvalidateSector(sector);
   // Cells whose formatting changed: an editor on one of them follows,
   // keeping what is typed.
-  if (rect == nullptr || editor_ == nullptr || editor_->EditMode() == 0) return;
+  if (rect == nullptr || editor_ == nullptr || editor_->EditMode() == TZQEditMode::kClosed) return;
   if (views_.at(sector) != edit_view_) return;
   const TZQCell* cell = editor_->EditedCell();
   if (cell != nullptr && !zqbase::IntersectRect(cell->GetRect(), *rect).IsEmpty()) {
@@ -477,7 +479,7 @@ void TZQGrid::CellRemoved(TZQCell& cell) {
   // The cell is about to be freed: the windows on it close first, without
   // storing into it.
   if (comments_ != nullptr && comments_->EditorCell() == &cell) comments_->CloseEditor(false);
-  if (editor_ != nullptr && editor_->EditMode() != 0 && editor_->EditedCell() == &cell) {
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed && editor_->EditedCell() == &cell) {
     editor_->Cancel();
   }
 }
@@ -486,8 +488,8 @@ void TZQGrid::EditedCellChanged(TZQCell& cell) {
   // The cell stays and takes a new class, layout or font: editing stops,
   // storing what was typed into it first, so formatting a cell while typing
   // in it loses nothing.
-  if (editor_ != nullptr && editor_->EditMode() != 0 && editor_->EditedCell() == &cell) {
-    editor_->EditCell(nullptr, 0);
+  if (editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed && editor_->EditedCell() == &cell) {
+    editor_->EditCell(nullptr, TZQEditMode::kClosed);
   }
 }
 
@@ -503,43 +505,43 @@ Qt::CursorShape TZQGrid::MouseHitTest(TZQView* pane, QPoint point) {
   // A read-only sheet is neither selected nor resized with the mouse.
   if (sheet_ == nullptr || sheet_->ReadOnly()) return Qt::ArrowCursor;
   zqbase::Point cell;
-  const int hit = pane->HitClass(point, cell);
+  const TZQHit hit = pane->HitClass(point, cell);
   const TZQSector kind = pane->Kind();
-  if (hit == 2 && HasOption(oColSizing)) {
+  if (hit == TZQHit::kColBorder && HasOption(oColSizing)) {
     tracker_ = Tracker::kResize;
     size_axis_ = sCols;
     size_index_ = cell.x;
     size_body_ = kind == sCols || kind == sClient;
     return Qt::SplitHCursor;
   }
-  if (hit == 3 && HasOption(oRowSizing)) {
+  if (hit == TZQHit::kRowBorder && HasOption(oRowSizing)) {
     tracker_ = Tracker::kResize;
     size_axis_ = sRows;
     size_index_ = cell.y;
     size_body_ = kind == sRows || kind == sClient;
     return Qt::SplitVCursor;
   }
-  if (hit != 0) {
+  if (hit != TZQHit::kOutside) {
     if (!design_mode_ && !pane->CanEnter(pane->CellOrigin(cell))) return Qt::ArrowCursor;
     tracker_ = Tracker::kSelect;
   }
   return Qt::ArrowCursor;
 }
 
-void TZQGrid::Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+void TZQGrid::Dispatch(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift, bool double_click,
                        QPoint point) {
   if (tracker_ == Tracker::kNone) return;
   if (sheet_ == nullptr || pane->Section() == nullptr) {
     // The sheet went away under the mouse: the drag ends.
     tracker_ = Tracker::kNone;
-    mouse_mode_ = 0;
+    mouse_mode_ = TZQMouseStage::kIdle;
     SetScrollView(nullptr);
     return;
   }
-  was_moving_ = mouse_mode_ == 2;
-  if (mode == 3 || mode == 4) {
+  was_moving_ = mouse_mode_ == TZQMouseStage::kMove;
+  if (mode == TZQMouseStage::kRelease || mode == TZQMouseStage::kCancel) {
     SetScrollView(nullptr);
-    if (mode == 3 && !was_moving_) mode = 4;
+    if (mode == TZQMouseStage::kRelease && !was_moving_) mode = TZQMouseStage::kCancel;
   }
   mouse_mode_ = mode;
   if (tracker_ == Tracker::kResize) {
@@ -548,20 +550,20 @@ void TZQGrid::Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, boo
     SelectionTracker(pane, mode, shift, double_click, point);
   }
   cancelled_ = false;
-  if (mouse_mode_ == 3 || mouse_mode_ == 4) {
-    mouse_mode_ = 0;
-  } else if (mouse_mode_ == 2) {
+  if (mouse_mode_ == TZQMouseStage::kRelease || mouse_mode_ == TZQMouseStage::kCancel) {
+    mouse_mode_ = TZQMouseStage::kIdle;
+  } else if (mouse_mode_ == TZQMouseStage::kMove) {
     scroll_point_ = point;
     if (scroll_view_ != pane || !scroll_timer_.isActive()) SetScrollView(pane);
   }
 }
 
 void TZQGrid::CancelMouse(TZQView* pane) {
-  if (mouse_mode_ == 0) return;
+  if (mouse_mode_ == TZQMouseStage::kIdle) return;
   cancelled_ = true;
-  Dispatch(pane, 4, Qt::NoModifier, false, QPoint(0, 0));
+  Dispatch(pane, TZQMouseStage::kCancel, Qt::NoModifier, false, QPoint(0, 0));
   cancelled_ = false;
-  mouse_mode_ = 0;
+  mouse_mode_ = TZQMouseStage::kIdle;
   SetScrollView(nullptr);
 }
 
@@ -573,7 +575,7 @@ void TZQGrid::SetScrollView(TZQView* pane) {
 
 void TZQGrid::AutoScrollTick() {
   TZQView* pane = scroll_view_;
-  if (pane == nullptr || mouse_mode_ != 2 || tracker_ == Tracker::kResize) return;
+  if (pane == nullptr || mouse_mode_ != TZQMouseStage::kMove || tracker_ == Tracker::kResize) return;
   const QPoint pos = scroll_point_;
   const QSize client = pane->ClientSize();
   TZQView* body = Body();
@@ -581,19 +583,19 @@ void TZQGrid::AutoScrollTick() {
   const TZQSector kind = pane->Kind();
   // The body scrolls both ways, a band along its own axis, the corner not.
   if (kind == sClient || kind == sCols) {
-    if (pos.x() < 0) o.x = body->LineStep(sCols, 0, 0);
-    if (pos.x() > client.width()) o.x = body->LineStep(sCols, 1, 0);
+    if (pos.x() < 0) o.x = body->LineStep(sCols, TZQScrollCode::kLineBack, 0);
+    if (pos.x() > client.width()) o.x = body->LineStep(sCols, TZQScrollCode::kLineForward, 0);
   }
   if (kind == sClient || kind == sRows) {
-    if (pos.y() < 0) o.y = body->LineStep(sRows, 0, 0);
-    if (pos.y() > client.height()) o.y = body->LineStep(sRows, 1, 0);
+    if (pos.y() < 0) o.y = body->LineStep(sRows, TZQScrollCode::kLineBack, 0);
+    if (pos.y() > client.height()) o.y = body->LineStep(sRows, TZQScrollCode::kLineForward, 0);
   }
   body->ScrollTo(o);
   // The selection follows the mouse as though it had moved.
-  Dispatch(pane, 2, Qt::NoModifier, false, pos);
+  Dispatch(pane, TZQMouseStage::kMove, Qt::NoModifier, false, pos);
 }
 
-void TZQGrid::SelectionTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift,
+void TZQGrid::SelectionTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift,
                                bool double_click, QPoint point) {
   // Escape ends a selection drag where it stands: no extension, no click.
   if (cancelled_) return;
@@ -602,15 +604,16 @@ void TZQGrid::SelectionTracker(TZQView* pane, int mode, Qt::KeyboardModifiers sh
   // While editing, the editor may take the cell as a reference (a formula
   // takes its name); then the current cell and selection stay, for the
   // whole press, drag and release.
-  const bool reference = pane == edit_view_ && editor_ != nullptr && editor_->EditMode() != 0 &&
+  const bool reference = pane == edit_view_ && editor_ != nullptr && editor_->EditMode() != TZQEditMode::kClosed &&
                          editor_->CellClick(pane->ToSheet(cell), Qt::LeftButton, shift, double_click);
-  if (mode == 1) reference_drag_ = reference;
+  if (mode == TZQMouseStage::kPress) reference_drag_ = reference;
   if (!reference && !reference_drag_) {
-    if (mode == 1 && (shift & Qt::ShiftModifier) == 0) {
+    if (mode == TZQMouseStage::kPress && (shift & Qt::ShiftModifier) == 0) {
       pane->SelectCell(cell);
       if (pane == edit_view_ && (double_click || HasOption(oPermEdit))) {
         const zqbase::Point at = pane->ToSheet(pane->Current());
-        SetEditMode(sheet_->FindCell(at.x, at.y) == nullptr || HasOption(oPermEdit) ? 1 : 2);
+        SetEditMode(sheet_->FindCell(at.x, at.y) == nullptr || HasOption(oPermEdit) ? TZQEditMode::kEnter
+                                                                                 : TZQEditMode::kEdit);
       }
     }
     if (!design_mode_ && !HasOption(oRangeSelect)) {
@@ -621,12 +624,12 @@ void TZQGrid::SelectionTracker(TZQView* pane, int mode, Qt::KeyboardModifiers sh
       }
     }
     pane->SetSelection(CellsRect(pane->Current(), cell), pane->Current(), nullptr);
-    if (mode == 3) pane->ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
+    if (mode == TZQMouseStage::kRelease) pane->ScrollIntoView({cell.x, cell.y, cell.x + 1, cell.y + 1});
   }
-  if (double_click && mode == 1) {
+  if (double_click && mode == TZQMouseStage::kPress) {
     CellDblClick(pane, cell);
-    mouse_mode_ = 4;
-  } else if (!double_click && (mode == 3 || mode == 4)) {
+    mouse_mode_ = TZQMouseStage::kCancel;
+  } else if (!double_click && (mode == TZQMouseStage::kRelease || mode == TZQMouseStage::kCancel)) {
     CellClick(pane, cell);
   }
 }
@@ -657,19 +660,19 @@ void TZQGrid::DrawSizeLine(TZQView* pane, int32_t from, int32_t to) {
   }
 }
 
-void TZQGrid::ResizeTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift,
+void TZQGrid::ResizeTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift,
                             bool double_click, QPoint point) {
   const int part = size_body_ ? kBodyPart : kTitlePart;
   TZeroSList& list = sizes_[size_axis_][part];
   const std::array<TZQView*, 2> panes = PanesOf(size_axis_, part);
   const bool body_list = panes[1] == Body();
   auto sheet_index = [&](int32_t line) { return size_body_ ? line : line - list.Count(); };
-  if (mode == 1) {
-    SetEditMode(0);
+  if (mode == TZQMouseStage::kPress) {
+    SetEditMode(TZQEditMode::kClosed);
     size_start_ = list.Sum(size_index_);
     size_old_ = size_shown_ = size_new_ = list.Get(size_index_);
     if (double_click) {
-      mouse_mode_ = 4;
+      mouse_mode_ = TZQMouseStage::kCancel;
       const int32_t index = sheet_index(size_index_);
       if (size_axis_ == sRows) {
         if (OnRowDblClick) OnRowDblClick(this, {0, index});
@@ -679,16 +682,16 @@ void TZQGrid::ResizeTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift
       return;
     }
   }
-  if (mode == 2 || mode == 3) {
+  if (mode == TZQMouseStage::kMove || mode == TZQMouseStage::kRelease) {
     size_new_ = SizeAt(pane, point);
-    if (mode == 2 && size_new_ == size_shown_) return;
+    if (mode == TZQMouseStage::kMove && size_new_ == size_shown_) return;
   }
-  if (mode == 4) size_new_ = size_old_;
-  if (body_list && mode != 1) Body()->InvalidateSizeLine(size_shown_);
+  if (mode == TZQMouseStage::kCancel) size_new_ = size_old_;
+  if (body_list && mode != TZQMouseStage::kPress) Body()->InvalidateSizeLine(size_shown_);
   list.Put(size_index_, size_new_);
   DrawSizeLine(panes[0], size_shown_, size_new_);
   DrawSizeLine(panes[1], size_shown_, size_new_);
-  if (mode == 3) {
+  if (mode == TZQMouseStage::kRelease) {
     const int32_t stored = static_cast<int32_t>(std::min<int64_t>(UnscaleValue(size_new_), INT32_MAX));
     // The other users of the sheet hear of it; this grid has it already.
     sheet_->SetSize(sheet_index(size_index_), size_axis_, stored, this);
@@ -708,7 +711,9 @@ void TZQGrid::ResizeTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift
     Realign();
     PageBreaksChanged();
   }
-  if ((mode == 3 || mode == 4) && HasOption(oPermEdit)) SetEditMode(1);
+  if ((mode == TZQMouseStage::kRelease || mode == TZQMouseStage::kCancel) && HasOption(oPermEdit)) {
+    SetEditMode(TZQEditMode::kEnter);
+  }
   size_shown_ = size_new_;
 }
 
@@ -734,7 +739,7 @@ bool TZQGrid::DoMouseWheel(Qt::KeyboardModifiers shift, int delta) {
   TZQView* body = Body();
   for (int32_t i = 0; i < lines; ++i) {
     const int32_t before = body->Offset().y;
-    body->ScrollCommand(sRows, delta > 0 ? 0 : 1);
+    body->ScrollCommand(sRows, delta > 0 ? TZQScrollCode::kLineBack : TZQScrollCode::kLineForward);
     if (body->Offset().y == before) break;  // at the end: a huge turn stops here
   }
   return true;

@@ -2,6 +2,7 @@
 // the real one.
 #include <QApplication>
 #include <QKeyEvent>
+#include <optional>
 #include <string>
 
 #include "grid_test_support.h"
@@ -12,7 +13,7 @@
 namespace {
 
 struct Calls {
-  int opened_mode = -1;
+  std::optional<zq::TZQEditMode> opened_mode;  // none: never opened
   zq::TZQCell* cell = nullptr;
   int closes = 0;
   int bounds_updates = 0;
@@ -22,10 +23,10 @@ struct Calls {
 class RecordingHost : public zq::ZQEditorHost {
  public:
   RecordingHost(zq::ZQEditorSite& site, Calls& calls) : site_(site), calls_(calls) {}
-  bool EditCell(zq::TZQCell* cell, int mode) override {
+  bool EditCell(zq::TZQCell* cell, zq::TZQEditMode mode) override {
     if (cell == nullptr) {
-      if (mode_ != 0) ++calls_.closes;
-      mode_ = 0;
+      if (mode_ != zq::TZQEditMode::kClosed) ++calls_.closes;
+      mode_ = zq::TZQEditMode::kClosed;
       cell_ = nullptr;
       return true;
     }
@@ -35,11 +36,11 @@ class RecordingHost : public zq::ZQEditorHost {
     return true;
   }
   void Cancel() override {
-    if (mode_ != 0) site_.SiteEditModeChanged(0);
-    mode_ = 0;
+    if (mode_ != zq::TZQEditMode::kClosed) site_.SiteEditModeChanged(zq::TZQEditMode::kClosed);
+    mode_ = zq::TZQEditMode::kClosed;
     cell_ = nullptr;
   }
-  int EditMode() const override { return mode_; }
+  zq::TZQEditMode EditMode() const override { return mode_; }
   zq::TZQCell* EditedCell() const override { return cell_; }
   bool CellClick(zq::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override { return false; }
   bool StartWithInput(QInputMethodEvent*) override { return false; }
@@ -53,7 +54,7 @@ class RecordingHost : public zq::ZQEditorHost {
  private:
   zq::ZQEditorSite& site_;
   Calls& calls_;
-  int mode_ = 0;
+  zq::TZQEditMode mode_ = zq::TZQEditMode::kClosed;
   zq::TZQCell* cell_ = nullptr;
 };
 
@@ -91,24 +92,24 @@ TEST_F(EditorSiteTest, TheBodyOffersItsCellAndOpensOnF2) {
   ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 1));
   EXPECT_EQ(site_->SiteCellRect({1, 3}), px);
   widgettest::Key(grid.get(), Qt::Key_F2);
-  EXPECT_EQ(calls_.opened_mode, 2);
+  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEdit);
   EXPECT_EQ(calls_.cell, sheet.FindCell(1, 3));
-  EXPECT_EQ(grid->EditMode(), 2);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   // Moving on closes the editor (storing).
   widgettest::Key(grid.get(), Qt::Key_Down);
   EXPECT_EQ(calls_.closes, 1);
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   // A typed character goes to the host; Escape closes without storing.
   widgettest::Key(grid.get(), Qt::Key_5, Qt::NoModifier, "5");
   EXPECT_EQ(calls_.typed, "5");
-  grid->SetEditMode(1);
+  grid->SetEditMode(zq::TZQEditMode::kEnter);
   widgettest::Key(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   EXPECT_EQ(calls_.closes, 1);  // a cancel is no store
   // The actions open the editor in Enter mode through the grid.
-  static_cast<zq::ZQActionGrid&>(*grid).GridSetEditMode(1);
-  EXPECT_EQ(calls_.opened_mode, 1);
-  EXPECT_EQ(grid->EditMode(), 1);
+  static_cast<zq::ZQActionGrid&>(*grid).GridSetEditMode(zq::TZQEditMode::kEnter);
+  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEnter);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
 }
 
 TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
@@ -127,7 +128,7 @@ TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
     widgettest::Key(grid.get(), Qt::Key_F2);
     widgettest::DoubleClick(Body()->viewport(), px.center());
     widgettest::Key(grid.get(), Qt::Key_5, Qt::NoModifier, "5");
-    EXPECT_EQ(calls_.opened_mode, -1);
+    EXPECT_EQ(calls_.opened_mode, std::nullopt);
     EXPECT_EQ(calls_.typed, "");
     EXPECT_EQ(sheet.FindCell(3, 9), nullptr);
   }
@@ -152,12 +153,12 @@ TEST_F(EditorSiteTest, SpaceTogglesACheckBoxOnlyWhereItMayChange) {
 
 TEST_F(EditorSiteTest, HidingTheEditedColumnClosesTheEditorAndOthersDoNot) {
   Body()->SetCurrent({1, 3}, true, false);
-  grid->SetEditMode(2);
-  ASSERT_EQ(grid->EditMode(), 2);
+  grid->SetEditMode(zq::TZQEditMode::kEdit);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   sheet.SetLineVisible(2, zq::sCols, false);
-  EXPECT_EQ(grid->EditMode(), 2);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   sheet.SetLineVisible(1, zq::sCols, false);
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   EXPECT_EQ(calls_.closes, 1);  // stored on the way out
 }
 
@@ -171,18 +172,18 @@ TEST_F(EditorSiteTest, ADoubleClickEditsAValueAndEntersAnEmptyCell) {
   ASSERT_EQ(sheet.FindCell(2, 8), nullptr);
   widgettest::DoubleClick(Body()->viewport(), filled.center());
   EXPECT_EQ(clicks, 1);  // the first click only
-  EXPECT_EQ(calls_.opened_mode, 2);
-  grid->SetEditMode(0);
+  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEdit);
+  grid->SetEditMode(zq::TZQEditMode::kClosed);
   widgettest::DoubleClick(Body()->viewport(), empty.center());
-  EXPECT_EQ(calls_.opened_mode, 1);
+  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEnter);
   EXPECT_EQ(Body()->Current(), (zq::Point{2, 8}));
 }
 
 TEST_F(EditorSiteTest, ScrollingMovesAnOpenEditor) {
   sheet.SetRowCount(200);
   Body()->SetCurrent({0, 1}, true, false);
-  grid->SetEditMode(1);
-  ASSERT_EQ(grid->EditMode(), 1);
+  grid->SetEditMode(zq::TZQEditMode::kEnter);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   Body()->ScrollTo({0, 40});
   EXPECT_GE(calls_.bounds_updates, 1);
 }

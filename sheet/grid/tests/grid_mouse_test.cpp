@@ -57,9 +57,13 @@ TEST_F(MouseTest, BordersWithinTwoPixelsResizeAndFartherOnesSelect) {
   const QPoint border = BorderOf(1);
   struct Case {
     int dx;
-    int expected_class;
+    zq::TZQHit expected_class;
     int32_t line;
-  } cases[] = {{-2, 2, 1}, {0, 2, 1}, {2, 2, 1}, {-3, 1, 1}, {3, 1, 2}};
+  } cases[] = {{-2, zq::TZQHit::kColBorder, 1},
+               {0, zq::TZQHit::kColBorder, 1},
+               {2, zq::TZQHit::kColBorder, 1},
+               {-3, zq::TZQHit::kCell, 1},
+               {3, zq::TZQHit::kCell, 2}};
   for (const Case& c : cases) {
     Point cell;
     EXPECT_EQ(Band()->HitClass(border + QPoint(c.dx, 0), cell), c.expected_class) << c.dx;
@@ -73,16 +77,16 @@ TEST_F(MouseTest, BordersWithinTwoPixelsResizeAndFartherOnesSelect) {
   Point cell;
   QRect px;
   ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 0));
-  EXPECT_EQ(Body()->HitClass({px.right() + 1, px.center().y()}, cell), 1);
+  EXPECT_EQ(Body()->HitClass({px.right() + 1, px.center().y()}, cell), zq::TZQHit::kCell);
   // After a hidden column the border resizes the visible one before it.
   const QPoint after_hidden = BorderOf(2);
   sheet.SetLineVisible(2, zq::sCols, false);
-  EXPECT_EQ(Band()->HitClass(after_hidden - QPoint(80, 0) + QPoint(0, 0), cell), 2);
+  EXPECT_EQ(Band()->HitClass(after_hidden - QPoint(80, 0) + QPoint(0, 0), cell), zq::TZQHit::kColBorder);
   EXPECT_EQ(cell.x, 1);
   sheet.SetLineVisible(2, zq::sCols, true);
   // A boundary inside a merged title area cannot be dragged.
   sheet.Section(zq::sCols).Merge({1, 0, 3, 1});
-  EXPECT_EQ(Band()->HitClass(BorderOf(1), cell), 1);
+  EXPECT_EQ(Band()->HitClass(BorderOf(1), cell), zq::TZQHit::kCell);
   // Without sizing options nothing resizes; a read-only sheet has no tracker.
   grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oColSizing));
   grid->MouseHitTest(Band(), BorderOf(3));
@@ -99,9 +103,9 @@ TEST_F(MouseTest, ATitleDragResizesLiveAndTheBodyFollowsOnRelease) {
   const QRect body_geometry = Body()->geometry();
   const QPoint border = BorderOf(1);
   Send(vp, QEvent::MouseButtonPress, border);
-  EXPECT_EQ(grid->MouseMode(), 1);
+  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kPress);
   Send(vp, QEvent::MouseMove, border + QPoint(15, 0));
-  EXPECT_EQ(grid->MouseMode(), 2);
+  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kMove);
   // Both panes show the new width at once; the sheet waits for the
   // release and the panes are not realigned meanwhile.
   EXPECT_EQ(Band()->Extent().cx, body_extent + 15);
@@ -109,7 +113,7 @@ TEST_F(MouseTest, ATitleDragResizesLiveAndTheBodyFollowsOnRelease) {
   EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
   EXPECT_EQ(Body()->geometry(), body_geometry);
   Send(vp, QEvent::MouseButtonRelease, border + QPoint(15, 0));
-  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
   EXPECT_EQ(sheet.GetSize(1, zq::sCols), old + 15);
   EXPECT_EQ(Body()->Extent().cx, body_extent + 15);
   EXPECT_TRUE(clicks.empty());
@@ -149,7 +153,7 @@ TEST_F(MouseTest, EscapeOrAReleaseOutsideTheGridRestoresTheSize) {
   Send(vp, QEvent::MouseMove, BorderOf(1) + QPoint(30, 0));
   ASSERT_EQ(Band()->Extent().cx, extent + 30);
   widgettest::Key(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
   EXPECT_EQ(Band()->Extent().cx, extent);
   Send(vp, QEvent::MouseButtonRelease, BorderOf(1) + QPoint(30, 0));
   EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
@@ -199,7 +203,7 @@ TEST_F(MouseTest, DoubleClicksOnBordersReportTheLineTitlesNegative) {
   EXPECT_EQ(cols[0], (Point{2, 0}));
   EXPECT_EQ(cols[1], (Point{-1, 0}));
   EXPECT_TRUE(rows.empty());
-  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
 }
 
 TEST_F(MouseTest, ClickDragAndEscapeInTheBody) {
@@ -219,7 +223,7 @@ TEST_F(MouseTest, ClickDragAndEscapeInTheBody) {
   Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 1, 3));
   Send(vp, QEvent::MouseMove, CellCentre(Body(), 2, 4));
   widgettest::Key(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
   Send(vp, QEvent::MouseMove, CellCentre(Body(), 4, 6));
   Send(vp, QEvent::MouseButtonRelease, CellCentre(Body(), 4, 6));
   EXPECT_EQ(Body()->SelRect(), (Rect{1, 3, 3, 5}));
@@ -413,7 +417,7 @@ TEST_F(MouseTest, ASheetTakenAwayDuringADragEndsIt) {
   grid->SetSheet(nullptr);
   Send(vp, QEvent::MouseMove, border + QPoint(20, 0));
   Send(vp, QEvent::MouseButtonRelease, border + QPoint(20, 0));
-  EXPECT_EQ(grid->MouseMode(), 0);
+  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
   EXPECT_EQ(grid->ScrollView(), nullptr);
 }
 

@@ -32,14 +32,14 @@ TEST_F(ScrollGrid, BarsPastThirtyTwoThousandPixelsCountInHalvedUnits) {
   const int page = Body()->ClientSize().height();
   EXPECT_EQ(Body()->verticalScrollBar()->maximum(), 25000 - page / 4);
   // A thumb at 1,000 is offset 4,000, while tracking.
-  Body()->ScrollCommand(zq::sRows, 5, 1000);
+  Body()->ScrollCommand(zq::sRows, zq::TZQScrollCode::kThumbDragged, 1000);
   EXPECT_EQ(Body()->Offset().y, 4000);
   EXPECT_EQ(Body()->verticalScrollBar()->value(), 1000);
   // Without tracking the content waits for the release and starts at a line.
   grid->SetScrolls((1u << zq::sHorizontal) | (1u << zq::sVertical));
-  Body()->ScrollCommand(zq::sRows, 5, 2003);
+  Body()->ScrollCommand(zq::sRows, zq::TZQScrollCode::kThumbDragged, 2003);
   EXPECT_EQ(Body()->Offset().y, 4000);
-  Body()->ScrollCommand(zq::sRows, 4, 2003);
+  Body()->ScrollCommand(zq::sRows, zq::TZQScrollCode::kThumbReleased, 2003);
   EXPECT_EQ(Body()->Offset().y, 8000);  // 8,012 back to its line
   // The bars' own commands go the same way.
   Body()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -50,30 +50,33 @@ TEST_F(ScrollGrid, BarsPastThirtyTwoThousandPixelsCountInHalvedUnits) {
 
 TEST_F(ScrollGrid, LineAndPageSteps) {
   struct Case {
-    int code;
+    zq::TZQScrollCode code;
     int32_t from;
     int32_t expected;
   } cases[] = {
-      {0, 45, 40},   // line up: to the start of the line above the offset
-      {1, 45, 60},   // line down: past the line holding the offset
-      {2, 900, (900 - Body()->ClientSize().height()) / 20 * 20},  // page up, to a line
-      {6, 900, 0},
-      {7, 0, 100000 - Body()->ClientSize().height()},
+      // line up: to the start of the line above the offset
+      {zq::TZQScrollCode::kLineBack, 45, 40},
+      // line down: past the line holding the offset
+      {zq::TZQScrollCode::kLineForward, 45, 60},
+      // page up, to a line
+      {zq::TZQScrollCode::kPageBack, 900, (900 - Body()->ClientSize().height()) / 20 * 20},
+      {zq::TZQScrollCode::kStart, 900, 0},
+      {zq::TZQScrollCode::kEnd, 0, 100000 - Body()->ClientSize().height()},
   };
   for (const Case& c : cases) {
     Body()->ScrollTo({0, c.from});
     ASSERT_EQ(Body()->Offset().y, c.from);
-    EXPECT_EQ(Body()->LineStep(zq::sRows, c.code, 0), c.expected) << c.code;
+    EXPECT_EQ(Body()->LineStep(zq::sRows, c.code, 0), c.expected) << static_cast<int>(c.code);
   }
   // Line down from the top passes hidden rows in one step.
   Body()->ScrollTo({0, 0});
   for (int32_t r : {0, 1, 2}) sheet.SetLineVisible(r, zq::sRows, false);
-  EXPECT_EQ(Body()->LineStep(zq::sRows, 1, 0), 20);
+  EXPECT_EQ(Body()->LineStep(zq::sRows, zq::TZQScrollCode::kLineForward, 0), 20);
   // Page down where one line is taller than the pane: one line.
   for (int32_t r : {0, 1, 2}) sheet.SetLineVisible(r, zq::sRows, true);
   sheet.SetLineSize(0, zq::sRows, 1000);
   Body()->ScrollTo({0, 0});
-  EXPECT_EQ(Body()->LineStep(zq::sRows, 3, 0), 1000);
+  EXPECT_EQ(Body()->LineStep(zq::sRows, zq::TZQScrollCode::kPageForward, 0), 1000);
 }
 
 TEST_F(ScrollGrid, ScrollingACellIntoViewShowsWholeLinesAtTheTop) {

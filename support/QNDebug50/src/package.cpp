@@ -6,21 +6,17 @@
 #include "debug_system.h"
 #include "qnframework/context.h"
 
-extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() {
-  try {
-    if (qn::TFrameworkContext* context = qn::Context()) {
-      context->SetDebugSystem(std::make_shared<qndebug::TQNDebugSystem>());
-    }
-    return 0;
-  } catch (...) {
-    return 1;
+extern "C" __attribute__((visibility("default"))) int QNPackageInitialize() try {
+  if (qn::TFrameworkContext* context = qn::Context()) {
+    context->SetDebugSystem(std::make_shared<qndebug::TQNDebugSystem>());
   }
+  return 0;
+} catch (...) {
+  return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() {
-  try {
-    qndebug::CloseAllWindows();
-    if (qn::TFrameworkContext* context = qn::Context()) context->SetDebugSystem(nullptr);
-  } catch (...) {
-  }
+extern "C" __attribute__((visibility("default"))) void QNPackageFinalize() try {
+  qndebug::CloseAllWindows();
+  if (qn::TFrameworkContext* context = qn::Context()) context->SetDebugSystem(nullptr);
+} catch (...) {
 }

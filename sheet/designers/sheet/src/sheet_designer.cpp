@@ -150,15 +150,16 @@ TZQSheetDesigner::~TZQSheetDesigner() {
   preview_ = nullptr;
 }
 
-QString TZQSheetDesigner::EditModeName(int mode) {
+QString TZQSheetDesigner::EditModeName(zq::TZQEditMode mode) {
   switch (mode) {
-    case 1:
+    case zq::TZQEditMode::kEnter:
       return QStringLiteral("Enter");
-    case 2:
+    case zq::TZQEditMode::kEdit:
       return QStringLiteral("Edit");
-    default:
-      return QString();
+    case zq::TZQEditMode::kClosed:
+      break;
   }
+  return QString();
 }
 
 void TZQSheetDesigner::Build() {

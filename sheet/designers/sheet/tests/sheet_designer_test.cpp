@@ -332,9 +332,9 @@ TEST_F(SheetDesignerTest, StatusBarNamesTheCellAndTheSelection) {
   designer_->UpdateStatusBar();
   EXPECT_TRUE(designer_->StatusBar()->PanelText(2).isEmpty());
   EXPECT_EQ(designer_->StatusBar()->PanelText(1), "B2");
-  EXPECT_EQ(TZQSheetDesigner::EditModeName(0), "");
-  EXPECT_EQ(TZQSheetDesigner::EditModeName(1), "Enter");
-  EXPECT_EQ(TZQSheetDesigner::EditModeName(2), "Edit");
+  EXPECT_EQ(TZQSheetDesigner::EditModeName(zq::TZQEditMode::kClosed), "");
+  EXPECT_EQ(TZQSheetDesigner::EditModeName(zq::TZQEditMode::kEnter), "Enter");
+  EXPECT_EQ(TZQSheetDesigner::EditModeName(zq::TZQEditMode::kEdit), "Edit");
 }
 
 TEST_F(SheetDesignerTest, TheFontBoxFollowsTheSelectedCell) {

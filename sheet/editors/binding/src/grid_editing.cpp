@@ -70,8 +70,8 @@ ZQGridEditorHost::~ZQGridEditorHost() {
   }
 }
 
-bool ZQGridEditorHost::EditCell(zq::TZQCell* cell, int mode) {
-  if (cell != nullptr) host_->SetEnterMode(mode == 1);
+bool ZQGridEditorHost::EditCell(zq::TZQCell* cell, zq::TZQEditMode mode) {
+  if (cell != nullptr) host_->SetEnterMode(mode == zq::TZQEditMode::kEnter);
   const bool stored = host_->EditCell(cell);
   EditModeChanged();
   return stored;
@@ -82,9 +82,9 @@ void ZQGridEditorHost::Cancel() {
   EditModeChanged();
 }
 
-int ZQGridEditorHost::EditMode() const {
-  if (!host_->Editing()) return 0;
-  return host_->EnterMode() ? 1 : 2;
+zq::TZQEditMode ZQGridEditorHost::EditMode() const {
+  if (!host_->Editing()) return zq::TZQEditMode::kClosed;
+  return host_->EnterMode() ? zq::TZQEditMode::kEnter : zq::TZQEditMode::kEdit;
 }
 
 bool ZQGridEditorHost::StartWithKey(QKeyEvent* event) {
@@ -166,7 +166,7 @@ bool ZQGridEditorHost::PaneTab(bool backward) {
 
 void ZQGridEditorHost::EditModeChanged() {
   // The host reports every change; the pane hears each new mode once.
-  const int mode = EditMode();
+  const zq::TZQEditMode mode = EditMode();
   if (mode == last_mode_) return;
   last_mode_ = mode;
   view_.SiteEditModeChanged(mode);
@@ -274,7 +274,7 @@ bool ZQGridComments::TitleTip(zq::TZQView& view, QPoint pos, QPoint global) {
   // cell's comment shows in the standard tip, with no connector.
   QString text;
   zq::Point cell;
-  if (MouseMode() == 0 && !CommentEditorOpen() && view.Section() != nullptr &&
+  if (!MouseTracking() && !CommentEditorOpen() && view.Section() != nullptr &&
       view.PointToCell(pos, false, cell))
     text = QString::fromStdString(view.Section()->CellHint(cell));
   if (text.isEmpty()) {

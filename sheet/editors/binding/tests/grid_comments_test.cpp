@@ -50,11 +50,11 @@ TEST_F(GridCommentsTest, TheTipShowsOverACommentedCellAndGoesWhenTheMouseLeavesI
   AskForTip(viewport, Centre(4, 3));
   EXPECT_FALSE(tip->isVisible());
   widgettest::Press(viewport, Centre(5, 8));
-  ASSERT_NE(grid->MouseMode(), 0);
+  ASSERT_NE(grid->MouseMode(), zq::TZQMouseStage::kIdle);
   AskForTip(viewport, Centre(2, 3));
   EXPECT_FALSE(tip->isVisible());
   widgettest::Release(viewport, Centre(5, 8));
-  ASSERT_EQ(grid->MouseMode(), 0);
+  ASSERT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
   AskForTip(viewport, Centre(2, 3));
   EXPECT_TRUE(tip->isVisible());
 }
@@ -97,12 +97,12 @@ TEST_F(GridCommentsTest, TheCommentEditorOpensOverTheCurrentCellAndStoresItsText
     const char* name;
     std::function<void()> close;
   } closers[] = {
-      {"edit mode", [&] { grid->SetEditMode(2); }},
+      {"edit mode", [&] { grid->SetEditMode(zq::TZQEditMode::kEdit); }},
       {"press", [&] { widgettest::Press(Body()->viewport(), Centre(6, 6)); }},
   };
   for (const Closer& closer : closers) {
     SCOPED_TRACE(closer.name);
-    grid->SetEditMode(0);
+    grid->SetEditMode(zq::TZQEditMode::kClosed);
     Current(2, 5);
     grid->EditHint(true);
     ASSERT_TRUE(grid->CommentEditorOpen());

@@ -21,7 +21,7 @@ TEST_F(GridEditingTest, TypingFiveThenRightStoresFiveAndMovesRight) {
   zq::TZQCell& cell = Number(1, 1, 42);
   Current(1, 1);
   Key(Qt::Key_5, Qt::NoModifier, "5");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   auto* edit = dynamic_cast<zqed::TZQNumEdit*>(Editor());
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text(), "5");
@@ -31,7 +31,7 @@ TEST_F(GridEditingTest, TypingFiveThenRightStoresFiveAndMovesRight) {
   Key(Qt::Key_Right);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 5);
   EXPECT_EQ(grid->CurCell(), (Point{2, 1}));
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   EXPECT_FALSE(Host().Host().isVisible());
   EXPECT_EQ(Focus(), grid.get());
 }
@@ -43,19 +43,19 @@ TEST_F(GridEditingTest, KeysThatCommitCancelAndSwitchModes) {
   // F2: Edit mode, where Right moves the caret; F2 again: Enter mode.
   Current(1, 1);
   Key(Qt::Key_F2);
-  ASSERT_EQ(grid->EditMode(), 2);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   EXPECT_EQ(mode_changes, 1);
   Key(Qt::Key_Left);
   Key(Qt::Key_Up);  // not a key a one-line editor uses: it stays there
   EXPECT_EQ(grid->CurCell(), (Point{1, 1}));
-  EXPECT_EQ(grid->EditMode(), 2);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   Key(Qt::Key_F2);
-  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_EQ(mode_changes, 2);
   // Escape closes and keeps the old value.
   Type("77");
   Key(Qt::Key_Escape);
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   EXPECT_EQ(mode_changes, 3);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 42);
   EXPECT_EQ(grid->CurCell(), (Point{1, 1}));
@@ -65,7 +65,7 @@ TEST_F(GridEditingTest, KeysThatCommitCancelAndSwitchModes) {
   Key(Qt::Key_Return);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 8);
   EXPECT_EQ(grid->CurCell(), (Point{1, 2}));
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   // With oTabKeys, Tab stores and moves right, Shift+Tab left.
   grid->SetOptions(grid->Options() | zq::OptionBit(zq::oTabKeys));
   grid->SetEnterDir(zq::dRight);
@@ -92,13 +92,13 @@ TEST_F(GridEditingTest, TypingOrComposingReplacesTheCellsText) {
   QInputMethodEvent composed;
   composed.setCommitString(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"));
   QApplication::sendEvent(grid.get(), &composed);
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   Key(Qt::Key_Return);
   EXPECT_EQ(sheet.FindCell(1, 2)->AsString(), "\xe6\x97\xa5\xe6\x9c\xac");
   // Backspace empties the cell's text.
   Current(1, 1);
   Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   Key(Qt::Key_Return);
   EXPECT_EQ(sheet.FindCell(1, 1)->AsString(), "");
 }
@@ -108,21 +108,21 @@ TEST_F(GridEditingTest, DoubleClickAndPermanentEditing) {
   const QPoint at = Centre(2, 2);
   widgettest::DoubleClick(Body()->viewport(), at);
   EXPECT_EQ(grid->CurCell(), (Point{2, 2}));
-  EXPECT_EQ(grid->EditMode(), 2);  // an existing cell opens in Edit mode
-  grid->SetEditMode(0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);  // an existing cell opens in Edit mode
+  grid->SetEditMode(zq::TZQEditMode::kClosed);
   // A position without a cell opens in Enter mode (a cell is made for it).
   widgettest::DoubleClick(Body()->viewport(), Centre(3, 2));
-  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_NE(sheet.FindCell(3, 2), nullptr);
-  grid->SetEditMode(0);
+  grid->SetEditMode(zq::TZQEditMode::kClosed);
   // With oPermEdit the editor is always open on the current cell.
   grid->SetOptions(grid->Options() | zq::OptionBit(zq::oPermEdit));
   Current(2, 3);
-  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_EQ(Host().EditedCell(), sheet.FindCell(2, 3));
   Key(Qt::Key_Down);
   EXPECT_EQ(grid->CurCell(), (Point{2, 4}));
-  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
 }
 
 TEST_F(GridEditingTest, EveryBoundEditorClassOpensForItsCellClass) {
@@ -142,7 +142,7 @@ TEST_F(GridEditingTest, EveryBoundEditorClassOpensForItsCellClass) {
       ASSERT_EQ(cell.Editor(), index);
       Current(0, row);
       Key(Qt::Key_F2);
-      ASSERT_EQ(grid->EditMode(), 2) << cell_class->name << " editor " << index;
+      ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit) << cell_class->name << " editor " << index;
       std::unique_ptr<zqed::TZQCellEditor> expected =
           zqed::CreateCellEditor(manager.Editor(cell_class, index), nullptr);
       ASSERT_NE(expected, nullptr);
@@ -151,7 +151,7 @@ TEST_F(GridEditingTest, EveryBoundEditorClassOpensForItsCellClass) {
       EXPECT_TRUE(Editor()->Widget()->isVisible());
       ++opened;
       Key(Qt::Key_Escape);
-      EXPECT_EQ(grid->EditMode(), 0);
+      EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
     }
   }
   EXPECT_EQ(opened, 3 + 3 + 4 + 1);
@@ -161,7 +161,7 @@ TEST_F(GridEditingTest, EveryBoundEditorClassOpensForItsCellClass) {
     zq::TZQCell* existing = sheet.FindCell(5, 5);
     Current(5, 5);
     Key(Qt::Key_F2);
-    EXPECT_EQ(grid->EditMode(), 0) << cell_class->name;
+    EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed) << cell_class->name;
     EXPECT_EQ(sheet.FindCell(5, 5), existing);
   }
 }
@@ -171,19 +171,19 @@ TEST_F(GridEditingTest, InputThatCannotBeStoredIsReportedAndNavigationGoesOn) {
   Current(2, 2);
   widgettest::TakeReportedExceptions();
   Type("1e");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_EQ(dynamic_cast<zqed::TZQNumEdit*>(Editor())->text(), "1e");
   Key(Qt::Key_Right);
   EXPECT_EQ(widgettest::TakeReportedExceptions().size(), 1u);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 7);
   EXPECT_EQ(grid->CurCell(), (Point{3, 2}));
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   // The store's answer reaches the grid side as well.
   Current(2, 2);
-  grid->SetEditMode(2);
+  grid->SetEditMode(zq::TZQEditMode::kEdit);
   dynamic_cast<zqed::TZQNumEdit*>(Editor())->setText("2e");
   dynamic_cast<zqed::TZQNumEdit*>(Editor())->setModified(true);
-  EXPECT_FALSE(Host().EditCell(nullptr, 0));
+  EXPECT_FALSE(Host().EditCell(nullptr, zq::TZQEditMode::kClosed));
   EXPECT_EQ(widgettest::TakeReportedExceptions().size(), 1u);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 7);
 }
@@ -212,7 +212,7 @@ TEST_F(GridEditingTest, ReadOnlyKeysAndDoubleClicksChangeNothing) {
       Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
       Key(Qt::Key_Space, Qt::NoModifier, " ");
       widgettest::DoubleClick(Body()->viewport(), Centre(p.x, p.y));
-      EXPECT_EQ(grid->EditMode(), 0);
+      EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
     }
     EXPECT_DOUBLE_EQ(number.AsFloat(), 42);
     EXPECT_FALSE(check.AsBoolean());
@@ -222,7 +222,7 @@ TEST_F(GridEditingTest, ReadOnlyKeysAndDoubleClicksChangeNothing) {
     const size_t opened = shell.Opened().size();
     widgettest::DoubleClick(Body()->viewport(), Centre(3, 1));
     EXPECT_EQ(shell.Opened().size(), opened + (lock == kSheet ? 0 : 1));
-    EXPECT_EQ(grid->EditMode(), 0);
+    EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   }
   // Unlocked, the same keys do change the cells.
   sheet.SetReadOnly(false);
@@ -232,7 +232,7 @@ TEST_F(GridEditingTest, ReadOnlyKeysAndDoubleClicksChangeNothing) {
   EXPECT_TRUE(check.AsBoolean());
   Current(4, 1);
   Key(Qt::Key_5, Qt::NoModifier, "5");
-  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_NE(sheet.FindCell(4, 1), nullptr);
   zqbase::SetPorts(old);
 }
@@ -260,7 +260,7 @@ TEST_F(GridEditingTest, TheEditorFollowsScrollingZoomAndLineSizes) {
   zq::TZQCell& cell = Number(1, 3, 1);
   Current(1, 3);
   Key(Qt::Key_F2);
-  ASSERT_EQ(grid->EditMode(), 2);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   const QRect before = Host().Host().geometry();
   EXPECT_EQ(before, Host().CellRect(cell));
   Body()->ScrollTo({0, 10});
@@ -269,14 +269,14 @@ TEST_F(GridEditingTest, TheEditorFollowsScrollingZoomAndLineSizes) {
   sheet.SetLineSize(0, zq::sCols, sheet.SizeListOf(zq::sCols, zq::kBodyPart).Get(0) + 30);
   EXPECT_EQ(Host().Host().geometry(), before.translated(30, -10));
   grid->SetScale(200);
-  EXPECT_EQ(grid->EditMode(), 2);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   EXPECT_EQ(Host().Host().geometry(), Host().CellRect(cell));
   EXPECT_GE(Host().Host().width(), 2 * before.width());
   // Hiding the edited cell's column closes the editor; another column not.
   sheet.SetLineVisible(3, zq::sCols, false);
-  EXPECT_EQ(grid->EditMode(), 2);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
   sheet.SetLineVisible(1, zq::sCols, false);
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
 }
 
 TEST_F(GridEditingTest, ClicksOnCellsWhileEditingAFormulaBecomeReferences) {
@@ -285,7 +285,7 @@ TEST_F(GridEditingTest, ClicksOnCellsWhileEditingAFormulaBecomeReferences) {
   zq::TZQCell& cell = Number(3, 3, 0, "0|f");
   Current(3, 3);
   Type("=");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   auto* edit = dynamic_cast<zqed::TZQNumEdit*>(Editor());
   ASSERT_NE(edit, nullptr);
   widgettest::Press(Body()->viewport(), Centre(1, 2));
@@ -299,7 +299,7 @@ TEST_F(GridEditingTest, ClicksOnCellsWhileEditingAFormulaBecomeReferences) {
   EXPECT_EQ(Focus(), edit);
   Key(Qt::Key_Return);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 4);
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   // A right press is never a reference: it makes its cell current, which
   // stores the formula's value.
   Current(3, 3);
@@ -309,7 +309,7 @@ TEST_F(GridEditingTest, ClicksOnCellsWhileEditingAFormulaBecomeReferences) {
   widgettest::Press(Body()->viewport(), Centre(1, 2), Qt::RightButton);
   widgettest::Release(Body()->viewport(), Centre(1, 2), Qt::RightButton);
   EXPECT_EQ(grid->CurCell(), (Point{1, 2}));
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 4);
   // Without a formula a click moves the current cell, storing.
   cell.SetAsFloat(0);
@@ -318,7 +318,7 @@ TEST_F(GridEditingTest, ClicksOnCellsWhileEditingAFormulaBecomeReferences) {
   widgettest::Press(Body()->viewport(), Centre(1, 2));
   widgettest::Release(Body()->viewport(), Centre(1, 2));
   EXPECT_EQ(grid->CurCell(), (Point{1, 2}));
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 7);
 }
 
@@ -330,7 +330,7 @@ TEST_F(GridEditingTest, TheEditorFollowsItsCellsFormattingAndKeepsTheText) {
   ASSERT_NE(edit, nullptr);
   ASSERT_EQ(edit->Alignment(), zq::haLeft);
   zq::TZQSectionRange(sheet.Section(zq::sClient), {0, 0, 3, 3}).SetHorzAlign(zq::haRight);
-  EXPECT_EQ(grid->EditMode(), 1);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_EQ(edit->Alignment(), zq::haRight);
   EXPECT_EQ(edit->text(), "12");
 }
@@ -358,9 +358,9 @@ TEST_F(GridEditingTest, TheEditedCellGoingAwayClosesTheEditorFirst) {
   Number(1, 4, 3);
   Current(1, 4);
   Type("12");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   sheet.InsertRows(4, -1);  // the edited row goes
-  EXPECT_EQ(grid->EditMode(), 0);
+  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
   EXPECT_EQ(Host().EditedCell(), nullptr);
   EXPECT_FALSE(Host().Host().isVisible());
   Release();
@@ -381,7 +381,7 @@ TEST_F(GridEditingTest, InDesignModeTitleCellsAreEditedInTheirPane) {
   ASSERT_EQ(grid->EditView(), band);
   EXPECT_EQ(grid->CurCell(), (Point{2, -1}));
   Type("Cost");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   EXPECT_EQ(Host().Host().parentWidget(), band->viewport());
   Key(Qt::Key_Return);
   EXPECT_EQ(sheet.FindCell(2, -1)->AsString(), "Cost");
@@ -403,7 +403,7 @@ TEST_F(GridEditingTest, ClosingTheGridStoresWhatItsWindowsHold) {
   zq::TZQCell& cell = Number(1, 1, 1);
   Current(1, 1);
   Type("43");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   grid.reset();
   EXPECT_DOUBLE_EQ(cell.AsFloat(), 43);
   EXPECT_FALSE(cell.HasState(zq::TZQPersistent::kEditing));
@@ -429,7 +429,7 @@ TEST_F(GridEditingTest, PictureOfTheOpenEditor) {
   sheet.GetCell(0, 3)->SetColor(0x00C0FFFF);  // light yellow
   Current(0, 3);
   Type("Books and paper");
-  ASSERT_EQ(grid->EditMode(), 1);
+  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
   // The editor shows the cell's colour.
   EXPECT_EQ(Editor()->Widget()->palette().color(QPalette::Base), QColor(255, 255, 192));
   QApplication::processEvents();
@@ -474,9 +474,9 @@ TEST_F(GridEditingTest, FormattingTheCellWhileTypingStoresWhatWasTyped) {
     Number(1, row, 5);
     Current(1, row);
     Type("12");
-    ASSERT_EQ(grid->EditMode(), 1) << c.what;
+    ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter) << c.what;
     c.change(*sheet.FindCell(1, row));
-    EXPECT_EQ(grid->EditMode(), 0) << c.what;
+    EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed) << c.what;
     zq::TZQCell* cell = sheet.FindCell(1, row);
     ASSERT_NE(cell, nullptr) << c.what;
     EXPECT_DOUBLE_EQ(cell->AsFloat(), 12) << c.what;

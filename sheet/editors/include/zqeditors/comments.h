@@ -13,7 +13,7 @@
 //   SetCommentRect(rect, shown)  where the connector's window stands now
 //                         (shown false: no connector)
 //   InvalidateConnector(rect)  repaint that pane area (arrow and shadow)
-//   MouseMode()           0 when no mouse tracking runs
+//   MouseTracking()       whether a mouse press is being tracked
 //   CommentEditorOpen()   whether the grid has a comment editor open
 //   CommentEditorClosed() the editor closed: the grid forgets it and takes
 //                         the focus back
@@ -43,7 +43,7 @@ class IZQCommentPane {
   virtual void SetCommentAnchor(QPoint anchor) = 0;
   virtual void SetCommentRect(const QRect& rect, bool shown) = 0;
   virtual void InvalidateConnector(const QRect& rect) = 0;
-  virtual int MouseMode() const = 0;
+  virtual bool MouseTracking() const = 0;
   virtual bool CommentEditorOpen() const = 0;
   virtual void CommentEditorClosed() = 0;
   virtual void ContextMenuFromChild(bool /*on*/) {}

@@ -195,6 +195,23 @@ class TZQPersistent : public zqbase::Persistent {
   int64_t record_end_ = -1;
 };
 
+// Marks an object as inheriting (kInheriting) while it lives, and gives the
+// flag back its earlier value when it goes, on every way out.
+class InheritingScope {
+ public:
+  explicit InheritingScope(TZQPersistent& object)
+      : object_(object), was_inheriting_(object.HasState(TZQPersistent::kInheriting)) {
+    object_.SetState(TZQPersistent::kInheriting, true);
+  }
+  ~InheritingScope() { object_.SetState(TZQPersistent::kInheriting, was_inheriting_); }
+  InheritingScope(const InheritingScope&) = delete;
+  InheritingScope& operator=(const InheritingScope&) = delete;
+
+ private:
+  TZQPersistent& object_;
+  bool was_inheriting_;
+};
+
 // Whether `info` is the style base class or one of its descendants; only a
 // style passes its border on.
 bool IsStyleClass(const zqbase::ClassInfo& info);

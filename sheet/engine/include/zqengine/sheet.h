@@ -33,6 +33,10 @@ using TZQScale = int16_t;
 inline constexpr int kTitlePart = 0;
 inline constexpr int kBodyPart = 1;
 
+// How far around a block of cells a repaint reaches: a little around it,
+// the ring of cells just outside it, or exactly the cells.
+enum class TZQInvalidate : uint8_t { kAround, kRing, kExact };
+
 // A view of a sheet. Every notification has an empty default, so a view
 // overrides the ones it reacts to.
 class IZQSheetUser {
@@ -40,7 +44,7 @@ class IZQSheetUser {
   virtual ~IZQSheetUser() = default;
   virtual TZQSheet* GetSheet() { return nullptr; }
   // Cells of a sector rectangle changed their values or formatting.
-  virtual void InvalidateCells(TZQSector /*sector*/, const Rect& /*rect*/, int /*flag*/) {}
+  virtual void InvalidateCells(TZQSector /*sector*/, const Rect& /*rect*/, TZQInvalidate /*mode*/) {}
   virtual void InvalidateSector(TZQSector /*sector*/) {}
   virtual void InvalidateAll() {}
   virtual void PageBreaksChanged() {}
@@ -94,7 +98,7 @@ class TZQSheet : public zqbase::Component,
   void EndUpdate();
   bool Updating() const { return update_count_ > 0; }
   // Held back inside a batch (one InvalidateAll at its end).
-  void InvalidateCells(TZQSector sector, const Rect& rect, int flag = 0);
+  void InvalidateCells(TZQSector sector, const Rect& rect, TZQInvalidate mode = TZQInvalidate::kAround);
   void InvalidateSector(TZQSector sector);
   void InvalidateAll();
   // To every user but `cause` (the view that resized the line itself).
@@ -323,7 +327,7 @@ class TZQSheet : public zqbase::Component,
   bool in_cell_changed = false;
 
   // ---- What sectors, cells and styles report ----
-  void Repaint(TZQSector sector, const Rect& rect) { InvalidateCells(sector, rect, 0); }
+  void Repaint(TZQSector sector, const Rect& rect) { InvalidateCells(sector, rect, TZQInvalidate::kAround); }
   void AttrChanged(TZQSector sector, const Rect* rect);
   // Users hear of cells under an in-cell editor only.
   void CellRemoved(TZQCell& cell);

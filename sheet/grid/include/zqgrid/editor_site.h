@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "zqbase/graphics.h"
+#include "zqgridport/action_grid.h"
 
 class QInputMethodEvent;
 class QKeyEvent;
@@ -42,21 +43,21 @@ class ZQEditorSite {
   // A navigation key the editor does not use, handed back to the pane.
   // Returns whether the pane used it.
   virtual bool SiteKey(QKeyEvent* event) = 0;
-  // The host's mode changed (0 closed, 1 Enter mode, 2 Edit mode).
-  virtual void SiteEditModeChanged(int mode) = 0;
+  // The host's mode changed.
+  virtual void SiteEditModeChanged(TZQEditMode mode) = 0;
 };
 
 // What the pane needs of its editor host.
 class ZQEditorHost {
  public:
   virtual ~ZQEditorHost() = default;
-  // Opens the editor on `cell` in `mode` (1 Enter, 2 Edit); a null cell
-  // closes it, storing the value first. Returns whether the store (if any)
+  // Opens the editor on `cell` in `mode`; a null cell closes it, storing
+  // the value first. Returns whether the store (if any)
   // succeeded.
-  virtual bool EditCell(TZQCell* cell, int mode) = 0;
+  virtual bool EditCell(TZQCell* cell, TZQEditMode mode) = 0;
   // Closes without storing (and tells the site when the mode changed).
   virtual void Cancel() = 0;
-  virtual int EditMode() const = 0;
+  virtual TZQEditMode EditMode() const = 0;
   // The cell being edited, or null.
   virtual TZQCell* EditedCell() const = 0;
   // The cell rectangle moved (scrolling, resizing, zoom).

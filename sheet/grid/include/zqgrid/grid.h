@@ -17,7 +17,7 @@
 #include <memory>
 #include <utility>
 
-#include "zqactions/grid_action.h"
+#include "zqgridport/action_grid.h"
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 #include "zqengine/slist.h"
@@ -30,10 +30,23 @@ class TZQGrid;
 
 enum TZQScroll : uint8_t { sHorizontal, sVertical, sTracking, sFlat };
 using TZQScrolls = uint8_t;
-// TZQDirection, TZQOption and TZQOptions come with the action view.
+// TZQDirection, TZQOption, TZQOptions and TZQEditMode come with the action
+// view.
 inline constexpr TZQOptions kDefaultGridOptions = 0x20CF;
 inline constexpr int32_t kMinScale = 25;
 inline constexpr int32_t kMaxScale = 500;
+
+// A scroll command on one axis: a line or a page back or forward, the
+// thumb released or dragged to a position, the start or the end.
+enum class TZQScrollCode : uint8_t {
+  kLineBack, kLineForward, kPageBack, kPageForward, kThumbReleased, kThumbDragged, kStart, kEnd
+};
+// What a point of a pane is over: nothing (outside the content), a cell,
+// a column border or a row border.
+enum class TZQHit : uint8_t { kOutside, kCell, kColBorder, kRowBorder };
+// The stage of a mouse press the grid tracks: idle, pressed, moving,
+// released after moving, and cancelled (or released without moving).
+enum class TZQMouseStage : uint8_t { kIdle, kPress, kMove, kRelease, kCancel };
 
 using TZQGridEvent = std::function<void(QObject* sender, zqbase::Point coord)>;
 using TZQNotify = std::function<void(QObject* sender)>;
@@ -97,9 +110,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void EndLock();
   // The invalidations of the last SetExtent (for tests and the benchmark).
   const std::vector<QRect>& LastExtentInvalidation() const { return last_extent_rects_; }
-  // Repaints cells: grown over merged areas with `expand`; mode 0 a little
-  // around them, 1 the ring just outside them, else exactly.
-  void InvalidateCells(const Rect& cells, bool expand, int mode);
+  // Repaints cells, grown over merged areas with `expand`.
+  void InvalidateCells(const Rect& cells, bool expand, TZQInvalidate mode);
   // Every rectangle InvalidateCells repainted since the log was taken.
   std::vector<QRect> TakeInvalidationLog() { return std::exchange(invalidation_log_, {}); }
   // The invalidations of the last LineResized.
@@ -125,23 +137,22 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   // Handles a navigation key; returns whether the key was one.
   bool NavigationKey(QKeyEvent* event);
 
-  // The target offset on one axis of a scroll command: 0 line back, 1 line
-  // forward, 2 page back, 3 page forward, 4 thumb released at `position`,
-  // 5 thumb dragged to `position`, 6 the start, 7 the end.
-  int32_t LineStep(TZQAxis axis, int code, int64_t position) const;
+  // The target offset on one axis of a scroll command (`position` is where
+  // the thumb was released or dragged to).
+  int32_t LineStep(TZQAxis axis, TZQScrollCode code, int64_t position) const;
   // Scroll-bar units per pixel on each axis: 1, or a power of two that
   // keeps a bar's range within 32,000.
   int32_t ScrollRatio(TZQAxis axis) const { return scroll_ratio_[axis]; }
   // A scroll-bar command on one axis, as the bars send it; positions in
   // bar units.
-  void ScrollCommand(TZQAxis axis, int code, int32_t bar_position = 0);
+  void ScrollCommand(TZQAxis axis, TZQScrollCode code, int32_t bar_position = 0);
   // Shows or hides the body's bars by the grid's Scrolls.
   void ApplyScrolls();
 
   // ---- Mouse ----
-  // 0 outside the content, 1 in a cell, 2 on a column border, 3 on a row
-  // border; `cell` is the cell, or the line left of or above the border.
-  int HitClass(QPoint point, zqbase::Point& cell) const;
+  // What `point` is over; `cell` is the cell, or the line left of or above
+  // the border.
+  TZQHit HitClass(QPoint point, zqbase::Point& cell) const;
   // The body's dotted size line at `size` past the dragged line's start
   // must be drawn or removed.
   void InvalidateSizeLine(int32_t size);
@@ -163,7 +174,7 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   int32_t SiteScale() const override;
   bool SiteCanEdit(zqbase::Point cell) override { return CanEdit(cell); }
   bool SiteKey(QKeyEvent* event) override { return NavigationKey(event); }
-  void SiteEditModeChanged(int mode) override;
+  void SiteEditModeChanged(TZQEditMode mode) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -197,6 +208,12 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   void DragOver(QDropEvent* event, TZQDragState state);
 
   bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
+  // A typed character (or Backspace) on the current cell: the cell's own
+  // reaction, then the editor starts with it.
+  bool TypedKey(QKeyEvent* event);
+  // An arrow, Home, End, Page Up or Page Down: moves the current cell
+  // (with Ctrl an arrow only scrolls).
+  bool MoveByKey(int key, bool ctrl);
   void UpdateScrollBars();
   void ScrollBarAction(TZQAxis axis, int action);
   // The body's size line while a line is dragged in the body's list.
@@ -290,8 +307,8 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   // selected, keeping the current cell.
   void SelectAll(bool all);
   void MoveCurrent(TZQDirection direction, bool reverse);
-  int EditMode() const;
-  void SetEditMode(int mode);
+  TZQEditMode EditMode() const;
+  void SetEditMode(TZQEditMode mode);
   ZQEditorHost* EditorHost() const { return editor_.get(); }
 
   // ---- Comment windows ----
@@ -328,16 +345,15 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void MoveCommentLink(int dx, int dy);
 
   // ---- Mouse ----
-  // 0 idle, 1 button down, 2 moving, 3 released after moving, 4 cancelled
-  // or released without moving.
-  int MouseMode() const { return mouse_mode_; }
+  // The stage of the press being tracked (kIdle when none is).
+  TZQMouseStage MouseMode() const { return mouse_mode_; }
   enum class Tracker : uint8_t { kNone, kSelect, kResize };
   Tracker CurrentTracker() const { return tracker_; }
   // Chooses the tracker for a point of a pane (while the mouse hovers, and
   // at a press) and answers the cursor to show.
   virtual Qt::CursorShape MouseHitTest(TZQView* pane, QPoint point);
-  // Runs the tracker: mode 1 press, 2 move, 3 release, 4 cancel.
-  void Dispatch(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+  // Runs the tracker for a press, move, release or cancel.
+  void Dispatch(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift, bool double_click,
                 QPoint point);
   // Escape during a press or drag: a resize goes back to the old size, a
   // selection stays as it stands.
@@ -375,7 +391,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
 
   // ---- IZQSheetUser ----
   TZQSheet* GetSheet() override { return sheet_; }
-  void InvalidateCells(TZQSector sector, const Rect& rect, int flag) override;
+  void InvalidateCells(TZQSector sector, const Rect& rect, TZQInvalidate mode) override;
   void InvalidateSector(TZQSector sector) override;
   void InvalidateAll() override;
   void PageBreaksChanged() override;
@@ -401,7 +417,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQProRange* GridSelection() override { return Selection(); }
   void GridSelectAll() override { SelectAll(true); }
   bool GridCurrentCell(int32_t& col, int32_t& row) override;
-  void GridSetEditMode(int mode) override { SetEditMode(mode); }
+  void GridSetEditMode(TZQEditMode mode) override { SetEditMode(mode); }
   TZQDirection GridEnterDir() const override { return enter_dir_; }
   void SetGridEnterDir(TZQDirection dir) override { SetEnterDir(dir); }
   TZQOptions GridOptions() const override { return options_; }
@@ -436,7 +452,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   bool show_hint_ = true;
   bool destroying_ = false;
   int update_count_ = 0;
-  int mouse_mode_ = 0;
+  TZQMouseStage mouse_mode_ = TZQMouseStage::kIdle;
   Tracker tracker_ = Tracker::kNone;
   bool was_moving_ = false;
   bool cancelled_ = false;
@@ -451,9 +467,9 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   QPoint scroll_point_;
   QTimer scroll_timer_;
 
-  void SelectionTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+  void SelectionTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift, bool double_click,
                         QPoint point);
-  void ResizeTracker(TZQView* pane, int mode, Qt::KeyboardModifiers shift, bool double_click,
+  void ResizeTracker(TZQView* pane, TZQMouseStage mode, Qt::KeyboardModifiers shift, bool double_click,
                      QPoint point);
   // The size the dragged line takes for a mouse at `point` of `pane`.
   int32_t SizeAt(TZQView* pane, QPoint point);

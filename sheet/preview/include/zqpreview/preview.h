@@ -139,7 +139,7 @@ class TZQPreview : public TZQScroller, public zq::IZQSheetUser {
 
   // IZQSheetUser
   zq::TZQSheet* GetSheet() override { return sheet_; }
-  void InvalidateCells(zq::TZQSector, const Rect&, int) override { RedrawPage(); }
+  void InvalidateCells(zq::TZQSector, const Rect&, zq::TZQInvalidate) override { RedrawPage(); }
   void InvalidateSector(zq::TZQSector) override { RedrawPage(); }
   void InvalidateAll() override { RedrawPage(); }
   void PageBreaksChanged() override { Relayout(); }

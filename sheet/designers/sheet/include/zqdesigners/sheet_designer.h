@@ -27,6 +27,7 @@
 #include "commands/prompt.h"
 #include "commands/toolbar.h"
 #include "zqbase/graphics.h"
+#include "zqgridport/action_grid.h"
 
 namespace zq {
 class TZQSheet;
@@ -129,7 +130,7 @@ class TZQSheetDesigner : public uikit::TForm {
   bool ConfirmDiscard();
 
   // The edit-mode names shown in the status bar, by the grid's edit mode.
-  static QString EditModeName(int mode);
+  static QString EditModeName(zq::TZQEditMode mode);
 
  protected:
   void Build() override;

@@ -36,9 +36,9 @@ class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
   TZQEdit& Host() { return *host_; }
 
   // ---- zq::ZQEditorHost ----
-  bool EditCell(zq::TZQCell* cell, int mode) override;
+  bool EditCell(zq::TZQCell* cell, zq::TZQEditMode mode) override;
   void Cancel() override;
-  int EditMode() const override;
+  zq::TZQEditMode EditMode() const override;
   zq::TZQCell* EditedCell() const override { return host_->Cell(); }
   void UpdateBounds() override { host_->UpdateBounds(); }
   void UpdateLayout() override { host_->UpdateLayout(); }
@@ -70,7 +70,7 @@ class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
 
   zq::TZQView& view_;
   QPointer<TZQEdit> host_;
-  int last_mode_ = 0;
+  zq::TZQEditMode last_mode_ = zq::TZQEditMode::kClosed;
 };
 
 // The grid's comment side: the tip over a commented body cell (and the
@@ -99,7 +99,7 @@ class ZQGridComments final : public QObject, public zq::ZQCommentHost, public IZ
   void SetCommentAnchor(QPoint anchor) override { grid_.SetCommentAnchor(anchor); }
   void SetCommentRect(const QRect& rect, bool shown) override;
   void InvalidateConnector(const QRect& rect) override;
-  int MouseMode() const override { return grid_.MouseMode(); }
+  bool MouseTracking() const override { return grid_.MouseMode() != zq::TZQMouseStage::kIdle; }
   bool CommentEditorOpen() const override { return memo_ != nullptr; }
   void CommentEditorClosed() override;
 
