@@ -101,3 +101,71 @@ if [ -e "$moved/bin/dllprobe" ]; then
   echo "dllprobe lists the reader libraries:" $listed
 fi
 # ---- end of the reader selector ----------------------------------------------
+
+# Programs built exactly by the README's pkg-config recipe, one per example
+# (C with cc, C++ with c++), and through the CMake package, against the tree
+# where it was installed and against a moved copy of it: each runs without
+# LD_LIBRARY_PATH.
+#   cc host.c $(pkg-config --cflags --libs NAME...) -Wl,-rpath,$(pkg-config --variable=libdir NAME)...
+cp -a "$moved" "$prefix"
+recipe_consumers() {
+  local tree=$1 out=$2 source name lang compiler uses libraries library rpaths
+  export PKG_CONFIG_PATH=$tree/lib/pkgconfig
+  mkdir -p "$out"
+  for source in "$examples"/*.c "$examples"/*.cpp; do
+    name=$(basename "${source%.*}")
+    lang=${source##*.}
+    compiler=$cc
+    [ "$lang" = cpp ] && compiler=$cxx
+    uses=$(sed -n 's/.*uses:\([A-Za-z0-9_ ]*\).*/\1/p' "$source")
+    read -r -a libraries <<<"$name $uses"
+    rpaths=()
+    for library in "${libraries[@]}"; do
+      rpaths+=("-Wl,-rpath,$(pkg-config --variable=libdir "$library")")
+    done
+    # shellcheck disable=SC2046,SC2086 # the recipe's word splitting
+    "$compiler" $flags -o "$out/${name}_$lang" "$source" \
+      $(pkg-config --cflags --libs "${libraries[@]}") "${rpaths[@]}" ||
+      fail "$name.$lang does not build by the pkg-config recipe against $tree"
+    mkdir -p "$out/run-${name}_$lang"
+    (cd "$out/run-${name}_$lang" && "$out/${name}_$lang" "$out/run-${name}_$lang" >/dev/null) ||
+      fail "${name}_$lang built by the pkg-config recipe against $tree failed"
+  done
+  unset PKG_CONFIG_PATH
+}
+recipe_consumers "$prefix" "$scratch/recipe"
+recipe_consumers "$moved" "$scratch/recipe-moved"
+echo "$(find "$examples" -maxdepth 1 -name '*.c*' | wc -l) programs built by the pkg-config recipe ran, in place and from a moved tree"
+
+moved_consumer=$scratch/examples-moved
+PKG_CONFIG_PATH=$moved/lib/pkgconfig cmake -S "$examples" -B "$moved_consumer" -G "$generator" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$moved" \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$scratch/examples-moved.log" 2>&1 &&
+  cmake --build "$moved_consumer" -j 2 >>"$scratch/examples-moved.log" 2>&1 ||
+  { cat "$scratch/examples-moved.log"; fail "examples do not build against a moved tree"; }
+rm -rf "$prefix"
+ran=0
+while read -r program; do
+  [ -n "$program" ] || continue
+  work=$scratch/run-moved/$(basename "$program")
+  mkdir -p "$work"
+  (cd "$work" && "$program" "$work" >/dev/null) || fail "$(basename "$program") failed from a moved tree"
+  ran=$((ran + 1))
+done <"$moved_consumer/programs.txt"
+echo "$ran example programs built with CMake (its package, and pkg-config) ran from a moved tree"
+
+# Every library a program links has a consumer among the examples; the
+# packages qnhost loads (they export QNPackageInitialize) are not linked.
+for pc in "$moved"/lib/pkgconfig/*.pc; do
+  module=$(basename "$pc" .pc)
+  [ -f "$examples/$module.c" ] || [ -f "$examples/$module.cpp" ] && continue
+  libdir=$(PKG_CONFIG_PATH=$moved/lib/pkgconfig pkg-config --variable=libdir "$module")
+  link=$(sed -n 's/^Libs:.* -l\([^ ]*\).*/lib\1.so/p' "$pc")
+  library=$libdir/${link:-$module.so}
+  [ -f "$library" ] || fail "$module.pc names no installed library ($library)"
+  nm -D --defined-only "$library" | grep -qw QNPackageInitialize ||
+    fail "$module: no example program consumes it"
+done
+echo "every library a program links has an example consumer"

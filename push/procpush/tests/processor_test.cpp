@@ -40,9 +40,12 @@ struct Record {
   Record& Appid(int32_t v) { return Set(PUSHPACK_APPID, static_cast<uint32_t>(v)); }
   Record& Batch(int32_t v) { return Set(PUSHPACK_BATCH, static_cast<uint32_t>(v)); }
   Record& Date(const std::string& text) {
+    // Copied byte by byte: GCC 12 at -O2 takes a memcpy from a temporary
+    // string for a read past its small-string buffer and fails the build.
     std::memset(pack.bytes + PUSHPACK_PUSH_DATE, 0, PUSHPACK_PUSH_DATE_SIZE);
-    std::memcpy(pack.bytes + PUSHPACK_PUSH_DATE, text.data(),
-                std::min(text.size(), size_t{PUSHPACK_PUSH_DATE_SIZE}));
+    const size_t count = std::min(text.size(), size_t{PUSHPACK_PUSH_DATE_SIZE});
+    for (size_t i = 0; i < count; ++i)
+      pack.bytes[PUSHPACK_PUSH_DATE + i] = static_cast<unsigned char>(text[i]);
     return *this;
   }
   Record& Set(int offset, uint32_t v) {

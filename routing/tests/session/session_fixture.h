@@ -1,4 +1,4 @@
-// Shared set-up of the session tests: the library started with short waits,
+// Shared set-up of the session tests: the library started with short slices,
 // a scripted routing server, and helpers to read error outputs.
 #pragma once
 
@@ -20,9 +20,12 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     Timing& t = Timings();
     t.wait_slice_ms = 200;
-    t.body_wait_ms = 500;
-    t.reply_wait_ms = 500;
-    t.key_exchange_wait_ms = 1000;
+    // Waits that only bound a test: long enough that a loaded machine (two
+    // cores, sanitizers) cannot run them out. A test of a wait's expiry sets
+    // the short value it needs itself.
+    t.body_wait_ms = 20000;
+    t.reply_wait_ms = 20000;
+    t.key_exchange_wait_ms = 20000;
     t.exit_wait_ms = 0;
     ASSERT_EQ(VexaInit(&code_, text_), 1);
     router_.SetResponder(testing_support::FakeRouter::AckReplyWanted());
