@@ -20,8 +20,7 @@ using zqbase::RGB;
 template <typename Cell>
 Cell& CellAt(TZQSheet& sheet, int32_t col, int32_t row) {
   TZQSection& section = sheet.Section(sheet.SectorOf(col, row));
-  return *static_cast<Cell*>(
-      section.CellWithClass(sheet.ToLocal(col, row), &Cell::StaticClass()));
+  return *static_cast<Cell*>(section.CellWithClass(sheet.ToLocal(col, row), &Cell::StaticClass()));
 }
 
 void Money(TZQCDouble& cell) { cell.SetFormat("#,##0.00"); }
@@ -113,7 +112,8 @@ void BuildSample(TZQSheet& sheet) {
   table.SetLines(SideBit(sLeft) | SideBit(sTop) | SideBit(sRight) | SideBit(sBottom) |
                      SideBit(sHInside) | SideBit(sVInside),
                  MakeLine(zqbase::clBlack, 1));
-  for (TZQSide side : {sLeft, sTop, sRight, sBottom}) table.SetLine(side, MakeLine(zqbase::clBlack, 2));
+  for (TZQSide side : {sLeft, sTop, sRight, sBottom})
+    table.SetLine(side, MakeLine(zqbase::clBlack, 2));
   sheet.Recalculate();
   sheet.EndUpdate();
 }

@@ -36,7 +36,8 @@ TEST_F(SampleSheet, ReadsWholeWithItsFormulasRecalculating) {
     int32_t col, row;
     const char* formula;
   };
-  const Case cases[] = {{3, 2, "B3*C3"}, {3, 5, "B6*C6"}, {1, 6, "B3+B4+B5+B6"}, {3, 6, "D3+D4+D5+D6"}};
+  const Case cases[] = {
+      {3, 2, "B3*C3"}, {3, 5, "B6*C6"}, {1, 6, "B3+B4+B5+B6"}, {3, 6, "D3+D4+D5+D6"}};
   // As saved, then after the first amount is changed: it reaches its fee
   // and both totals.
   for (int pass = 0; pass < 2; ++pass) {
@@ -50,7 +51,8 @@ TEST_F(SampleSheet, ReadsWholeWithItsFormulasRecalculating) {
       amount_total += amounts[i];
       fee_total += amounts[i] * rates[i];
     }
-    const double expected[] = {amounts[0] * rates[0], amounts[3] * rates[3], amount_total, fee_total};
+    const double expected[] = {amounts[0] * rates[0], amounts[3] * rates[3], amount_total,
+                               fee_total};
     for (size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
       TZQCFormula* cell = Formula(c.col, c.row);

@@ -32,7 +32,8 @@ class BackgroundThreadsTest : public ::testing::Test {
     Timing& t = Timings();
     t.wait_slice_ms = 200;
     t.body_wait_ms = 500;
-    t.key_exchange_wait_ms = 1000;
+    // Only bounds the test: a loaded machine cannot run it out.
+    t.key_exchange_wait_ms = 20000;
     t.supervision_period_ms = 20;
     t.exit_wait_ms = 20;
   }

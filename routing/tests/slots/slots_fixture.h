@@ -22,11 +22,13 @@ class LinkTest : public ::testing::Test {
     t.wait_slice_ms = 100;
     t.body_wait_ms = 500;
     t.reply_wait_ms = 500;
-    t.key_exchange_wait_ms = 1000;
+    // Waits that only bound a test: long enough that a loaded machine (two
+    // cores, sanitizers) cannot run them out, short enough that a broken test
+    // fails instead of hanging (the link waits are unlimited by default).
+    t.key_exchange_wait_ms = 20000;
     t.exit_wait_ms = 0;
-    // Unlimited by default; bounded here so a broken test fails instead of hanging.
-    LinkTimings().link_answer_ms = 3000;
-    LinkTimings().queue_reply_ms = 3000;
+    LinkTimings().link_answer_ms = 20000;
+    LinkTimings().queue_reply_ms = 20000;
     ASSERT_EQ(VexaInit(&code_, text_), 1);
   }
   void TearDown() override { VexaExit(); }
