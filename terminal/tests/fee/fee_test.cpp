@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -458,8 +460,10 @@ TEST_F(FeeTest, ReplyBytesWithTheHighBitSetAreUnsigned) {
 TEST_F(FeeTest, CommandsToMachineZeroReturnTheirOwnCommandByte) {
   int count = 7;
   uint8_t buf[160];
+  std::memset(buf, 0x5A, sizeof buf);
   EXPECT_EQ(UpSJD(kPort, 0, &count, buf, 0, nullptr), 0xAC);
   EXPECT_EQ(count, 7);
+  EXPECT_TRUE(std::all_of(std::begin(buf), std::end(buf), [](uint8_t b) { return b == 0x5A; }));
   EXPECT_EQ(UpSectorNo(kPort, 0, U(kRegNo), &count, 0, nullptr), 0xDD);
   EXPECT_EQ(count, 7);
   EXPECT_EQ(Count(kPort, 0, U(kRegNo), 0, nullptr), 0x89);
