@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "editing_grid_fixture.h"
 #include "zqactions/sheet_actions.h"
 #include "zqactions/view_actions.h"
 #include "zqeditors/comments.h"
@@ -19,33 +20,9 @@ namespace {
 
 using namespace zq;
 
-class GridCommentActionsTest : public testing::Test {
+class GridCommentActionsTest : public EditingGridTest {
  protected:
-  void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    ResetManagerForTesting();
-    RegisterCellClasses(GetManager());
-    zqed::RegisterZQEditors(GetManager());
-    zqed::InstallGridEditing();
-    sheet.SetColCount(6);
-    sheet.SetRowCount(10);
-    grid = std::make_unique<TZQGrid>();
-    grid->resize(420, 240);
-    grid->SetSheet(&sheet);
-    list = new uikit::TActionList(grid.get());
-    grid->show();
-    grid->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
-    grid->setFocus();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    grid.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetEditorHostFactory(nullptr);
-    SetCommentHostFactory(nullptr);
-    ResetManagerForTesting();
-  }
+  GridCommentActionsTest() : EditingGridTest(10) {}
 
   template <class A>
   A* Add() {
@@ -65,10 +42,6 @@ class GridCommentActionsTest : public testing::Test {
     QApplication::sendEvent(viewport, &event);
     return Comments().Tip() != nullptr && Comments().Tip()->isVisible();
   }
-
-  TZQSheet sheet;
-  std::unique_ptr<TZQGrid> grid;
-  uikit::TActionList* list = nullptr;
 };
 
 TEST_F(GridCommentActionsTest, EditingACommentOpensTheEditorOnTheCurrentCell) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "action_fixture.h"
+#include "editing_grid_fixture.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 #include "zqeditors/editors.h"
@@ -150,33 +151,9 @@ TEST_F(SheetActionsTest, DesignModeTogglesWithItsCheckMark) {
 
 // The action on the real grid with in-place editing: what the person sees
 // in the editor and what the cell keeps after typing and Enter.
-class FormulaOnRealGridTest : public testing::Test {
+class FormulaOnRealGridTest : public EditingGridTest {
  protected:
-  void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    ResetManagerForTesting();
-    RegisterCellClasses(GetManager());
-    zqed::RegisterZQEditors(GetManager());
-    zqed::InstallGridEditing();
-    sheet.SetColCount(6);
-    sheet.SetRowCount(8);
-    grid = std::make_unique<TZQGrid>();
-    grid->resize(420, 240);
-    grid->SetSheet(&sheet);
-    list = new uikit::TActionList(grid.get());
-    grid->show();
-    grid->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
-    grid->setFocus();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    grid.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetEditorHostFactory(nullptr);
-    SetCommentHostFactory(nullptr);
-    ResetManagerForTesting();
-  }
+  FormulaOnRealGridTest() : EditingGridTest(8) {}
   // The text of the open in-cell editor; empty when none is open.
   QString EditorText() {
     auto* host = dynamic_cast<zqed::ZQGridEditorHost*>(grid->EditorHost());
@@ -191,10 +168,6 @@ class FormulaOnRealGridTest : public testing::Test {
   QWidget* Focus() {
     return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid.get();
   }
-
-  TZQSheet sheet;
-  std::unique_ptr<TZQGrid> grid;
-  uikit::TActionList* list = nullptr;
 };
 
 TEST_F(FormulaOnRealGridTest, FormulaLeavesTheCurrentCellEditingAnEqualsSign) {
