@@ -32,6 +32,16 @@ enum {
 extern "C" {
 #endif
 
+// Where a reader of one packet's rows stands; OpenBufRows fills it, NextBufRow
+// moves it on. Callers read `count` and leave the rest as it is.
+typedef struct PLEXO_ROW_READER {
+  const char* packet;
+  int length;
+  int count;   // rows in the packet, the record included
+  int next;    // the row NextBufRow gives next, 0 for the record
+  int offset;  // where that row starts in the packet
+} PLEXO_ROW_READER;
+
 // Encodes one record (PLEXO_RECORD_SIZE bytes) as a one-row packet.
 PLEXO_API int EncodeBuf(const void* record, char* out, int* length, char* error);
 
@@ -50,6 +60,23 @@ PLEXO_API int DecodeBufWithArray(const char* packet, int length, void* record, c
 // Nothing is written to `record` or `rows` when the packet fails.
 PLEXO_API int DecodeBufWithArrayEx(const char* packet, int length, void* record, char* rows,
                                    int row_capacity, int* row_count, char* error);
+
+// Checks a whole packet of `length` bytes as DecodeBufWithArrayEx does, with
+// room for `row_capacity` further rows, and sets up `reader` to hand its rows
+// out one at a time, so a caller can use the first row before the others are
+// decoded and needs no row array. The packet must stay as it is while rows are
+// read.
+PLEXO_API int OpenBufRows(const char* packet, int length, int row_capacity,
+                          PLEXO_ROW_READER* reader, char* error);
+
+// Writes the next row of an opened packet, zero-filled, into `out`: the record
+// (PLEXO_RECORD_SIZE bytes) first, then each further row (PLEXO_ROW_SIZE
+// bytes). 0, with nothing written, once every row was handed out.
+PLEXO_API int NextBufRow(PLEXO_ROW_READER* reader, void* out);
+
+// Moves past the next row without writing it: a copy of the reader made
+// before the call still gives that row later. 0 once every row was passed.
+PLEXO_API int SkipBufRow(PLEXO_ROW_READER* reader);
 
 #ifdef __cplusplus
 }

@@ -79,9 +79,9 @@ int Encode(const void* record, const char* rows, int row_count, char* out, int* 
 }
 
 // Checks the whole packet before anything is written, so a bad packet leaves
-// the caller's buffers as they were.
-bool Parse(const unsigned char* packet, size_t length, int row_capacity,
-           std::vector<RowSpan>* spans, char* error) {
+// the caller's buffers as they were; gives the number of rows.
+bool Check(const unsigned char* packet, size_t length, int row_capacity, size_t* row_count,
+           char* error) {
   if (length < kPacketHeadSize) {
     SetError(error, "decode: packet of %zu bytes is too short", length);
     return false;
@@ -120,13 +120,30 @@ bool Parse(const unsigned char* packet, size_t length, int row_capacity,
       SetError(error, "decode: packet cut short in row %zu", i + 1);
       return false;
     }
-    spans->push_back({reinterpret_cast<const char*>(packet + pos), size});
     pos += size;
   }
   if (pos != length) {
     SetError(error, "decode: %zu bytes after the last row", length - pos);
     return false;
   }
+  *row_count = rows;
+  return true;
+}
+
+// Moves `reader` past its next row and gives that row's length.
+bool Advance(PLEXO_ROW_READER* reader, size_t* size) {
+  if (reader == nullptr || reader->next >= reader->count || reader->offset < 0) return false;
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(reader->packet) + reader->offset;
+  size_t length = ReadU16(at);
+  size_t room = reader->next == 0 ? PLEXO_RECORD_SIZE : PLEXO_ROW_SIZE;
+  // OpenBufRows checked this; a reader or packet changed since must not overrun.
+  if (length > room ||
+      reader->offset + kRowHeadSize + length > static_cast<size_t>(reader->length)) {
+    return false;
+  }
+  reader->offset += static_cast<int>(kRowHeadSize + length);
+  ++reader->next;
+  *size = length;
   return true;
 }
 
@@ -157,30 +174,58 @@ int DecodeBufWithArray(const char* packet, int length, void* record, char* rows,
 
 int DecodeBufWithArrayEx(const char* packet, int length, void* record, char* rows, int row_capacity,
                          int* row_count, char* error) try {
-  if (packet == nullptr || length < 0 || record == nullptr || row_count == nullptr ||
-      row_capacity < 0) {
+  if (record == nullptr || row_count == nullptr) {
     SetError(error, "decode: bad argument");
     return 0;
   }
-  std::vector<RowSpan> spans;
-  if (!Parse(reinterpret_cast<const unsigned char*>(packet), static_cast<size_t>(length),
-             row_capacity, &spans, error)) {
-    return 0;
-  }
-  if (spans.size() > 1 && rows == nullptr) {
+  PLEXO_ROW_READER reader;
+  if (!OpenBufRows(packet, length, row_capacity, &reader, error)) return 0;
+  if (reader.count > 1 && rows == nullptr) {
     SetError(error, "decode: no room for further rows");
     return 0;
   }
-  char* first = static_cast<char*>(record);
-  std::memset(first, 0, PLEXO_RECORD_SIZE);
-  std::memcpy(first, spans[0].data, spans[0].size);
-  for (size_t i = 1; i < spans.size(); ++i) {
-    char* row = rows + (i - 1) * PLEXO_ROW_SIZE;
-    std::memset(row, 0, PLEXO_ROW_SIZE);
-    std::memcpy(row, spans[i].data, spans[i].size);
+  NextBufRow(&reader, record);
+  for (char* row = rows; NextBufRow(&reader, row) != 0; row += PLEXO_ROW_SIZE) {
   }
-  *row_count = static_cast<int>(spans.size());
+  *row_count = reader.count;
   return 1;
+} catch (...) {
+  return 0;
+}
+
+int OpenBufRows(const char* packet, int length, int row_capacity, PLEXO_ROW_READER* reader,
+                char* error) try {
+  if (packet == nullptr || length < 0 || row_capacity < 0 || reader == nullptr) {
+    SetError(error, "decode: bad argument");
+    return 0;
+  }
+  size_t rows = 0;
+  if (!Check(reinterpret_cast<const unsigned char*>(packet), static_cast<size_t>(length),
+             row_capacity, &rows, error)) {
+    return 0;
+  }
+  *reader = {packet, length, static_cast<int>(rows), 0, static_cast<int>(kPacketHeadSize)};
+  return 1;
+} catch (...) {
+  return 0;
+}
+
+int NextBufRow(PLEXO_ROW_READER* reader, void* out) try {
+  size_t size = 0;
+  if (out == nullptr || !Advance(reader, &size)) return 0;
+  const char* at = reader->packet + reader->offset - size;
+  size_t room = reader->next == 1 ? PLEXO_RECORD_SIZE : PLEXO_ROW_SIZE;
+  char* row = static_cast<char*>(out);
+  std::memcpy(row, at, size);
+  std::memset(row + size, 0, room - size);
+  return 1;
+} catch (...) {
+  return 0;
+}
+
+int SkipBufRow(PLEXO_ROW_READER* reader) try {
+  size_t size = 0;
+  return Advance(reader, &size) ? 1 : 0;
 } catch (...) {
   return 0;
 }

@@ -163,6 +163,47 @@ TEST(Codec, RowCapacityIsHonoured) {
   EXPECT_FALSE(small.ok);
 }
 
+// Rows read one at a time are the rows the array decode gives, each written
+// exactly to its size (the guard byte after it stays), and a reader copied
+// before a skip still gives the skipped row.
+TEST(Codec, RowsReadOneAtATimeMatchTheArrayDecode) {
+  std::string record = SparseRecord('1');
+  std::vector<std::string> rows = {Row("second"), Row(""), Row(std::string(PLEXO_ROW_SIZE, 'f'))};
+  std::string packet = Encode(record, rows);
+  Decoded whole = Decode(packet);
+  ASSERT_TRUE(whole.ok) << whole.error;
+
+  PLEXO_ROW_READER reader;
+  char error[PLEXO_ERROR_TEXT_SIZE] = {};
+  ASSERT_EQ(OpenBufRows(packet.data(), static_cast<int>(packet.size()), 3, &reader, error), 1)
+      << error;
+  EXPECT_EQ(reader.count, 4);
+  std::string out(PLEXO_RECORD_SIZE + 1, 'g');
+  ASSERT_EQ(NextBufRow(&reader, out.data()), 1);
+  EXPECT_TRUE(out.substr(0, PLEXO_RECORD_SIZE) == whole.record);
+  EXPECT_EQ(out.back(), 'g');
+
+  PLEXO_ROW_READER before_skip = reader;
+  ASSERT_EQ(SkipBufRow(&reader), 1);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    std::string row(PLEXO_ROW_SIZE + 1, 'g');
+    ASSERT_EQ(NextBufRow(&reader, row.data()), 1) << "row " << i + 1;
+    EXPECT_TRUE(row.substr(0, PLEXO_ROW_SIZE) == whole.rows[i]) << "row " << i + 1;
+    EXPECT_EQ(row.back(), 'g') << "row " << i + 1;
+  }
+  std::string untouched(PLEXO_ROW_SIZE, 'g');
+  EXPECT_EQ(NextBufRow(&reader, untouched.data()), 0) << "every row was handed out";
+  EXPECT_EQ(SkipBufRow(&reader), 0);
+  EXPECT_EQ(untouched, std::string(PLEXO_ROW_SIZE, 'g'));
+
+  std::string skipped(PLEXO_ROW_SIZE, 'g');
+  ASSERT_EQ(NextBufRow(&before_skip, skipped.data()), 1);
+  EXPECT_TRUE(skipped == whole.rows[0]);
+
+  EXPECT_EQ(OpenBufRows(packet.data(), static_cast<int>(packet.size()), 2, &reader, error), 0);
+  EXPECT_NE(std::string(error).find("room for 3"), std::string::npos) << error;
+}
+
 TEST(Codec, EncodeRefusesWhatWouldPassTheOutputSize) {
   std::string record = FullRecord();
   std::vector<char> out(PLEXO_MAX_PACKET);
