@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,22 +82,13 @@ std::shared_ptr<Link> Link::Connect(const std::string& host, uint16_t port, int 
     SetLastError("connect to %.100s:%u failed: error %d", host.c_str(), port, error);
     return nullptr;
   }
-  int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd < 0) {
-    SetLastError("no event for the connection: error %d", WsaError());
-    close(fd);
-    return nullptr;
-  }
-  return std::make_shared<Link>(fd, wake_fd, serial);
+  return std::make_shared<Link>(fd, serial);
 }
 
-Link::Link(int fd, int wake_fd, uint64_t serial)
-    : fd_(fd), wake_fd_(wake_fd), serial_(serial), read_buffer_(new char[kReadBufferSize]) {}
+Link::Link(int fd, uint64_t serial)
+    : fd_(fd), serial_(serial), read_buffer_(new char[kReadBufferSize]) {}
 
-Link::~Link() {
-  close(fd_);
-  close(wake_fd_);
-}
+Link::~Link() { close(fd_); }
 
 bool Link::Send(FrameKind kind, uint32_t tag, std::string_view body) {
   if (closed_) {
@@ -158,25 +148,30 @@ int Link::Receive(int index, int slice_ms, PopQueue* queue) {
   int taken = Drain(index, queue);
   if (taken != 0) return taken;
 
-  pollfd polls[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  int rc = poll(polls, 2, slice_ms);
-  if (rc < 0 && errno != EINTR) {
-    SetLastError("wait for data failed: error %d", WsaError());
-    return Broken();
+  // The receive itself waits for the data, so a packet costs one system
+  // call; the slice is the socket's receive time-out.
+  int flags = 0;
+  if (slice_ms <= 0) {
+    flags = MSG_DONTWAIT;
+  } else if (slice_ms != receive_timeout_ms_) {
+    timeval timeout{slice_ms / 1000, (slice_ms % 1000) * 1000};
+    if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+      SetLastError("setting the receive time-out failed: error %d", WsaError());
+      return Broken();
+    }
+    receive_timeout_ms_ = slice_ms;
   }
-  if (closed_ || (polls[1].revents & POLLIN)) {
+  ssize_t n = recv(fd_, read_buffer_.get(), kReadBufferSize, flags);
+  if (closed_) {
     SetLastError("the connection is closed");
     return APP_RECV_BROKEN;
   }
-  if (rc <= 0) return 0;
-
-  ssize_t n = recv(fd_, read_buffer_.get(), kReadBufferSize, 0);
   if (n == 0) {
     SetLastError("the peer closed the connection");
     return Broken();
   }
   if (n < 0) {
-    if (errno == EINTR || errno == EAGAIN) return 0;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     SetLastError("receive failed: error %d", WsaError());
     return Broken();
   }
@@ -186,8 +181,7 @@ int Link::Receive(int index, int slice_ms, PopQueue* queue) {
 
 void Link::Close() {
   if (closed_.exchange(true)) return;
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);
+  // Ends a receive in progress (it returns 0) and every later one.
   shutdown(fd_, SHUT_RDWR);
 }
 

@@ -112,6 +112,20 @@ TEST_F(AppClient, PacketRoundTripAnswersTheSender) {
   App_Close(index, nullptr);
 }
 
+// A receive slice that ends with nothing to take is no error: the connection
+// stays and the next packet arrives.
+TEST_F(AppClient, EmptySliceKeepsTheConnection) {
+  appclient::SetReceiveSliceMs(20);
+  int index = Connect();
+  ASSERT_TRUE(server_.WaitForHello(nullptr));
+  EXPECT_EQ(iApp_Recv(index), 0);
+  ASSERT_NE(server_.SendPacket("after"), 0u);
+  EXPECT_EQ(ReceiveUntilSomething(index), 1);
+  char buffer[16];
+  EXPECT_EQ(App_Pop(nullptr, buffer, sizeof buffer, 1000), 5);
+  App_Close(index, nullptr);
+}
+
 TEST_F(AppClient, DroppedPeerBreaksTheConnection) {
   int index = Connect();
   ASSERT_TRUE(server_.WaitForHello(nullptr));

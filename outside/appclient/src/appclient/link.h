@@ -1,5 +1,5 @@
 // One TCP connection to a push peer. A receive in progress is woken by Close
-// from another thread through an eventfd; the socket itself is closed only
+// from another thread, which shuts the socket down; the socket itself is closed only
 // when the last user lets go of the link, so its number is never reused under
 // a thread still inside a call.
 #pragma once
@@ -21,7 +21,7 @@ class Link {
   // Connects and returns the link, or null with the last error set.
   static std::shared_ptr<Link> Connect(const std::string& host, uint16_t port, int timeout_ms,
                                        uint64_t serial);
-  Link(int fd, int wake_fd, uint64_t serial);
+  Link(int fd, uint64_t serial);
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -44,7 +44,6 @@ class Link {
   int Broken();
 
   const int fd_;
-  const int wake_fd_;
   const uint64_t serial_;
   std::atomic<bool> closed_{false};
   std::mutex send_mu_;
@@ -52,6 +51,8 @@ class Link {
   FrameReader reader_;
   // What one system read takes; made once, used under receive_mu_.
   std::unique_ptr<char[]> read_buffer_;
+  // The socket's receive time-out, under receive_mu_; -1 until first set.
+  int receive_timeout_ms_ = -1;
 };
 
 }  // namespace appclient
