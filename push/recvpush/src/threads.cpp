@@ -1,7 +1,8 @@
 #include "recvpush/threads.h"
 
-#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "plexo.h"
 #include "qnProcPush.h"
@@ -15,30 +16,82 @@ namespace {
 constexpr int kPacketSize = 8000;  // room for one received packet
 constexpr int kRowCapacity = 200;  // further rows one packet may carry
 
-// The processing thread's working area: close to a megabyte, so it lives on
-// the heap, made once per thread.
+// The processing thread's working area, made once per thread.
 struct WorkArea {
   APPHANDLE peer;
   char packet[kPacketSize];
   PushPack record;
-  char rows[kRowCapacity * PUSHPACK_ROW_SIZE];
-  int row_count;
   char codec_text[PLEXO_ERROR_TEXT_SIZE];
   char encoded[PLEXO_MAX_PACKET];
   PushPack reply;
   char processor_text[PROCPUSH_TEXT_SIZE];
-  PushPack extra;
+};
+
+// One packet as the push queue keeps it: its bytes and where each row
+// starts. A push record is decoded only when the host takes it, straight into
+// the host's buffer, so queuing the rows of a packet writes none of them and
+// the host hears of the first before the others are looked at.
+class PacketRecords final : public RecordSource {
+ public:
+  PacketRecords(const char* packet, int length) : packet_(packet, packet + length) {}
+
+  // Checks the whole packet; false with the codec's text when it is no push
+  // packet or has more rows than kRowCapacity further ones.
+  bool Open(char* codec_text) {
+    PLEXO_ROW_READER reader;
+    if (!OpenBufRows(packet_.data(), static_cast<int>(packet_.size()), kRowCapacity, &reader,
+                     codec_text)) {
+      return false;
+    }
+    count_ = reader.count;
+    rows_ = std::make_unique<PLEXO_ROW_READER[]>(static_cast<size_t>(count_));
+    rows_[0] = reader;
+    return true;
+  }
+
+  // Finds where each further row starts; before they are queued, and after
+  // the record was (the host may be writing it out meanwhile: rows_[0] is
+  // only read).
+  void FindRows() {
+    PLEXO_ROW_READER reader = rows_[0];
+    for (int row = 1; row < count_ && SkipBufRow(&reader) != 0; ++row) rows_[row] = reader;
+  }
+
+  // Decodes the record (row 1) into `record`; further rows begin with its head.
+  void DecodeRecord(PushPack* record) {
+    Write(0, record->bytes);
+    std::memcpy(head_, record->bytes, PUSHPACK_HEAD_SIZE);
+  }
+
+  // Push records: the record, then one per further row.
+  int count() const { return count_; }
+
+  void Write(int part, unsigned char* out) const override {
+    PLEXO_ROW_READER row = rows_[part];
+    if (part == 0) {
+      NextBufRow(&row, out);
+      return;
+    }
+    std::memcpy(out, head_, PUSHPACK_HEAD_SIZE);
+    NextBufRow(&row, out + PUSHPACK_HEAD_SIZE);
+  }
+
+ private:
+  const std::vector<char> packet_;  // the readers point into it
+  int count_ = 0;
+  std::unique_ptr<PLEXO_ROW_READER[]> rows_;
+  unsigned char head_[PUSHPACK_HEAD_SIZE] = {};
 };
 
 void ProcessPacket(Receiver& receiver, const Generation& gen, WorkArea& w, int length) {
   const MessageFormats& f = Formats();
-  w.row_count = 0;
   w.codec_text[0] = '\0';
-  if (!DecodeBufWithArrayEx(w.packet, length, &w.record, w.rows, kRowCapacity, &w.row_count,
-                            w.codec_text)) {
+  auto packet = std::make_shared<PacketRecords>(w.packet, length);
+  if (!packet->Open(w.codec_text)) {
     receiver.AddMessage(gen, MSGPACK_PROCESS_ERROR, f.decode_error, f.name, w.codec_text);
     return;
   }
+  packet->DecodeRecord(&w.record);
 
   std::memset(&w.reply, 0, sizeof w.reply);
   int need_reply = 0;
@@ -67,13 +120,12 @@ void ProcessPacket(Receiver& receiver, const Generation& gen, WorkArea& w, int l
   if (is_control) {
     receiver.AddMessage(gen, MSGPACK_INFO, f.processor_text, f.name, w.processor_text);
   }
-  receiver.AddPush(gen, &w.record);
-  int rows = std::clamp(w.row_count, 1, kRowCapacity + 1);
-  for (int row = 1; row < rows; ++row) {
-    std::memcpy(w.extra.bytes, w.record.bytes, PUSHPACK_HEAD_SIZE);
-    std::memcpy(w.extra.bytes + PUSHPACK_HEAD_SIZE,
-                w.rows + static_cast<size_t>(row - 1) * PUSHPACK_ROW_SIZE, PUSHPACK_ROW_SIZE);
-    receiver.AddPush(gen, &w.extra);
+  // The record first, so that the host hears of it at once; then the
+  // further rows, each after the record's head, in one go. When the record
+  // cannot be added (a stop left this thread behind) neither can the rows.
+  if (receiver.AddPushes(gen, packet, 0, 1) == 1 && packet->count() > 1) {
+    packet->FindRows();
+    receiver.AddPushes(gen, packet, 1, packet->count() - 1);
   }
 }
 

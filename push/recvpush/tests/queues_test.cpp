@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,26 @@ void AddPushes(uint32_t from, uint32_t to) {
     PushPack pack = Numbered(n);
     ASSERT_TRUE(recvpush::TheReceiver().pushes().Add(&pack));
   }
+}
+
+// Numbered records that are written only when taken, as the rows of a packet.
+class NumberedSource : public recvpush::RecordSource {
+ public:
+  explicit NumberedSource(uint32_t first) : first_(first) {}
+  void Write(int part, unsigned char* out) const override {
+    PushPack pack = Numbered(first_ + static_cast<uint32_t>(part));
+    std::memcpy(out, pack.bytes, PUSHPACK_SIZE);
+  }
+
+ private:
+  uint32_t first_;
+};
+
+// The same records added in one go from a source.
+void AddPushesTogether(uint32_t from, uint32_t to) {
+  auto source = std::make_shared<NumberedSource>(from);
+  int count = static_cast<int>(to - from + 1);
+  ASSERT_EQ(recvpush::TheReceiver().pushes().Add(source, 0, count), count);
 }
 
 int Init(int push_max = 100, int notice_max = 100) {
@@ -179,17 +200,23 @@ TEST(RecvPushQueues, FullQueueDropsTheOldestQuarterAtLeastOne) {
     int length;
   };
   // 8: the ninth record removes two; 3: 3 / 4 is 0, so one; 0 holds one record.
+  // Records added together (the rows of one packet) drop as many as single adds.
   const Case cases[] = {{8, 9, 3, 7}, {3, 4, 2, 3}, {0, 3, 3, 1}, {4, 12, 9, 4}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.max);
-    ASSERT_EQ(Init(c.max), 0);
-    AddPushes(1, c.added);
-    EXPECT_EQ(RecvPush_GetPushQueLen(), c.length);
-    PushPack pack;
-    ASSERT_EQ(RecvPush_RecvPushPack(&pack, sizeof pack, 100), 1);
-    EXPECT_EQ(NumberOf(&pack), c.first_left);
-    ASSERT_EQ(RecvPush_Uninitialize(), 0);
-  }
+  for (bool together : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.max << (together ? " together" : " one by one"));
+      ASSERT_EQ(Init(c.max), 0);
+      if (together) {
+        AddPushesTogether(1, c.added);
+      } else {
+        AddPushes(1, c.added);
+      }
+      EXPECT_EQ(RecvPush_GetPushQueLen(), c.length);
+      PushPack pack;
+      ASSERT_EQ(RecvPush_RecvPushPack(&pack, sizeof pack, 100), 1);
+      EXPECT_EQ(NumberOf(&pack), c.first_left);
+      ASSERT_EQ(RecvPush_Uninitialize(), 0);
+    }
 }
 
 TEST(RecvPushQueues, BatchReadsCopyWhatFitsInOrder) {

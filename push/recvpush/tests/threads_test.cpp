@@ -124,6 +124,39 @@ TEST_F(RecvPushThreads, PacketOfThreeRowsBecomesThreeRecordsAndThreePushMessages
   EXPECT_GE(RecvPush_GetMsgQueLen(), 2) << "messages are queued without window messages";
 }
 
+// Every byte the host gets: the record as sent, and each further row after the
+// record's head, zero-filled to its end, into a buffer of exactly three
+// records filled with a marker, with a guard byte after it.
+TEST_F(RecvPushThreads, RecordsReachTheHostWholeAndZeroFilled) {
+  Begin(RECVPUSH_NOTIFY, RECVPUSH_NO_NOTIFY);
+  Record record(701);
+  for (int i = PUSHPACK_HEAD_SIZE; i < PUSHPACK_SIZE; ++i) {
+    record.pack.bytes[i] = static_cast<unsigned char>(1 + i % 251);
+  }
+  const std::vector<std::string> rows = {"row 2", std::string(2000, 'x')};
+  ASSERT_NE(server_.SendPacket(Packet(record, rows)), 0u);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(NextWindowMessage(), kPushMessage);
+
+  std::vector<unsigned char> expected(3 * PUSHPACK_SIZE, 0);
+  std::memcpy(expected.data(), record.pack.bytes, PUSHPACK_SIZE);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    unsigned char* at = expected.data() + (i + 1) * PUSHPACK_SIZE;
+    std::memcpy(at, record.pack.bytes, PUSHPACK_HEAD_SIZE);
+    std::memcpy(at + PUSHPACK_HEAD_SIZE, rows[i].data(), rows[i].size());
+  }
+  std::vector<unsigned char> got(3 * PUSHPACK_SIZE + 1, 0xAB);
+  ASSERT_EQ(RecvPush_GetMultiPushPack(reinterpret_cast<char*>(got.data()), 3 * PUSHPACK_SIZE, 5),
+            3);
+  EXPECT_EQ(got.back(), 0xAB) << "written past the buffer";
+  got.pop_back();
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::memcmp(got.data() + i * PUSHPACK_SIZE, expected.data() + i * PUSHPACK_SIZE,
+                          PUSHPACK_SIZE),
+              0)
+        << "record " << i + 1;
+  }
+}
+
 TEST_F(RecvPushThreads, NoticeModeOnePostsForMessagesOnly) {
   Begin(RECVPUSH_NO_NOTIFY, RECVPUSH_NOTIFY);
   EXPECT_EQ(NextWindowMessage(), kNoticeMessage);  // the two threads' start messages

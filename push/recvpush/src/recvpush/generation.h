@@ -4,6 +4,7 @@
 // outlived its stop can never take a later start's run for its own.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -55,14 +56,9 @@ class Generation {
   }
 
   // Stop gave up waiting: the threads still running must touch nothing shared.
-  void Abandon() {
-    std::lock_guard<std::mutex> lock(mu_);
-    abandoned_ = true;
-  }
-  bool Abandoned() const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return abandoned_;
-  }
+  // Read for every record queued, so a flag of its own rather than the lock.
+  void Abandon() { abandoned_ = true; }
+  bool Abandoned() const { return abandoned_; }
 
   void ThreadStarting() {
     std::lock_guard<std::mutex> lock(mu_);
@@ -96,7 +92,7 @@ class Generation {
   mutable std::mutex mu_;
   std::condition_variable changed_;
   bool exit_ = false;
-  bool abandoned_ = false;
+  std::atomic<bool> abandoned_{false};
   int running_ = 0;
 };
 

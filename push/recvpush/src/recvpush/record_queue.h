@@ -7,19 +7,34 @@
 // records queued before a stop still come out; the stop signal stays set
 // until cleared and wakes every blocked reader. A closed queue (the receiver
 // is not initialised) hands out nothing and takes nothing in.
+//
+// A record is either kept as a copy of its bytes or, when many come from one
+// source (the rows of one packet), as that source and the record's part of
+// it: its bytes are then written only once, into the reader's buffer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace recvpush {
 
 enum class TakeResult { kRecord, kTimeout, kStopped, kClosed };
+
+// Where queued records come from when they are not kept as copies.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  // Writes the whole record `part` (the queue's record size) to `out`.
+  virtual void Write(int part, unsigned char* out) const = 0;
+};
 
 template <size_t kRecordSize>
 class RecordQueue {
@@ -56,18 +71,25 @@ class RecordQueue {
   // Appends a copy of `record`; false (record lost) when the queue is closed.
   bool Add(const void* record) {
     if (record == nullptr) return false;
+    auto copy = std::make_unique_for_overwrite<Record>();
+    std::memcpy(copy->data(), record, kRecordSize);
+    return Append({std::move(copy), nullptr, 0});
+  }
+
+  // Appends records `first` to `first + count - 1` of `source`, written when
+  // they are taken, as that many single adds in a row would; gives how many
+  // were appended (0 when the queue is closed).
+  int Add(const std::shared_ptr<const RecordSource>& source, int first, int count) {
+    if (source == nullptr || count <= 0) return 0;
     {
       std::lock_guard<std::mutex> lock(mu_);
-      if (!open_) return false;
-      if (records_.size() >= limit_) {
-        size_t drop = records_.size() < drop_count_ ? records_.size() : drop_count_;
-        records_.erase(records_.begin(), records_.begin() + static_cast<ptrdiff_t>(drop));
+      if (!open_) return 0;
+      for (int part = first; part < first + count; ++part) {
+        AppendLocked({nullptr, source, part});
       }
-      records_.emplace_back();
-      std::memcpy(records_.back().data(), record, kRecordSize);
     }
-    changed_.notify_one();
-    return true;
+    changed_.notify_all();
+    return count;
   }
 
   // Takes the oldest record into `out` without waiting; false when none.
@@ -112,16 +134,45 @@ class RecordQueue {
   }
 
  private:
+  struct Entry {
+    std::unique_ptr<Record> copy;
+    std::shared_ptr<const RecordSource> source;
+    int part;
+  };
+
+  bool Append(Entry entry) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (!open_) return false;
+      AppendLocked(std::move(entry));
+    }
+    changed_.notify_one();
+    return true;
+  }
+
+  void AppendLocked(Entry entry) {
+    if (records_.size() >= limit_) {
+      size_t drop = std::min(records_.size(), static_cast<size_t>(drop_count_));
+      records_.erase(records_.begin(), records_.begin() + static_cast<ptrdiff_t>(drop));
+    }
+    records_.push_back(std::move(entry));
+  }
+
   bool TakeLocked(void* out) {
     if (!open_ || records_.empty()) return false;
-    std::memcpy(out, records_.front().data(), kRecordSize);
+    const Entry& entry = records_.front();
+    if (entry.copy) {
+      std::memcpy(out, entry.copy->data(), kRecordSize);
+    } else {
+      entry.source->Write(entry.part, static_cast<unsigned char*>(out));
+    }
     records_.pop_front();
     return true;
   }
 
   std::mutex mu_;
   std::condition_variable changed_;
-  std::deque<Record> records_;
+  std::deque<Entry> records_;
   uint32_t limit_ = 0;
   uint32_t drop_count_ = 1;
   bool open_ = false;
