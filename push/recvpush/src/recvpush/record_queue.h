@@ -11,6 +11,9 @@
 // A record is either kept as a copy of its bytes or, when many come from one
 // source (the rows of one packet), as that source and the record's part of
 // it: its bytes are then written only once, into the reader's buffer.
+// Records leave only from the front, so the records added together leave in
+// order and the last of them alone keeps the source alive; the others point
+// at it, which spares a shared count changed by two threads for every record.
 #pragma once
 
 #include <algorithm>
@@ -73,7 +76,7 @@ class RecordQueue {
     if (record == nullptr) return false;
     auto copy = std::make_unique_for_overwrite<Record>();
     std::memcpy(copy->data(), record, kRecordSize);
-    return Append({std::move(copy), nullptr, 0});
+    return Append({std::move(copy), nullptr, nullptr, 0});
   }
 
   // Appends records `first` to `first + count - 1` of `source`, written when
@@ -84,9 +87,10 @@ class RecordQueue {
     {
       std::lock_guard<std::mutex> lock(mu_);
       if (!open_) return 0;
-      for (int part = first; part < first + count; ++part) {
-        AppendLocked({nullptr, source, part});
-      }
+      int last = first + count - 1;
+      for (int part = first; part < last; ++part)
+        AppendLocked({nullptr, source.get(), nullptr, part});
+      AppendLocked({nullptr, source.get(), source, last});
     }
     changed_.notify_all();
     return count;
@@ -135,8 +139,9 @@ class RecordQueue {
 
  private:
   struct Entry {
-    std::unique_ptr<Record> copy;
-    std::shared_ptr<const RecordSource> source;
+    std::unique_ptr<Record> copy;  // a record added whole; else:
+    const RecordSource* source;
+    std::shared_ptr<const RecordSource> keep;  // set in the last record from `source` only
     int part;
   };
 
