@@ -202,7 +202,7 @@ TEST(RecvPushQueues, FullQueueDropsTheOldestQuarterAtLeastOne) {
   // 8: the ninth record removes two; 3: 3 / 4 is 0, so one; 0 holds one record.
   // Records added together (the rows of one packet) drop as many as single adds.
   const Case cases[] = {{8, 9, 3, 7}, {3, 4, 2, 3}, {0, 3, 3, 1}, {4, 12, 9, 4}};
-  for (bool together : {false, true})
+  for (bool together : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.max << (together ? " together" : " one by one"));
       ASSERT_EQ(Init(c.max), 0);
@@ -217,6 +217,7 @@ TEST(RecvPushQueues, FullQueueDropsTheOldestQuarterAtLeastOne) {
       EXPECT_EQ(NumberOf(&pack), c.first_left);
       ASSERT_EQ(RecvPush_Uninitialize(), 0);
     }
+  }
 }
 
 TEST(RecvPushQueues, BatchReadsCopyWhatFitsInOrder) {

@@ -88,8 +88,9 @@ class RecordQueue {
       std::lock_guard<std::mutex> lock(mu_);
       if (!open_) return 0;
       int last = first + count - 1;
-      for (int part = first; part < last; ++part)
+      for (int part = first; part < last; ++part) {
         AppendLocked({nullptr, source.get(), nullptr, part});
+      }
       AppendLocked({nullptr, source.get(), source, last});
     }
     changed_.notify_all();
