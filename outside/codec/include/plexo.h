@@ -33,7 +33,8 @@ extern "C" {
 #endif
 
 // Where a reader of one packet's rows stands; OpenBufRows fills it, NextBufRow
-// moves it on. Callers read `count` and leave the rest as it is.
+// and SkipBufRow move it on, and a copy of it stands at the same row. Callers
+// read `count` and `next` and leave the rest as it is.
 typedef struct PLEXO_ROW_READER {
   const char* packet;
   int length;

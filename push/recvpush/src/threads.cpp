@@ -27,10 +27,11 @@ struct WorkArea {
   char processor_text[PROCPUSH_TEXT_SIZE];
 };
 
-// One packet as the push queue keeps it: its bytes and where each row
-// starts. A push record is decoded only when the host takes it, straight into
-// the host's buffer, so queuing the rows of a packet writes none of them and
-// the host hears of the first before the others are looked at.
+// One packet as the push queue keeps it: its bytes, checked whole. A push
+// record is decoded only when the host takes it, straight into the host's
+// buffer, so queuing the rows of a packet writes none of them, and the rows
+// are found as they are taken: the host hears of the first record before the
+// others are looked at.
 class PacketRecords final : public RecordSource {
  public:
   PacketRecords(const char* packet, int length) : packet_(packet, packet + length) {}
@@ -38,23 +39,13 @@ class PacketRecords final : public RecordSource {
   // Checks the whole packet; false with the codec's text when it is no push
   // packet or has more rows than kRowCapacity further ones.
   bool Open(char* codec_text) {
-    PLEXO_ROW_READER reader;
-    if (!OpenBufRows(packet_.data(), static_cast<int>(packet_.size()), kRowCapacity, &reader,
+    if (!OpenBufRows(packet_.data(), static_cast<int>(packet_.size()), kRowCapacity, &first_,
                      codec_text)) {
       return false;
     }
-    count_ = reader.count;
-    rows_ = std::make_unique<PLEXO_ROW_READER[]>(static_cast<size_t>(count_));
-    rows_[0] = reader;
+    row_ = first_;
+    SkipBufRow(&row_);
     return true;
-  }
-
-  // Finds where each further row starts; before they are queued, and after
-  // the record was (the host may be writing it out meanwhile: rows_[0] is
-  // only read).
-  void FindRows() {
-    PLEXO_ROW_READER reader = rows_[0];
-    for (int row = 1; row < count_ && SkipBufRow(&reader) != 0; ++row) rows_[row] = reader;
   }
 
   // Decodes the record (row 1) into `record`; further rows begin with its head.
@@ -64,22 +55,34 @@ class PacketRecords final : public RecordSource {
   }
 
   // Push records: the record, then one per further row.
-  int count() const { return count_; }
+  int count() const { return first_.count; }
 
   void Write(int part, unsigned char* out) const override {
-    PLEXO_ROW_READER row = rows_[part];
     if (part == 0) {
-      NextBufRow(&row, out);
+      PLEXO_ROW_READER record = first_;
+      NextBufRow(&record, out);
       return;
     }
+    // The queue writes a source's records in order, one at a time, so one
+    // reader walks the rows once; a part behind it starts over.
+    if (part < row_.next) {
+      row_ = first_;
+      SkipBufRow(&row_);
+    }
+    while (row_.next < part && SkipBufRow(&row_) != 0) {
+    }
     std::memcpy(out, head_, PUSHPACK_HEAD_SIZE);
-    NextBufRow(&row, out + PUSHPACK_HEAD_SIZE);
+    PLEXO_ROW_READER row = row_;
+    if (NextBufRow(&row, out + PUSHPACK_HEAD_SIZE) == 0) {
+      // Open checked every row, so this does not happen; never hand out stale bytes.
+      std::memset(out + PUSHPACK_HEAD_SIZE, 0, PUSHPACK_ROW_SIZE);
+    }
   }
 
  private:
   const std::vector<char> packet_;  // the readers point into it
-  int count_ = 0;
-  std::unique_ptr<PLEXO_ROW_READER[]> rows_;
+  PLEXO_ROW_READER first_{};
+  mutable PLEXO_ROW_READER row_{};  // at the next further row to write
   unsigned char head_[PUSHPACK_HEAD_SIZE] = {};
 };
 
@@ -124,7 +127,6 @@ void ProcessPacket(Receiver& receiver, const Generation& gen, WorkArea& w, int l
   // further rows, each after the record's head, in one go. When the record
   // cannot be added (a stop left this thread behind) neither can the rows.
   if (receiver.AddPushes(gen, packet, 0, 1) == 1 && packet->count() > 1) {
-    packet->FindRows();
     receiver.AddPushes(gen, packet, 1, packet->count() - 1);
   }
 }

@@ -55,7 +55,7 @@ class RecvPushThreads : public ::testing::Test {
   void Begin(int push_mode = RECVPUSH_NOTIFY, int notice_mode = RECVPUSH_NOTIFY,
              bool with_window = true, const std::vector<int>& control_types = {}) {
     ASSERT_EQ(RecvPush_Initialize(1, with_window ? window_ : nullptr, kPushMessage, kNoticeMessage,
-                                  push_mode, notice_mode, 1000, 1000),
+                                  push_mode, notice_mode, push_max_, 1000),
               0);
     if (!control_types.empty()) {
       ASSERT_EQ(
@@ -106,6 +106,7 @@ class RecvPushThreads : public ::testing::Test {
 
   testing_support::PushServer server_;
   platform::HWND window_ = nullptr;
+  int push_max_ = 1000;
 };
 
 TEST_F(RecvPushThreads, PacketOfThreeRowsBecomesThreeRecordsAndThreePushMessages) {
@@ -124,9 +125,33 @@ TEST_F(RecvPushThreads, PacketOfThreeRowsBecomesThreeRecordsAndThreePushMessages
   EXPECT_GE(RecvPush_GetMsgQueLen(), 2) << "messages are queued without window messages";
 }
 
-// Every byte the host gets: the record as sent, and each further row after the
-// record's head, zero-filled to its end, into a buffer of exactly three
-// records filled with a marker, with a guard byte after it.
+// Every byte of the newest `kept` records the host gets from a packet of
+// `record` and `rows`: the record as sent, and each further row after the
+// record's head, zero-filled to its end. They are read into a buffer of
+// exactly `kept` records filled with a marker, with a guard byte after it.
+void ExpectNewestRecords(const Record& record, const std::vector<std::string>& rows, size_t kept) {
+  size_t total = rows.size() + 1;
+  std::vector<unsigned char> expected(total * PUSHPACK_SIZE, 0);
+  std::memcpy(expected.data(), record.pack.bytes, PUSHPACK_SIZE);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    unsigned char* at = expected.data() + (i + 1) * PUSHPACK_SIZE;
+    std::memcpy(at, record.pack.bytes, PUSHPACK_HEAD_SIZE);
+    std::memcpy(at + PUSHPACK_HEAD_SIZE, rows[i].data(), rows[i].size());
+  }
+  std::vector<unsigned char> got(kept * PUSHPACK_SIZE + 1, 0xAB);
+  ASSERT_EQ(RecvPush_GetMultiPushPack(reinterpret_cast<char*>(got.data()),
+                                      static_cast<unsigned>(kept * PUSHPACK_SIZE), 1000),
+            static_cast<int>(kept));
+  EXPECT_EQ(got.back(), 0xAB) << "written past the buffer";
+  for (size_t i = 0; i < kept; ++i) {
+    size_t record_number = total - kept + i;
+    EXPECT_EQ(std::memcmp(got.data() + i * PUSHPACK_SIZE,
+                          expected.data() + record_number * PUSHPACK_SIZE, PUSHPACK_SIZE),
+              0)
+        << "record " << record_number + 1;
+  }
+}
+
 TEST_F(RecvPushThreads, RecordsReachTheHostWholeAndZeroFilled) {
   Begin(RECVPUSH_NOTIFY, RECVPUSH_NO_NOTIFY);
   Record record(701);
@@ -136,25 +161,22 @@ TEST_F(RecvPushThreads, RecordsReachTheHostWholeAndZeroFilled) {
   const std::vector<std::string> rows = {"row 2", std::string(2000, 'x')};
   ASSERT_NE(server_.SendPacket(Packet(record, rows)), 0u);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(NextWindowMessage(), kPushMessage);
+  ExpectNewestRecords(record, rows, 3);
+}
 
-  std::vector<unsigned char> expected(3 * PUSHPACK_SIZE, 0);
-  std::memcpy(expected.data(), record.pack.bytes, PUSHPACK_SIZE);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    unsigned char* at = expected.data() + (i + 1) * PUSHPACK_SIZE;
-    std::memcpy(at, record.pack.bytes, PUSHPACK_HEAD_SIZE);
-    std::memcpy(at + PUSHPACK_HEAD_SIZE, rows[i].data(), rows[i].size());
-  }
-  std::vector<unsigned char> got(3 * PUSHPACK_SIZE + 1, 0xAB);
-  ASSERT_EQ(RecvPush_GetMultiPushPack(reinterpret_cast<char*>(got.data()), 3 * PUSHPACK_SIZE, 5),
-            3);
-  EXPECT_EQ(got.back(), 0xAB) << "written past the buffer";
-  got.pop_back();
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(std::memcmp(got.data() + i * PUSHPACK_SIZE, expected.data() + i * PUSHPACK_SIZE,
-                          PUSHPACK_SIZE),
-              0)
-        << "record " << i + 1;
-  }
+// A queue of 4 takes the twelve records of one packet as twelve adds: the
+// oldest are dropped (two by two) and the newest four come out whole.
+TEST_F(RecvPushThreads, RowsOfAPacketDroppedFromAFullQueueLeaveTheNewestWhole) {
+  push_max_ = 4;
+  Begin(RECVPUSH_NOTIFY, RECVPUSH_NO_NOTIFY);
+  Record record(702);
+  record.Body("row 1");
+  std::vector<std::string> rows;
+  for (int i = 2; i <= 12; ++i) rows.push_back("row " + std::to_string(i));
+  ASSERT_NE(server_.SendPacket(Packet(record, rows)), 0u);
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(NextWindowMessage(), kPushMessage);
+  EXPECT_EQ(RecvPush_GetPushQueLen(), 4);
+  ExpectNewestRecords(record, rows, 4);
 }
 
 TEST_F(RecvPushThreads, NoticeModeOnePostsForMessagesOnly) {

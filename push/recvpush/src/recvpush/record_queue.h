@@ -35,7 +35,9 @@ enum class TakeResult { kRecord, kTimeout, kStopped, kClosed };
 class RecordSource {
  public:
   virtual ~RecordSource() = default;
-  // Writes the whole record `part` (the queue's record size) to `out`.
+  // Writes the whole record `part` (the queue's record size) to `out`. A
+  // queue calls it under its lock, for the records of one source in the
+  // order they were added (some may have been dropped in between).
   virtual void Write(int part, unsigned char* out) const = 0;
 };
 
