@@ -35,6 +35,9 @@ struct WorkArea {
 class PacketRecords final : public RecordSource {
  public:
   PacketRecords(const char* packet, int length) : packet_(packet, packet + length) {}
+  // The readers point into packet_: a copy would point into the original.
+  PacketRecords(const PacketRecords&) = delete;
+  PacketRecords& operator=(const PacketRecords&) = delete;
 
   // Checks the whole packet; false with the codec's text when it is no push
   // packet or has more rows than kRowCapacity further ones.
@@ -80,7 +83,7 @@ class PacketRecords final : public RecordSource {
   }
 
  private:
-  const std::vector<char> packet_;  // the readers point into it
+  const std::vector<char> packet_;
   PLEXO_ROW_READER first_{};
   mutable PLEXO_ROW_READER row_{};  // at the next further row to write
   unsigned char head_[PUSHPACK_HEAD_SIZE] = {};
