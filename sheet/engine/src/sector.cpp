@@ -74,12 +74,45 @@ void TZQSection::ItemCreated(TSList* list, int32_t index) {
 }
 
 void TZQSection::Moved(int32_t first, int32_t last) {
-  ForEachObjectIn(first, last, [](int32_t y, zqbase::Persistent* row) {
-    static_cast<TZQRow*>(row)->SetIndex(y);
+  if (shifting_rows_ == nullptr) {
+    ForEachObjectIn(first, last, [](int32_t y, zqbase::Persistent* row) {
+      static_cast<TZQRow*>(row)->SetIndex(y);
+    });
+    return;
+  }
+  row_shifts_.push_back(*shifting_rows_);
+  if (row_shifts_.size() >= kMaxRowShifts) RenumberAllRows();
+}
+
+void TZQSection::RenumberAllRows() {
+  row_generation_base_ = RowGeneration();
+  row_shifts_.clear();
+  ForEachObjectIn(0, Last(), [this](int32_t y, zqbase::Persistent* row) {
+    auto* r = static_cast<TZQRow*>(row);
+    r->index_ = y;
+    r->generation_ = row_generation_base_;
   });
 }
 
-void TZQSection::Clear() { TListSList::Clear(); }
+int32_t TZQSection::CurrentRowIndex(int32_t index, uint32_t generation) const {
+  if (index < 0) return index;
+  // A row is renumbered with every log reset, so its generation is never
+  // older than the log.
+  for (size_t k = generation - row_generation_base_; k < row_shifts_.size(); ++k) {
+    const RowShift& shift = row_shifts_[k];
+    // Rows a deletion removed are freed: every row still here lies before
+    // the shift's index or after what it removed.
+    if (index >= shift.index) index += shift.count;
+  }
+  return index;
+}
+
+void TZQSection::Clear() {
+  TListSList::Clear();
+  // No row is left to bring up to date.
+  row_generation_base_ = RowGeneration();
+  row_shifts_.clear();
+}
 
 void TZQSection::ClearAll() {
   Clear();
@@ -426,7 +459,15 @@ void TZQSection::ShiftLines(int axis, int32_t index, int32_t count) {
     });
   };
   if (axis == 1) {
-    Shift(index, count);
+    const RowShift shift{index, count};
+    shifting_rows_ = &shift;
+    try {
+      Shift(index, count);
+    } catch (...) {
+      shifting_rows_ = nullptr;
+      throw;
+    }
+    shifting_rows_ = nullptr;
     for (int t = 1; t < kAttrTableCount; ++t) attr_[t]->Shift(index, count);
     shift_inner(*attr_[0]);
   } else {

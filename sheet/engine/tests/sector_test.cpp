@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "testing/gbk.h"
 #include "zqbase/stream.h"
@@ -247,6 +248,37 @@ TEST_F(SectorTest, InsertingAndDeletingLinesShiftsCellsTablesAndAreas) {
   Client().ShiftLines(1, 4, -1);
   EXPECT_EQ(Client().GetCell({2, 4}), nullptr);
   EXPECT_EQ(recorder_.removed, 1);
+}
+
+// Rows learn of shifts when asked, not when they move: whichever rows are
+// asked in between, and however many shifts there were, each row reports
+// the position where its sector holds it.
+TEST_F(SectorTest, RowsReportTheirPositionThroughManyShifts) {
+  std::vector<TZQCell*> expected(200, nullptr);
+  for (int32_t y = 0; y < 200; y += 2) expected[y] = &CellAt<TZQCString>({0, y});
+  auto check_row = [&](size_t y) {
+    if (expected[y] == nullptr) return;
+    const auto row = static_cast<int32_t>(y);
+    EXPECT_EQ(expected[y]->Row()->Index(), row);
+    EXPECT_EQ(expected[y]->GetRect(), (Rect{0, row, 1, row + 1}));
+  };
+  for (int step = 0; step < 180; ++step) {
+    const auto at = static_cast<int32_t>((step * 37) % (expected.size() - 8));
+    const int32_t count = step % 3 == 2 ? -(step % 7 + 1) : step % 5 + 1;
+    Client().ShiftLines(1, at, count);
+    if (count > 0) {
+      expected.insert(expected.begin() + at, count, nullptr);
+    } else {
+      expected.erase(expected.begin() + at, expected.begin() + at - count);
+    }
+    // A few rows are asked after each shift, so rows catch up by different
+    // numbers of shifts.
+    for (size_t y = step % 7; y < expected.size(); y += 7) check_row(y);
+  }
+  for (size_t y = 0; y < expected.size(); ++y) {
+    ASSERT_EQ(Client().GetCell({0, static_cast<int32_t>(y)}), expected[y]) << "row " << y;
+    check_row(y);
+  }
 }
 
 TEST_F(SectorTest, ReducingTheColumnCountCutsCellsAndAreas) {

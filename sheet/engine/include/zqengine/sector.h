@@ -31,17 +31,22 @@ class TZQRow : public TObjectSList {
   ~TZQRow() override;
   TZQSection* Section() const { return section_; }
   TZQCell* Cell(int32_t x) const { return static_cast<TZQCell*>(Object(x)); }
-  // The row's position in its sector; -1 while it is cleared.
-  int32_t Index() const { return index_; }
-  void SetIndex(int32_t index) { index_ = index; }
+  // The row's position in its sector; -1 while it is cleared. Shifts of
+  // many rows reach a row's index when it is next asked for (see
+  // TZQSection::Moved).
+  int32_t Index() const;
+  void SetIndex(int32_t index);
 
   void Moved(int32_t first, int32_t last) override;
   void FreeItem(SListSlot item) override;
   void Clear() override;
 
  private:
+  friend class TZQSection;
   TZQSection* section_;
-  int32_t index_ = -1;
+  mutable int32_t index_ = -1;
+  // The section's row generation index_ is up to date with.
+  mutable uint32_t generation_ = 0;
 };
 
 // A merged area: a rectangle of more than one cell of one sector, drawn and
@@ -178,6 +183,13 @@ class TZQSection : public TListSList {
 
   // ---- Lines and limits (axis 0 columns, 1 rows) ----
   void ShiftLines(int axis, int32_t index, int32_t count);
+  // Counts the shifts of the row list; a row whose generation differs has
+  // moved since its index was stored.
+  uint32_t RowGeneration() const {
+    return row_generation_base_ + static_cast<uint32_t>(row_shifts_.size());
+  }
+  // The index a row stored at `generation` has now (-1 stays -1).
+  int32_t CurrentRowIndex(int32_t index, uint32_t generation) const;
   void SetLimit(int axis, int32_t n);
 
   // ---- Styles ----
@@ -235,7 +247,34 @@ class TZQSection : public TListSList {
   std::map<const TZQCell*, std::string> hints_;
   std::array<std::unique_ptr<TListSList>, kAttrTableCount> attr_;
   int32_t skipped_records_ = 0;
+  // Shifting the rows of a large sector moves their references, not the
+  // rows: each shift is logged here and a row brings its index up to date
+  // when asked. The log is applied to every row once it grows long, which
+  // bounds what one question costs.
+  struct RowShift {
+    int32_t index;
+    int32_t count;
+  };
+  static constexpr size_t kMaxRowShifts = 64;
+  std::vector<RowShift> row_shifts_;
+  uint32_t row_generation_base_ = 0;
+  // Set while Shift moves the rows: Moved logs it instead of renumbering.
+  const RowShift* shifting_rows_ = nullptr;
+  void RenumberAllRows();
 };
+
+inline int32_t TZQRow::Index() const {
+  if (const uint32_t now = section_->RowGeneration(); generation_ != now) {
+    index_ = section_->CurrentRowIndex(index_, generation_);
+    generation_ = now;
+  }
+  return index_;
+}
+
+inline void TZQRow::SetIndex(int32_t index) {
+  index_ = index;
+  generation_ = section_->RowGeneration();
+}
 
 // "Cell [x, y]" for one cell or exactly one merged area, else
 // "Cells [l, t : r, b]", in sheet coordinates.
