@@ -27,22 +27,39 @@ TSList::~TSList() { TSList::Clear(); }
 
 bool TSList::HasSection(int32_t section) const { return SectionAt(section) != nullptr; }
 
-const TSList::Section* TSList::SectionAt(int32_t section) const {
-  if (section < 0 || section >= SectionCount()) return nullptr;
-  return directory_[section].get();
+uint32_t TSList::NewSection() {
+  if (free_ != 0) {
+    const uint32_t place = free_;
+    Section& section = store_[place - 1];
+    free_ = static_cast<uint32_t>(section[0]);
+    section.fill(0);
+    return place;
+  }
+  store_.emplace_back();
+  return static_cast<uint32_t>(store_.size());
+}
+
+void TSList::ReleaseSection(uint32_t place) {
+  store_[place - 1][0] = static_cast<SListSlot>(free_);
+  free_ = place;
 }
 
 TSList::Section& TSList::EnsureSection(int32_t section) {
   if (section >= kSListMaxSections) CapacityError(section * kS);
   if (section >= SectionCount()) directory_.resize(static_cast<size_t>(section) + 1);
-  auto& entry = directory_[section];
-  if (!entry) entry = std::make_unique<Section>(Section{});
-  return *entry;
+  if (directory_[section] == 0) {
+    const uint32_t place = NewSection();
+    directory_[section] = place;
+  }
+  return store_[directory_[section] - 1];
 }
 
 void TSList::ResetFields() {
   directory_.clear();
   directory_.shrink_to_fit();
+  store_.clear();
+  store_.shrink_to_fit();
+  free_ = 0;
   last_ = -1;
   cache_index_ = -1;
   cache_value_ = 0;
@@ -77,9 +94,11 @@ void TSList::Put(int32_t index, SListSlot value) {
 
 int32_t TSList::ForEach(const std::function<int32_t(int32_t, SListSlot)>& callback) const {
   for (int32_t s = 0; s < SectionCount(); ++s) {
-    const Section* section = SectionAt(s);
-    if (!section) continue;
     for (int32_t k = 0; k < kS; ++k) {
+      // Asked for again after each call: a call that stores into this list
+      // may move the sections.
+      const Section* section = SectionAt(s);
+      if (!section) break;
       if ((*section)[k] == 0) continue;
       int32_t result = callback(s * kS + k, (*section)[k]);
       if (result != 0) return result;
@@ -112,8 +131,8 @@ void TSList::Delete(int32_t index) {
     const Section* next = SectionAt(s + 1);
     SListSlot carry = next ? (*next)[0] : 0;
     int32_t start = s == index / kS ? index % kS : 0;
-    if (SectionAt(s)) {
-      Section& section = *directory_[s];
+    if (Section* present = MutableSectionAt(s)) {
+      Section& section = *present;
       std::memmove(&section[start], &section[start + 1],
                    static_cast<size_t>(kS - 1 - start) * sizeof(SListSlot));
       section[kS - 1] = carry;
@@ -141,8 +160,8 @@ void TSList::Insert(int32_t index, SListSlot value) {
       int32_t start = s == first ? index % kS : 0;
       const Section* below = s > first ? SectionAt(s - 1) : nullptr;
       SListSlot carry = below ? (*below)[kS - 1] : 0;
-      if (SectionAt(s)) {
-        Section& section = *directory_[s];
+      if (Section* present = MutableSectionAt(s)) {
+        Section& section = *present;
         std::memmove(&section[start + 1], &section[start],
                      static_cast<size_t>(kS - 1 - start) * sizeof(SListSlot));
         if (s > first) section[0] = carry;
@@ -153,8 +172,8 @@ void TSList::Insert(int32_t index, SListSlot value) {
     last_ = std::min(old_last + 1, kSListCapacity - 1);
     cache_index_ = -1;
     // The slot at index still holds its old value: store the new one.
-    if (SectionAt(index / kS)) {
-      (*directory_[index / kS])[index % kS] = value;
+    if (Section* section = MutableSectionAt(index / kS)) {
+      (*section)[index % kS] = value;
     } else if (value != 0) {
       *SlotFor(index) = value;
     }
@@ -208,97 +227,83 @@ void TSList::Shift(int32_t index, int32_t count) {
 }
 
 void TSList::MoveTail(int32_t index, int32_t count) {
-  // Position i of the new directory takes the old slot at i below index, and
-  // at i - count from index + max(count, 0) on; a gap of count zero slots
-  // opens (count > 0) or -count slots close (count < 0). Whole absent
-  // sections are passed over, so a sparse list costs its sections, not its
-  // span. A section that moves by whole sections is handed over as it is;
-  // the others are put together from two old ones with two copies, in
-  // sections the move no longer needs.
-  std::vector<std::unique_ptr<Section>> old = std::move(directory_);
-  directory_.clear();
-  const int64_t old_sections = static_cast<int64_t>(old.size());
-  auto old_section = [&](int64_t s) -> const Section* {
-    return s >= 0 && s < old_sections ? old[s].get() : nullptr;
-  };
+  // Position i of the new list takes the old slot at i below index, and at
+  // i - count from index + max(count, 0) on; a gap of count zero slots opens
+  // (count > 0) or -count slots close (count < 0). The sections are reused
+  // in place: new section d reads old sections at or below d when count > 0
+  // (so the sections are put together from the top down) and at or above d
+  // when count < 0 (from the bottom up), each read before it is written. A
+  // move by whole sections moves directory entries only. Absent sections
+  // read as zeros, and a section left all zeros is released, so the list
+  // stays sparse.
+  const int64_t old_sections = SectionCount();
   const int64_t gap_end = int64_t{index} + std::max(count, 0);
   const int64_t new_last = int64_t{last_} + count;
   const int64_t sections = new_last / kS + 1;
+  const int64_t first_changed = index / kS;
   const bool whole_sections = count % kS == 0;
-  directory_.resize(static_cast<size_t>(sections));
-  std::vector<std::unique_ptr<Section>> spare;
-  int64_t released = 0;  // old sections below this one are no longer read
-  auto release_below = [&](int64_t s) {
-    for (s = std::min(s, old_sections); released < s; ++released) {
-      if (old[released]) spare.push_back(std::move(old[released]));
-    }
+  if (sections > old_sections) directory_.resize(static_cast<size_t>(sections));
+  auto old_section = [&](int64_t s) -> const Section* {
+    return s < old_sections ? SectionAt(static_cast<int32_t>(s)) : nullptr;
   };
-  // Sections lie apart in memory: the ones a few steps ahead are fetched
-  // while this one is put together.
-  constexpr int64_t kFetchAhead = 8;
-  for (int64_t d = 0; d < sections; ++d) {
+  auto put_together = [&](int64_t d) {
     const int64_t first = d * kS;
     const int64_t last = first + kS - 1;
-    if (last < index) {
-      directory_[d] = std::move(old[d]);
-      continue;
-    }
-    if (const Section* ahead = old_section((first - count) / kS + kFetchAhead)) {
-      __builtin_prefetch(ahead->data());
-      __builtin_prefetch(ahead->data() + kS / 2);
-    }
+    uint32_t& entry = directory_[d];
     if (first >= gap_end && whole_sections) {
+      // Old section (first - count) / kS, untouched so far, as it is.
       const int64_t s = (first - count) / kS;
-      if (s < old_sections) directory_[d] = std::move(old[s]);
-      continue;
+      uint32_t moved = 0;
+      if (s < old_sections) std::swap(moved, directory_[s]);
+      if (entry != 0) ReleaseSection(entry);
+      entry = moved;
+      return;
     }
-    // The slots from below index, and those from behind the gap.
+    Section slots{};
+    bool any = false;
+    // The slots kept below index, then those from behind the gap.
     const int64_t kept_end = std::min(last + 1, int64_t{index});
-    const int64_t moved_from = std::max(first, gap_end);
-    bool any = first < index && old_section(d) != nullptr;
-    if (moved_from <= last) {
-      for (int64_t s = (moved_from - count) / kS; s <= (last - count) / kS && !any; ++s) {
-        any = old_section(s) != nullptr;
+    if (first < kept_end) {
+      if (const Section* from = old_section(d)) {
+        std::copy_n(from->data(), kept_end - first, slots.data());
+        any = true;
       }
     }
-    if (any) {
-      std::unique_ptr<Section> section;
-      if (!spare.empty()) {
-        section = std::move(spare.back());
-        spare.pop_back();
-        section->fill(0);
-      } else {
-        section = std::make_unique<Section>(Section{});
+    for (int64_t i = std::max(first, gap_end); i <= last;) {
+      const int64_t src = i - count;
+      const int64_t run = std::min(last - i + 1, kS - src % kS);
+      if (const Section* from = old_section(src / kS)) {
+        std::copy_n(from->data() + src % kS, run, slots.data() + (i - first));
+        any = true;
       }
-      if (first < kept_end) {
-        if (const Section* from = old_section(d)) {
-          std::memcpy(section->data(), from->data(),
-                      static_cast<size_t>(kept_end - first) * sizeof(SListSlot));
-        }
-      }
-      for (int64_t i = moved_from; i <= last;) {
-        const int64_t src = i - count;
-        const int64_t run = std::min(last - i + 1, kS - src % kS);
-        if (const Section* from = old_section(src / kS)) {
-          std::memcpy(section->data() + (i - first), from->data() + src % kS,
-                      static_cast<size_t>(run) * sizeof(SListSlot));
-        }
-        i += run;
-      }
-      const bool filled =
-          std::any_of(section->begin(), section->end(), [](SListSlot v) { return v != 0; });
-      if (filled) {
-        directory_[d] = std::move(section);
-      } else {
-        spare.push_back(std::move(section));
+      i += run;
+    }
+    if (any) any = std::any_of(slots.begin(), slots.end(), [](SListSlot v) { return v != 0; });
+    if (!any) {
+      if (entry != 0) ReleaseSection(entry);
+      entry = 0;
+      return;
+    }
+    if (entry == 0) {
+      const uint32_t place = NewSection();  // may move the sections
+      directory_[d] = place;
+    }
+    store_[directory_[d] - 1] = slots;
+  };
+  if (count > 0) {
+    for (int64_t d = sections - 1; d >= first_changed; --d) put_together(d);
+  } else {
+    for (int64_t d = first_changed; d < old_sections; ++d) {
+      if (d < sections) {
+        put_together(d);
+      } else if (directory_[d] != 0) {
+        ReleaseSection(directory_[d]);  // everything here moved down
+        directory_[d] = 0;
       }
     }
-    // What the next new section reads starts at old section (its first moved
-    // slot - count) / kS; the slots kept below index were all read by now.
-    const int64_t next_first = first + kS;
-    if (next_first >= index) release_below((std::max(next_first, gap_end) - count) / kS);
   }
-  while (!directory_.empty() && !directory_.back()) directory_.pop_back();
+  directory_.resize(static_cast<size_t>(std::min(sections, int64_t{SectionCount()})));
+  while (!directory_.empty() && directory_.back() == 0) directory_.pop_back();
   last_ = static_cast<int32_t>(std::min<int64_t>(new_last, kSListCapacity - 1));
   RecomputeLast();
 }
@@ -309,7 +314,7 @@ void TSList::SaveToStream(zqbase::Stream& stream) const {
   stream.WriteU8(0);
   stream.WriteI32(count_);
   int32_t present = 0;
-  for (const auto& section : directory_) present += section ? 1 : 0;
+  for (const uint32_t place : directory_) present += place != 0 ? 1 : 0;
   stream.WriteI32(present);
   for (int32_t s = 0; s < SectionCount(); ++s) {
     const Section* section = SectionAt(s);

@@ -207,6 +207,39 @@ TEST(SList, LongShiftsKeepEverySlotAndOnlyTheSectionsThatHoldOne) {
   }
 }
 
+TEST(SList, WalksGoOnWhenACallStoresIntoTheList) {
+  // Each visit below 100 stores a slot in a section of its own ahead of the
+  // walk, so the list makes new sections while it is walked. Both walks see
+  // the slots they started with; the full walk also sees the ones stored
+  // ahead of it, the range walk ends where Last was when it began.
+  std::set<int32_t> started_with;
+  std::set<int32_t> with_stored;
+  for (int32_t i = 0; i < 40; ++i) {
+    started_with.insert(i);
+    with_stored.insert(i);
+    with_stored.insert(1000 + i * kSListSectionSize);
+  }
+  for (bool by_range : {false, true}) {
+    TSList list;
+    for (int32_t i = 0; i < 40; ++i) list.Put(i, i + 1);
+    std::set<int32_t> seen;
+    auto visit = [&](int32_t k, SListSlot v) {
+      EXPECT_EQ(v, k < 100 ? k + 1 : 7) << k;
+      seen.insert(k);
+      if (k < 100) list.Put(1000 + k * kSListSectionSize, 7);
+    };
+    if (by_range) {
+      list.ForEachIn(0, kSListCapacity - 1, visit);
+    } else {
+      list.ForEach([&](int32_t k, SListSlot v) {
+        visit(k, v);
+        return 0;
+      });
+    }
+    EXPECT_EQ(seen, by_range ? started_with : with_stored) << (by_range ? "ForEachIn" : "ForEach");
+  }
+}
+
 TEST(SList, BlockShiftKeepsFarSectionsAndRefusesToPushPastTheCapacity) {
   TSList list;
   list.Put(3, 7);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "zqbase/classes.h"
@@ -39,6 +40,7 @@ class TSList : public zqbase::Persistent {
   SListSlot Get(int32_t index) const;
   // The slot's address, creating its directory entry and section; raises Last
   // to index. Raises EZQGridError for a negative index and beyond the capacity.
+  // The address holds until the list next creates a section.
   SListSlot* SlotFor(int32_t index);
   // Ignored for a negative index, and for 0 where the slot already is 0 (so
   // zeros never allocate). Storing 0 recomputes Last.
@@ -70,8 +72,12 @@ class TSList : public zqbase::Persistent {
           __builtin_prefetch(reinterpret_cast<const char*>(slot) + 64, 1);
         }
       }
-      if (const Section* section = SectionAt(s)) {
+      if (SectionAt(s) != nullptr) {
+        // Asked for again after each call: a call that stores into this
+        // list may move the sections.
         for (int32_t k = i; k <= end; ++k) {
+          const Section* section = SectionAt(s);
+          if (section == nullptr) break;
           if (const SListSlot slot = (*section)[k % kSListSectionSize]) fn(k, slot);
         }
       }
@@ -122,7 +128,11 @@ class TSList : public zqbase::Persistent {
 
  protected:
   using Section = std::array<SListSlot, kSListSectionSize>;
-  const Section* SectionAt(int32_t section) const;
+  const Section* SectionAt(int32_t section) const {
+    if (section < 0 || section >= SectionCount()) return nullptr;
+    const uint32_t place = directory_[section];
+    return place != 0 ? &store_[place - 1] : nullptr;
+  }
   Section& EnsureSection(int32_t section);
   void ResetFields();
   // Moves the slots at index and above by count (see Shift); frees nothing.
@@ -131,7 +141,20 @@ class TSList : public zqbase::Persistent {
   void ForgetCache() const { cache_index_ = -1; }
 
  private:
-  std::vector<std::unique_ptr<Section>> directory_;
+  // The sections lie side by side in one store, in the order they were
+  // created, so a walk along the directory (a shift, a save) walks memory
+  // mostly forward. The directory holds each section's place in the store
+  // plus one, 0 for an absent section; the store's free places are chained
+  // through their first slot.
+  Section* MutableSectionAt(int32_t section) {
+    return const_cast<Section*>(std::as_const(*this).SectionAt(section));
+  }
+  // A zeroed section's place plus one; may move every section.
+  uint32_t NewSection();
+  void ReleaseSection(uint32_t place);
+  std::vector<uint32_t> directory_;
+  std::vector<Section> store_;
+  uint32_t free_ = 0;
   int32_t last_ = -1;
   mutable int32_t cache_index_ = -1;
   mutable SListSlot cache_value_ = 0;
