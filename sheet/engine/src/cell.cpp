@@ -33,6 +33,7 @@ void TZQCell::WriteProp(int index, int32_t word) {
 
 void TZQCell::Changed(TZQProp group, uint32_t detail) {
   TZQProCell::Changed(group, detail);
+  if (TZQSection* section = GetSection()) section->CellStyleChanged();
   // The display text depends on the format as much as on the value.
   if (group == prControl) SetState(kTextStale, true);
   if (group == prBasedOn) {

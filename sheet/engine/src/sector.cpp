@@ -163,6 +163,7 @@ TZQCell* TZQSection::CreateCell(TZQClass cell_class, Point p) {
     u->cell = cell;
     cell->SetState(TZQPersistent::kAnchor, true);
   }
+  read_without_styles_ = false;
   cell->SetSheet(sheet_);
   auto* row = static_cast<TZQRow*>(GetOrCreate(p.y));
   cell->Place(row, p.x);
@@ -594,6 +595,10 @@ void TZQSection::ResolveStyles(TZQStyler* styler) {
   // Most sheets load without styled cells: one read-only pass, which fetches
   // ahead, finds whether any cell has something to resolve before the
   // resolving walk.
+  if (read_without_styles_) {
+    read_without_styles_ = false;
+    return;
+  }
   bool any = false;
   ForEachObjectIn(0, Last(), [&](int32_t, zqbase::Persistent* row) {
     if (any) return;
@@ -679,6 +684,7 @@ void TZQSection::WriteSection(zqbase::Stream& stream) {
 void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
   ClearAll();
   skipped_records_ = 0;
+  read_without_styles_ = false;
   if (clear_only) return;
   const Rect bounds = SectorBounds();
   const int32_t flags = ReadChecked(stream);
@@ -700,6 +706,8 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
       AddUnion(r);
     }
   }
+  // Whether a cell read names a style (or owns prBasedOn without one).
+  bool styled = false;
   if ((flags & 2) != 0) {
     TZQManager* manager = sheet_ != nullptr ? &sheet_->Manager() : nullptr;
     // A sheet uses few cell classes: the ones met so far are looked up here
@@ -728,7 +736,9 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
           ++skipped_records_;
           continue;
         }
-        if (!CellWithClass({x, y}, cell_class)->ReadRecord(stream)) ++skipped_records_;
+        TZQCell* cell = CellWithClass({x, y}, cell_class);
+        if (!cell->ReadRecord(stream)) ++skipped_records_;
+        styled = styled || cell->PendingStyleIndex().has_value() || cell->Owns(prBasedOn);
       }
     }
   }
@@ -744,6 +754,7 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
     const int32_t inner_end = t == 0 ? bounds.bottom + 1 : bounds.right + 1;
     attr_[t]->LoadWithin(stream, outer_end, inner_end);
   }
+  read_without_styles_ = !styled;
 }
 
 // ---- Notifications ----

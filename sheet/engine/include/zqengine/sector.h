@@ -208,6 +208,9 @@ class TZQSection : public TListSList {
   // none (and drops prBasedOn) when the index does not name a style of
   // `styler` or there is no styler.
   void ResolveStyles(TZQStyler* styler);
+  // Told by a cell of this sector whose style or owned groups change, so
+  // ResolveStyles does not take the sector for as it was read.
+  void CellStyleChanged() { read_without_styles_ = false; }
 
   // ---- Stream ----
   void WriteSection(zqbase::Stream& stream);
@@ -247,6 +250,10 @@ class TZQSection : public TListSList {
   std::map<const TZQCell*, std::string> hints_;
   std::array<std::unique_ptr<TListSList>, kAttrTableCount> attr_;
   int32_t skipped_records_ = 0;
+  // Set by ReadSection when no cell it read names a style or owns prBasedOn;
+  // the next ResolveStyles then has nothing to look for and skips the walk
+  // over every cell. Any cell created or changed since clears it.
+  bool read_without_styles_ = false;
   // Shifting the rows of a large sector moves their references, not the
   // rows: each shift is logged here and a row brings its index up to date
   // when asked. The log is applied to every row once it grows long, which
