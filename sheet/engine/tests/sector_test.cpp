@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "testing/gbk.h"
@@ -278,6 +279,36 @@ TEST_F(SectorTest, RowsReportTheirPositionThroughManyShifts) {
   for (size_t y = 0; y < expected.size(); ++y) {
     ASSERT_EQ(Client().GetCell({0, static_cast<int32_t>(y)}), expected[y]) << "row " << y;
     check_row(y);
+  }
+}
+
+// Freed cell blocks are reused: cells made on one thread and freed on
+// another, then made again, hold what they were given.
+TEST_F(SectorTest, CellsFreedOnAnotherThreadAreMadeAgainWhole) {
+  auto fill = [](TZQSheet& sheet, const std::string& tag) {
+    for (int32_t y = 0; y < 50; ++y) {
+      sheet.SetText(0, y, tag + std::to_string(y));
+      static_cast<TZQCDouble*>(
+          sheet.Section(sClient).CellWithClass({1, y}, &TZQCDouble::StaticClass()))
+          ->SetAsFloat(y + 0.5);
+    }
+  };
+  auto made_there = std::make_unique<TZQSheet>();
+  made_there->SetColCount(2);
+  made_there->SetRowCount(50);
+  std::thread([&] { fill(*made_there, "there "); }).join();
+  EXPECT_EQ(made_there->FindCell(0, 49)->AsString(), "there 49");
+  made_there.reset();  // its cells are freed on this thread
+
+  TZQSheet here;
+  here.SetColCount(2);
+  here.SetRowCount(50);
+  fill(here, "here ");
+  std::thread([&] { here.Section(sClient).ClearCells({0, 0, 2, 25}); }).join();
+  fill(here, "again ");
+  for (int32_t y = 0; y < 50; ++y) {
+    EXPECT_EQ(here.FindCell(0, y)->AsString(), "again " + std::to_string(y));
+    EXPECT_EQ(here.FindCell(1, y)->AsFloat(), y + 0.5);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ class TZQCell : public TZQProCell {
 
  public:
   explicit TZQCell(zqbase::Persistent* owner);
+
+  // Cells come from a store of freed cell blocks kept per thread (see
+  // cell_blocks.cpp): loading or clearing a sheet frees and makes them by
+  // the hundred thousand.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 
   // ---- Place in a sector ----
   TZQRow* Row() const { return row_; }
