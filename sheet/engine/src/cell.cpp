@@ -13,7 +13,8 @@
 namespace zq {
 
 TZQCell::TZQCell(zqbase::Persistent* owner) : TZQProCell(owner) {
-  for (int side = 0; side < kSideCount; ++side) words_[side] = PackLine(TZQLine{});
+  static const int32_t no_line = PackLine(TZQLine{});
+  for (int side = 0; side < kSideCount; ++side) words_[side] = no_line;
   words_[kWordColor] = zqbase::clDefault;
 }
 

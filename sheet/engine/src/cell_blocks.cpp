@@ -1,10 +1,13 @@
-// The memory of cells. Loading a sheet into one that had cells frees as many
-// cells as it makes; the allocator would hand the freed top of its heap back
-// to the system and fault the same pages in again for the new cells. Freed
-// cell blocks are kept instead, per thread and by size, and handed to the
-// next cells of that size, up to a bound on what is kept. A build that checks
-// addresses marks a kept block unusable, so a use after free is still found.
+// The memory of cells and rows. Loading a sheet into one that had cells frees
+// as many cells and rows as it makes; the allocator would hand the freed top
+// of its heap back to the system and fault the same pages in again for the
+// new ones. During a load the freed blocks are kept by size and handed to the
+// next cells or rows of that size instead. A build that checks addresses
+// marks a kept block unusable, so a use after free is still found.
+#include "cell_blocks.h"
+
 #include <array>
+#include <cstddef>
 #include <new>
 
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -16,6 +19,7 @@
 #endif
 
 #include "zqengine/cell.h"
+#include "zqengine/sector.h"
 
 namespace zq {
 
@@ -23,16 +27,26 @@ namespace {
 
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargestKept = 512;
-constexpr std::size_t kMostBytesKept = std::size_t{64} << 20;
 
 std::size_t Rounded(std::size_t size) { return (size + kGrain - 1) / kGrain * kGrain; }
+
+}  // namespace
 
 class FreedBlocks {
  public:
   FreedBlocks() = default;
   FreedBlocks(const FreedBlocks&) = delete;
   FreedBlocks& operator=(const FreedBlocks&) = delete;
-  ~FreedBlocks();
+  ~FreedBlocks() {
+    for (Block* head : heads_) {
+      while (head != nullptr) {
+        ASAN_UNPOISON_MEMORY_REGION(head, sizeof(Block));
+        Block* next = head->next;
+        ::operator delete(head);
+        head = next;
+      }
+    }
+  }
 
   void* Take(std::size_t size) {
     Block*& head = heads_[Rounded(size) / kGrain];
@@ -40,17 +54,12 @@ class FreedBlocks {
     Block* block = head;
     ASAN_UNPOISON_MEMORY_REGION(block, Rounded(size));
     head = block->next;
-    kept_bytes_ -= Rounded(size);
     return block;
   }
-  // False when the block is not kept (the caller frees it).
-  bool Keep(void* memory, std::size_t size) {
-    if (kept_bytes_ + Rounded(size) > kMostBytesKept) return false;
+  void Keep(void* memory, std::size_t size) {
     Block*& head = heads_[Rounded(size) / kGrain];
     head = new (memory) Block{head};
     ASAN_POISON_MEMORY_REGION(memory, Rounded(size));
-    kept_bytes_ += Rounded(size);
-    return true;
   }
 
  private:
@@ -58,45 +67,44 @@ class FreedBlocks {
     Block* next;
   };
   std::array<Block*, kLargestKept / kGrain + 1> heads_{};
-  std::size_t kept_bytes_ = 0;
 };
 
-// Cells may be freed while the thread ends, after its store is gone (a sheet
-// held in a static object): then blocks go straight back to the allocator.
-thread_local bool store_gone = false;
+namespace {
 
-FreedBlocks::~FreedBlocks() {
-  store_gone = true;
-  for (Block* head : heads_) {
-    while (head != nullptr) {
-      ASAN_UNPOISON_MEMORY_REGION(head, sizeof(Block));
-      Block* next = head->next;
-      ::operator delete(head);
-      head = next;
-    }
-  }
+thread_local FreedBlocks* active = nullptr;
+
+void* TakeBlock(std::size_t size) {
+  if (active != nullptr && size <= kLargestKept) return active->Take(size);
+  // Blocks made outside a load are rounded as well: a load may keep them.
+  return ::operator new(size <= kLargestKept ? Rounded(size) : size);
 }
 
-FreedBlocks* Store() {
-  if (store_gone) return nullptr;
-  thread_local FreedBlocks store;
-  return &store;
+void KeepBlock(void* block, std::size_t size) {
+  if (active != nullptr && size <= kLargestKept) {
+    active->Keep(block, size);
+    return;
+  }
+  ::operator delete(block);
 }
 
 }  // namespace
 
-void* TZQCell::operator new(std::size_t size) {
-  if (size <= kLargestKept) {
-    if (FreedBlocks* store = Store()) return store->Take(size);
+BlockReuseScope::BlockReuseScope() {
+  if (active == nullptr) {
+    owned_ = new FreedBlocks();
+    active = owned_;
   }
-  return ::operator new(size);
 }
 
-void TZQCell::operator delete(void* block, std::size_t size) {
-  if (size <= kLargestKept) {
-    if (FreedBlocks* store = Store(); store != nullptr && store->Keep(block, size)) return;
-  }
-  ::operator delete(block);
+BlockReuseScope::~BlockReuseScope() {
+  if (owned_ == nullptr) return;
+  active = nullptr;
+  delete owned_;
 }
+
+void* TZQCell::operator new(std::size_t size) { return TakeBlock(size); }
+void TZQCell::operator delete(void* block, std::size_t size) { KeepBlock(block, size); }
+void* TZQRow::operator new(std::size_t size) { return TakeBlock(size); }
+void TZQRow::operator delete(void* block, std::size_t size) { KeepBlock(block, size); }
 
 }  // namespace zq

@@ -71,11 +71,6 @@ bool IsStyleClass(const zqbase::ClassInfo& info) {
 
 TZQPersistent::~TZQPersistent() = default;
 
-void TZQPersistent::SetState(StateFlag flag, bool on) {
-  const uint8_t bit = static_cast<uint8_t>(1u << flag);
-  state_ = on ? (state_ | bit) : (state_ & ~bit);
-}
-
 int32_t TZQPersistent::PropWord(int index) const {
   bool uniform = true;
   return ReadProp(index, uniform);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "cell_blocks.h"
 #include "platform/file_system.h"
 #include "zqbase/compstream.h"
 #include "zqbase/exceptions.h"
@@ -266,6 +267,8 @@ void TZQSheet::SaveToStream(zqbase::Stream& stream) {
 }
 
 void TZQSheet::LoadFromStream(zqbase::Stream& stream) {
+  // The cells cleared below are the memory of the cells read.
+  const BlockReuseScope reuse;
   skipped_records_ = 0;
   BeginUpdate();
   // Whatever went wrong, the sheet ends empty rather than half read, the

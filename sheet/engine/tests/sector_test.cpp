@@ -282,34 +282,42 @@ TEST_F(SectorTest, RowsReportTheirPositionThroughManyShifts) {
   }
 }
 
-// Freed cell blocks are reused: cells made on one thread and freed on
-// another, then made again, hold what they were given.
-TEST_F(SectorTest, CellsFreedOnAnotherThreadAreMadeAgainWhole) {
-  auto fill = [](TZQSheet& sheet, const std::string& tag) {
-    for (int32_t y = 0; y < 50; ++y) {
-      sheet.SetText(0, y, tag + std::to_string(y));
-      static_cast<TZQCDouble*>(
-          sheet.Section(sClient).CellWithClass({1, y}, &TZQCDouble::StaticClass()))
-          ->SetAsFloat(y + 0.5);
+// A load makes its cells and rows in the blocks of the ones it clears: each
+// cell read holds what was saved, whichever thread made the ones it replaces
+// and whatever their classes and sizes were.
+TEST_F(SectorTest, ALoadIntoASheetWithCellsReadsEveryCellWhole) {
+  auto fill = [](TZQSheet& sheet, const std::string& tag, bool numbers_first) {
+    sheet.SetColCount(3);
+    sheet.SetRowCount(60);
+    for (int32_t y = 0; y < 60; ++y) {
+      sheet.SetText(numbers_first ? 1 : 0, y, tag + std::to_string(y));
+      auto* number = sheet.Section(sClient).CellWithClass({numbers_first ? 0 : 1, y},
+                                                          &TZQCFormula::StaticClass());
+      number->SetAsFloat(y + 0.5);
+      if (y % 3 == 0) sheet.SetText(2, y, tag);
     }
   };
-  auto made_there = std::make_unique<TZQSheet>();
-  made_there->SetColCount(2);
-  made_there->SetRowCount(50);
-  std::thread([&] { fill(*made_there, "there "); }).join();
-  EXPECT_EQ(made_there->FindCell(0, 49)->AsString(), "there 49");
-  made_there.reset();  // its cells are freed on this thread
+  TZQSheet saved;
+  fill(saved, "saved ", false);
+  zqbase::MemoryStream bytes;
+  saved.SaveToStream(bytes);
 
-  TZQSheet here;
-  here.SetColCount(2);
-  here.SetRowCount(50);
-  fill(here, "here ");
-  std::thread([&] { here.Section(sClient).ClearCells({0, 0, 2, 25}); }).join();
-  fill(here, "again ");
-  for (int32_t y = 0; y < 50; ++y) {
-    EXPECT_EQ(here.FindCell(0, y)->AsString(), "again " + std::to_string(y));
-    EXPECT_EQ(here.FindCell(1, y)->AsFloat(), y + 0.5);
+  auto target = std::make_unique<TZQSheet>();
+  std::thread([&] { fill(*target, "a longer text that is not kept inline ", true); }).join();
+  for (int load = 0; load < 2; ++load) {
+    bytes.SetPosition(0);
+    target->LoadFromStream(bytes);
+    for (int32_t y = 0; y < 60; ++y) {
+      EXPECT_EQ(target->FindCell(0, y)->AsString(), "saved " + std::to_string(y));
+      EXPECT_EQ(target->FindCell(1, y)->AsFloat(), y + 0.5);
+      if (y % 3 == 0) {
+        EXPECT_EQ(target->FindCell(2, y)->AsString(), "saved ");
+      } else {
+        EXPECT_EQ(target->FindCell(2, y), nullptr);
+      }
+    }
   }
+  target.reset();
 }
 
 TEST_F(SectorTest, ReducingTheColumnCountCutsCellsAndAreas) {

@@ -22,9 +22,8 @@ class TZQCell : public TZQProCell {
  public:
   explicit TZQCell(zqbase::Persistent* owner);
 
-  // Cells come from a store of freed cell blocks kept per thread (see
-  // cell_blocks.cpp): loading or clearing a sheet frees and makes them by
-  // the hundred thousand.
+  // While a sheet loads, cells are made in the blocks of the cells its
+  // clearing freed (cell_blocks.cpp).
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size);
 

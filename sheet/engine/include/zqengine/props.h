@@ -82,7 +82,10 @@ class TZQPersistent : public zqbase::Persistent {
 
   uint8_t State() const { return state_; }
   bool HasState(StateFlag flag) const { return (state_ >> flag) & 1; }
-  void SetState(StateFlag flag, bool on);
+  void SetState(StateFlag flag, bool on) {
+    const auto bit = static_cast<uint8_t>(1u << flag);
+    state_ = on ? static_cast<uint8_t>(state_ | bit) : static_cast<uint8_t>(state_ & ~bit);
+  }
 
   // ---- Overridable operations ----
   // When `source` is a TZQPersistent: Props empties, then every group is

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,6 +30,9 @@ class TZQRow : public TObjectSList {
  public:
   explicit TZQRow(TZQSection* section) : section_(section) {}
   ~TZQRow() override;
+  // Made and freed like cells (cell_blocks.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
   TZQSection* Section() const { return section_; }
   TZQCell* Cell(int32_t x) const { return static_cast<TZQCell*>(Object(x)); }
   // The row's position in its sector; -1 while it is cleared. Shifts of
