@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <exception>
 
-#include "commands/prompt.h"
+#include "uikitcmds/prompt.h"
 #include "jxctrls/flatlook.h"
 #include "zqeditors/editors.h"
 #include "zqengine/cells.h"

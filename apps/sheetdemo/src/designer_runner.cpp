@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "demo.h"
-#include "zqdesigners/sheet_designer.h"
+#include "zqsheetdesigner/sheet_designer.h"
 
 namespace sheetdemo {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "commands/prompt.h"
+#include "uikitcmds/prompt.h"
 #include "demo.h"
 #include "platform/qt_translations.h"
 #include "test_shots.h"

@@ -7,9 +7,9 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "commands/action.h"
+#include "uikitcmds/action.h"
 #include "zqdesigners/cell_dialog.h"
-#include "zqdesigners/sheet_designer.h"
+#include "zqsheetdesigner/sheet_designer.h"
 #include "zqengine/range.h"
 #include "zqgrid/grid.h"
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "commands/prompt.h"
+#include "uikitcmds/prompt.h"
 #include "jxctrls/flatlook.h"
 #include "scripted_prompter.h"
 #include "zqengine/cells.h"

@@ -20,7 +20,7 @@
 #include "jxctrls/flatlook.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
-#include "zqdesigners/sheet_designer.h"
+#include "zqsheetdesigner/sheet_designer.h"
 #include "zqengine/cells.h"
 #include "zqengine/manager.h"
 #include "zqengine/sheet.h"
