@@ -11,10 +11,10 @@
 #include <exception>
 #include <string>
 
-#include "zqrender/sample.h"
 #include "zqengine/cell.h"
 #include "zqengine/cells.h"
 #include "zqgrid/grid.h"
+#include "zqrender/sample.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -37,27 +37,27 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    zq::RegisterCellClasses(zq::GetManager());
-    zq::TZQSheet sheet;
-    zqshot::BuildSampleSheet(sheet);
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    zqengine::TZQSheet sheet;
+    zqrender::BuildSampleSheet(sheet);
     // More lines at a large print scale, so pages end inside the picture.
     sheet.SetColCount(9);
     sheet.SetRowCount(24);
     sheet.SetPrintScale(300);
-    zq::TZQGrid grid;
+    zqgrid::TZQGrid grid;
     grid.resize(760, 460);
-    grid.SetOptions(grid.Options() | zq::OptionBit(zq::oPageBreak));
+    grid.SetOptions(grid.Options() | zqgridport::OptionBit(zqgridport::oPageBreak));
     grid.SetSheet(&sheet);
     grid.SetScale(scale);
     grid.show();
-    zq::TZQView* body = grid.Body();
+    zqgrid::TZQView* body = grid.Body();
     body->SetCurrent({1, 3}, true, true);
     body->SetSelection({1, 3, 3, 5}, body->Current(), nullptr);
     // The comment of the remark cell, open beside it.
     QRect commented;
     if (body->CellsToPixels({4, 2, 5, 3}, commented, 0)) {
       const QPoint anchor(commented.right() + 1, commented.top());
-      const zq::TZQCell* cell = sheet.Section(zq::sClient).GetCell({4, 2});
+      const zqengine::TZQCell* cell = sheet.Section(zqengine::sClient).GetCell({4, 2});
       auto* window = new QLabel(
           cell != nullptr ? QString::fromStdString(cell->GetHint()) : QString(), body->viewport());
       window->setFrameShape(QFrame::Box);

@@ -10,9 +10,9 @@
 #include <exception>
 #include <string>
 
+#include "zqengine/cells.h"
 #include "zqrender/render.h"
 #include "zqrender/sample.h"
-#include "zqengine/cells.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -41,22 +41,22 @@ int main(int argc, char** argv) {
   }
   if (png.isEmpty() && pdf.isEmpty()) png = QStringLiteral("zqshot.png");
   try {
-    zq::RegisterCellClasses(zq::GetManager());
-    zq::TZQSheet sheet;
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    zqengine::TZQSheet sheet;
     if (long_rows > 0) {
-      zqshot::BuildLongSheet(sheet, long_rows);
+      zqrender::BuildLongSheet(sheet, long_rows);
     } else {
-      zqshot::BuildSampleSheet(sheet);
+      zqrender::BuildSampleSheet(sheet);
     }
     for (const QString& file : {png, pdf}) {
       if (!file.isEmpty()) QDir().mkpath(QFileInfo(file).absolutePath());
     }
-    if (!png.isEmpty() && !zqshot::RenderSheet(sheet, design).save(png, "PNG")) {
+    if (!png.isEmpty() && !zqrender::RenderSheet(sheet, design).save(png, "PNG")) {
       std::fprintf(stderr, "zqshot: cannot write %s\n", png.toLocal8Bit().constData());
       return 1;
     }
     if (!pdf.isEmpty()) {
-      const int pages = zqshot::PrintToPdf(sheet, pdf);
+      const int pages = zqrender::PrintToPdf(sheet, pdf);
       std::printf("pages: %d\n", pages);
     }
   } catch (const std::exception& e) {

@@ -5,13 +5,13 @@
 
 namespace sheetdemo {
 
-void RunSheetDesigner(zq::TZQSheet& sheet, const QString& file) {
+void RunSheetDesigner(zqengine::TZQSheet& sheet, const QString& file) {
   if (file.isEmpty()) {
-    zqdesign::ShowSheetDesigner(&sheet);
+    zqsheetdesigner::ShowSheetDesigner(&sheet);
     return;
   }
-  std::unique_ptr<zqdesign::TZQSheetDesigner> designer(
-      uikit::TForm::Create<zqdesign::TZQSheetDesigner>());
+  std::unique_ptr<zqsheetdesigner::TZQSheetDesigner> designer(
+      uikitcmds::TForm::Create<zqsheetdesigner::TZQSheetDesigner>());
   designer->SetSheet(&sheet);
   designer->OpenDialog().file_name = file;
   designer->SaveDialog().file_name = file;

@@ -14,7 +14,7 @@
 #include "zqbase/format.h"
 #include "zqqt/edges.h"
 
-namespace jx {
+namespace jxctrls {
 
 using namespace zqqt;
 using zqbase::kBorderRect;
@@ -670,4 +670,4 @@ void TJXMonthList::paintEvent(QPaintEvent*) {
   });
 }
 
-}  // namespace jx
+}  // namespace jxctrls

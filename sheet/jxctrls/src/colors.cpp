@@ -9,7 +9,9 @@
 
 #include "zqqt/edges.h"
 
-namespace jx {
+using zqbase::TColor;
+
+namespace jxctrls {
 
 using namespace zqqt;
 using zqbase::kBorderRect;
@@ -333,4 +335,4 @@ TJXColorBox::TJXColorBox(QWidget* parent) : TJXProColorBox(parent) { WorkOn(&own
 
 TJXColorBox::~TJXColorBox() { WorkOn(nullptr); }
 
-}  // namespace jx
+}  // namespace jxctrls

@@ -5,7 +5,7 @@
 
 #include "zqbase/format.h"
 
-namespace jx {
+namespace jxctrls {
 namespace {
 
 enum class TokenKind { kNone, kLetters, kDigits };
@@ -195,4 +195,4 @@ bool DeleteChar(QString& s, QChar c) {
   return true;
 }
 
-}  // namespace jx
+}  // namespace jxctrls

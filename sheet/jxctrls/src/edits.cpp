@@ -15,7 +15,7 @@
 #include "zqbase/format.h"
 #include "zqqt/edges.h"
 
-namespace jx {
+namespace jxctrls {
 
 using namespace zqqt;
 using zqbase::kBorderRect;
@@ -742,4 +742,4 @@ void TJXCustomColorEdit::paintEvent(QPaintEvent*) {
   });
 }
 
-}  // namespace jx
+}  // namespace jxctrls

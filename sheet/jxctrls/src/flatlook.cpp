@@ -21,7 +21,7 @@
 #include "uikit/guard.h"
 #include "zqqt/edges.h"
 
-namespace jx {
+namespace jxctrls {
 namespace {
 
 using namespace zqqt;
@@ -396,4 +396,4 @@ QRect TJXFlatStyle::subControlRect(ComplexControl control, const QStyleOptionCom
   return QProxyStyle::subControlRect(control, option, sub, widget);
 }
 
-}  // namespace jx
+}  // namespace jxctrls

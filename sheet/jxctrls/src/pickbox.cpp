@@ -13,7 +13,7 @@
 #include "zqbase/format.h"
 #include "zqqt/edges.h"
 
-namespace jx {
+namespace jxctrls {
 
 int FindItem(const QStringList& items, const QString& text, int after, bool exact) {
   const int n = static_cast<int>(items.size());
@@ -519,4 +519,4 @@ void TJXZoomBox::KeyPress(char16_t& key) {
   TJXProPickBox::KeyPress(key);
 }
 
-}  // namespace jx
+}  // namespace jxctrls

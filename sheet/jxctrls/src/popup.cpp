@@ -13,7 +13,7 @@
 #include "uikit/release.h"
 #include "zqqt/edges.h"
 
-namespace jx {
+namespace jxctrls {
 
 using zqqt::DrawEdge;
 using zqqt::ToQColor;
@@ -332,4 +332,4 @@ void TJXColorToolButton::paintEvent(QPaintEvent* event) {
   });
 }
 
-}  // namespace jx
+}  // namespace jxctrls

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace jx;
+using namespace jxctrls;
 using zqbase::EncodeDate;
 
 double D(int y, int m, int d) { return EncodeDate(y, m, d); }

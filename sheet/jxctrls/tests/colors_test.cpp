@@ -10,7 +10,9 @@
 
 namespace {
 
-using namespace jx;
+using namespace zqbase;
+
+using namespace jxctrls;
 using zqbase::RGB;
 
 std::vector<int> FiringTicks(int start, bool fast, int ticks) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace jx;
+using namespace jxctrls;
 
 // Draws `widget` with a caption into the sheet at `at`; returns its height.
 int Place(QPainter& p, QWidget* widget, QPoint at, const QString& caption) {

@@ -45,7 +45,7 @@ TEST(DateTextParsing, DatesFollowTheLocaleOrder) {
     const LocaleInfo& l = std::string(c.locale) == "dmy"   ? dmy
                           : std::string(c.locale) == "mdy" ? mdy
                                                            : ymd;
-    EXPECT_EQ(jx::ParseDate(c.text, l), c.expected) << c.locale << " " << c.text;
+    EXPECT_EQ(jxctrls::ParseDate(c.text, l), c.expected) << c.locale << " " << c.text;
   }
 }
 
@@ -54,9 +54,9 @@ TEST(DateTextParsing, MonthNamesOfTheUserLocaleAndEnglishBothWork) {
   l.short_month_names[0] = "jan.";
   l.long_month_names[0] = "janvier";
   l.user_month_names[1] = "Februar";
-  EXPECT_EQ(jx::ParseDate("1 JANVIER 2004", l), EncodeDate(2004, 1, 1));
-  EXPECT_EQ(jx::ParseDate("1 februar 2004", l), EncodeDate(2004, 2, 1));
-  EXPECT_EQ(jx::ParseDate("1 March 2004", l), EncodeDate(2004, 3, 1));
+  EXPECT_EQ(jxctrls::ParseDate("1 JANVIER 2004", l), EncodeDate(2004, 1, 1));
+  EXPECT_EQ(jxctrls::ParseDate("1 februar 2004", l), EncodeDate(2004, 2, 1));
+  EXPECT_EQ(jxctrls::ParseDate("1 March 2004", l), EncodeDate(2004, 3, 1));
 }
 
 TEST(DateTextParsing, TimesAndTheTwelveHourClock) {
@@ -80,23 +80,23 @@ TEST(DateTextParsing, TimesAndTheTwelveHourClock) {
       {"   ", 0},
       {"99999999999:10", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(jx::ParseTime(c.text, us), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(jxctrls::ParseTime(c.text, us), c.expected) << c.text;
 
   LocaleInfo with_ms = LocaleInfo::DayMonthYear();
   with_ms.long_time_format = "hh:nn:ss.zzz";
-  EXPECT_EQ(jx::ParseTime("23:59:59.1234", with_ms), EncodeTime(23, 59, 59, 123));
+  EXPECT_EQ(jxctrls::ParseTime("23:59:59.1234", with_ms), EncodeTime(23, 59, 59, 123));
 }
 
 TEST(DateTextParsing, OrderLettersAndDeleteChar) {
-  EXPECT_EQ(jx::OrderLetters("dddd, MMMM dd, yyyy", "DMY"), "DMY");
-  EXPECT_EQ(jx::OrderLetters("yyyy'-'MM'-'dd", "DMY"), "YMD");
-  EXPECT_EQ(jx::OrderLetters("h:nn:ss.zzz", "HMNSZ"), "HNSZ");
+  EXPECT_EQ(jxctrls::OrderLetters("dddd, MMMM dd, yyyy", "DMY"), "DMY");
+  EXPECT_EQ(jxctrls::OrderLetters("yyyy'-'MM'-'dd", "DMY"), "YMD");
+  EXPECT_EQ(jxctrls::OrderLetters("h:nn:ss.zzz", "HMNSZ"), "HNSZ");
   std::string s = "a%b%";
-  EXPECT_TRUE(jx::DeleteChar(s, '%'));
+  EXPECT_TRUE(jxctrls::DeleteChar(s, '%'));
   EXPECT_EQ(s, "ab%");
-  EXPECT_FALSE(jx::DeleteChar(s, 'x'));
+  EXPECT_FALSE(jxctrls::DeleteChar(s, 'x'));
   QString q = "x.y";
-  EXPECT_TRUE(jx::DeleteChar(q, u'.'));
+  EXPECT_TRUE(jxctrls::DeleteChar(q, u'.'));
   EXPECT_EQ(q, "xy");
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace jx;
+using namespace jxctrls;
 
 void Focus(QWidget* w, bool in) {
   QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);

@@ -21,7 +21,9 @@
 
 namespace {
 
-using namespace jx;
+using namespace zqbase;
+
+using namespace jxctrls;
 
 QRgb Rgb(zqbase::TColor c) { return zqqt::ToQColor(c).rgb(); }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace jx;
+using namespace jxctrls;
 
 // Lays `widgets` out on a button-face strip, `gap` pixels apart.
 QImage Strip(const std::vector<QWidget*>& widgets, int gap = 6) {

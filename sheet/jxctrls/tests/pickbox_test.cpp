@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace jx;
+using namespace jxctrls;
 
 TEST(PickList, FindItemWrapsRoundAfterTheStart) {
   const QStringList items = {"apple", "Apricot", "banana", "APPLE"};

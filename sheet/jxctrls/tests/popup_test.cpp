@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace jx;
+using namespace jxctrls;
 
 TEST(PopupPanel, PlacementUnderTheAnchorWithinTheScreen) {
   const QRect screen(0, 0, 800, 600);

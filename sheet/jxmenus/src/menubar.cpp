@@ -19,18 +19,19 @@
 #include "zqbase/graphics.h"
 #include "zqqt/edges.h"
 
-namespace jx {
+namespace jxmenus {
 
 // ---- TJXToolBar ----
 
-TJXToolBar::TJXToolBar(QWidget* parent) : uikit::TToolBar(parent) {
+TJXToolBar::TJXToolBar(QWidget* parent) : uikitcmds::TToolBar(parent) {
   SetFlat(true);
   UpdateMargins();
 }
 
 // ---- TJXToolButton ----
 
-TJXToolButton::TJXToolButton(TJXMenuBar* bar, uikit::TMenuItem* item) : uikit::TToolButton(bar) {
+TJXToolButton::TJXToolButton(TJXMenuBar* bar, uikitcmds::TMenuItem* item)
+    : uikitcmds::TToolButton(bar) {
   SetRegistersMnemonic(false);  // the bar handles the accelerators
   SetGrouped(true);
   SetAllowAllUp(true);
@@ -49,7 +50,7 @@ void TJXToolButton::Activate() {
 
 void TJXToolButton::mousePressEvent(QMouseEvent* event) {
   QPointer<TJXToolButton> self(this);
-  uikit::TToolButton::mousePressEvent(event);
+  uikitcmds::TToolButton::mousePressEvent(event);
   if (self != nullptr) self->ForgetPointerUnlessOver();
 }
 
@@ -199,8 +200,8 @@ TJXMenuBar::TJXMenuBar(QWidget* parent) : TJXToolBar(parent) {
   QPalette p = palette();
   p.setColor(QPalette::Window, zqqt::ToQColor(zqbase::clBtnFace));
   setPalette(p);
-  SetEdgeBorders(uikit::ebLeft | uikit::ebTop | uikit::ebRight | uikit::ebBottom);
-  SetEdgeOuter(uikit::TEdgeStyle::esNone);
+  SetEdgeBorders(uikitcmds::ebLeft | uikitcmds::ebTop | uikitcmds::ebRight | uikitcmds::ebBottom);
+  SetEdgeOuter(uikitcmds::TEdgeStyle::esNone);
   SetList(true);
   SetAutoSize(true);
   SetShowCaptions(true);
@@ -216,7 +217,7 @@ TJXMenuBar::~TJXMenuBar() {
   }
 }
 
-void TJXMenuBar::SetMainMenu(uikit::TMainMenu* menu) {
+void TJXMenuBar::SetMainMenu(uikitcmds::TMainMenu* menu) {
   if (menu == main_menu_) return;
   if (main_menu_ != nullptr) {
     main_menu_->Unsubscribe(subscription_);
@@ -244,7 +245,7 @@ void TJXMenuBar::Loaded() {
 }
 
 void TJXMenuBar::BuildButtons() {
-  uikit::TMenuItem* root = main_menu_->Items();
+  uikitcmds::TMenuItem* root = main_menu_->Items();
   for (int i = 0; i < root->Count(); ++i) {
     buttons_.emplace_back(new TJXToolButton(this, root->Items(i)));
   }
@@ -286,12 +287,12 @@ void TJXMenuBar::FreeButtons() {
 
 void TJXMenuBar::SyncButtons() {
   if (main_menu_ == nullptr || loading_) return;
-  uikit::TMenuItem* root = main_menu_->Items();
+  uikitcmds::TMenuItem* root = main_menu_->Items();
   // A button whose item left the top level (freed or removed) goes.
   std::vector<QPointer<TJXToolButton>> kept;
   for (const auto& button : buttons_) {
     if (button == nullptr) continue;
-    uikit::TMenuItem* item = button->MenuItem();
+    uikitcmds::TMenuItem* item = button->MenuItem();
     if (item == nullptr || item->Parent() != root) {
       delete button.data();
     } else {
@@ -301,7 +302,7 @@ void TJXMenuBar::SyncButtons() {
   // New top-level items get buttons, in the menu's order.
   std::vector<QPointer<TJXToolButton>> ordered;
   for (int i = 0; i < root->Count(); ++i) {
-    uikit::TMenuItem* item = root->Items(i);
+    uikitcmds::TMenuItem* item = root->Items(i);
     auto it = std::find_if(kept.begin(), kept.end(),
                            [item](const auto& b) { return b->MenuItem() == item; });
     if (it != kept.end()) {
@@ -478,4 +479,4 @@ bool TJXMenuBar::eventFilter(QObject* watched, QEvent* event) {
   return TJXToolBar::eventFilter(watched, event);
 }
 
-}  // namespace jx
+}  // namespace jxmenus

@@ -21,9 +21,9 @@
 
 namespace {
 
-using namespace jx;
-using uikit::TMainMenu;
-using uikit::TMenuItem;
+using namespace jxmenus;
+using uikitcmds::TMainMenu;
+using uikitcmds::TMenuItem;
 
 TMenuItem* NewItem(TMenuItem* parent, const QString& caption) {
   auto* item = new TMenuItem();
@@ -54,14 +54,15 @@ TEST(MenuBar, StartsFlatListingCaptionsWithAllEdges) {
   EXPECT_TRUE(bar.List());
   EXPECT_TRUE(bar.AutoSize());
   EXPECT_TRUE(bar.ShowCaptions());
-  EXPECT_EQ(bar.EdgeBorders(), uikit::ebLeft | uikit::ebTop | uikit::ebRight | uikit::ebBottom);
-  EXPECT_EQ(bar.EdgeOuter(), uikit::TEdgeStyle::esNone);
+  EXPECT_EQ(bar.EdgeBorders(),
+            uikitcmds::ebLeft | uikitcmds::ebTop | uikitcmds::ebRight | uikitcmds::ebBottom);
+  EXPECT_EQ(bar.EdgeOuter(), uikitcmds::TEdgeStyle::esNone);
   // The border width does not shrink the client area of these bars.
   TJXToolBar plain;
   const QMargins before = plain.layout()->contentsMargins();
   plain.SetBorderWidth(5);
   EXPECT_EQ(plain.layout()->contentsMargins(), before);
-  uikit::TToolBar ordinary;
+  uikitcmds::TToolBar ordinary;
   const QMargins ordinary_before = ordinary.layout()->contentsMargins();
   ordinary.SetBorderWidth(5);
   EXPECT_EQ(ordinary.layout()->contentsMargins().left(), ordinary_before.left() + 5);
@@ -119,7 +120,7 @@ TEST(MenuBar, LoadingBuildsOnlyOnceLoadedAndGeneratedButtonsAreNotStored) {
   TMainMenu menu;
   FillMenu(menu);
   TJXMenuBar bar;
-  auto* own = new uikit::TToolButton(&bar);  // a button placed on the bar by hand
+  auto* own = new uikitcmds::TToolButton(&bar);  // a button placed on the bar by hand
   bar.BeginLoading();
   bar.SetMainMenu(&menu);
   EXPECT_TRUE(bar.MenuButtons().empty());
@@ -133,8 +134,8 @@ TEST(MenuBar, LoadingBuildsOnlyOnceLoadedAndGeneratedButtonsAreNotStored) {
 
 TEST(MenuBar, OpeningAButtonsMenuUpdatesItsActionsFirst) {
   QWidget form;
-  uikit::TActionList list(&form);
-  auto* paste = new uikit::TAction();
+  uikitcmds::TActionList list(&form);
+  auto* paste = new uikitcmds::TAction();
   paste->SetActionList(&list);
   paste->SetCaption("&Paste");
   paste->SetEnabled(false);
@@ -484,13 +485,13 @@ TEST(MenuBarPicture, AMenuBarOverAToolBarInAForm) {
   bar->SetMainMenu(&menu);
   auto* tools = new TJXToolBar(&form);
   tools->SetAutoSize(true);
-  tools->SetEdgeBorders(uikit::ebTop);
-  uikit::TImageList images;
+  tools->SetEdgeBorders(uikitcmds::ebTop);
+  uikitcmds::TImageList images;
   const QStyle::StandardPixmap glyphs[] = {QStyle::SP_FileIcon, QStyle::SP_DialogOpenButton,
                                            QStyle::SP_DialogSaveButton};
   for (auto glyph : glyphs) images.Add(form.style()->standardIcon(glyph));
   tools->SetImages(&images);
-  for (int i = 0; i < 3; ++i) (new uikit::TToolButton(tools))->SetImageIndex(i);
+  for (int i = 0; i < 3; ++i) (new uikitcmds::TToolButton(tools))->SetImageIndex(i);
   layout->addWidget(bar);
   layout->addWidget(tools);
   layout->addStretch(1);

@@ -8,7 +8,11 @@
 
 #include "uikit/guard.h"
 
-namespace uikit {
+using uikit::Guarded;
+using uikit::LongHint;
+using uikit::ShortHint;
+
+namespace uikitcmds {
 
 // ---- ActionLink ----
 
@@ -387,4 +391,4 @@ bool ActionUpdater::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-}  // namespace uikit
+}  // namespace uikitcmds

@@ -7,7 +7,10 @@
 
 #include "uikit/guard.h"
 
-namespace uikit {
+using uikit::Guarded;
+using uikit::HandleException;
+
+namespace uikitcmds {
 
 TForm::TForm(QWidget* parent) : QDialog(parent) {}
 
@@ -167,4 +170,4 @@ void TForm::reject() {
   }
 }
 
-}  // namespace uikit
+}  // namespace uikitcmds

@@ -1,6 +1,6 @@
 #include "uikitcmds/images.h"
 
-namespace uikit {
+namespace uikitcmds {
 
 TImageList::TImageList(QObject* owner, int width, int height)
     : QObject(owner), width_(width), height_(height) {}
@@ -21,4 +21,4 @@ QIcon TImageList::Icon(int index) const {
   return icons_[static_cast<size_t>(index)];
 }
 
-}  // namespace uikit
+}  // namespace uikitcmds

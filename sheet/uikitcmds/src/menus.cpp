@@ -6,7 +6,11 @@
 
 #include "uikit/guard.h"
 
-namespace uikit {
+using uikit::Guarded;
+using uikit::LongHint;
+using uikit::ShortHint;
+
+namespace uikitcmds {
 
 // ---- TMenuItem ----
 
@@ -292,4 +296,4 @@ TPopupMenu::TPopupMenu(QObject* owner) : TMenu(owner) { Items()->EnsureSubMenu()
 
 void TPopupMenu::Popup(int x, int y) { Menu()->popup(QPoint(x, y)); }
 
-}  // namespace uikit
+}  // namespace uikitcmds

@@ -12,7 +12,11 @@
 
 #include "uikitcmds/form.h"
 
-namespace uikit {
+using uikit::ExceptionHook;
+using uikit::HandleException;
+using uikit::SetExceptionHook;
+
+namespace uikitcmds {
 
 namespace {
 
@@ -264,4 +268,4 @@ bool QtPrompter::PrinterSetup(QPrinter* printer) {
 
 int QtPrompter::ShowModal(TForm& form) { return form.RunModal(); }
 
-}  // namespace uikit
+}  // namespace uikitcmds

@@ -8,10 +8,14 @@
 #include <QStylePainter>
 #include <algorithm>
 
-#include "uikitcmds/menus.h"
 #include "uikit/guard.h"
+#include "uikitcmds/menus.h"
 
-namespace uikit {
+using uikit::Guarded;
+using uikit::LongHint;
+using uikit::ShortHint;
+
+namespace uikitcmds {
 
 namespace {
 constexpr int kSeparatorWidth = 8;
@@ -434,4 +438,4 @@ void TToolBar::paintEvent(QPaintEvent* /*event*/) {
   ring(edge_outer_ != TEdgeStyle::esNone ? 1 : 0, edge_inner_);
 }
 
-}  // namespace uikit
+}  // namespace uikitcmds

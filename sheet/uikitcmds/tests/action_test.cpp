@@ -11,14 +11,16 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "scripted_prompter.h"
 #include "uikitcmds/menus.h"
 #include "uikitcmds/toolbar.h"
-#include "scripted_prompter.h"
 #include "widget_testing.h"
 
 namespace {
 
 using namespace uikit;
+
+using namespace uikitcmds;
 
 // A widget that takes the focus and records the keys that reach it.
 class KeyRecorder : public QWidget {

@@ -19,6 +19,8 @@ namespace {
 
 using namespace uikit;
 
+using namespace uikitcmds;
+
 std::vector<std::string> g_log;
 
 class BaseForm : public TForm {

@@ -14,6 +14,8 @@ namespace {
 
 using namespace uikit;
 
+using namespace uikitcmds;
+
 TMenuItem* NewItem(TMenuItem* parent, const QString& caption, TBasicAction* action = nullptr) {
   auto* item = new TMenuItem();
   if (!caption.isEmpty()) item->SetCaption(caption);

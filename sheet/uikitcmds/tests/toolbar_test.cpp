@@ -17,6 +17,8 @@ namespace {
 
 using namespace uikit;
 
+using namespace uikitcmds;
+
 QIcon Glyph(const QString& text, QColor color) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);

@@ -12,7 +12,15 @@
 #include "zqengine/clipboard.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqengine::CanPaste;
+using zqengine::CopyToClipboard;
+using zqengine::CutToClipboard;
+using zqengine::PasteFromClipboard;
+using zqengine::TZQProRange;
+using zqgridport::GetGrid;
+using zqgridport::ZQActionGrid;
+
+namespace zqactions {
 
 namespace {
 
@@ -204,4 +212,4 @@ void TZQEditSelectAll::EditOperation(QWidget* control) {
 
 void TZQEditSelectAll::GridOperation(ZQActionGrid* grid) { grid->GridSelectAll(); }
 
-}  // namespace zq
+}  // namespace zqactions

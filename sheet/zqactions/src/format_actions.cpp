@@ -7,7 +7,32 @@
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqengine::CellStyleBit;
+using zqengine::sBias1;
+using zqengine::sBias2;
+using zqengine::sBottom;
+using zqengine::sClient;
+using zqengine::sHInside;
+using zqengine::SideBit;
+using zqengine::sLeft;
+using zqengine::sRight;
+using zqengine::sRows;
+using zqengine::sTop;
+using zqengine::sVInside;
+using zqengine::TZQBaseStyle;
+using zqengine::TZQCellStyles;
+using zqengine::TZQFont;
+using zqengine::TZQLine;
+using zqengine::TZQProRange;
+using zqengine::TZQSection;
+using zqengine::TZQSheet;
+using zqengine::TZQSide;
+using zqengine::TZQSides;
+using zqgridport::GetGrid;
+using zqgridport::ZQActionGrid;
+
+namespace zqactions {
 
 namespace {
 
@@ -252,4 +277,4 @@ void TZQUnmergeCells::ExecuteGrid(ZQActionGrid* grid) {
 }
 bool TZQUnmergeCells::CanApply(TZQProRange& selection) { return selection.HasMerged(); }
 
-}  // namespace zq
+}  // namespace zqactions

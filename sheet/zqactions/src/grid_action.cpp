@@ -2,9 +2,14 @@
 
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqengine::TZQSheet;
+using zqgridport::ActionGridOf;
+using zqgridport::GetGrid;
+using zqgridport::ZQActionGrid;
 
-TZQCustomAction::TZQCustomAction(QObject* owner) : uikit::TAction(owner) {}
+namespace zqactions {
+
+TZQCustomAction::TZQCustomAction(QObject* owner) : uikitcmds::TAction(owner) {}
 
 bool TZQCustomAction::HandlesTarget(QObject* target) {
   ZQActionGrid* grid = GetGrid();
@@ -48,4 +53,4 @@ bool TZQCustomAction::DoGridExecute() {
   return handler;
 }
 
-}  // namespace zq
+}  // namespace zqactions

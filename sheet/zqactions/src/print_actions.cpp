@@ -9,7 +9,15 @@
 #include "zqengine/sheet.h"
 #include "zqqt/qt_printer.h"
 
-namespace zq {
+using zqengine::GetManager;
+using zqengine::IsEmptyRange;
+using zqengine::kBothAxes;
+using zqengine::PrintRange;
+using zqengine::TZQProRange;
+using zqengine::TZQSheet;
+using zqgridport::ZQActionGrid;
+
+namespace zqactions {
 
 QPrinter* PortPrinterDevice() {
   auto* port = dynamic_cast<zqqt::QtPrinter*>(zqbase::CurrentPorts().printer);
@@ -17,7 +25,8 @@ QPrinter* PortPrinterDevice() {
 }
 
 void TZQSheetPageSetup::ExecuteGrid(ZQActionGrid* /*grid*/) {
-  if (uikit::GetPrompter().PrinterSetup(PortPrinterDevice())) GetManager().UpdatePrinterMetrics();
+  if (uikitcmds::GetPrompter().PrinterSetup(PortPrinterDevice()))
+    GetManager().UpdatePrinterMetrics();
 }
 
 void TZQSheetPrint::ExecuteGrid(ZQActionGrid* grid) {
@@ -30,11 +39,11 @@ void TZQSheetPrint::ExecuteGrid(ZQActionGrid* grid) {
   TPrintDialogOptions options = options_;
   if (selection == nullptr || IsEmptyRange(*selection)) options &= ~poSelection;
 
-  uikit::PrintDialogSpec dialog;
+  uikitcmds::PrintDialogSpec dialog;
   dialog.allow_page_nums = (options & poPageNums) != 0;
   dialog.allow_selection = (options & poSelection) != 0;
   if (dialog.allow_selection && !selection->IsSingle()) {
-    dialog.range = uikit::TPrintRange::prSelection;
+    dialog.range = uikitcmds::TPrintRange::prSelection;
   }
   const int pages = sheet->PageCount();
   dialog.copies = 1;
@@ -44,20 +53,20 @@ void TZQSheetPrint::ExecuteGrid(ZQActionGrid* grid) {
   dialog.to_page = pages;
   dialog.printer = PortPrinterDevice();
   if (dialog.printer != nullptr) dialog.printer->setCopyCount(1);
-  if (!uikit::GetPrompter().PrintDialog(dialog)) return;
+  if (!uikitcmds::GetPrompter().PrintDialog(dialog)) return;
   // The dialog may have chosen another printer, paper or a PDF file: the
   // pages are cut for the device they are printed on.
   if (dialog.printer != nullptr) GetManager().UpdatePrinterMetrics();
 
   switch (dialog.range) {
-    case uikit::TPrintRange::prAllPages:
+    case uikitcmds::TPrintRange::prAllPages:
       sheet->PrintSheet();
       break;
-    case uikit::TPrintRange::prSelection:
+    case uikitcmds::TPrintRange::prSelection:
       // Only when it was offered: a dialog cannot choose what it hid.
       if (dialog.allow_selection) PrintRange(*selection, std::string(), kBothAxes);
       break;
-    case uikit::TPrintRange::prPageNums:
+    case uikitcmds::TPrintRange::prPageNums:
       if (dialog.from_page > 0 && dialog.to_page >= dialog.from_page) {
         sheet->PrintPages(dialog.from_page, dialog.to_page);
       }
@@ -65,4 +74,4 @@ void TZQSheetPrint::ExecuteGrid(ZQActionGrid* grid) {
   }
 }
 
-}  // namespace zq
+}  // namespace zqactions

@@ -12,7 +12,23 @@
 #include "zqengine/sector.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqbase::Variant;
+using zqengine::EZQGridError;
+using zqengine::sCols;
+using zqengine::TZQAxis;
+using zqengine::TZQCFormula;
+using zqengine::TZQClass;
+using zqengine::TZQCPicture;
+using zqengine::TZQCUrl;
+using zqengine::TZQPicture;
+using zqengine::TZQProRange;
+using zqengine::TZQSheet;
+using zqgridport::GetGrid;
+using zqgridport::TZQEditMode;
+using zqgridport::ZQActionGrid;
+
+namespace zqactions {
 
 bool SelectedSheetRect(ZQActionGrid* grid, Rect& rect) {
   TZQProRange* selection = grid != nullptr ? grid->GridSelection() : nullptr;
@@ -97,8 +113,8 @@ void TZQInsertHyperlink::ExecuteGrid(ZQActionGrid* grid) {
   int32_t row = 0;
   if (sheet == nullptr || !grid->GridCurrentCell(col, row)) return;
   QString url = LastUrl();
-  if (!uikit::GetPrompter().InputQuery(QStringLiteral("Insert Hyperlink"),
-                                       QStringLiteral("Enter URL:"), url)) {
+  if (!uikitcmds::GetPrompter().InputQuery(QStringLiteral("Insert Hyperlink"),
+                                           QStringLiteral("Enter URL:"), url)) {
     return;
   }
   LastUrl() = url;
@@ -175,7 +191,7 @@ void TZQInsertPicture::ExecuteGrid(ZQActionGrid* grid) {
   int32_t row = 0;
   if (sheet == nullptr || selection == nullptr || !grid->GridCurrentCell(col, row)) return;
   QString file_name;
-  if (!uikit::GetPrompter().OpenPicture(QStringLiteral("Insert Image"), file_name)) return;
+  if (!uikitcmds::GetPrompter().OpenPicture(QStringLiteral("Insert Image"), file_name)) return;
   // Read first: merging frees every value but the first, which a file that
   // then fails to load must not cost.
   TZQPicture loaded;
@@ -207,7 +223,7 @@ void TZQSheetBackground::ExecuteGrid(ZQActionGrid* grid) {
     return;
   }
   QString file_name;
-  if (!uikit::GetPrompter().OpenPicture(QStringLiteral("Open Background Image"), file_name)) {
+  if (!uikitcmds::GetPrompter().OpenPicture(QStringLiteral("Open Background Image"), file_name)) {
     return;
   }
   LoadPictureFile(file_name, sheet->Background());
@@ -217,4 +233,4 @@ void TZQSheetCalculate::ExecuteGrid(ZQActionGrid* grid) {
   if (TZQSheet* sheet = grid->GridSheet(); sheet != nullptr) sheet->Recalculate();
 }
 
-}  // namespace zq
+}  // namespace zqactions

@@ -6,7 +6,13 @@
 
 #include "jxctrls/pickbox.h"
 
-namespace zq {
+using zqgridport::GetGrid;
+using zqgridport::oPageBreak;
+using zqgridport::OptionBit;
+using zqgridport::TZQOptions;
+using zqgridport::ZQActionGrid;
+
+namespace zqactions {
 
 void TZQCheckedViewAction::UpdateTarget(QObject* target) {
   TZQReadOnlyAction::UpdateTarget(target);
@@ -51,9 +57,9 @@ bool TZQCustomOptionsAction::IsGridChecked(ZQActionGrid* grid) {
   return (grid->GridOptions() & options_) != 0;
 }
 
-jx::TJXZoomBox* TZQZoomAction::ZoomBox() const { return zoom_box_; }
+jxctrls::TJXZoomBox* TZQZoomAction::ZoomBox() const { return zoom_box_; }
 
-void TZQZoomAction::SetZoomBox(jx::TJXZoomBox* box) { zoom_box_ = box; }
+void TZQZoomAction::SetZoomBox(jxctrls::TJXZoomBox* box) { zoom_box_ = box; }
 
 namespace {
 
@@ -85,4 +91,4 @@ void TZQZoomAction::ExecuteGrid(ZQActionGrid* grid) {
   grid->SetGridScale(static_cast<int32_t>(zoom));
 }
 
-}  // namespace zq
+}  // namespace zqactions

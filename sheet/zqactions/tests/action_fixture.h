@@ -17,17 +17,17 @@ namespace testkit {
 class GridActionFixture : public testing::Test {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
-    sheet = std::make_unique<zq::TZQSheet>();
+    uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    sheet = std::make_unique<zqengine::TZQSheet>();
     FillSheet(*sheet);
     form = std::make_unique<QWidget>();
     layout = new QVBoxLayout(form.get());
     grid = new FakeGrid(form.get());
     grid->sheet = sheet.get();
     layout->addWidget(grid);
-    list = new uikit::TActionList(form.get());
+    list = new uikitcmds::TActionList(form.get());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -37,11 +37,11 @@ class GridActionFixture : public testing::Test {
   void TearDown() override {
     form.reset();
     sheet.reset();
-    zq::ResetManagerForTesting();
+    zqengine::ResetManagerForTesting();
   }
 
   // Sizes and fills the new sheet before the grid shows it.
-  virtual void FillSheet(zq::TZQSheet& fresh) {
+  virtual void FillSheet(zqengine::TZQSheet& fresh) {
     fresh.SetColCount(8);
     fresh.SetRowCount(8);
   }
@@ -54,17 +54,17 @@ class GridActionFixture : public testing::Test {
   }
 
   // The enabled state a fresh update gives (whatever it was before).
-  static bool EnabledAfterUpdate(uikit::TCustomAction* action) {
+  static bool EnabledAfterUpdate(uikitcmds::TCustomAction* action) {
     action->SetEnabled(!action->Enabled());
     action->Update();
     return action->Enabled();
   }
 
-  std::unique_ptr<zq::TZQSheet> sheet;
+  std::unique_ptr<zqengine::TZQSheet> sheet;
   std::unique_ptr<QWidget> form;
   QVBoxLayout* layout = nullptr;
   FakeGrid* grid = nullptr;
-  uikit::TActionList* list = nullptr;
+  uikitcmds::TActionList* list = nullptr;
 };
 
 }  // namespace testkit

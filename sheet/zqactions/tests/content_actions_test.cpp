@@ -16,7 +16,9 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqengine;
+
+using namespace zqactions;
 using testkit::GridActionFixture;
 
 // Records the title of each picture dialog.
@@ -98,7 +100,7 @@ TEST_F(ContentActionsTest, PicturesOfEachFormatLoadWithTheirSize) {
 }
 
 TEST_F(ContentActionsTest, InsertPictureMergesTheSelectionIntoOnePictureCell) {
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   auto* insert = Add<TZQInsertPicture>();
   sheet->SetText(1, 1, "first");
   sheet->SetText(2, 2, "second");
@@ -132,7 +134,7 @@ TEST_F(ContentActionsTest, InsertPictureMergesTheSelectionIntoOnePictureCell) {
 }
 
 TEST_F(ContentActionsTest, BackgroundCaptionSwitchesBetweenLoadingAndRemoving) {
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   auto* background = Add<TZQSheetBackground>();
   background->Update();
   EXPECT_EQ(background->Caption(), "Background...");

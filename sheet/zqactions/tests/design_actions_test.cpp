@@ -12,26 +12,34 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqbase;
+
+using namespace zqengine;
+
+using namespace zqgridport;
+
+using namespace zqgrid;
+
+using namespace zqdesigner_actions;
 using testkit::GridActionFixture;
 
 class DesignActionsTest : public GridActionFixture {
  protected:
   void SetUp() override {
     GridActionFixture::SetUp();
-    prompter.on_show_modal = [this](uikit::TForm& form) {
-      auto* designer = dynamic_cast<zqdesign::TZQCellDesigner*>(&form);
+    prompter.on_show_modal = [this](uikitcmds::TForm& form) {
+      auto* designer = dynamic_cast<zqdesigners::TZQCellDesigner*>(&form);
       EXPECT_NE(designer, nullptr);
       if (designer != nullptr) {
         designed = designer->Object();
         first_page_shown = designer->Pages()->isTabVisible(0);
       }
-      return uikit::mrCancel;
+      return uikitcmds::mrCancel;
     };
   }
 
   // What the designer was opened on by `action`; null when it was not shown.
-  TZQPersistent* DesignedBy(uikit::TCustomAction* action) {
+  TZQPersistent* DesignedBy(uikitcmds::TCustomAction* action) {
     designed = nullptr;
     const int shown = prompter.show_modal_count;
     EXPECT_TRUE(action->Execute());
@@ -39,7 +47,7 @@ class DesignActionsTest : public GridActionFixture {
   }
 
   testkit::ScriptedPrompter prompter;
-  uikit::PrompterScope scope{prompter};
+  uikitcmds::PrompterScope scope{prompter};
   TZQPersistent* designed = nullptr;
   bool first_page_shown = false;
 };
@@ -66,8 +74,8 @@ TEST_F(DesignActionsTest, ALinkedDialogRunsTheDesignerWithItsOptions) {
   EXPECT_NE(DesignedBy(format), nullptr);
   EXPECT_TRUE(first_page_shown) << "the plain designer shows every page";
 
-  auto dialog = std::make_unique<zqdesign::TZQCellDialog>();
-  dialog->SetOptions(zqdesign::OptionBit(zqdesign::doNoControl));
+  auto dialog = std::make_unique<zqdesigners::TZQCellDialog>();
+  dialog->SetOptions(zqdesigners::OptionBit(zqdesigners::doNoControl));
   format->SetDialog(dialog.get());
   EXPECT_EQ(DesignedBy(format), grid->GridSelection());
   EXPECT_FALSE(first_page_shown) << "the dialog's options hide the first page";
@@ -89,7 +97,7 @@ TEST_F(DesignActionsTest, DesigningFollowsTheVisualRule) {
 
 // On the real grid the designer names the selection it was opened on.
 TEST(CellDesignOnRealGrid, TheCaptionNamesTheSelectedRange) {
-  uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+  uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
   ResetManagerForTesting();
   RegisterCellClasses(GetManager());
   {
@@ -99,7 +107,7 @@ TEST(CellDesignOnRealGrid, TheCaptionNamesTheSelectedRange) {
     TZQGrid grid;
     grid.resize(420, 240);
     grid.SetSheet(&sheet);
-    auto* list = new uikit::TActionList(&grid);
+    auto* list = new uikitcmds::TActionList(&grid);
     auto* format = new TZQFormatCells();
     format->SetActionList(list);
     grid.show();
@@ -107,11 +115,11 @@ TEST(CellDesignOnRealGrid, TheCaptionNamesTheSelectedRange) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
     grid.setFocus();
     testkit::ScriptedPrompter prompter;
-    uikit::PrompterScope scope(prompter);
+    uikitcmds::PrompterScope scope(prompter);
     QString caption;
-    prompter.on_show_modal = [&](uikit::TForm& form) {
+    prompter.on_show_modal = [&](uikitcmds::TForm& form) {
       caption = form.Caption();
-      return uikit::mrCancel;
+      return uikitcmds::mrCancel;
     };
     struct Case {
       Rect selected;

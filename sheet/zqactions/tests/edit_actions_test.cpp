@@ -27,13 +27,19 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqbase;
+
+using namespace zqengine;
+
+using namespace zqgridport;
+
+using namespace zqactions;
 using testkit::FakeGrid;
 
 class EditActionsTest : public testing::Test {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+    uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
     ResetManagerForTesting();
     RegisterCellClasses(GetManager());
     previous_ports_ = zqbase::SetPorts({nullptr, &clipboard_, nullptr, nullptr});
@@ -53,7 +59,7 @@ class EditActionsTest : public testing::Test {
                        static_cast<QWidget*>(combo), static_cast<QWidget*>(memo)}) {
       layout->addWidget(w);
     }
-    list = new uikit::TActionList(form.get());
+    list = new uikitcmds::TActionList(form.get());
     copy = Add<TZQEditCopy>();
     cut = Add<TZQEditCut>();
     paste = Add<TZQEditPaste>();
@@ -87,7 +93,7 @@ class EditActionsTest : public testing::Test {
   // Enabled state of each action after an update, in a fixed order.
   std::vector<bool> EnabledStates() {
     std::vector<bool> states;
-    for (uikit::TCustomAction* a : std::initializer_list<uikit::TCustomAction*>{
+    for (uikitcmds::TCustomAction* a : std::initializer_list<uikitcmds::TCustomAction*>{
              copy, cut, paste, paste_values, del, select_all}) {
       a->SetEnabled(false);
       a->Update();
@@ -104,7 +110,7 @@ class EditActionsTest : public testing::Test {
   QLineEdit* edit = nullptr;
   QComboBox* combo = nullptr;
   QPlainTextEdit* memo = nullptr;
-  uikit::TActionList* list = nullptr;
+  uikitcmds::TActionList* list = nullptr;
   TZQEditCopy* copy = nullptr;
   TZQEditCut* cut = nullptr;
   TZQEditPaste* paste = nullptr;

@@ -15,24 +15,24 @@
 #include "zqgrid/grid.h"
 #include "zqgridedit/grid_editing.h"
 
-namespace zq {
+namespace zqactions {
 
 class EditingGridTest : public testing::Test {
  protected:
   explicit EditingGridTest(int rows) : rows_(rows) {}
 
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    ResetManagerForTesting();
-    RegisterCellClasses(GetManager());
-    zqed::RegisterZQEditors(GetManager());
-    zqed::InstallGridEditing();
+    uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    zqeditors::RegisterZQEditors(zqengine::GetManager());
+    zqgridedit::InstallGridEditing();
     sheet.SetColCount(6);
     sheet.SetRowCount(rows_);
-    grid = std::make_unique<TZQGrid>();
+    grid = std::make_unique<zqgrid::TZQGrid>();
     grid->resize(420, 240);
     grid->SetSheet(&sheet);
-    list = new uikit::TActionList(grid.get());
+    list = new uikitcmds::TActionList(grid.get());
     grid->show();
     grid->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
@@ -42,17 +42,17 @@ class EditingGridTest : public testing::Test {
   void TearDown() override {
     grid.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetEditorHostFactory(nullptr);
-    SetCommentHostFactory(nullptr);
-    ResetManagerForTesting();
+    zqgrid::SetEditorHostFactory(nullptr);
+    zqgrid::SetCommentHostFactory(nullptr);
+    zqengine::ResetManagerForTesting();
   }
 
-  TZQSheet sheet;
-  std::unique_ptr<TZQGrid> grid;
-  uikit::TActionList* list = nullptr;
+  zqengine::TZQSheet sheet;
+  std::unique_ptr<zqgrid::TZQGrid> grid;
+  uikitcmds::TActionList* list = nullptr;
 
  private:
   int rows_;
 };
 
-}  // namespace zq
+}  // namespace zqactions

@@ -17,8 +17,8 @@ namespace testkit {
 
 class FakeGrid : public QWidget,
                  public zqbase::Component,
-                 public zq::ZQActionGrid,
-                 private zq::ZQSelectionView {
+                 public zqgridport::ZQActionGrid,
+                 private zqengine::ZQSelectionView {
   ZQ_CLASS(TZQGrid, zqbase::Component)
 
  public:
@@ -26,77 +26,79 @@ class FakeGrid : public QWidget,
     setFocusPolicy(Qt::StrongFocus);
   }
   ~FakeGrid() override {
-    if (auto* manager = zq::ManagerIfAlive(); manager != nullptr && manager->ActiveGrid() == this) {
+    if (auto* manager = zqengine::ManagerIfAlive();
+        manager != nullptr && manager->ActiveGrid() == this) {
       manager->SetActiveGrid(nullptr);
     }
   }
 
   QWidget* GridWidget() override { return this; }
-  zq::TZQSheet* GridSheet() override { return sheet; }
+  zqengine::TZQSheet* GridSheet() override { return sheet; }
   bool GridDesignMode() const override { return design_mode; }
   void SetGridDesignMode(bool on) override { design_mode = on; }
   bool GridReadOnlyOption() const override { return read_only_option; }
-  zq::TZQProRange* GridSelection() override { return &selection_; }
+  zqengine::TZQProRange* GridSelection() override { return &selection_; }
   bool GridCurrentCell(int32_t& col, int32_t& row) override {
     col = selected.left;
     row = selected.top;
     return true;
   }
-  void GridSetEditMode(zq::TZQEditMode mode) override { edit_mode = mode; }
-  zq::TZQDirection GridEnterDir() const override { return enter_dir; }
-  void SetGridEnterDir(zq::TZQDirection dir) override { enter_dir = dir; }
-  zq::TZQOptions GridOptions() const override { return options; }
-  void SetGridOptions(zq::TZQOptions value) override { options = value; }
+  void GridSetEditMode(zqgridport::TZQEditMode mode) override { edit_mode = mode; }
+  zqgridport::TZQDirection GridEnterDir() const override { return enter_dir; }
+  void SetGridEnterDir(zqgridport::TZQDirection dir) override { enter_dir = dir; }
+  zqgridport::TZQOptions GridOptions() const override { return options; }
+  void SetGridOptions(zqgridport::TZQOptions value) override { options = value; }
   bool GridShowHint() const override { return show_hint; }
   void SetGridShowHint(bool on) override { show_hint = on; }
   int32_t GridScale() const override { return scale; }
   void SetGridScale(int32_t value) override { scale = value; }
   void GridEditHint(bool edit) override { edit_hints.push_back(edit); }
   void GridSelectAll() override {
-    if (sheet != nullptr) selected = {0, 0, sheet->Count(zq::sCols), sheet->Count(zq::sRows)};
+    if (sheet != nullptr)
+      selected = {0, 0, sheet->Count(zqengine::sCols), sheet->Count(zqengine::sRows)};
   }
 
   // Selects `rect` as the grid does: the selection then takes the
   // properties of the cell at its top-left (or of the sector's base style
   // where no cell is), without passing them on to the cells.
-  void SelectCells(const zq::Rect& rect) {
+  void SelectCells(const zqbase::Rect& rect) {
     selected = rect;
-    zq::TZQSection* section_object = SelectedSection();
+    zqengine::TZQSection* section_object = SelectedSection();
     if (section_object == nullptr) return;
     zqbase::Persistent* source = section_object->GetCell({rect.left, rect.top});
     if (source == nullptr) source = section_object->BaseStyle();
     if (source == nullptr) return;
-    const zq::InheritingScope inheriting(selection_);
+    const zqengine::InheritingScope inheriting(selection_);
     selection_.Assign(source);
   }
 
-  zq::TZQSheet* sheet = nullptr;
-  zq::Rect selected{0, 0, 1, 1};
+  zqengine::TZQSheet* sheet = nullptr;
+  zqbase::Rect selected{0, 0, 1, 1};
   bool design_mode = false;
   bool read_only_option = false;
-  zq::TZQEditMode edit_mode = zq::TZQEditMode::kClosed;
-  zq::TZQDirection enter_dir = zq::dNone;
-  zq::TZQOptions options = 0;
+  zqgridport::TZQEditMode edit_mode = zqgridport::TZQEditMode::kClosed;
+  zqgridport::TZQDirection enter_dir = zqgridport::dNone;
+  zqgridport::TZQOptions options = 0;
   bool show_hint = false;
   int32_t scale = 100;
   std::vector<bool> edit_hints;  // the EditHint calls, in order
   // The sector the selection lies in (the body unless told).
-  zq::TZQSector sector = zq::sClient;
+  zqengine::TZQSector sector = zqengine::sClient;
 
  protected:
-  zq::TZQSection* SelectedSection() const override {
+  zqengine::TZQSection* SelectedSection() const override {
     return sheet != nullptr ? &sheet->Section(sector) : nullptr;
   }
-  zq::Rect SelectedRect() const override { return selected; }
-  void Select(const zq::Rect& rect) override { selected = rect; }
+  zqbase::Rect SelectedRect() const override { return selected; }
+  void Select(const zqbase::Rect& rect) override { selected = rect; }
 
   void focusInEvent(QFocusEvent* event) override {
     QWidget::focusInEvent(event);
-    zq::GetManager().SetActiveGrid(this);
+    zqengine::GetManager().SetActiveGrid(this);
   }
 
  private:
-  zq::TZQSelection selection_;
+  zqengine::TZQSelection selection_;
 };
 
 }  // namespace testkit

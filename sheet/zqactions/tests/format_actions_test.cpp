@@ -15,7 +15,11 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqbase;
+
+using namespace zqengine;
+
+using namespace zqactions;
 using testkit::FakeGrid;
 using testkit::GridActionFixture;
 
@@ -43,7 +47,7 @@ class FormatActionsTest : public GridActionFixture {
   }
 
   // Updates `action` from a known wrong state and tells what it shows.
-  static std::pair<bool, bool> State(uikit::TCustomAction* action) {
+  static std::pair<bool, bool> State(uikitcmds::TCustomAction* action) {
     action->SetEnabled(false);
     action->SetChecked(true);
     action->Update();
@@ -174,7 +178,7 @@ TEST_F(FormatActionsTest, ColoursComeFromTheLinkedButtonWhichFollowsTheBaseStyle
   auto* font_color = Add<TZQFontColor>();
   auto* border_color = Add<TZQBorderColor>();
   EXPECT_FALSE(State(fill).first) << "no button linked";
-  auto* button = new jx::TJXColorToolButton(form.get());
+  auto* button = new jxctrls::TJXColorToolButton(form.get());
   for (TZQCustomColorAction* a :
        {static_cast<TZQCustomColorAction*>(fill), static_cast<TZQCustomColorAction*>(font_color),
         static_cast<TZQCustomColorAction*>(border_color)}) {
@@ -218,7 +222,7 @@ TEST_F(FormatActionsTest, ColoursComeFromTheLinkedButtonWhichFollowsTheBaseStyle
 TEST_F(FormatActionsTest, FontFaceTakesTheBoxsFontAndFitsTheRows) {
   auto* face = Add<TZQFontFace>();
   EXPECT_FALSE(State(face).first) << "no font box linked";
-  auto* box = new jx::TJXFontBox(form.get());
+  auto* box = new jxctrls::TJXFontBox(form.get());
   face->SetFontBox(box);
   face->SetAutoHeight(true);
   for (int32_t y = 1; y < 4; ++y) sheet->SetText(0, y, "Text");
@@ -331,7 +335,7 @@ TEST_F(FormatActionsTest, TheAutomaticColourIsTheSectorsBaseStyle) {
   auto* fill = Add<TZQFillColor>();
   auto* font_color = Add<TZQFontColor>();
   auto* border_color = Add<TZQBorderColor>();
-  jx::TJXColorToolButton fill_button, font_button, border_button;
+  jxctrls::TJXColorToolButton fill_button, font_button, border_button;
   fill->SetColorButton(&fill_button);
   font_color->SetColorButton(&font_button);
   border_color->SetColorButton(&border_button);
@@ -374,7 +378,7 @@ TEST_F(FormatActionsTest, TheAutomaticColourIsTheSectorsBaseStyle) {
 // One line for every form: a thickness chosen on one form draws on another.
 TEST_F(FormatActionsTest, TheCurrentLineIsSharedByEveryForm) {
   QWidget other_form;
-  auto* other_list = new uikit::TActionList(&other_form);
+  auto* other_list = new uikitcmds::TActionList(&other_form);
   auto* medium = new TZQBorderMedium();
   medium->SetActionList(other_list);
   ASSERT_TRUE(medium->Execute());
@@ -390,7 +394,7 @@ TEST_F(FormatActionsTest, TheCurrentLineIsSharedByEveryForm) {
 // font colour still reaches every selected cell, and only that colour.
 TEST_F(FormatActionsTest, FontColourReachesEveryCellForBlackAndSystemColours) {
   auto* font_color = Add<TZQFontColor>();
-  jx::TJXColorToolButton button;
+  jxctrls::TJXColorToolButton button;
   font_color->SetColorButton(&button);
   for (const zqbase::TColor colour : {zqbase::clBlack, zqbase::clWindowText}) {
     sheet->GetCell(0, 0)->Font().SetColor(colour);

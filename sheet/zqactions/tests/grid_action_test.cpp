@@ -12,7 +12,11 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqengine;
+
+using namespace zqgridport;
+
+using namespace zqactions;
 using testkit::FakeGrid;
 
 // An action that records the grids it ran on.
@@ -26,7 +30,7 @@ class ProbeAction : public TZQVisualAction {
 class GridActionTest : public testing::Test {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+    uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
     form.resize(400, 200);
     auto* layout = new QHBoxLayout(&form);
     left = new FakeGrid(&form);
@@ -35,7 +39,7 @@ class GridActionTest : public testing::Test {
     layout->addWidget(right);
     left->sheet = &sheet;
     right->sheet = &sheet;
-    list = new uikit::TActionList(&form);
+    list = new uikitcmds::TActionList(&form);
   }
 
   void ShowActive() {
@@ -55,7 +59,7 @@ class GridActionTest : public testing::Test {
   QWidget form;
   FakeGrid* left = nullptr;
   FakeGrid* right = nullptr;
-  uikit::TActionList* list = nullptr;
+  uikitcmds::TActionList* list = nullptr;
 };
 
 TEST_F(GridActionTest, ModeRuleOverSheetAndGridStates) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqactions;
 
 class GridCommentActionsTest : public EditingGridTest {
  protected:
@@ -30,8 +30,8 @@ class GridCommentActionsTest : public EditingGridTest {
     action->SetActionList(list);
     return action;
   }
-  zqed::ZQGridComments& Comments() {
-    return dynamic_cast<zqed::ZQGridComments&>(*grid->CommentHost());
+  zqgridedit::ZQGridComments& Comments() {
+    return dynamic_cast<zqgridedit::ZQGridComments&>(*grid->CommentHost());
   }
   // Asks the body for the tip over a cell; whether the comment tip shows.
   bool TipShownOver(int col, int row) {

@@ -22,12 +22,18 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqengine;
+
+using namespace zqgridport;
+
+using namespace zqgrid;
+
+using namespace zqactions;
 
 class GridViewActionsTest : public testing::Test {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+    uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
     ResetManagerForTesting();
     RegisterCellClasses(GetManager());
     sheet = std::make_unique<TZQSheet>();
@@ -39,9 +45,9 @@ class GridViewActionsTest : public testing::Test {
     grid = new TZQGrid(form.get());
     grid->SetSheet(sheet.get());
     layout->addWidget(grid);
-    zoom_box = new jx::TJXZoomBox(form.get());
+    zoom_box = new jxctrls::TJXZoomBox(form.get());
     layout->addWidget(zoom_box);
-    list = new uikit::TActionList(form.get());
+    list = new uikitcmds::TActionList(form.get());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -75,8 +81,8 @@ class GridViewActionsTest : public testing::Test {
   std::unique_ptr<TZQSheet> sheet;
   std::unique_ptr<QWidget> form;
   TZQGrid* grid = nullptr;
-  jx::TJXZoomBox* zoom_box = nullptr;
-  uikit::TActionList* list = nullptr;
+  jxctrls::TJXZoomBox* zoom_box = nullptr;
+  uikitcmds::TActionList* list = nullptr;
 };
 
 TEST_F(GridViewActionsTest, TheGridFollowsTheViewActions) {
@@ -134,7 +140,7 @@ TEST_F(GridViewActionsTest, ALoadedBackgroundTilesTheBody) {
   ASSERT_TRUE(tile.save(path, "PNG"));
 
   testkit::ScriptedPrompter prompter;
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   prompter.file_answers.push_back(path);
   sheet->SetText(0, 0, "over the background");
   sheet->GetCell(1, 1)->SetHint("a comment");

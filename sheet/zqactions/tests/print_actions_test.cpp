@@ -24,10 +24,14 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqbase;
+
+using namespace zqengine;
+
+using namespace zqactions;
 using testkit::FakeGrid;
 using testkit::GridActionFixture;
-using uikit::TPrintRange;
+using uikitcmds::TPrintRange;
 
 // The pages a PDF file holds, read from its page objects; -1 without a file.
 int PdfPageCount(const QString& path) {
@@ -74,16 +78,17 @@ class PrintActionsTest : public GridActionFixture {
 
   // Prints with the dialog answered by `answer` (which may change the dialog's answer;
   // false is Cancel); returns the dialog as it was offered.
-  uikit::PrintDialogSpec Print(const std::function<bool(uikit::PrintDialogSpec&)>& answer,
-                               TPrintDialogOptions options = poPageNums | poSelection) {
+  uikitcmds::PrintDialogSpec Print(const std::function<bool(uikitcmds::PrintDialogSpec&)>& answer,
+                                   TPrintDialogOptions options = poPageNums | poSelection) {
     testkit::ScriptedPrompter prompter;
     prompter.on_print_dialog = answer;
-    uikit::PrompterScope scope(prompter);
+    uikitcmds::PrompterScope scope(prompter);
     auto* print = Add<TZQSheetPrint>();
     print->SetOptions(options);
     EXPECT_TRUE(print->Execute());
     EXPECT_EQ(prompter.print_dialogs.size(), 1u);
-    return prompter.print_dialogs.empty() ? uikit::PrintDialogSpec{} : prompter.print_dialogs[0];
+    return prompter.print_dialogs.empty() ? uikitcmds::PrintDialogSpec{}
+                                          : prompter.print_dialogs[0];
   }
 
   QString pdf_path;
@@ -95,7 +100,7 @@ class PrintActionsTest : public GridActionFixture {
 TEST_F(PrintActionsTest, TheWholeSheetPrintsEveryPage) {
   const int pages = sheet->PageCount();
   ASSERT_GE(pages, 3);
-  const uikit::PrintDialogSpec offered = Print([](uikit::PrintDialogSpec& spec) {
+  const uikitcmds::PrintDialogSpec offered = Print([](uikitcmds::PrintDialogSpec& spec) {
     spec.range = TPrintRange::prAllPages;
     return true;
   });
@@ -112,7 +117,8 @@ TEST_F(PrintActionsTest, TheWholeSheetPrintsEveryPage) {
 TEST_F(PrintActionsTest, ASelectionPrintsItsOwnCellsAndLeavesTheSheetsSettings) {
   sheet->SetPrintScale(50);
   grid->selected = {0, 0, 2, 3};
-  const uikit::PrintDialogSpec offered = Print([](uikit::PrintDialogSpec&) { return true; });
+  const uikitcmds::PrintDialogSpec offered =
+      Print([](uikitcmds::PrintDialogSpec&) { return true; });
   EXPECT_TRUE(offered.allow_selection);
   EXPECT_EQ(offered.range, TPrintRange::prSelection) << "a multi-cell selection is preselected";
   EXPECT_EQ(PdfPageCount(pdf_path), 1);
@@ -122,7 +128,7 @@ TEST_F(PrintActionsTest, ASelectionPrintsItsOwnCellsAndLeavesTheSheetsSettings) 
 
 TEST_F(PrintActionsTest, ARunOfPagesPrintsThosePages) {
   ASSERT_GE(sheet->PageCount(), 3);
-  Print([](uikit::PrintDialogSpec& spec) {
+  Print([](uikitcmds::PrintDialogSpec& spec) {
     spec.range = TPrintRange::prPageNums;
     spec.from_page = 2;
     spec.to_page = 3;
@@ -133,7 +139,7 @@ TEST_F(PrintActionsTest, ARunOfPagesPrintsThosePages) {
 
 TEST_F(PrintActionsTest, CancellingPrintsNothing) {
   grid->selected = {0, 0, 3, 3};
-  Print([](uikit::PrintDialogSpec&) { return false; });
+  Print([](uikitcmds::PrintDialogSpec&) { return false; });
   EXPECT_FALSE(QFile::exists(pdf_path));
   EXPECT_EQ(pdf->PagesPrinted(), 0);
 }
@@ -155,8 +161,8 @@ TEST_F(PrintActionsTest, TheSelectionChoiceFollowsTheSelection) {
   for (const Case& c : cases) {
     grid->selected = c.selected;
     // A dialog that picks the selection anyway prints nothing it did not offer.
-    const uikit::PrintDialogSpec offered = Print(
-        [](uikit::PrintDialogSpec& spec) {
+    const uikitcmds::PrintDialogSpec offered = Print(
+        [](uikitcmds::PrintDialogSpec& spec) {
           spec.range = TPrintRange::prSelection;
           return !spec.allow_selection;
         },
@@ -192,7 +198,7 @@ TEST_F(PrintActionsTest, AConfirmedPrinterSetUpRepaginates) {
   const zqbase::Rect portrait = GetManager().PageRect();
   ASSERT_GT(portrait.bottom, portrait.right);
   PaperPrompter prompter(printer);
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   auto* setup = Add<TZQSheetPageSetup>();
 
   ASSERT_TRUE(setup->Execute());
@@ -212,10 +218,10 @@ TEST_F(PrintActionsTest, TheDialogsSetUpTheSystemPrinterBehindThePort) {
   UsePrinter(system.get());
   zqbase::RecordingPrinter unused;
   PaperPrompter prompter(unused);
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   ASSERT_TRUE(Add<TZQSheetPageSetup>()->Execute());
   EXPECT_EQ(prompter.shown, system->Device());
-  prompter.on_print_dialog = [](uikit::PrintDialogSpec&) { return false; };
+  prompter.on_print_dialog = [](uikitcmds::PrintDialogSpec&) { return false; };
   ASSERT_TRUE(Add<TZQSheetPrint>()->Execute());
   ASSERT_EQ(prompter.print_dialogs.size(), 1u);
   EXPECT_EQ(prompter.print_dialogs[0].printer, system->Device());
@@ -226,7 +232,7 @@ TEST_F(PrintActionsTest, ThePrintDialogCanSendTheSystemPrinterIntoAPdfFile) {
   UsePrinter(system.get());
   testkit::ScriptedPrompter prompter;
   // What a person choosing "print to file" leaves in the printer.
-  prompter.on_print_dialog = [this](uikit::PrintDialogSpec& spec) {
+  prompter.on_print_dialog = [this](uikitcmds::PrintDialogSpec& spec) {
     if (spec.printer == nullptr) return false;
     spec.printer->setOutputFormat(QPrinter::PdfFormat);
     spec.printer->setOutputFileName(pdf_path);
@@ -234,7 +240,7 @@ TEST_F(PrintActionsTest, ThePrintDialogCanSendTheSystemPrinterIntoAPdfFile) {
     spec.range = TPrintRange::prAllPages;
     return true;
   };
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   const int a4_pages = sheet->PageCount();
   ASSERT_TRUE(Add<TZQSheetPrint>()->Execute());
   // Cut for the paper chosen in the dialog: A5 holds fewer rows than A4.

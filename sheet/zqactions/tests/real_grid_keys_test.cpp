@@ -22,12 +22,20 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqbase;
+
+using namespace zqengine;
+
+using namespace zqgridport;
+
+using namespace zqgrid;
+
+using namespace zqactions;
 
 class RealGridActionsTest : public testing::Test {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
+    uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
     ResetManagerForTesting();
     RegisterCellClasses(GetManager());
     previous_ports_ = zqbase::SetPorts({nullptr, &clipboard_, nullptr, nullptr});
@@ -41,8 +49,8 @@ class RealGridActionsTest : public testing::Test {
     grid = new TZQGrid(form.get());
     layout->addWidget(grid);
     grid->SetSheet(sheet.get());
-    list = new uikit::TActionList(form.get());
-    auto add = [&](uikit::TCustomAction* action, QKeySequence keys) {
+    list = new uikitcmds::TActionList(form.get());
+    auto add = [&](uikitcmds::TCustomAction* action, QKeySequence keys) {
       action->SetShortCut(keys);
       action->SetActionList(list);
     };
@@ -77,7 +85,7 @@ class RealGridActionsTest : public testing::Test {
   std::unique_ptr<TZQSheet> sheet;
   std::unique_ptr<QWidget> form;
   TZQGrid* grid = nullptr;
-  uikit::TActionList* list = nullptr;
+  uikitcmds::TActionList* list = nullptr;
   TZQEditCopy* copy = nullptr;
   TZQEditPaste* paste = nullptr;
   TZQEditDelete* del = nullptr;

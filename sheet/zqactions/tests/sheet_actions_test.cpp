@@ -23,7 +23,13 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqbase;
+
+using namespace zqengine;
+
+using namespace zqgridport;
+
+using namespace zqactions;
 using testkit::FakeGrid;
 using testkit::GridActionFixture;
 
@@ -90,7 +96,7 @@ TEST_F(SheetActionsTest, HideShowAndFitWorkOnEachSelectedLine) {
 
 TEST_F(SheetActionsTest, ClearingTakesWhatItsKindSays) {
   struct Case {
-    uikit::TCustomAction* action;
+    uikitcmds::TCustomAction* action;
     bool contents_gone, colour_gone;
   };
   const Case cases[] = {
@@ -114,7 +120,7 @@ TEST_F(SheetActionsTest, ModesOfTheStructureActions) {
   auto* hide = Add<TZQHideRows>();
   auto* hints = Add<TZQClearHints>();
   auto* calculate = Add<TZQSheetCalculate>();
-  auto enabled = [](uikit::TCustomAction* a) {
+  auto enabled = [](uikitcmds::TCustomAction* a) {
     a->SetEnabled(!a->Enabled());
     a->Update();
     return a->Enabled();
@@ -156,8 +162,8 @@ class FormulaOnRealGridTest : public EditingGridTest {
   FormulaOnRealGridTest() : EditingGridTest(8) {}
   // The text of the open in-cell editor; empty when none is open.
   QString EditorText() {
-    auto* host = dynamic_cast<zqed::ZQGridEditorHost*>(grid->EditorHost());
-    zqed::TZQCellEditor* editor = host != nullptr ? host->Host().Editor() : nullptr;
+    auto* host = dynamic_cast<zqgridedit::ZQGridEditorHost*>(grid->EditorHost());
+    zqeditors::TZQCellEditor* editor = host != nullptr ? host->Host().Editor() : nullptr;
     auto* line = editor != nullptr ? qobject_cast<QLineEdit*>(editor->KeyTarget()) : nullptr;
     return line != nullptr ? line->text() : QString();
   }
@@ -181,7 +187,7 @@ TEST_F(FormulaOnRealGridTest, FormulaLeavesTheCurrentCellEditingAnEqualsSign) {
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->ClassType().name, std::string("TZQCFormula"));
   EXPECT_EQ(cell->Format(), "|f");
-  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
+  EXPECT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kEnter);
   EXPECT_EQ(EditorText(), "=");
   EXPECT_EQ(EditorCaret(), 1) << "the caret stands after the =";
 
@@ -213,7 +219,7 @@ class OfferingPrompter : public testkit::ScriptedPrompter {
 TEST_F(SheetActionsTest, HyperlinkOffersTheLastAcceptedAddress) {
   LastUrl() = "http://";
   OfferingPrompter prompter;
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   auto* link = Add<TZQInsertHyperlink>();
   grid->selected = {2, 3, 3, 4};
   prompter.input_answers.push_back("http://example.org/a");

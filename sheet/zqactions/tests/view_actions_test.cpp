@@ -13,7 +13,9 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqgridport;
+
+using namespace zqactions;
 using testkit::GridActionFixture;
 
 using ViewActionsTest = GridActionFixture;
@@ -52,7 +54,7 @@ TEST_F(ViewActionsTest, NormalAndPageBreakViewAreARadioPair) {
 
 TEST_F(ViewActionsTest, OptionTogglesSwitchTheirOptionsAsAWhole) {
   struct Case {
-    uikit::TCustomAction* action;
+    uikitcmds::TCustomAction* action;
     TZQOptions bits;
   };
   const Case cases[] = {
@@ -94,19 +96,19 @@ TEST_F(ViewActionsTest, ShowHintsTogglesTheGridsCommentDisplay) {
 TEST_F(ViewActionsTest, ViewActionsWorkOnReadOnlySheets) {
   sheet->SetReadOnly(true);
   grid->read_only_option = true;
-  uikit::TCustomAction* actions[] = {Add<TZQDirDown>(), Add<TZQNormalView>(),
-                                     Add<TZQPageBreakView>(), Add<TZQShowHints>(),
-                                     Add<TZQOptionGridLines>()};
-  for (uikit::TCustomAction* action : actions) EXPECT_TRUE(EnabledAfterUpdate(action));
+  uikitcmds::TCustomAction* actions[] = {Add<TZQDirDown>(), Add<TZQNormalView>(),
+                                         Add<TZQPageBreakView>(), Add<TZQShowHints>(),
+                                         Add<TZQOptionGridLines>()};
+  for (uikitcmds::TCustomAction* action : actions) EXPECT_TRUE(EnabledAfterUpdate(action));
   grid->sheet = nullptr;
-  for (uikit::TCustomAction* action : actions) EXPECT_FALSE(EnabledAfterUpdate(action));
+  for (uikitcmds::TCustomAction* action : actions) EXPECT_FALSE(EnabledAfterUpdate(action));
 }
 
 TEST_F(ViewActionsTest, ZoomTakesTheBoxValueTruncatedAndShowsTheFocusedGridsZoom) {
   auto* zoom = Add<TZQZoomAction>();
   EXPECT_FALSE(EnabledAfterUpdate(zoom)) << "no zoom box";
 
-  auto* box = new jx::TJXZoomBox(form.get());
+  auto* box = new jxctrls::TJXZoomBox(form.get());
   layout->addWidget(box);
   zoom->SetZoomBox(box);
   grid->scale = 150;

@@ -6,11 +6,18 @@
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
 
-namespace zq {
+using zqengine::sClient;
+using zqengine::TZQPersistent;
+using zqengine::TZQProRange;
+using zqengine::TZQSection;
+using zqengine::TZQSheet;
+using zqgridport::ZQActionGrid;
 
-zqdesign::TZQCellDialog* TZQCustomCellDesign::Dialog() const { return dialog_; }
+namespace zqdesigner_actions {
 
-void TZQCustomCellDesign::SetDialog(zqdesign::TZQCellDialog* dialog) { dialog_ = dialog; }
+zqdesigners::TZQCellDialog* TZQCustomCellDesign::Dialog() const { return dialog_; }
+
+void TZQCustomCellDesign::SetDialog(zqdesigners::TZQCellDialog* dialog) { dialog_ = dialog; }
 
 void TZQCustomCellDesign::ExecuteGrid(ZQActionGrid* grid) {
   TZQPersistent* object = GetDesignObject(grid);
@@ -18,7 +25,7 @@ void TZQCustomCellDesign::ExecuteGrid(ZQActionGrid* grid) {
   if (dialog_ != nullptr) {
     dialog_->Execute(object);
   } else {
-    zqdesign::ShowCellDesigner(object);
+    zqdesigners::ShowCellDesigner(object);
   }
 }
 
@@ -43,4 +50,4 @@ TZQPersistent* TZQSheetClientStyle::GetDesignObject(ZQActionGrid* grid) {
   return sheet != nullptr ? &sheet->BaseClientStyle() : nullptr;
 }
 
-}  // namespace zq
+}  // namespace zqdesigner_actions

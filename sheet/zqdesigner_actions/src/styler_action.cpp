@@ -2,15 +2,17 @@
 
 #include "zqengine/sheet.h"
 
-namespace zqdesign {
+using zqdesigners::ShowStylerDesigner;
 
-bool TZQSheetStyler::IsGridEnabled(zq::ZQActionGrid* grid) {
-  return zq::TZQLimitedAction::IsGridEnabled(grid) && grid->GridSheet()->Styler() != nullptr;
+namespace zqdesigner_actions {
+
+bool TZQSheetStyler::IsGridEnabled(zqgridport::ZQActionGrid* grid) {
+  return zqactions::TZQLimitedAction::IsGridEnabled(grid) && grid->GridSheet()->Styler() != nullptr;
 }
 
-void TZQSheetStyler::ExecuteGrid(zq::ZQActionGrid* grid) {
-  zq::TZQSheet* sheet = grid->GridSheet();
-  zq::TZQStyler* styler = sheet != nullptr ? sheet->Styler() : nullptr;
+void TZQSheetStyler::ExecuteGrid(zqgridport::ZQActionGrid* grid) {
+  zqengine::TZQSheet* sheet = grid->GridSheet();
+  zqengine::TZQStyler* styler = sheet != nullptr ? sheet->Styler() : nullptr;
   if (styler == nullptr) return;
   if (dialog_ != nullptr)
     dialog_->Execute(styler);
@@ -18,4 +20,4 @@ void TZQSheetStyler::ExecuteGrid(zq::ZQActionGrid* grid) {
     ShowStylerDesigner(styler);
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigner_actions

@@ -7,7 +7,7 @@
 #include "uikit/guard.h"
 #include "zqbase/graphics.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 namespace {
 
 QColor ToQColor(zqbase::TColor color) {
@@ -31,17 +31,17 @@ void BordersBox::SetInside(bool horizontal, bool vertical) {
   update();
 }
 
-std::optional<zq::TZQSide> BordersBox::SideAt(QPoint pos) const {
+std::optional<zqengine::TZQSide> BordersBox::SideAt(QPoint pos) const {
   const int w = width();
   const int h = height();
   const int x = pos.x();
   const int y = pos.y();
-  if (x < 10) return zq::sLeft;
-  if (x > w - 10) return zq::sRight;
-  if (y < 10) return zq::sTop;
-  if (y > h - 10) return zq::sBottom;
-  if (std::abs(x - w / 2) < 5 && v_inside_) return zq::sVInside;
-  if (std::abs(y - h / 2) < 5 && h_inside_) return zq::sHInside;
+  if (x < 10) return zqengine::sLeft;
+  if (x > w - 10) return zqengine::sRight;
+  if (y < 10) return zqengine::sTop;
+  if (y > h - 10) return zqengine::sBottom;
+  if (std::abs(x - w / 2) < 5 && v_inside_) return zqengine::sVInside;
+  if (std::abs(y - h / 2) < 5 && h_inside_) return zqengine::sHInside;
   return std::nullopt;
 }
 
@@ -73,35 +73,35 @@ void BordersBox::paintEvent(QPaintEvent*) {
     p.drawRect(5, -1, w - 10, h + 1);
     p.drawRect(-1, 5, w + 1, h - 10);
 
-    auto line = [&](zq::TZQSide side, QPoint from, QPoint to) {
-      const zq::TZQLine& l = sides_[side];
+    auto line = [&](zqengine::TZQSide side, QPoint from, QPoint to) {
+      const zqengine::TZQLine& l = sides_[side];
       if (l.thickness <= 0) return;
       p.setPen(QPen(ToQColor(l.color), l.thickness, Qt::SolidLine, Qt::FlatCap));
       p.drawLine(from, to);
     };
-    line(zq::sTop, {5, 5}, {w - 5, 5});
-    line(zq::sRight, {w - 5, 5}, {w - 5, h - 5});
-    line(zq::sBottom, {w - 5, h - 5}, {5, h - 5});
-    line(zq::sLeft, {5, h - 5}, {5, 5});
+    line(zqengine::sTop, {5, 5}, {w - 5, 5});
+    line(zqengine::sRight, {w - 5, 5}, {w - 5, h - 5});
+    line(zqengine::sBottom, {w - 5, h - 5}, {5, h - 5});
+    line(zqengine::sLeft, {5, h - 5}, {5, 5});
 
     // The cells the diagonals cross: one, two or four.
     std::vector<int> xs = {5, w - 5};
     std::vector<int> ys = {5, h - 5};
     if (h_inside_) {
       ys.insert(ys.begin() + 1, h / 2);
-      line(zq::sHInside, {5, h / 2}, {w - 5, h / 2});
+      line(zqengine::sHInside, {5, h / 2}, {w - 5, h / 2});
     }
     if (v_inside_) {
       xs.insert(xs.begin() + 1, w / 2);
-      line(zq::sVInside, {w / 2, 5}, {w / 2, h - 5});
+      line(zqengine::sVInside, {w / 2, 5}, {w / 2, h - 5});
     }
     for (size_t r = 0; r + 1 < ys.size(); ++r) {
       for (size_t c = 0; c + 1 < xs.size(); ++c) {
-        line(zq::sBias1, {xs[c], ys[r]}, {xs[c + 1], ys[r + 1]});
-        line(zq::sBias2, {xs[c], ys[r + 1]}, {xs[c + 1], ys[r]});
+        line(zqengine::sBias1, {xs[c], ys[r]}, {xs[c + 1], ys[r + 1]});
+        line(zqengine::sBias2, {xs[c], ys[r + 1]}, {xs[c + 1], ys[r]});
       }
     }
   });
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

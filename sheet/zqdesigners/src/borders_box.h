@@ -10,9 +10,9 @@
 
 #include "zqengine/types.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 
-using SideLines = std::array<zq::TZQLine, zq::kSideCount>;
+using SideLines = std::array<zqengine::TZQLine, zqengine::kSideCount>;
 
 class BordersBox : public QWidget {
  public:
@@ -22,10 +22,10 @@ class BordersBox : public QWidget {
   // (more than one column).
   void SetInside(bool horizontal, bool vertical);
   // The side a click at `pos` means, if any.
-  std::optional<zq::TZQSide> SideAt(QPoint pos) const;
+  std::optional<zqengine::TZQSide> SideAt(QPoint pos) const;
 
   // A side picked: `on` false only for a double click on a drawn side.
-  std::function<void(zq::TZQSide side, bool on)> OnPick;
+  std::function<void(zqengine::TZQSide side, bool on)> OnPick;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,4 +38,4 @@ class BordersBox : public QWidget {
   bool v_inside_ = false;
 };
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

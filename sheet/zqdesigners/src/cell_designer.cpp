@@ -11,7 +11,7 @@
 #include "zqdesigners/icons.h"
 #include "zqengine/range.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 namespace {
 
 struct PageInfo {
@@ -58,7 +58,7 @@ void TZQCellDesigner::Build() {
   SetName("ZQCellDesigner");
   setFixedSize(364, 324);
   setWindowIcon(FormIconOf(FormIcon::CellDesigner));
-  SetPosition(uikit::TPosition::poScreenCenter);
+  SetPosition(uikitcmds::TPosition::poScreenCenter);
 
   pages_ = new QTabWidget(this);
   pages_->setObjectName("Pages");
@@ -81,8 +81,8 @@ void TZQCellDesigner::Build() {
   apply_->setEnabled(false);
   // OK closes only after the apply succeeded: a failed write is shown and
   // the user's edits stay on screen.
-  BindModalButton(ok_, uikit::mrOk, [this] { Apply(); });
-  BindModalButton(cancel_, uikit::mrCancel);
+  BindModalButton(ok_, uikitcmds::mrOk, [this] { Apply(); });
+  BindModalButton(cancel_, uikitcmds::mrCancel);
   SetCancelButton(cancel_);
   connect(apply_, &QPushButton::clicked, this, [this] { uikit::Guarded([this] { Apply(); }); });
 
@@ -107,11 +107,11 @@ void TZQCellDesigner::BuildLayoutPage() {
                         70);
   auto* indent_label = new QLabel("&Indent", layout);
   indent_label->setGeometry(10, 99, 130, 17);
-  indent_ = new jx::TJXEdit(layout);
+  indent_ = new jxctrls::TJXEdit(layout);
   indent_->setObjectName("Indent");
   indent_->SetNumMin(0);
   indent_->SetNumMax(50);
-  indent_->SetOptions(jx::eoAutoButton | jx::eoUseMin | jx::eoUseMax);
+  indent_->SetOptions(jxctrls::eoAutoButton | jxctrls::eoUseMin | jxctrls::eoUseMax);
   indent_->SetIncrement(1);
   indent_->SetAsInteger(0);
   indent_->setGeometry(145, 96, 60, 22);
@@ -126,13 +126,13 @@ void TZQCellDesigner::BuildLayoutPage() {
   const struct {
     const char* name;
     const char* caption;
-    zq::TZQCellStyle style;
+    zqengine::TZQCellStyle style;
   } kStyles[] = {
-      {"CBProtect", "&Protected", zq::csProtect},
-      {"CBHidden", "Hi&dden", zq::csHidden},
-      {"CBNotify", "OnCell&Change event", zq::csNotify},
-      {"CBExtHint", "OnCellHi&nt event", zq::csExtHint},
-      {"CBReadOnly", "&Read only", zq::csReadOnly},
+      {"CBProtect", "&Protected", zqengine::csProtect},
+      {"CBHidden", "Hi&dden", zqengine::csHidden},
+      {"CBNotify", "OnCell&Change event", zqengine::csNotify},
+      {"CBExtHint", "OnCellHi&nt event", zqengine::csExtHint},
+      {"CBReadOnly", "&Read only", zqengine::csReadOnly},
   };
   int i = 0;
   for (const auto& s : kStyles) {
@@ -168,7 +168,7 @@ void TZQCellDesigner::BuildBorderGroup() {
     const char* name;
     const char* hint;
     QRect where;
-  } kSides[zq::kSideCount] = {
+  } kSides[zqengine::kSideCount] = {
       {"SBLeft", "Left", QRect(100, 154, 24, 24)},
       {"SBTop", "Top", QRect(60, 54, 24, 24)},
       {"SBRight", "Right", QRect(206, 154, 24, 24)},
@@ -178,21 +178,23 @@ void TZQCellDesigner::BuildBorderGroup() {
       {"SBHInternal", "Inside Horizontal", QRect(60, 84, 24, 24)},
       {"SBVInternal", "Inside Vertical", QRect(153, 154, 24, 24)},
   };
-  for (int side = 0; side < zq::kSideCount; ++side) {
+  for (int side = 0; side < zqengine::kSideCount; ++side) {
     QToolButton* button =
         GlyphButton(group, kSides[side].name, kSides[side].hint,
-                    SideGlyph(static_cast<zq::TZQSide>(side)), kSides[side].where);
+                    SideGlyph(static_cast<zqengine::TZQSide>(side)), kSides[side].where);
     button->setCheckable(true);
     // clicked fires for the user only; the new state decides on or off.
     connect(button, &QToolButton::clicked, this, [this, side](bool down) {
-      SetSides(zq::SideBit(static_cast<zq::TZQSide>(side)), down);
+      SetSides(zqengine::SideBit(static_cast<zqengine::TZQSide>(side)), down);
     });
     side_buttons_[side] = button;
   }
 
-  constexpr zq::TZQSides kOuter = zq::SideBit(zq::sLeft) | zq::SideBit(zq::sTop) |
-                                  zq::SideBit(zq::sRight) | zq::SideBit(zq::sBottom);
-  constexpr zq::TZQSides kInside = zq::SideBit(zq::sHInside) | zq::SideBit(zq::sVInside);
+  constexpr zqengine::TZQSides kOuter =
+      zqengine::SideBit(zqengine::sLeft) | zqengine::SideBit(zqengine::sTop) |
+      zqengine::SideBit(zqengine::sRight) | zqengine::SideBit(zqengine::sBottom);
+  constexpr zqengine::TZQSides kInside =
+      zqengine::SideBit(zqengine::sHInside) | zqengine::SideBit(zqengine::sVInside);
   const struct {
     const char* name;
     const char* hint;
@@ -232,7 +234,7 @@ void TZQCellDesigner::BuildBorderGroup() {
   widths->button(1)->setChecked(true);
   connect(widths, &QButtonGroup::idClicked, this, [this](int tag) { line_width_ = tag; });
 
-  el_color_ = new jx::TJXColorEdit(group);
+  el_color_ = new jxctrls::TJXColorEdit(group);
   el_color_->setObjectName("ELColor");
   el_color_->SetSelColor(zqbase::clBlack);
   el_color_->setGeometry(270, 150, 56, 22);
@@ -241,22 +243,24 @@ void TZQCellDesigner::BuildBorderGroup() {
 
   borders_box_ = new BordersBox(sides_, group);
   borders_box_->move(100, 54);
-  borders_box_->OnPick = [this](zq::TZQSide side, bool on) { SetSides(zq::SideBit(side), on); };
+  borders_box_->OnPick = [this](zqengine::TZQSide side, bool on) {
+    SetSides(zqengine::SideBit(side), on);
+  };
 }
 
 QWidget* TZQCellDesigner::BordersPreview() const { return borders_box_; }
 
-void TZQCellDesigner::SetSides(zq::TZQSides sides, bool on) {
-  for (int side = 0; side < zq::kSideCount; ++side) {
+void TZQCellDesigner::SetSides(zqengine::TZQSides sides, bool on) {
+  for (int side = 0; side < zqengine::kSideCount; ++side) {
     if ((sides & (1u << side)) == 0) continue;
-    sides_[side] = zq::TZQLine{on ? line_width_ : 0, line_color_};
+    sides_[side] = zqengine::TZQLine{on ? line_width_ : 0, line_color_};
   }
   UpdateSideButtons();
   MarkModified(dgBorder);
 }
 
 void TZQCellDesigner::UpdateSideButtons() {
-  for (int side = 0; side < zq::kSideCount; ++side)
+  for (int side = 0; side < zqengine::kSideCount; ++side)
     side_buttons_[side]->setChecked(sides_[side].thickness != 0);
   borders_box_->update();
 }
@@ -290,8 +294,8 @@ void TZQCellDesigner::BuildFrameGroup() {
     frames_->addButton(button, tag);
     ++tag;
   }
-  frames_->button(zq::frNone)->setChecked(true);
-  eg_color_ = new jx::TJXColorEdit(group);
+  frames_->button(zqengine::frNone)->setChecked(true);
+  eg_color_ = new jxctrls::TJXColorEdit(group);
   eg_color_->setObjectName("EGColor");
   eg_color_->SetSelColor(zqbase::clBlack);
   eg_color_->setGeometry(276, 18, 52, 22);
@@ -336,7 +340,7 @@ void TZQCellDesigner::ReadProps(int group) {
       ReadBaseColors();
       break;
     case dgLayout: {
-      const zq::TZQLayout layout = object_->Layout();
+      const zqengine::TZQLayout layout = object_->Layout();
       h_align_->setCurrentIndex(layout.horz_align);
       v_align_->setCurrentIndex(layout.vert_align);
       wrap_mode_->setCurrentIndex(layout.wrap_mode);
@@ -345,29 +349,30 @@ void TZQCellDesigner::ReadProps(int group) {
       break;
     }
     case dgStyles: {
-      const zq::TZQCellStyles styles = object_->Styles();
-      for (auto& [box, style] : styles_) box->setChecked((styles & zq::CellStyleBit(style)) != 0);
+      const zqengine::TZQCellStyles styles = object_->Styles();
+      for (auto& [box, style] : styles_)
+        box->setChecked((styles & zqengine::CellStyleBit(style)) != 0);
       break;
     }
     case dgBorder: {
       // Inside lines exist only for a range of more than one row (across)
       // or column (down).
-      const auto* range = dynamic_cast<const zq::TZQProRange*>(object_);
+      const auto* range = dynamic_cast<const zqengine::TZQProRange*>(object_);
       const bool multi = range != nullptr && !range->IsSingle();
       const bool across = multi && range->Height() > 1;
       const bool down = multi && range->Width() > 1;
-      side_buttons_[zq::sHInside]->setEnabled(across);
-      side_buttons_[zq::sVInside]->setEnabled(down);
+      side_buttons_[zqengine::sHInside]->setEnabled(across);
+      side_buttons_[zqengine::sVInside]->setEnabled(down);
       borders_box_->SetInside(across, down);
-      for (int side = 0; side < zq::kSideCount; ++side)
-        sides_[side] = object_->GetLine(static_cast<zq::TZQSide>(side));
+      for (int side = 0; side < zqengine::kSideCount; ++side)
+        sides_[side] = object_->GetLine(static_cast<zqengine::TZQSide>(side));
       UpdateSideButtons();
       break;
     }
     case dgFrame: {
       const int frame = object_->Frame();
       QAbstractButton* button = frames_->button(frame);
-      if (button == nullptr) button = frames_->button(zq::frNone);
+      if (button == nullptr) button = frames_->button(zqengine::frNone);
       button->setChecked(true);
       frame_tag_ = frames_->id(button);
       break;
@@ -399,33 +404,36 @@ void TZQCellDesigner::WriteProps(int group) {
       WriteBaseColors();
       break;
     case dgLayout: {
-      zq::TZQLayout layout;
-      layout.horz_align = static_cast<zq::TZQHorzAlign>(std::max(0, h_align_->currentIndex()));
-      layout.vert_align = static_cast<zq::TZQVertAlign>(std::max(0, v_align_->currentIndex()));
-      layout.wrap_mode = static_cast<zq::TZQWrapMode>(std::max(0, wrap_mode_->currentIndex()));
+      zqengine::TZQLayout layout;
+      layout.horz_align =
+          static_cast<zqengine::TZQHorzAlign>(std::max(0, h_align_->currentIndex()));
+      layout.vert_align =
+          static_cast<zqengine::TZQVertAlign>(std::max(0, v_align_->currentIndex()));
+      layout.wrap_mode =
+          static_cast<zqengine::TZQWrapMode>(std::max(0, wrap_mode_->currentIndex()));
       layout.indent = static_cast<uint16_t>(std::clamp(indent_->AsInteger(), 0, 50));
       object_->SetLayout(layout);
       break;
     }
     case dgStyles: {
       // Only the five styles the form shows; the others stay as they are.
-      zq::TZQCellStyles styles = object_->Styles();
+      zqengine::TZQCellStyles styles = object_->Styles();
       for (auto& [box, style] : styles_) {
         if (box->isChecked())
-          styles |= zq::CellStyleBit(style);
+          styles |= zqengine::CellStyleBit(style);
         else
-          styles &= static_cast<zq::TZQCellStyles>(~zq::CellStyleBit(style));
+          styles &= static_cast<zqengine::TZQCellStyles>(~zqengine::CellStyleBit(style));
       }
       object_->SetStyles(styles);
       break;
     }
     case dgBorder:
       // All eight sides as one unit: a mixed range takes what was read.
-      for (int side = 0; side < zq::kSideCount; ++side)
-        object_->SetLine(static_cast<zq::TZQSide>(side), sides_[side]);
+      for (int side = 0; side < zqengine::kSideCount; ++side)
+        object_->SetLine(static_cast<zqengine::TZQSide>(side), sides_[side]);
       break;
     case dgFrame:
-      object_->SetFrame(static_cast<zq::TZQFrame>(frame_tag_));
+      object_->SetFrame(static_cast<zqengine::TZQFrame>(frame_tag_));
       break;
     default:
       break;
@@ -445,7 +453,7 @@ QWidget* TZQCellDesigner::Page(int index) const {
   return pages_ != nullptr ? pages_->widget(index) : nullptr;
 }
 
-void TZQCellDesigner::SetObject(zq::TZQPersistent* object) {
+void TZQCellDesigner::SetObject(zqengine::TZQPersistent* object) {
   object_ = object;
   if (object_ != nullptr) {
     SetCaption("Properties " + QString::fromStdString(object_->GetNamePath()));
@@ -481,4 +489,4 @@ void TZQCellDesigner::Apply() {
   if (OnApply) OnApply(this);
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <exception>
 
-#include "uikitcmds/prompt.h"
 #include "uikit/guard.h"
 #include "uikit/locale.h"
+#include "uikitcmds/prompt.h"
 #include "zqbase/format.h"
 #include "zqdesigners/cell_designer.h"
 #include "zqengine/cells.h"
 #include "zqengine/manager.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 
 // ---- Format texts ----
 
@@ -66,20 +66,20 @@ std::string DateTimeEditPart(int fields, bool calendar) {
   return result;
 }
 
-std::string FormatSampleText(zq::TZQClass cell_class, const std::string& display) {
+std::string FormatSampleText(zqengine::TZQClass cell_class, const std::string& display) {
   if (cell_class == nullptr) return {};
-  if (cell_class->InheritsFrom(zq::TZQCNumber::StaticClass()))
-    return zq::FormatNumber(display, 123456789);
-  if (cell_class->InheritsFrom(zq::TZQCDateTime::StaticClass())) {
+  if (cell_class->InheritsFrom(zqengine::TZQCNumber::StaticClass()))
+    return zqengine::FormatNumber(display, 123456789);
+  if (cell_class->InheritsFrom(zqengine::TZQCDateTime::StaticClass())) {
     // The current moment is not zero: the part before a ";" applies.
     return zqbase::FormatDateTime(display.substr(0, display.find(';')), uikit::Now());
   }
-  if (cell_class->InheritsFrom(zq::TZQCBoolean::StaticClass())) return {};
+  if (cell_class->InheritsFrom(zqengine::TZQCBoolean::StaticClass())) return {};
   if (display.empty()) return "Sample";
   return zqbase::FormatMaskText(display, "Sample");
 }
 
-QString ClassCaption(zq::TZQClass cls, int prefix) {
+QString ClassCaption(zqengine::TZQClass cls, int prefix) {
   if (cls == nullptr) return {};
   const std::string_view name = cls->name;
   return QString::fromUtf8(name.size() > static_cast<size_t>(prefix) ? name.substr(prefix) : "");
@@ -111,11 +111,11 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* caption, QRect w
   return box;
 }
 
-QVariant ClassData(zq::TZQClass cls) {
+QVariant ClassData(zqengine::TZQClass cls) {
   return QVariant::fromValue(reinterpret_cast<quintptr>(cls));
 }
-zq::TZQClass DataClass(const QVariant& data) {
-  return reinterpret_cast<zq::TZQClass>(data.value<quintptr>());
+zqengine::TZQClass DataClass(const QVariant& data) {
+  return reinterpret_cast<zqengine::TZQClass>(data.value<quintptr>());
 }
 
 }  // namespace
@@ -205,20 +205,20 @@ void TZQCellDesigner::BuildControlPage() {
 // Fills the class list from the manager, in registration order.
 void TZQCellDesigner::LoadCellClasses() {
   cell_classes_->clear();
-  zq::TZQManager& manager = zq::GetManager();
+  zqengine::TZQManager& manager = zqengine::GetManager();
   for (int i = 0; i < manager.CellClassCount(); ++i) {
-    zq::TZQClass cls = manager.CellClass(i);
+    zqengine::TZQClass cls = manager.CellClass(i);
     cell_classes_->addItem(ClassCaption(cls, 4), ClassData(cls));
   }
 }
 
 void TZQCellDesigner::SelectCellClass(int index) {
   if (index < 0) return;
-  zq::TZQClass chosen = DataClass(cell_classes_->itemData(index));
+  zqengine::TZQClass chosen = DataClass(cell_classes_->itemData(index));
   ChooseCellClass(chosen);
 }
 
-void TZQCellDesigner::ChooseCellClass(zq::TZQClass cell_class) {
+void TZQCellDesigner::ChooseCellClass(zqengine::TZQClass cell_class) {
   if (cell_class == cell_class_) return;
   cell_class_ = cell_class;
   cell_classes_->setCurrentIndex(cell_classes_->findData(ClassData(cell_class)));
@@ -234,10 +234,10 @@ void TZQCellDesigner::ChooseCellClass(zq::TZQClass cell_class) {
 
 void TZQCellDesigner::LoadEditClasses() {
   edit_classes_->clear();
-  zq::TZQManager& manager = zq::GetManager();
+  zqengine::TZQManager& manager = zqengine::GetManager();
   const int count = cell_class_ != nullptr ? manager.EditorCount(cell_class_) : 0;
   for (int i = 0; i < count; ++i) {
-    zq::TZQClass editor = manager.Editor(cell_class_, i);
+    zqengine::TZQClass editor = manager.Editor(cell_class_, i);
     edit_classes_->addItem(ClassCaption(editor, 3), ClassData(editor));
   }
   if (edit_classes_->count() > 0) edit_classes_->setCurrentIndex(0);
@@ -274,7 +274,7 @@ void TZQCellDesigner::UpdateEditFormat() {
 void TZQCellDesigner::LoadFormats() {
   QStringList displays;
   zqbase::StringList* formats =
-      cell_class_ != nullptr ? zq::GetManager().Formats(cell_class_) : nullptr;
+      cell_class_ != nullptr ? zqengine::GetManager().Formats(cell_class_) : nullptr;
   if (formats != nullptr) {
     for (int i = 0; i < formats->Count(); ++i)
       displays << QString::fromStdString(DisplayPart((*formats)[i]));
@@ -321,7 +321,8 @@ void TZQCellDesigner::SetEditPart(const std::string& edit) {
 
 void TZQCellDesigner::SBManualClick() {
   const QString current = QString::fromStdString(EditPart(format_));
-  const QString answer = uikit::GetPrompter().InputBox("Custom Edit Format", "Format:", current);
+  const QString answer =
+      uikitcmds::GetPrompter().InputBox("Custom Edit Format", "Format:", current);
   SetEditPart(answer.toStdString());
 }
 
@@ -366,4 +367,4 @@ void TZQCellDesigner::WriteControl() {
   class_touched_ = editor_touched_ = format_touched_ = false;
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

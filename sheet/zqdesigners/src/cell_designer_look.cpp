@@ -15,11 +15,11 @@
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 namespace {
 
-QColor ToQColor(zq::TColor color) {
-  const zq::TColor rgb = zqbase::ColorToRGB(color);
+QColor ToQColor(zqbase::TColor color) {
+  const zqbase::TColor rgb = zqbase::ColorToRGB(color);
   return QColor(zqbase::GetRValue(rgb), zqbase::GetGValue(rgb), zqbase::GetBValue(rgb));
 }
 
@@ -32,8 +32,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect whe
   return label;
 }
 
-jx::TJXColorEdit* ColorEdit(QWidget* parent, const char* name, zq::TColor color, QRect where) {
-  auto* edit = new jx::TJXColorEdit(parent);
+jxctrls::TJXColorEdit* ColorEdit(QWidget* parent, const char* name, zqbase::TColor color,
+                                 QRect where) {
+  auto* edit = new jxctrls::TJXColorEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->SetSelColor(color);
   edit->setGeometry(where);
@@ -77,13 +78,13 @@ class GrayableCheckBox : public QCheckBox {
 // Brackets a sheet's update (the list of styles is read under it).
 class SheetUpdate {
  public:
-  explicit SheetUpdate(zq::TZQSheet& sheet) : sheet_(sheet) { sheet_.BeginUpdate(); }
+  explicit SheetUpdate(zqengine::TZQSheet& sheet) : sheet_(sheet) { sheet_.BeginUpdate(); }
   ~SheetUpdate() { sheet_.EndUpdate(); }
   SheetUpdate(const SheetUpdate&) = delete;
   SheetUpdate& operator=(const SheetUpdate&) = delete;
 
  private:
-  zq::TZQSheet& sheet_;
+  zqengine::TZQSheet& sheet_;
 };
 
 const char* const kGroupNames[] = {"Control", "Layout", "Color", "Font",
@@ -97,10 +98,10 @@ void TZQCellDesigner::BuildColorPage() {
   fill_group_ = new QGroupBox(" Fill Color ", Page(dpColor));
   fill_group_->setObjectName("GBFillColor");
   fill_group_->setGeometry(6, 4, 334, 180);
-  colors_ = new jx::TJXColorBox(fill_group_);
+  colors_ = new jxctrls::TJXColorBox(fill_group_);
   colors_->setObjectName("Colors");
   colors_->SetAutoText("Automatic");
-  colors_->SetDialog(jx::TJXColorDialog::cbdDblClick);
+  colors_->SetDialog(jxctrls::TJXColorDialog::cbdDblClick);
   colors_->move((334 - colors_->width()) / 2, 18);
   colors_->OnChange = [this](QWidget*) { uikit::Guarded([&] { ColorsChange(); }); };
 }
@@ -121,7 +122,7 @@ void TZQCellDesigner::ShowFillColor() {
 void TZQCellDesigner::BuildFontPage() {
   QWidget* page = Page(dpFont);
   // The font box is the edit line of a list of the fonts always shown.
-  fonts_ = new jx::TJXFontBox(page);
+  fonts_ = new jxctrls::TJXFontBox(page);
   fonts_->setObjectName("Fonts");
   fonts_->SetTTOnly(true);
   fonts_->setGeometry(8, 20, 150, 22);
@@ -129,10 +130,10 @@ void TZQCellDesigner::BuildFontPage() {
   font_list_->setObjectName("FontList");
   font_list_->setGeometry(8, 44, 150, 100);
   font_list_->addItems(fonts_->Items());
-  outlines_ = new jx::TJXFontOutlineBox(page);
+  outlines_ = new jxctrls::TJXFontOutlineBox(page);
   outlines_->setObjectName("Outlines");
   outlines_->setGeometry(166, 20, 100, 22);
-  sizes_ = new jx::TJXFontSizeBox(page);
+  sizes_ = new jxctrls::TJXFontSizeBox(page);
   sizes_->setObjectName("Sizes");
   sizes_->setGeometry(274, 20, 64, 22);
   fonts_->SetOutlineBox(outlines_);
@@ -190,7 +191,7 @@ void TZQCellDesigner::FontChanged() {
 }
 
 void TZQCellDesigner::ShowFontInList() {
-  const int row = jx::FindItem(fonts_->Items(), fonts_->SelFont().family(), -1, true);
+  const int row = jxctrls::FindItem(fonts_->Items(), fonts_->SelFont().family(), -1, true);
   syncing_font_list_ = true;
   font_list_->setCurrentRow(row);
   if (row >= 0) font_list_->scrollToItem(font_list_->item(row));
@@ -216,7 +217,7 @@ void TZQCellDesigner::PanelTColorExit() {
 }
 
 void TZQCellDesigner::ReadFont() {
-  const zq::TZQFont& font = object_->Font();
+  const zqengine::TZQFont& font = object_->Font();
   et_color_->SetSelColor(font.Color());
   QFont shown(QString::fromStdString(font.Name()));
   shown.setPointSize(std::max(1, font.Size()));
@@ -239,7 +240,7 @@ void TZQCellDesigner::WriteFont() {
                (underline_->isChecked() ? zqbase::fsUnderline : 0) |
                (strikeout_->isChecked() ? zqbase::fsStrikeOut : 0);
   desc.color = et_color_->SelColor();
-  zq::TZQFont font;
+  zqengine::TZQFont font;
   font.Assign(desc);
   object_->SetFont(&font);
 }
@@ -247,7 +248,7 @@ void TZQCellDesigner::WriteFont() {
 // ---- Base colours (base styles only) ----
 
 void TZQCellDesigner::ReadBaseColors() {
-  auto* base = dynamic_cast<zq::TZQBaseStyle*>(object_);
+  auto* base = dynamic_cast<zqengine::TZQBaseStyle*>(object_);
   const bool shown = base != nullptr;
   for (QWidget* w : {static_cast<QWidget*>(label_error_text_), static_cast<QWidget*>(panel_error_),
                      static_cast<QWidget*>(ee_color_), static_cast<QWidget*>(label_grid_lines_),
@@ -260,7 +261,7 @@ void TZQCellDesigner::ReadBaseColors() {
 }
 
 void TZQCellDesigner::WriteBaseColors() {
-  auto* base = dynamic_cast<zq::TZQBaseStyle*>(object_);
+  auto* base = dynamic_cast<zqengine::TZQBaseStyle*>(object_);
   if (base == nullptr) return;
   base->SetErrorColor(ee_color_->SelColor());
   base->SetLinesColor(eg_color_->SelColor());
@@ -292,10 +293,10 @@ void TZQCellDesigner::BuildBasedOnPage() {
 }
 
 void TZQCellDesigner::LoadBasedOn() {
-  auto* cell = dynamic_cast<zq::TZQProCell*>(object_);
-  zq::TZQSection* section = cell != nullptr ? cell->GetSection() : nullptr;
-  zq::TZQSheet* sheet = section != nullptr ? section->Sheet() : nullptr;
-  zq::TZQStyler* styler = sheet != nullptr ? sheet->Styler() : nullptr;
+  auto* cell = dynamic_cast<zqengine::TZQProCell*>(object_);
+  zqengine::TZQSection* section = cell != nullptr ? cell->GetSection() : nullptr;
+  zqengine::TZQSheet* sheet = section != nullptr ? section->Sheet() : nullptr;
+  zqengine::TZQStyler* styler = sheet != nullptr ? sheet->Styler() : nullptr;
   pages_->setTabVisible(dpBasedOn, styler != nullptr);
   if (styler == nullptr) return;
 
@@ -305,7 +306,7 @@ void TZQCellDesigner::LoadBasedOn() {
   based_on_items_.assign(1, nullptr);
   lb_styles_->addItem("[Default Base Style]");
   for (int32_t i = 0; i < styler->StyleCount(); ++i) {
-    zq::TZQStyle* style = styler->Style(i);
+    zqengine::TZQStyle* style = styler->Style(i);
     lb_styles_->addItem(QString::fromStdString(style->Alias()));
     based_on_items_.push_back(style);
   }
@@ -319,10 +320,10 @@ void TZQCellDesigner::LoadBasedOn() {
 
 void TZQCellDesigner::LBStylesClick() {
   const int row = lb_styles_->currentRow();
-  zq::TZQPersistent* style =
+  zqengine::TZQPersistent* style =
       row > 0 && row < static_cast<int>(based_on_items_.size()) ? based_on_items_[row] : nullptr;
   for (int i = 0; i < cb_style_props_->count(); ++i) {
-    const bool defines = style == nullptr || style->Owns(static_cast<zq::TZQProp>(i + 1));
+    const bool defines = style == nullptr || style->Owns(static_cast<zqengine::TZQProp>(i + 1));
     cb_style_props_->item(i)->setCheckState(defines ? Qt::Checked : Qt::Unchecked);
   }
   MarkModified(dgBasedOn);
@@ -344,7 +345,7 @@ QCheckBox* TZQCellDesigner::MakeMergedBox(QWidget* parent) {
 }
 
 void TZQCellDesigner::UpdateMerged() {
-  auto* cell = dynamic_cast<zq::TZQProCell*>(object_);
+  auto* cell = dynamic_cast<zqengine::TZQProCell*>(object_);
   gb_other_->setVisible(cell != nullptr);
   if (cell == nullptr) return;
   cb_merged_->setEnabled(true);
@@ -358,13 +359,13 @@ void TZQCellDesigner::UpdateMerged() {
 }
 
 void TZQCellDesigner::WriteMerged() {
-  auto* cell = dynamic_cast<zq::TZQProCell*>(object_);
+  auto* cell = dynamic_cast<zqengine::TZQProCell*>(object_);
   if (cell == nullptr) return;
   if (cb_merged_->checkState() == Qt::Checked) {
-    if (auto* range = dynamic_cast<zq::TZQProRange*>(cell)) range->Merge(false);
+    if (auto* range = dynamic_cast<zqengine::TZQProRange*>(cell)) range->Merge(false);
   } else if (cb_merged_->checkState() == Qt::Unchecked) {
     cell->Unmerge();
   }
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

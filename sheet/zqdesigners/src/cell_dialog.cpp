@@ -2,13 +2,13 @@
 
 #include "zqengine/errors.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 
 void TZQDialog::ForwardShowAndClose(TZQCellDesigner& designer) {
-  designer.OnShow = [this](uikit::TForm*) {
+  designer.OnShow = [this](uikitcmds::TForm*) {
     if (OnShow) OnShow(this);
   };
-  designer.OnClose = [this](uikit::TForm*, uikit::TCloseAction&) {
+  designer.OnClose = [this](uikitcmds::TForm*, uikitcmds::TCloseAction&) {
     if (OnClose) OnClose(this);
   };
 }
@@ -19,7 +19,7 @@ bool TZQProCellDialog::Run(const std::function<void(TZQCellDesigner&)>& load) {
   ForwardShowAndClose(*designer);
   load(*designer);
   InitDesigner(*designer);
-  return designer->ShowModal() == uikit::mrOk;
+  return designer->ShowModal() == uikitcmds::mrOk;
 }
 
 void TZQProCellDialog::InitDesigner(TZQCellDesigner& designer) {
@@ -35,7 +35,7 @@ void TZQProCellDialog::InitDesigner(TZQCellDesigner& designer) {
     pages->setTabVisible(index, visible);
     if (visible) lowest_visible = index;
   }
-  if (lowest_visible < 0) throw zq::EZQGridError("No Visible Pages Selected");
+  if (lowest_visible < 0) throw zqengine::EZQGridError("No Visible Pages Selected");
   pages->setCurrentIndex(lowest_visible);
 
   if ((options_ & OptionBit(doNoApply)) != 0) {
@@ -48,18 +48,18 @@ void TZQProCellDialog::InitDesigner(TZQCellDesigner& designer) {
   }
 }
 
-bool TZQCellDialog::Execute(zq::TZQPersistent* object) {
+bool TZQCellDialog::Execute(zqengine::TZQPersistent* object) {
   return Run([object](TZQCellDesigner& designer) { designer.SetObject(object); });
 }
 
 std::unique_ptr<TZQCellDesigner> TZQCellDialog::CreateDesigner() {
   // Created without a parent: a modal top-level form, freed by Run.
-  return std::unique_ptr<TZQCellDesigner>(uikit::TForm::Create<TZQCellDesigner>());
+  return std::unique_ptr<TZQCellDesigner>(uikitcmds::TForm::Create<TZQCellDesigner>());
 }
 
-bool ShowCellDesigner(zq::TZQPersistent* object) {
+bool ShowCellDesigner(zqengine::TZQPersistent* object) {
   TZQCellDialog dialog;
   return dialog.Execute(object);
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

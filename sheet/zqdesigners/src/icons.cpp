@@ -6,7 +6,7 @@
 #include <QPolygonF>
 #include <algorithm>
 
-namespace zqdesign {
+namespace zqdesigners {
 namespace {
 
 // A small fixed palette keeps the glyphs of one family alike.
@@ -629,36 +629,36 @@ void FrameSample(Pen& g, int depth, bool raised, bool bevel) {
 // The side buttons show one line of a cell solid over dotted guides; the
 // inside lines belong to a 2 x 2 block like the border images, so they are
 // drawn thick to set them apart from the tool images.
-void SideButton(Pen& g, zq::TZQSide side) {
+void SideButton(Pen& g, zqengine::TZQSide side) {
   g.Box(1, 1, 14, 14, kPaper);
   g.DotH(2, 13, 2, kGrey);
   g.DotH(2, 13, 13, kGrey);
   g.DotV(2, 2, 13, kGrey);
   g.DotV(13, 2, 13, kGrey);
   switch (side) {
-    case zq::sLeft:
+    case zqengine::sLeft:
       g.Box(2, 2, 2, 12, kInk);
       break;
-    case zq::sTop:
+    case zqengine::sTop:
       g.Box(2, 2, 12, 2, kInk);
       break;
-    case zq::sRight:
+    case zqengine::sRight:
       g.Box(12, 2, 2, 12, kInk);
       break;
-    case zq::sBottom:
+    case zqengine::sBottom:
       g.Box(2, 12, 12, 2, kInk);
       break;
-    case zq::sBias1:
+    case zqengine::sBias1:
       g.Slant(2, 2, 13, 13, kInk, 1.5);
       break;
-    case zq::sBias2:
+    case zqengine::sBias2:
       g.Slant(13, 2, 2, 13, kInk, 1.5);
       break;
-    case zq::sHInside:
+    case zqengine::sHInside:
       g.DotV(7, 2, 13, kGrey);
       g.Box(2, 7, 12, 2, kInk);
       break;
-    case zq::sVInside:
+    case zqengine::sVInside:
       g.DotH(2, 13, 7, kGrey);
       g.Box(7, 2, 2, 12, kInk);
       break;
@@ -668,7 +668,7 @@ void SideButton(Pen& g, zq::TZQSide side) {
 void DrawDesignerGlyph(Pen& g, DesignerGlyph glyph) {
   const int n = static_cast<int>(glyph);
   if (n <= static_cast<int>(DesignerGlyph::SideVInside)) {
-    SideButton(g, static_cast<zq::TZQSide>(n));
+    SideButton(g, static_cast<zqengine::TZQSide>(n));
     return;
   }
   switch (glyph) {
@@ -799,7 +799,7 @@ QIcon ToolIcon(int index) {
   return icon;
 }
 
-void LoadToolImages(uikit::TImageList& list) {
+void LoadToolImages(uikitcmds::TImageList& list) {
   for (int i = 0; i < kToolImageCount; ++i) list.Set(i, ToolIcon(i));
 }
 
@@ -835,4 +835,4 @@ QIcon FormIconOf(FormIcon form) {
   return icon;
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

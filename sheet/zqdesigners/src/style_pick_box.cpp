@@ -5,7 +5,7 @@
 #include "jxctrls/pickbox.h"
 #include "uikit/guard.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 
 StylePickBox::StylePickBox(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), list_(new QListWidget(this)) {
@@ -41,11 +41,11 @@ QString StylePickBox::ItemText(int index) const {
   return item != nullptr ? item->text() : QString();
 }
 
-zq::TZQStyle* StylePickBox::ItemObject(int index) const {
+zqengine::TZQStyle* StylePickBox::ItemObject(int index) const {
   return index >= 0 && index < static_cast<int>(objects_.size()) ? objects_[index] : nullptr;
 }
 
-void StylePickBox::AddItem(const QString& text, zq::TZQStyle* style) {
+void StylePickBox::AddItem(const QString& text, zqengine::TZQStyle* style) {
   auto* item = new QListWidgetItem(text);
   item->setSizeHint(QSize(0, item_height_));
   syncing_ = true;
@@ -79,7 +79,7 @@ void StylePickBox::SetItemIndex(int index) {
 int StylePickBox::ItemIndexOfText() const {
   QStringList items;
   for (int i = 0; i < Count(); ++i) items << ItemText(i);
-  return jx::FindItem(items, edit_->text(), -1, true);
+  return jxctrls::FindItem(items, edit_->text(), -1, true);
 }
 
 void StylePickBox::SetItemHeight(int height) {
@@ -106,4 +106,4 @@ void StylePickBox::resizeEvent(QResizeEvent* event) {
   list_->setGeometry(0, line + 2, width(), height() - line - 2);
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

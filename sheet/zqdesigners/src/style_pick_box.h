@@ -11,11 +11,11 @@
 #include <functional>
 #include <vector>
 
-namespace zq {
+namespace zqengine {
 class TZQStyle;
 }
 
-namespace zqdesign {
+namespace zqdesigners {
 
 class StylePickBox : public QWidget {
  public:
@@ -26,8 +26,8 @@ class StylePickBox : public QWidget {
   void SetText(const QString& text);
   int Count() const { return list_->count(); }
   QString ItemText(int index) const;
-  zq::TZQStyle* ItemObject(int index) const;
-  void AddItem(const QString& text, zq::TZQStyle* style);
+  zqengine::TZQStyle* ItemObject(int index) const;
+  void AddItem(const QString& text, zqengine::TZQStyle* style);
   void DeleteItem(int index);
   void Clear();
   // Selects item `index` (-1: none) and shows its text, from code.
@@ -52,9 +52,9 @@ class StylePickBox : public QWidget {
 
   QLineEdit* edit_;
   QListWidget* list_;
-  std::vector<zq::TZQStyle*> objects_;
+  std::vector<zqengine::TZQStyle*> objects_;
   int item_height_ = 16;
   bool syncing_ = false;
 };
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-#include "uikitcmds/prompt.h"
 #include "jxctrls/pickbox.h"
 #include "style_pick_box.h"
 #include "uikit/guard.h"
+#include "uikitcmds/prompt.h"
 #include "zqdesigners/icons.h"
 #include "zqengine/style.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 namespace {
 
 const char* const kIncludes[] = {"Control", "Layout", "Color", "Font", "Border", "Frame", "Styles"};
@@ -81,25 +81,25 @@ void TZQStylerDesigner::Build() {
   SetActiveControl(styles_->EditLine());
 }
 
-zq::TZQStyle* TZQStylerDesigner::LoadedStyle() const {
-  return dynamic_cast<zq::TZQStyle*>(Object());
+zqengine::TZQStyle* TZQStylerDesigner::LoadedStyle() const {
+  return dynamic_cast<zqengine::TZQStyle*>(Object());
 }
 
 void TZQStylerDesigner::SetModifiedGroups(TZQDesignGroups groups) {
   TZQCellDesigner::SetModifiedGroups(groups);
   if (props_ == nullptr) return;
-  zq::TZQStyle* style = LoadedStyle();
+  zqengine::TZQStyle* style = LoadedStyle();
   setting_marks_ = true;
   for (int i = 0; i < kIncludeCount; ++i) {
     const int group = i + 1;
     const bool defined = (groups & GroupBit(group)) != 0 ||
-                         (style != nullptr && style->Owns(static_cast<zq::TZQProp>(group)));
+                         (style != nullptr && style->Owns(static_cast<zqengine::TZQProp>(group)));
     props_->item(i)->setCheckState(defined ? Qt::Checked : Qt::Unchecked);
   }
   setting_marks_ = false;
 }
 
-void TZQStylerDesigner::SetStyler(zq::TZQStyler* styler) {
+void TZQStylerDesigner::SetStyler(zqengine::TZQStyler* styler) {
   if (styler == styler_) return;
   styler_ = styler;
   LoadStyles();
@@ -110,7 +110,7 @@ void TZQStylerDesigner::LoadStyles() {
   styles_->Clear();
   if (styler_ != nullptr && styler_->StyleCount() > 0) {
     for (int32_t i = 0; i < styler_->StyleCount(); ++i) {
-      zq::TZQStyle* style = styler_->Style(i);
+      zqengine::TZQStyle* style = styler_->Style(i);
       styles_->AddItem(QString::fromStdString(style->Alias()), style);
     }
     styles_->SetItemIndex(0);
@@ -138,20 +138,20 @@ void TZQStylerDesigner::StylesKeyPress(char16_t& key) {
 void TZQStylerDesigner::BAddClick() {
   const QString text = styles_->Text();
   if (styler_ == nullptr || text.isEmpty()) return;
-  zq::TZQStyle* style = styler_->AddStyle(text.toStdString());
+  zqengine::TZQStyle* style = styler_->AddStyle(text.toStdString());
   styles_->AddItem(text, style);
   styles_->SetItemIndex(styles_->Count() - 1);
   StylesChange();
 }
 
 void TZQStylerDesigner::BDeleteClick() {
-  zq::TZQStyle* style = LoadedStyle();
+  zqengine::TZQStyle* style = LoadedStyle();
   if (style == nullptr) return;
   const QString alias = QString::fromStdString(style->Alias());
-  const int answer = uikit::GetPrompter().MessageBox(
-      "Are you sure to delete style named " + alias + "?", "ZQStyler Designer", uikit::mbOKCancel,
-      uikit::TMsgDlgType::mtConfirmation);
-  if (answer != uikit::mrOk) return;
+  const int answer = uikitcmds::GetPrompter().MessageBox(
+      "Are you sure to delete style named " + alias + "?", "ZQStyler Designer",
+      uikitcmds::mbOKCancel, uikitcmds::TMsgDlgType::mtConfirmation);
+  if (answer != uikitcmds::mrOk) return;
   SetObject(nullptr);
   styles_->DeleteItem(styles_->ItemIndexOfText());
   // The style leaves its styler and every cell based on it.
@@ -167,28 +167,28 @@ void TZQStylerDesigner::CBPropsClickCheck(int row) {
     SetModifiedGroups(Modified() | GroupBit(group));
   } else {
     // The style stops defining the group now, before any Apply.
-    if (zq::TZQStyle* style = LoadedStyle())
-      style->SetProps(style->Props() &
-                      static_cast<zq::TZQProps>(~zq::PropBit(static_cast<zq::TZQProp>(group))));
+    if (zqengine::TZQStyle* style = LoadedStyle())
+      style->SetProps(style->Props() & static_cast<zqengine::TZQProps>(~zqengine::PropBit(
+                                           static_cast<zqengine::TZQProp>(group))));
     SetModifiedGroups(Modified() & static_cast<TZQDesignGroups>(~GroupBit(group)));
   }
   ApplyButton()->setEnabled(true);
 }
 
-bool ShowStylerDesigner(zq::TZQStyler* styler) {
-  std::unique_ptr<TZQStylerDesigner> designer(uikit::TForm::Create<TZQStylerDesigner>());
+bool ShowStylerDesigner(zqengine::TZQStyler* styler) {
+  std::unique_ptr<TZQStylerDesigner> designer(uikitcmds::TForm::Create<TZQStylerDesigner>());
   designer->SetStyler(styler);
-  return designer->ShowModal() == uikit::mrOk;
+  return designer->ShowModal() == uikitcmds::mrOk;
 }
 
-bool TZQStylerDialog::Execute(zq::TZQStyler* styler) {
+bool TZQStylerDialog::Execute(zqengine::TZQStyler* styler) {
   return Run([styler](TZQCellDesigner& designer) {
     static_cast<TZQStylerDesigner&>(designer).SetStyler(styler);
   });
 }
 
 std::unique_ptr<TZQCellDesigner> TZQStylerDialog::CreateDesigner() {
-  return std::unique_ptr<TZQCellDesigner>(uikit::TForm::Create<TZQStylerDesigner>());
+  return std::unique_ptr<TZQCellDesigner>(uikitcmds::TForm::Create<TZQStylerDesigner>());
 }
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

@@ -29,7 +29,7 @@
 
 namespace {
 
-using namespace zqdesign;
+using namespace zqdesigners;
 
 TEST(FormatTextTest, PartsJoinAndEditLetters) {
   struct Split {
@@ -68,36 +68,36 @@ TEST(FormatTextTest, PartsJoinAndEditLetters) {
 
 TEST(FormatTextTest, SamplesFollowTheCellClass) {
   struct Case {
-    zq::TZQClass cls;
+    zqengine::TZQClass cls;
     std::string display, sample;
   } cases[] = {
-      {&zq::TZQCDouble::StaticClass(), "0.00%", "12345678900.00%"},
-      {&zq::TZQCInteger::StaticClass(), "#,##0", "123,456,789"},
-      {&zq::TZQCFormula::StaticClass(), "0", "123456789"},
+      {&zqengine::TZQCDouble::StaticClass(), "0.00%", "12345678900.00%"},
+      {&zqengine::TZQCInteger::StaticClass(), "#,##0", "123,456,789"},
+      {&zqengine::TZQCFormula::StaticClass(), "0", "123456789"},
       // The test clock stands at 15 June 2004, 10:30; the part after ";"
       // is for zero values only.
-      {&zq::TZQCDateTime::StaticClass(), "DD/MM/YYYY;never", "15/06/2004"},
-      {&zq::TZQCDateTime::StaticClass(), "h:nn", "10:30"},
-      {&zq::TZQCBoolean::StaticClass(), "Yes;No", ""},
-      {&zq::TZQCString::StaticClass(), "", "Sample"},
-      {&zq::TZQCString::StaticClass(), ">ccc", "SAM"},
+      {&zqengine::TZQCDateTime::StaticClass(), "DD/MM/YYYY;never", "15/06/2004"},
+      {&zqengine::TZQCDateTime::StaticClass(), "h:nn", "10:30"},
+      {&zqengine::TZQCBoolean::StaticClass(), "Yes;No", ""},
+      {&zqengine::TZQCString::StaticClass(), "", "Sample"},
+      {&zqengine::TZQCString::StaticClass(), ">ccc", "SAM"},
       {nullptr, "0", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatSampleText(c.cls, c.display), c.sample) << c.display;
-  EXPECT_EQ(ClassCaption(&zq::TZQCString::StaticClass(), 4), "String");
-  EXPECT_EQ(ClassCaption(&zq::TZQCDateTime::StaticClass(), 4), "DateTime");
+  EXPECT_EQ(ClassCaption(&zqengine::TZQCString::StaticClass(), 4), "String");
+  EXPECT_EQ(ClassCaption(&zqengine::TZQCDateTime::StaticClass(), 4), "DateTime");
 }
 
 // A sheet with the engine's classes and editors registered, and a designer.
 class CellDesignerTest : public ::testing::Test {
  protected:
   CellDesignerTest() : scope_(prompter_) {
-    zq::RegisterCellClasses(zq::GetManager());
-    zqed::RegisterZQEditors(zq::GetManager());
-    sheet_ = std::make_unique<zq::TZQSheet>(nullptr);
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    zqeditors::RegisterZQEditors(zqengine::GetManager());
+    sheet_ = std::make_unique<zqengine::TZQSheet>(nullptr);
     sheet_->SetColCount(6);
     sheet_->SetRowCount(6);
-    designer_.reset(uikit::TForm::Create<TZQCellDesigner>());
+    designer_.reset(uikitcmds::TForm::Create<TZQCellDesigner>());
   }
   ~CellDesignerTest() override {
     designer_.reset();
@@ -109,9 +109,9 @@ class CellDesignerTest : public ::testing::Test {
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
-  zq::TZQSection& Client() { return sheet_->Section(zq::sClient); }
-  zq::TZQClass ClassAt(int32_t col, int32_t row) {
-    zq::TZQCell* cell = sheet_->FindCell(col, row);
+  zqengine::TZQSection& Client() { return sheet_->Section(zqengine::sClient); }
+  zqengine::TZQClass ClassAt(int32_t col, int32_t row) {
+    zqengine::TZQCell* cell = sheet_->FindCell(col, row);
     return cell != nullptr ? &cell->ClassType() : nullptr;
   }
   // Picks item `index` of a list as the user does.
@@ -134,8 +134,8 @@ class CellDesignerTest : public ::testing::Test {
   }
 
   testkit::ScriptedPrompter prompter_;
-  uikit::PrompterScope scope_;
-  std::unique_ptr<zq::TZQSheet> sheet_;
+  uikitcmds::PrompterScope scope_;
+  std::unique_ptr<zqengine::TZQSheet> sheet_;
   std::unique_ptr<TZQCellDesigner> designer_;
 };
 
@@ -146,7 +146,7 @@ TEST_F(CellDesignerTest, ClassAndEditorListsShowTheRegisteredNames) {
   EXPECT_TRUE(Items(classes).contains("DateTime"));
   EXPECT_EQ(designer_->ActiveControl(), classes);
 
-  zq::TZQSectionRange range(Client(), {0, 0, 1, 1});
+  zqengine::TZQSectionRange range(Client(), {0, 0, 1, 1});
   sheet_->SetText(0, 0, "text");
   designer_->SetObject(&range);
   QComboBox* editors = Find<QComboBox>("EditClasses");
@@ -170,7 +170,7 @@ TEST_F(CellDesignerTest, ClassAndEditorListsShowTheRegisteredNames) {
   Pick(formats, "0.00%");
   EXPECT_EQ(Find<QLineEdit>("FormatSample")->text(), "12345678900.00%");
   designer_->ApplyButton()->click();
-  EXPECT_EQ(ClassAt(0, 0), &zq::TZQCDouble::StaticClass());
+  EXPECT_EQ(ClassAt(0, 0), &zqengine::TZQCDouble::StaticClass());
   EXPECT_EQ(range.Format(), "0.00%|");
   EXPECT_EQ(range.Editor(), 0);
 
@@ -183,11 +183,11 @@ TEST_F(CellDesignerTest, ClassAndEditorListsShowTheRegisteredNames) {
 // every cell's class and value: a class is written only when one is chosen.
 TEST_F(CellDesignerTest, FormatOnlyChangeKeepsEachCellsClass) {
   sheet_->SetText(0, 0, "name");
-  Client().SetCellClassAt({1, 0}, &zq::TZQCDouble::StaticClass());
+  Client().SetCellClassAt({1, 0}, &zqengine::TZQCDouble::StaticClass());
   sheet_->SetValue(1, 0, zqbase::Variant(2.5));
   ASSERT_NE(ClassAt(0, 0), ClassAt(1, 0));
-  const zq::TZQClass number_class = ClassAt(1, 0);
-  zq::TZQSectionRange range(Client(), {0, 0, 2, 1});
+  const zqengine::TZQClass number_class = ClassAt(1, 0);
+  zqengine::TZQSectionRange range(Client(), {0, 0, 2, 1});
   designer_->SetObject(&range);
   QComboBox* formats = Find<QComboBox>("CBFormat");
   formats->lineEdit()->setFocus();
@@ -196,7 +196,7 @@ TEST_F(CellDesignerTest, FormatOnlyChangeKeepsEachCellsClass) {
   EXPECT_EQ(designer_->FormatText(), "@|");
   EXPECT_EQ(designer_->Modified(), GroupBit(dgControl));
   designer_->ApplyButton()->click();
-  EXPECT_EQ(ClassAt(0, 0), &zq::TZQCString::StaticClass());
+  EXPECT_EQ(ClassAt(0, 0), &zqengine::TZQCString::StaticClass());
   EXPECT_EQ(ClassAt(1, 0), number_class);
   EXPECT_DOUBLE_EQ(sheet_->FindCell(1, 0)->AsFloat(), 2.5);
   EXPECT_EQ(sheet_->FindCell(0, 0)->AsString(), "name");
@@ -210,34 +210,34 @@ TEST_F(CellDesignerTest, FormatOnlyChangeKeepsEachCellsClass) {
 TEST_F(CellDesignerTest, LayoutOnlyChangeLeavesFontAndBordersOfEachCell) {
   sheet_->SetText(0, 0, "bold");
   sheet_->SetText(1, 0, "plain");
-  zq::TZQSectionRange first(Client(), {0, 0, 1, 1});
+  zqengine::TZQSectionRange first(Client(), {0, 0, 1, 1});
   first.Font().SetStyle(zqbase::fsBold);
-  first.SetLine(zq::sLeft, {2, zqbase::clRed});
-  zq::TZQSectionRange both(Client(), {0, 0, 2, 1});
+  first.SetLine(zqengine::sLeft, {2, zqbase::clRed});
+  zqengine::TZQSectionRange both(Client(), {0, 0, 2, 1});
   designer_->SetObject(&both);
   QComboBox* h_align = Find<QComboBox>("HAlign");
-  Pick(h_align, zq::haCenter);
+  Pick(h_align, zqengine::haCenter);
   EXPECT_EQ(designer_->Modified(), GroupBit(dgLayout));
-  auto* indent = Find<jx::TJXEdit>("Indent");
+  auto* indent = Find<jxctrls::TJXEdit>("Indent");
   indent->selectAll();
   widgettest::Type(indent, "12");
   EXPECT_EQ(indent->AsInteger(), 12);
   designer_->ApplyButton()->click();
   EXPECT_EQ(sheet_->FindCell(1, 0)->Indent(), 12);
-  zq::TZQCell* bold = sheet_->FindCell(0, 0);
-  zq::TZQCell* plain = sheet_->FindCell(1, 0);
-  EXPECT_EQ(bold->HorzAlign(), zq::haCenter);
-  EXPECT_EQ(plain->HorzAlign(), zq::haCenter);
+  zqengine::TZQCell* bold = sheet_->FindCell(0, 0);
+  zqengine::TZQCell* plain = sheet_->FindCell(1, 0);
+  EXPECT_EQ(bold->HorzAlign(), zqengine::haCenter);
+  EXPECT_EQ(plain->HorzAlign(), zqengine::haCenter);
   EXPECT_EQ(bold->Font().Style(), zqbase::fsBold);
   EXPECT_EQ(plain->Font().Style(), 0);
-  EXPECT_EQ(bold->GetLine(zq::sLeft).thickness, 2);
-  EXPECT_EQ(plain->GetLine(zq::sLeft).thickness, 0);
+  EXPECT_EQ(bold->GetLine(zqengine::sLeft).thickness, 2);
+  EXPECT_EQ(plain->GetLine(zqengine::sLeft).thickness, 0);
 }
 
 TEST_F(CellDesignerTest, EditPagesBuildTheEditPart) {
-  zq::TZQStyler styler;
-  zq::TZQStyle* style = styler.AddStyle("Dates");
-  style->SetCellClass(&zq::TZQCDateTime::StaticClass());
+  zqengine::TZQStyler styler;
+  zqengine::TZQStyle* style = styler.AddStyle("Dates");
+  style->SetCellClass(&zqengine::TZQCDateTime::StaticClass());
   style->SetFormat("DD/MM/YYYY|dC");
   designer_->SetObject(style);
   EXPECT_EQ(designer_->FormatText(), "DD/MM/YYYY|dC");
@@ -264,10 +264,10 @@ TEST_F(CellDesignerTest, EditPagesBuildTheEditPart) {
   EXPECT_EQ(designer_->FormatText(), "DD/MM/YYYY|sf");
   designer_->ApplyButton()->click();
   EXPECT_EQ(style->Format(), "DD/MM/YYYY|sf");
-  EXPECT_EQ(style->GetCellClass(), &zq::TZQCDateTime::StaticClass());
+  EXPECT_EQ(style->GetCellClass(), &zqengine::TZQCDateTime::StaticClass());
 
   // The number page: the spinner drops other letters, the formula adds "f".
-  style->SetCellClass(&zq::TZQCDouble::StaticClass());
+  style->SetCellClass(&zqengine::TZQCDouble::StaticClass());
   style->SetFormat("0.00|xf");
   designer_->SetObject(style);
   QCheckBox* spinner = Find<QCheckBox>("CBSpinner");
@@ -284,24 +284,24 @@ TEST_F(CellDesignerTest, EditPagesBuildTheEditPart) {
 }
 
 TEST_F(CellDesignerTest, FontIsReadMarkedByEditsAndWrittenWhole) {
-  zq::TZQStyler styler;
-  zq::TZQStyle* style = styler.AddStyle("Loud");
+  zqengine::TZQStyler styler;
+  zqengine::TZQStyle* style = styler.AddStyle("Loud");
   zqbase::FontDesc desc = style->Font().Desc();
   desc.style = zqbase::fsBold | zqbase::fsUnderline;
   desc.SetSizeInPoints(12);
   desc.color = zqbase::clRed;
-  zq::TZQFont font;
+  zqengine::TZQFont font;
   font.Assign(desc);
   style->SetFont(&font);
 
   designer_->SetObject(style);
   QCheckBox* underline = Find<QCheckBox>("Underline");
   QCheckBox* strikeout = Find<QCheckBox>("Strikeout");
-  auto* text_color = Find<jx::TJXColorEdit>("ETColor");
+  auto* text_color = Find<jxctrls::TJXColorEdit>("ETColor");
   EXPECT_TRUE(underline->isChecked());
   EXPECT_FALSE(strikeout->isChecked());
   EXPECT_EQ(text_color->SelColor(), zqbase::clRed);
-  EXPECT_TRUE(Find<jx::TJXFontBox>("Fonts")->SelFont().bold());
+  EXPECT_TRUE(Find<jxctrls::TJXFontBox>("Fonts")->SelFont().bold());
   QLabel* preview = Find<QLabel>("PanelPreview");
   EXPECT_TRUE(preview->font().underline());
   EXPECT_EQ(preview->font().pointSize(), 12);
@@ -326,7 +326,7 @@ TEST_F(CellDesignerTest, FontIsReadMarkedByEditsAndWrittenWhole) {
 
   // The list under the font box shows the font and takes a pick.
   QListWidget* font_list = Find<QListWidget>("FontList");
-  auto* fonts = Find<jx::TJXFontBox>("Fonts");
+  auto* fonts = Find<jxctrls::TJXFontBox>("Fonts");
   ASSERT_GT(font_list->count(), 1);
   EXPECT_EQ(font_list->count(), fonts->count());
   const int other = font_list->currentRow() == 0 ? 1 : 0;
@@ -340,7 +340,7 @@ TEST_F(CellDesignerTest, FontIsReadMarkedByEditsAndWrittenWhole) {
 
   // A font read from another object updates the preview even when the
   // check boxes keep their state.
-  zq::TZQStyle* plain = styler.AddStyle("Plain");
+  zqengine::TZQStyle* plain = styler.AddStyle("Plain");
   designer_->SetObject(plain);
   EXPECT_FALSE(preview->font().underline());
   EXPECT_FALSE(preview->font().bold());
@@ -348,30 +348,30 @@ TEST_F(CellDesignerTest, FontIsReadMarkedByEditsAndWrittenWhole) {
 }
 
 TEST_F(CellDesignerTest, FillColourIsWrittenOnlyWhenPicked) {
-  zq::TZQSectionRange range(Client(), {0, 0, 2, 2});
+  zqengine::TZQSectionRange range(Client(), {0, 0, 2, 2});
   sheet_->SetText(0, 0, "a");
   designer_->SetObject(&range);
   EXPECT_EQ(designer_->Modified(), 0);
-  auto* colors = Find<jx::TJXColorBox>("Colors");
+  auto* colors = Find<jxctrls::TJXColorBox>("Colors");
   const int index = 5;
   const QPoint at = colors->Layout().CellRect(index).center();
   widgettest::Press(colors, at);
   widgettest::Release(colors, at);
   EXPECT_EQ(designer_->Modified(), GroupBit(dgColor));
-  const zq::TColor picked = colors->OwnColors().Colors(index);
+  const zqbase::TColor picked = colors->OwnColors().Colors(index);
   designer_->ApplyButton()->click();
-  EXPECT_EQ(zq::TZQSectionRange(Client(), {1, 1, 2, 2}).Color(), picked);
+  EXPECT_EQ(zqengine::TZQSectionRange(Client(), {1, 1, 2, 2}).Color(), picked);
 }
 
 TEST_F(CellDesignerTest, BasedOnListsTheStylerForCellsOnly) {
-  zq::TZQStyler styler;
-  zq::TZQStyle* money = styler.AddStyle("Money");
+  zqengine::TZQStyler styler;
+  zqengine::TZQStyle* money = styler.AddStyle("Money");
   money->SetColor(zqbase::clYellow);  // the style comes to define its colour
   styler.AddStyle("Plain");
   QTabWidget* pages = designer_->Pages();
 
   // Without a styler the page stays hidden.
-  zq::TZQSectionRange range(Client(), {0, 0, 2, 1});
+  zqengine::TZQSectionRange range(Client(), {0, 0, 2, 1});
   designer_->SetObject(&range);
   EXPECT_FALSE(pages->isTabVisible(dpBasedOn));
 
@@ -390,8 +390,8 @@ TEST_F(CellDesignerTest, BasedOnListsTheStylerForCellsOnly) {
 
   styles->setCurrentRow(1);
   EXPECT_EQ(designer_->Modified(), GroupBit(dgBasedOn));
-  EXPECT_EQ(props->item(zq::prColor - 1)->checkState(), Qt::Checked);
-  EXPECT_EQ(props->item(zq::prFont - 1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(props->item(zqengine::prColor - 1)->checkState(), Qt::Checked);
+  EXPECT_EQ(props->item(zqengine::prFont - 1)->checkState(), Qt::Unchecked);
   designer_->ApplyButton()->click();
   EXPECT_EQ(range.GetBasedOn(), money);
   designer_->SetObject(&range);
@@ -410,12 +410,12 @@ TEST_F(CellDesignerTest, MergedBoxFollowsTheMergedAreas) {
   QGroupBox* other = Find<QGroupBox>("GBOther");
   struct Case {
     const char* name;
-    zq::Rect rect;
+    zqbase::Rect rect;
     Qt::CheckState state;
     bool enabled;
   };
-  zq::TZQSectionRange(Client(), {2, 2, 4, 3}).Merge(false);
-  zq::TZQSectionRange(Client(), {2, 4, 4, 5}).Merge(false);
+  zqengine::TZQSectionRange(Client(), {2, 2, 4, 3}).Merge(false);
+  zqengine::TZQSectionRange(Client(), {2, 4, 4, 5}).Merge(false);
   const Case cases[] = {
       {"one cell", {0, 0, 1, 1}, Qt::Unchecked, false},
       {"plain range", {0, 0, 2, 2}, Qt::Unchecked, true},
@@ -424,7 +424,7 @@ TEST_F(CellDesignerTest, MergedBoxFollowsTheMergedAreas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    zq::TZQSectionRange range(Client(), c.rect);
+    zqengine::TZQSectionRange range(Client(), c.rect);
     designer_->SetObject(&range);
     EXPECT_TRUE(Shown(other));
     EXPECT_EQ(merged->checkState(), c.state);
@@ -433,7 +433,7 @@ TEST_F(CellDesignerTest, MergedBoxFollowsTheMergedAreas) {
   }
 
   // A click on the grey box merges the whole range.
-  zq::TZQSectionRange both(Client(), {2, 2, 4, 5});
+  zqengine::TZQSectionRange both(Client(), {2, 2, 4, 5});
   designer_->SetObject(&both);
   merged->click();
   EXPECT_EQ(merged->checkState(), Qt::Checked);
@@ -450,11 +450,11 @@ TEST_F(CellDesignerTest, MergedBoxFollowsTheMergedAreas) {
 }
 
 TEST_F(CellDesignerTest, BaseColoursOnlyForBaseStyles) {
-  zq::TZQBaseStyle& base = sheet_->BaseClientStyle();
+  zqengine::TZQBaseStyle& base = sheet_->BaseClientStyle();
   base.SetErrorColor(zqbase::clFuchsia);
   designer_->SetObject(&base);
-  auto* error_color = Find<jx::TJXColorEdit>("EEColor");
-  auto* lines_color = Find<jx::TJXColorEdit>("EGColor");
+  auto* error_color = Find<jxctrls::TJXColorEdit>("EEColor");
+  auto* lines_color = Find<jxctrls::TJXColorEdit>("EGColor");
   EXPECT_TRUE(Shown(error_color));
   EXPECT_TRUE(Shown(Find<QLabel>("PanelError")));
   EXPECT_EQ(error_color->SelColor(), zqbase::clFuchsia);
@@ -466,7 +466,7 @@ TEST_F(CellDesignerTest, BaseColoursOnlyForBaseStyles) {
   EXPECT_EQ(base.LinesColor(), zqbase::clGreen);
   EXPECT_EQ(base.ErrorColor(), zqbase::clFuchsia);
 
-  zq::TZQSectionRange range(Client(), {0, 0, 1, 1});
+  zqengine::TZQSectionRange range(Client(), {0, 0, 1, 1});
   designer_->SetObject(&range);
   EXPECT_FALSE(Shown(error_color));
   EXPECT_FALSE(Shown(lines_color));
@@ -476,12 +476,12 @@ TEST_F(CellDesignerTest, BaseColoursOnlyForBaseStyles) {
 // Every page of the designer on a range of a sheet with a styler, for a
 // person to look at.
 TEST_F(CellDesignerTest, PagesPictures) {
-  zq::TZQStyler styler;
+  zqengine::TZQStyler styler;
   styler.AddStyle("Money");
   sheet_->SetStyler(&styler);
-  Client().SetCellClassAt({0, 0}, &zq::TZQCDouble::StaticClass());
+  Client().SetCellClassAt({0, 0}, &zqengine::TZQCDouble::StaticClass());
   sheet_->SetValue(0, 0, zqbase::Variant(1.5));
-  zq::TZQSectionRange range(Client(), {0, 0, 3, 3});
+  zqengine::TZQSectionRange range(Client(), {0, 0, 3, 3});
   range.SetFormat("0.00|sf");
   designer_->SetObject(&range);
   designer_->show();

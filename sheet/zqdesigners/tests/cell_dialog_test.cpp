@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace zqdesign;
+using namespace zqdesigners;
 
 // A designer that records the groups it writes and can fail a write.
 class RecordingDesigner : public TZQCellDesigner {
@@ -31,7 +31,7 @@ class RecordingDesigner : public TZQCellDesigner {
 
  protected:
   void WriteProps(int group) override {
-    if (fail_writes) throw zq::EZQGridError("disk full");
+    if (fail_writes) throw zqengine::EZQGridError("disk full");
     written.push_back(group);
   }
 };
@@ -47,7 +47,7 @@ class CountingDialog : public TZQCellDialog {
 
  protected:
   std::unique_ptr<TZQCellDesigner> CreateDesigner() override {
-    auto* designer = uikit::TForm::Create<RecordingDesigner>();
+    auto* designer = uikitcmds::TForm::Create<RecordingDesigner>();
     designer->fail_writes = fail_writes;
     ++created;
     live = designer;
@@ -64,13 +64,13 @@ class CellDialogTest : public ::testing::Test {
   CellDialogTest() : scope_(prompter_) { style_ = styler_.AddStyle("Money"); }
 
   testkit::ScriptedPrompter prompter_;
-  uikit::PrompterScope scope_;
-  zq::TZQStyler styler_;
-  zq::TZQStyle* style_ = nullptr;
+  uikitcmds::PrompterScope scope_;
+  zqengine::TZQStyler styler_;
+  zqengine::TZQStyle* style_ = nullptr;
 };
 
 TEST_F(CellDialogTest, FrameWithoutAndWithAnObject) {
-  std::unique_ptr<RecordingDesigner> designer(uikit::TForm::Create<RecordingDesigner>());
+  std::unique_ptr<RecordingDesigner> designer(uikitcmds::TForm::Create<RecordingDesigner>());
   EXPECT_EQ(designer->Caption(), "No Object Selected");
   QTabWidget* pages = designer->Pages();
   ASSERT_EQ(pages->count(), kDesignerPageCount);
@@ -130,13 +130,13 @@ TEST_F(CellDialogTest, OptionsHidePagesAndOpenOnTheFirstVisible) {
     SCOPED_TRACE(c.name);
     CountingDialog dialog;
     dialog.SetOptions(c.options);
-    prompter_.on_show_modal = [&](uikit::TForm& form) {
+    prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
       auto& designer = static_cast<TZQCellDesigner&>(form);
       EXPECT_EQ(designer.Pages()->currentIndex(), c.current);
       for (int i = 0; i < kDesignerPageCount; ++i)
         EXPECT_EQ(designer.Pages()->isTabVisible(i), c.visible[i]) << i;
       EXPECT_TRUE(designer.ApplyButton()->isVisibleTo(&designer));
-      return uikit::mrCancel;
+      return uikitcmds::mrCancel;
     };
     EXPECT_FALSE(dialog.Execute(style_));
     EXPECT_EQ(dialog.created, 1);
@@ -147,10 +147,10 @@ TEST_F(CellDialogTest, OptionsHidePagesAndOpenOnTheFirstVisible) {
 TEST_F(CellDialogTest, WithoutApplyOkAndCancelTakeTheRightmostPlaces) {
   CountingDialog dialog;
   dialog.SetOptions(OptionBit(doNoApply));
-  std::unique_ptr<TZQCellDesigner> plain(uikit::TForm::Create<TZQCellDesigner>());
+  std::unique_ptr<TZQCellDesigner> plain(uikitcmds::TForm::Create<TZQCellDesigner>());
   const QPoint cancel_place = plain->CancelButton()->pos();
   const QPoint apply_place = plain->ApplyButton()->pos();
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     auto& designer = static_cast<TZQCellDesigner&>(form);
     designer.show();
     EXPECT_FALSE(designer.ApplyButton()->isVisible());
@@ -158,7 +158,7 @@ TEST_F(CellDialogTest, WithoutApplyOkAndCancelTakeTheRightmostPlaces) {
     EXPECT_EQ(designer.CancelButton()->pos(), apply_place);
     widgettest::SavePng(widgettest::Grab(&designer), "cell-designer-no-apply");
     designer.hide();
-    return uikit::mrCancel;
+    return uikitcmds::mrCancel;
   };
   dialog.Execute(style_);
   EXPECT_EQ(prompter_.show_modal_count, 1);
@@ -171,7 +171,7 @@ TEST_F(CellDialogTest, AllPagesHiddenRaisesBeforeShowingAndFrees) {
   try {
     dialog.Execute(style_);
     FAIL() << "no error";
-  } catch (const zq::EZQGridError& e) {
+  } catch (const zqengine::EZQGridError& e) {
     EXPECT_STREQ(e.what(), "No Visible Pages Selected");
   }
   EXPECT_EQ(prompter_.show_modal_count, 0);
@@ -194,7 +194,7 @@ TEST_F(CellDialogTest, ForwardsApplyShowAndCloseWithTheDialogAsSender) {
     EXPECT_EQ(sender, &dialog);
     events.push_back("close");
   };
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     auto& designer = static_cast<TZQCellDesigner&>(form);
     designer.show();
     designer.ApplyButton()->click();  // disabled: nothing changed
@@ -218,11 +218,11 @@ TEST_F(CellDialogTest, FailedApplyOnOkIsNotSuccess) {
   dialog.fail_writes = true;
   int applied = 0;
   dialog.OnApply = [&](QObject*) { ++applied; };
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     auto& designer = static_cast<TZQCellDesigner&>(form);
     designer.MarkModified(dgLayout);
     designer.OKButton()->click();
-    EXPECT_EQ(designer.ModalResult(), uikit::mrNone);
+    EXPECT_EQ(designer.ModalResult(), uikitcmds::mrNone);
     EXPECT_EQ(designer.Modified(), GroupBit(dgLayout));  // the edit is not lost
     return designer.ModalResult();
   };
@@ -234,10 +234,10 @@ TEST_F(CellDialogTest, FailedApplyOnOkIsNotSuccess) {
 
 TEST_F(CellDialogTest, FallbackRunsADesignerOnce) {
   int shown = 0;
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     ++shown;
     EXPECT_TRUE(form.Caption().startsWith("Properties "));
-    return uikit::mrOk;
+    return uikitcmds::mrOk;
   };
   EXPECT_TRUE(ShowCellDesigner(style_));
   EXPECT_EQ(shown, 1);
@@ -247,17 +247,18 @@ TEST_F(CellDialogTest, FallbackRunsADesignerOnce) {
 
 namespace {
 
-using namespace zqdesign;
+using namespace zqdesigners;
 
 // The groups the form edits itself: a group is written only when the user
 // changed it, and a change made by loading marks nothing.
 class CellDesignerGroupsTest : public ::testing::Test {
  protected:
-  CellDesignerGroupsTest() : designer_(uikit::TForm::Create<TZQCellDesigner>()) {
+  CellDesignerGroupsTest() : designer_(uikitcmds::TForm::Create<TZQCellDesigner>()) {
     style_ = styler_.AddStyle("Money");
-    style_->SetLayout({7, zq::haRight, zq::vaCenter, zq::wmEllipsis});
-    style_->SetStyles(zq::CellStyleBit(zq::csHidden) | zq::CellStyleBit(zq::csWriteNotify));
-    style_->SetFrame(zq::frDeepDown);
+    style_->SetLayout({7, zqengine::haRight, zqengine::vaCenter, zqengine::wmEllipsis});
+    style_->SetStyles(zqengine::CellStyleBit(zqengine::csHidden) |
+                      zqengine::CellStyleBit(zqengine::csWriteNotify));
+    style_->SetFrame(zqengine::frDeepDown);
     designer_->SetObject(style_);
   }
   template <class W>
@@ -267,52 +268,52 @@ class CellDesignerGroupsTest : public ::testing::Test {
     return widget;
   }
 
-  zq::TZQStyler styler_;
-  zq::TZQStyle* style_ = nullptr;
+  zqengine::TZQStyler styler_;
+  zqengine::TZQStyle* style_ = nullptr;
   std::unique_ptr<TZQCellDesigner> designer_;
 };
 
 TEST_F(CellDesignerGroupsTest, ReadsTheObjectWithoutMarkingAnything) {
-  EXPECT_EQ(Find<QComboBox>("HAlign")->currentIndex(), zq::haRight);
-  EXPECT_EQ(Find<QComboBox>("VAlign")->currentIndex(), zq::vaCenter);
-  EXPECT_EQ(Find<QComboBox>("WrapMode")->currentIndex(), zq::wmEllipsis);
-  EXPECT_EQ(Find<jx::TJXEdit>("Indent")->AsInteger(), 7);
+  EXPECT_EQ(Find<QComboBox>("HAlign")->currentIndex(), zqengine::haRight);
+  EXPECT_EQ(Find<QComboBox>("VAlign")->currentIndex(), zqengine::vaCenter);
+  EXPECT_EQ(Find<QComboBox>("WrapMode")->currentIndex(), zqengine::wmEllipsis);
+  EXPECT_EQ(Find<jxctrls::TJXEdit>("Indent")->AsInteger(), 7);
   EXPECT_TRUE(Find<QCheckBox>("CBHidden")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>("CBProtect")->isChecked());
   EXPECT_TRUE(Find<QToolButton>("SBDeepDown")->isChecked());
   EXPECT_EQ(designer_->Modified(), 0);
   // Setting a list from code is not a user's pick.
-  Find<QComboBox>("HAlign")->setCurrentIndex(zq::haLeft);
+  Find<QComboBox>("HAlign")->setCurrentIndex(zqengine::haLeft);
   EXPECT_EQ(designer_->Modified(), 0);
 }
 
 TEST_F(CellDesignerGroupsTest, WritesOnlyTheGroupsTheUserChanged) {
   QComboBox* v_align = Find<QComboBox>("VAlign");
-  v_align->setCurrentIndex(zq::vaBottom);
-  emit v_align->activated(zq::vaBottom);
+  v_align->setCurrentIndex(zqengine::vaBottom);
+  emit v_align->activated(zqengine::vaBottom);
   EXPECT_EQ(designer_->Modified(), GroupBit(dgLayout));
   // Unchanged controls of other groups differ from the object: they must
   // not be written.
-  style_->SetFrame(zq::frBevelUp);
-  style_->SetStyles(zq::CellStyleBit(zq::csReadOnly));
+  style_->SetFrame(zqengine::frBevelUp);
+  style_->SetStyles(zqengine::CellStyleBit(zqengine::csReadOnly));
   designer_->ApplyButton()->click();
-  EXPECT_EQ(style_->VertAlign(), zq::vaBottom);
-  EXPECT_EQ(style_->HorzAlign(), zq::haRight);
+  EXPECT_EQ(style_->VertAlign(), zqengine::vaBottom);
+  EXPECT_EQ(style_->HorzAlign(), zqengine::haRight);
   EXPECT_EQ(style_->Indent(), 7);
-  EXPECT_EQ(style_->Frame(), zq::frBevelUp);
-  EXPECT_EQ(style_->Styles(), zq::CellStyleBit(zq::csReadOnly));
+  EXPECT_EQ(style_->Frame(), zqengine::frBevelUp);
+  EXPECT_EQ(style_->Styles(), zqengine::CellStyleBit(zqengine::csReadOnly));
 
   // Styles: the five shown are written, the others kept.
-  style_->SetStyles(zq::CellStyleBit(zq::csWriteNotify));
+  style_->SetStyles(zqengine::CellStyleBit(zqengine::csWriteNotify));
   designer_->SetObject(style_);
   Find<QCheckBox>("CBProtect")->click();
   EXPECT_EQ(designer_->Modified(), GroupBit(dgStyles));
   // A frame button clicked by the user marks the frame group.
   Find<QToolButton>("SBFlatUp")->click();
   designer_->ApplyButton()->click();
-  EXPECT_EQ(style_->Styles(),
-            zq::CellStyleBit(zq::csProtect) | zq::CellStyleBit(zq::csWriteNotify));
-  EXPECT_EQ(style_->Frame(), zq::frFlatUp);
+  EXPECT_EQ(style_->Styles(), zqengine::CellStyleBit(zqengine::csProtect) |
+                                  zqengine::CellStyleBit(zqengine::csWriteNotify));
+  EXPECT_EQ(style_->Frame(), zqengine::frFlatUp);
   EXPECT_EQ(designer_->Modified(), 0);
 }
 
@@ -329,43 +330,43 @@ TEST_F(CellDesignerGroupsTest, PagesPicture) {
 
 namespace {
 
-using namespace zqdesign;
+using namespace zqdesigners;
 
 // Sides, presets and the preview's hit test, on a style and on ranges.
 class CellDesignerBorderTest : public ::testing::Test {
  protected:
   CellDesignerBorderTest()
-      : sheet_(std::make_unique<zq::TZQSheet>(nullptr)),
-        designer_(uikit::TForm::Create<TZQCellDesigner>()) {}
-  zq::TZQSection& Client() { return sheet_->Section(zq::sClient); }
+      : sheet_(std::make_unique<zqengine::TZQSheet>(nullptr)),
+        designer_(uikitcmds::TForm::Create<TZQCellDesigner>()) {}
+  zqengine::TZQSection& Client() { return sheet_->Section(zqengine::sClient); }
   QToolButton* Button(const char* name) { return designer_->findChild<QToolButton*>(name); }
 
-  std::unique_ptr<zq::TZQSheet> sheet_;
+  std::unique_ptr<zqengine::TZQSheet> sheet_;
   std::unique_ptr<TZQCellDesigner> designer_;
 };
 
 TEST_F(CellDesignerBorderTest, PreviewClicksPickSidesByWhereTheRangeHasThem) {
   struct Case {
     const char* name;
-    zq::Rect rect;
+    zqbase::Rect rect;
     QPoint at;
     int side;  // -1: nothing
   } cases[] = {
-      {"3x3 middle", {1, 1, 4, 4}, {65, 45}, zq::sVInside},
+      {"3x3 middle", {1, 1, 4, 4}, {65, 45}, zqengine::sVInside},
       {"1x1 middle", {1, 1, 2, 2}, {65, 45}, -1},
-      {"3x3 left edge", {1, 1, 4, 4}, {4, 45}, zq::sLeft},
-      {"3x3 bottom edge", {1, 1, 4, 4}, {65, 85}, zq::sBottom},
-      {"3 rows, 1 column: across", {1, 1, 2, 4}, {30, 45}, zq::sHInside},
+      {"3x3 left edge", {1, 1, 4, 4}, {4, 45}, zqengine::sLeft},
+      {"3x3 bottom edge", {1, 1, 4, 4}, {65, 85}, zqengine::sBottom},
+      {"3 rows, 1 column: across", {1, 1, 2, 4}, {30, 45}, zqengine::sHInside},
       {"3 rows, 1 column: down", {1, 1, 2, 4}, {65, 30}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    zq::TZQSectionRange range(Client(), c.rect);
+    zqengine::TZQSectionRange range(Client(), c.rect);
     designer_->SetObject(&range);
     QWidget* box = designer_->BordersPreview();
     widgettest::Press(box, c.at);
     widgettest::Release(box, c.at);
-    for (int side = 0; side < zq::kSideCount; ++side)
+    for (int side = 0; side < zqengine::kSideCount; ++side)
       EXPECT_EQ(designer_->Sides()[side].thickness, side == c.side ? 1 : 0) << side;
     EXPECT_EQ(designer_->Modified(), c.side < 0 ? 0 : GroupBit(dgBorder));
     designer_->SetObject(nullptr);
@@ -373,8 +374,8 @@ TEST_F(CellDesignerBorderTest, PreviewClicksPickSidesByWhereTheRangeHasThem) {
 }
 
 TEST_F(CellDesignerBorderTest, PresetsWidthsAndButtonsWriteTheEightLines) {
-  zq::TZQSectionRange range(Client(), {1, 1, 4, 4});
-  range.SetLine(zq::sBias1, {2, zqbase::clRed});
+  zqengine::TZQSectionRange range(Client(), {1, 1, 4, 4});
+  range.SetLine(zqengine::sBias1, {2, zqbase::clRed});
   designer_->SetObject(&range);
   EXPECT_TRUE(Button("SBBias1")->isChecked());
   EXPECT_TRUE(Button("SBVInternal")->isEnabled());
@@ -390,18 +391,18 @@ TEST_F(CellDesignerBorderTest, PresetsWidthsAndButtonsWriteTheEightLines) {
                       "cell-designer-sides");
   designer_->hide();
   designer_->ApplyButton()->click();
-  zq::TZQSectionRange corner(Client(), {1, 1, 2, 2});
-  EXPECT_EQ(corner.GetLine(zq::sLeft).thickness, 3);
-  EXPECT_EQ(corner.GetLine(zq::sBias1).thickness, 0);
-  zq::TZQSectionRange middle(Client(), {2, 2, 3, 3});
-  EXPECT_EQ(middle.GetLine(zq::sLeft).thickness, 1);  // the inside vertical line
+  zqengine::TZQSectionRange corner(Client(), {1, 1, 2, 2});
+  EXPECT_EQ(corner.GetLine(zqengine::sLeft).thickness, 3);
+  EXPECT_EQ(corner.GetLine(zqengine::sBias1).thickness, 0);
+  zqengine::TZQSectionRange middle(Client(), {2, 2, 3, 3});
+  EXPECT_EQ(middle.GetLine(zqengine::sLeft).thickness, 1);  // the inside vertical line
 
   Button("SBGrid")->click();
   EXPECT_FALSE(Button("SBLeft")->isChecked());
   EXPECT_EQ(designer_->Modified(), GroupBit(dgBorder));
 
   // A style has no inside lines.
-  zq::TZQStyler styler;
+  zqengine::TZQStyler styler;
   designer_->SetObject(styler.AddStyle("Boxed"));
   EXPECT_FALSE(Button("SBHInternal")->isEnabled());
   EXPECT_FALSE(Button("SBVInternal")->isEnabled());

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace zqdesign;
+using namespace zqdesigners;
 
 // The indexes the designer's actions and menu items refer to.
 const std::set<int> kReferenced = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  13, 14, 15, 16, 17, 18,
@@ -57,7 +57,7 @@ TEST(IconFactory, ExactlyTheReferencedToolImagesAreDrawn) {
 }
 
 TEST(IconFactory, LoadsTheImageListByIndex) {
-  uikit::TImageList list;
+  uikitcmds::TImageList list;
   LoadToolImages(list);
   ASSERT_EQ(list.Count(), kToolImageCount);
   for (int i = 0; i < kToolImageCount; ++i) {
@@ -104,9 +104,9 @@ TEST(IconFactory, ColourImagesLeaveTheBottomRowsFree) {
 }
 
 TEST(IconFactory, SideGlyphsFollowTheSideOrder) {
-  EXPECT_EQ(SideGlyph(zq::sLeft), DesignerGlyph::SideLeft);
-  EXPECT_EQ(SideGlyph(zq::sBias2), DesignerGlyph::SideBias2);
-  EXPECT_EQ(SideGlyph(zq::sVInside), DesignerGlyph::SideVInside);
+  EXPECT_EQ(SideGlyph(zqengine::sLeft), DesignerGlyph::SideLeft);
+  EXPECT_EQ(SideGlyph(zqengine::sBias2), DesignerGlyph::SideBias2);
+  EXPECT_EQ(SideGlyph(zqengine::sVInside), DesignerGlyph::SideVInside);
 }
 
 // Every image at 32 and 16 pixels with its index, for a person to look at.

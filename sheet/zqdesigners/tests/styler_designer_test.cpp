@@ -20,13 +20,15 @@
 
 namespace {
 
-using namespace zqdesign;
+using namespace zqdesigners;
+
+using namespace zqdesigner_actions;
 
 class StylerDesignerTest : public ::testing::Test {
  protected:
   StylerDesignerTest() : scope_(prompter_) {
-    zq::RegisterCellClasses(zq::GetManager());
-    designer_.reset(uikit::TForm::Create<TZQStylerDesigner>());
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    designer_.reset(uikitcmds::TForm::Create<TZQStylerDesigner>());
   }
   template <class W>
   W* Find(const char* name) {
@@ -53,8 +55,8 @@ class StylerDesignerTest : public ::testing::Test {
   }
 
   testkit::ScriptedPrompter prompter_;
-  uikit::PrompterScope scope_;
-  zq::TZQStyler styler_;
+  uikitcmds::PrompterScope scope_;
+  zqengine::TZQStyler styler_;
   std::unique_ptr<TZQStylerDesigner> designer_;
 };
 
@@ -116,8 +118,8 @@ TEST_F(StylerDesignerTest, EmptyStylerTakesANewNameWithEnter) {
 }
 
 TEST_F(StylerDesignerTest, LooksUpNamesIgnoringCaseAndLoadsTheFirstStyle) {
-  zq::TZQStyle* money = styler_.AddStyle("Money");
-  zq::TZQStyle* plain = styler_.AddStyle("Plain");
+  zqengine::TZQStyle* money = styler_.AddStyle("Money");
+  zqengine::TZQStyle* plain = styler_.AddStyle("Plain");
   money->SetColor(zqbase::clYellow);
   designer_->SetStyler(&styler_);
   // The first style is shown and loaded.
@@ -152,12 +154,12 @@ TEST_F(StylerDesignerTest, DeleteAsksAndCancelKeepsTheStyle) {
   styler_.AddStyle("Money");
   styler_.AddStyle("Plain");
   designer_->SetStyler(&styler_);
-  prompter_.message_answers = {uikit::mrCancel, uikit::mrOk};
+  prompter_.message_answers = {uikitcmds::mrCancel, uikitcmds::mrOk};
   Find<QPushButton>("BDelete")->click();
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, "Are you sure to delete style named Money?");
   EXPECT_EQ(prompter_.messages[0].caption, "ZQStyler Designer");
-  EXPECT_EQ(prompter_.messages[0].buttons, uikit::mbOKCancel);
+  EXPECT_EQ(prompter_.messages[0].buttons, uikitcmds::mbOKCancel);
   EXPECT_EQ(styler_.StyleCount(), 2);
   EXPECT_NE(designer_->LoadedStyle(), nullptr);
 
@@ -171,20 +173,20 @@ TEST_F(StylerDesignerTest, DeleteAsksAndCancelKeepsTheStyle) {
 }
 
 TEST_F(StylerDesignerTest, IncludesRemoveAtOnceAndMarkForApply) {
-  zq::TZQStyle* money = styler_.AddStyle("Money");
+  zqengine::TZQStyle* money = styler_.AddStyle("Money");
   money->SetColor(zqbase::clYellow);
   designer_->SetStyler(&styler_);
-  ASSERT_TRUE(money->Owns(zq::prColor));
+  ASSERT_TRUE(money->Owns(zqengine::prColor));
   Include("Color")->setCheckState(Qt::Unchecked);
-  EXPECT_FALSE(money->Owns(zq::prColor));
+  EXPECT_FALSE(money->Owns(zqengine::prColor));
   EXPECT_TRUE(designer_->ApplyButton()->isEnabled());
   EXPECT_EQ(Include("Color")->checkState(), Qt::Unchecked);
 
   Include("Font")->setCheckState(Qt::Checked);
   EXPECT_EQ(designer_->Modified(), GroupBit(dgFont));
-  EXPECT_FALSE(money->Owns(zq::prFont));
+  EXPECT_FALSE(money->Owns(zqengine::prFont));
   designer_->ApplyButton()->click();
-  EXPECT_TRUE(money->Owns(zq::prFont));
+  EXPECT_TRUE(money->Owns(zqengine::prFont));
   EXPECT_EQ(Include("Font")->checkState(), Qt::Checked);
 
   // An edit on a page marks its Includes item too.
@@ -204,7 +206,7 @@ TEST_F(StylerDesignerTest, DialogOpensOnTheFirstInheritedPageAndKeepsTheStylePag
   for (const Case& c : cases) {
     TZQStylerDialog dialog;
     dialog.SetOptions(c.options);
-    prompter_.on_show_modal = [&](uikit::TForm& form) {
+    prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
       auto& designer = static_cast<TZQStylerDesigner&>(form);
       EXPECT_EQ(designer.Pages()->currentIndex(), c.current);
       EXPECT_TRUE(designer.Pages()->isTabVisible(kStylePage));
@@ -213,17 +215,17 @@ TEST_F(StylerDesignerTest, DialogOpensOnTheFirstInheritedPageAndKeepsTheStylePag
       EXPECT_TRUE(designer.Pages()->isTabEnabled(kStylePage));
       designer.Pages()->setCurrentIndex(kStylePage);
       EXPECT_EQ(designer.Pages()->currentIndex(), kStylePage);
-      return uikit::mrOk;
+      return uikitcmds::mrOk;
     };
     EXPECT_TRUE(dialog.Execute(&styler_));
   }
   EXPECT_EQ(prompter_.show_modal_count, 2);
 
   int shown = 0;
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     ++shown;
     EXPECT_EQ(static_cast<TZQStylerDesigner&>(form).Styler(), &styler_);
-    return uikit::mrCancel;
+    return uikitcmds::mrCancel;
   };
   EXPECT_FALSE(ShowStylerDesigner(&styler_));
   EXPECT_EQ(shown, 1);
@@ -233,15 +235,15 @@ TEST_F(StylerDesignerTest, DialogOpensOnTheFirstInheritedPageAndKeepsTheStylePag
 class StylerActionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::ActionUpdater::Instance().SetBackstopInterval(0);
-    zq::RegisterCellClasses(zq::GetManager());
-    sheet_ = std::make_unique<zq::TZQSheet>();
+    uikitcmds::ActionUpdater::Instance().SetBackstopInterval(0);
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    sheet_ = std::make_unique<zqengine::TZQSheet>();
     form_ = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(form_.get());
     grid_ = new testkit::FakeGrid(form_.get());
     grid_->sheet = sheet_.get();
     layout->addWidget(grid_);
-    list_ = new uikit::TActionList(form_.get());
+    list_ = new uikitcmds::TActionList(form_.get());
     form_->show();
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -257,12 +259,12 @@ class StylerActionTest : public ::testing::Test {
   }
 
   testkit::ScriptedPrompter prompter_;
-  uikit::PrompterScope scope_{prompter_};
-  zq::TZQStyler styler_;
-  std::unique_ptr<zq::TZQSheet> sheet_;
+  uikitcmds::PrompterScope scope_{prompter_};
+  zqengine::TZQStyler styler_;
+  std::unique_ptr<zqengine::TZQSheet> sheet_;
   std::unique_ptr<QWidget> form_;
   testkit::FakeGrid* grid_ = nullptr;
-  uikit::TActionList* list_ = nullptr;
+  uikitcmds::TActionList* list_ = nullptr;
   TZQSheetStyler* action_ = nullptr;
 };
 
@@ -273,10 +275,10 @@ TEST_F(StylerActionTest, RunsTheDesignerOnTheSheetsStyler) {
   EXPECT_EQ(prompter_.show_modal_count, 0);
 
   sheet_->SetStyler(&styler_);
-  zq::TZQStyler* seen = nullptr;
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  zqengine::TZQStyler* seen = nullptr;
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     seen = static_cast<TZQStylerDesigner&>(form).Styler();
-    return uikit::mrOk;
+    return uikitcmds::mrOk;
   };
   action_->Update();
   EXPECT_TRUE(action_->Enabled());
@@ -288,9 +290,9 @@ TEST_F(StylerActionTest, RunsTheDesignerOnTheSheetsStyler) {
   auto dialog = std::make_unique<TZQStylerDialog>();
   dialog->SetOptions(OptionBit(doNoControl));
   int current = -1;
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     current = static_cast<TZQStylerDesigner&>(form).Pages()->currentIndex();
-    return uikit::mrCancel;
+    return uikitcmds::mrCancel;
   };
   action_->SetDialog(dialog.get());
   EXPECT_TRUE(action_->Execute());

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-namespace zqed {
+namespace zqeditors {
 
 TZQButton::TZQButton(QWidget* parent) : TControlOf(parent), timer_([this](int) { Tick(); }, this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -137,4 +137,4 @@ void TZQButton::paintEvent(QPaintEvent*) {
   }
 }
 
-}  // namespace zqed
+}  // namespace zqeditors

@@ -7,7 +7,7 @@
 
 #include "zqeditors/editors.h"
 
-namespace zqed {
+namespace zqeditors {
 
 namespace {
 
@@ -34,7 +34,7 @@ void PrepareCommentHint(IZQCommentPane& pane, QPoint cursor, TZQHintRequest& req
   request.hide_timeout = kCommentHideTimeout;
   if (!pane.IsBody()) return;
   request.comment_window = true;
-  const std::optional<zq::Rect> cell = pane.CellAt(cursor);
+  const std::optional<zqbase::Rect> cell = pane.CellAt(cursor);
   if (!cell) return;
   const QRect r = pane.CellPixels(*cell);
   if (r.isEmpty()) return;
@@ -84,7 +84,7 @@ void TZQHintWindow::hideEvent(QHideEvent* event) {
 
 // ---- TZQHintMemo ----
 
-TZQHintMemo::TZQHintMemo(IZQCommentPane& view, zq::TZQCell& cell)
+TZQHintMemo::TZQHintMemo(IZQCommentPane& view, zqengine::TZQCell& cell)
     : TControlOf(view.PaneWidget()), cell_(&cell), view_(&view) {
   hide();
   setFont(view.PaneWidget()->font());
@@ -103,7 +103,7 @@ TZQHintMemo::TZQHintMemo(IZQCommentPane& view, zq::TZQCell& cell)
   int left = std::max(0, anchor.x() + kCommentDx - kCommentFrame);
   int top = std::max(0, anchor.y() - kCommentDy - kCommentFrame);
   resize(185, height());  // the memo's usual width
-  const int h = std::max(100, TextHeight(*this, 14, zq::haLeft, text) + 21);
+  const int h = std::max(100, TextHeight(*this, 14, zqengine::haLeft, text) + 21);
   const QWidget* pane = view.PaneWidget();
   if (left + width() > pane->width()) left = std::max(0, r.left() - width() - kCommentDx);
   if (top + h > pane->height()) top = std::max(0, r.top() - h - kCommentDy);
@@ -111,7 +111,7 @@ TZQHintMemo::TZQHintMemo(IZQCommentPane& view, zq::TZQCell& cell)
   setPlainText(text);
   // The sheet tells the grid before the cell goes away, which closes the
   // editor first.
-  cell.SetState(zq::TZQPersistent::kWatched, true);
+  cell.SetState(zqengine::TZQPersistent::kWatched, true);
   show();
   setFocus(Qt::OtherFocusReason);
 }
@@ -143,7 +143,7 @@ void TZQHintMemo::Close(bool store) {
   if (closing_) return;
   closing_ = true;
   if (view_) {
-    cell_->SetState(zq::TZQPersistent::kWatched, false);
+    cell_->SetState(zqengine::TZQPersistent::kWatched, false);
     if (store) cell_->SetHint(FormattedText().toStdString());
     IZQCommentPane* view = view_;
     hide();
@@ -317,4 +317,4 @@ void TZQHintMemo::hideEvent(QHideEvent* event) {
   PositionChanged();
 }
 
-}  // namespace zqed
+}  // namespace zqeditors

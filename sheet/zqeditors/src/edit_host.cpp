@@ -8,7 +8,7 @@
 #include "zqengine/manager.h"
 #include "zqqt/edges.h"
 
-namespace zqed {
+namespace zqeditors {
 
 namespace {
 
@@ -46,14 +46,14 @@ void TZQEdit::SetEnterMode(bool on) {
   if (Editing()) pane_.EditModeChanged();
 }
 
-bool TZQEdit::EditCell(zq::TZQCell* cell) {
+bool TZQEdit::EditCell(zqengine::TZQCell* cell) {
   const bool was = Editing();
   bool stored = true;
   // The open cell is stored by its own editor before another class's
   // editor replaces it.
   if (cell && cell_ && cell != cell_) stored = SetCell(nullptr, true);
   if (cell) {
-    SetEditorClass(zq::GetManager().Editor(cell->GetCellClass(), cell->Editor()));
+    SetEditorClass(zqengine::GetManager().Editor(cell->GetCellClass(), cell->Editor()));
     if (editor_) {
       if (pane_.PermEdit()) enter_mode_ = true;
       stored = SetCell(cell, true);
@@ -65,12 +65,12 @@ bool TZQEdit::EditCell(zq::TZQCell* cell) {
   return stored;
 }
 
-bool TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
+bool TZQEdit::SetCell(zqengine::TZQCell* cell, bool store) {
   if (cell == cell_) return true;
   bool stored = true;
   if (cell_) {
     // The painter draws the old cell's content again.
-    cell_->SetState(zq::TZQPersistent::kEditing, false);
+    cell_->SetState(zqengine::TZQPersistent::kEditing, false);
     cell_->RequestRepaint();
   }
   if (cell_ && store && editor_) {
@@ -92,7 +92,7 @@ bool TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
       ShowEditor();
       // The painter leaves the cell under the editor empty, and the sheet
       // tells the grid before the cell goes away.
-      cell_->SetState(zq::TZQPersistent::kEditing, true);
+      cell_->SetState(zqengine::TZQPersistent::kEditing, true);
     } catch (const std::exception& e) {
       uikit::HandleException(e.what());
       cell_ = nullptr;
@@ -108,7 +108,7 @@ bool TZQEdit::SetCell(zq::TZQCell* cell, bool store) {
   return stored;
 }
 
-void TZQEdit::SetEditorClass(zq::TZQClass editor_class) {
+void TZQEdit::SetEditorClass(zqengine::TZQClass editor_class) {
   if (editor_ && editor_class == editor_class_) return;
   if (editor_) {
     // Freed after the current event: the editor may be inside its own
@@ -172,13 +172,13 @@ void TZQEdit::LoadFromCell() {
 
 void TZQEdit::UpdateLayout() {
   if (!Editing()) return;
-  const zq::TZQLayout layout = cell_->Layout();
+  const zqengine::TZQLayout layout = cell_->Layout();
   vert_align_ = layout.vert_align;
   // The cell's colour (its section's base colour when it has none of its
   // own) behind the editor, as the cell shows it.
   zqbase::TColor color = cell_->Color();
   if (color == zqbase::clNone) {
-    const zq::TZQSection* section = cell_->GetSection();
+    const zqengine::TZQSection* section = cell_->GetSection();
     color = section != nullptr && section->BaseStyle() != nullptr ? section->BaseStyle()->Color()
                                                                   : zqbase::clWindow;
   }
@@ -187,7 +187,7 @@ void TZQEdit::UpdateLayout() {
   palette.setColor(QPalette::Window, zqqt::ToQColor(color));
   editor_->Widget()->setPalette(palette);
   // The cell's font at the grid's zoom; the editor and the button take it.
-  if (zq::TZQPersistent* owner = cell_->OwnerOf(zq::prFont)) {
+  if (zqengine::TZQPersistent* owner = cell_->OwnerOf(zqengine::prFont)) {
     setFont(ScaledFont(owner->Font().Desc(), pane_.Scale()));
     editor_->Widget()->setFont(font());
     button_->setFont(font());
@@ -217,9 +217,10 @@ void TZQEdit::AlignChildren() {
   if (!editor_) return;
   QWidget* w = editor_->Widget();
   const int h = std::min(w->height(), client.height());
-  const int top = vert_align_ == zq::vaTop      ? client.top()
-                  : vert_align_ == zq::vaBottom ? client.bottom() + 1 - h
-                                                : (client.top() + client.bottom() + 1 - h) / 2;
+  const int top = vert_align_ == zqengine::vaTop ? client.top()
+                  : vert_align_ == zqengine::vaBottom
+                      ? client.bottom() + 1 - h
+                      : (client.top() + client.bottom() + 1 - h) / 2;
   w->setGeometry(client.left(), top, client.width() - bw, w->height());
 }
 
@@ -282,7 +283,7 @@ void TZQEdit::StartWithText(const QString& text) {
   ShowEditor();
 }
 
-bool TZQEdit::CellClick(zq::Point cell, uikit::TShiftState shift) {
+bool TZQEdit::CellClick(zqbase::Point cell, uikit::TShiftState shift) {
   bool taken = false;
   if (Editing() && ref_clicks_ && !(shift & (uikit::ssRight | uikit::ssMiddle | uikit::ssDouble)) &&
       !(cell == last_click_))
@@ -291,4 +292,4 @@ bool TZQEdit::CellClick(zq::Point cell, uikit::TShiftState shift) {
   return taken;
 }
 
-}  // namespace zqed
+}  // namespace zqeditors

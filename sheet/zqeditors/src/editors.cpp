@@ -17,7 +17,7 @@
 #include "zqengine/helpers.h"
 #include "zqengine/sector.h"
 
-namespace zqed {
+namespace zqeditors {
 
 namespace {
 
@@ -29,10 +29,10 @@ std::string S(const QString& s) { return s.toStdString(); }
 char DecimalMark() { return zqbase::DefaultFormatSettings().decimal_separator; }
 
 // The Qt alignment of a cell's horizontal alignment.
-Qt::Alignment HorzAlignment(zq::TZQHorzAlign align) {
-  return align == zq::haRight    ? Qt::AlignRight
-         : align == zq::haCenter ? Qt::AlignHCenter
-                                 : Qt::AlignLeft;
+Qt::Alignment HorzAlignment(zqengine::TZQHorzAlign align) {
+  return align == zqengine::haRight    ? Qt::AlignRight
+         : align == zqengine::haCenter ? Qt::AlignHCenter
+                                       : Qt::AlignLeft;
 }
 
 // Moves the caret to the end after the current event, as the host expects
@@ -61,12 +61,13 @@ std::string KeepChars(std::string_view text, std::string_view allowed) {
   return kept;
 }
 
-QMargins IndentMargins(int indent, zq::TZQHorzAlign align) {
+QMargins IndentMargins(int indent, zqengine::TZQHorzAlign align) {
   if (indent <= 0) return {};
-  return {align == zq::haRight ? 0 : indent, 0, align == zq::haLeft ? 0 : indent, 0};
+  return {align == zqengine::haRight ? 0 : indent, 0, align == zqengine::haLeft ? 0 : indent, 0};
 }
 
-int TextHeight(const QWidget& widget, int indent, zq::TZQHorzAlign align, const QString& text) {
+int TextHeight(const QWidget& widget, int indent, zqengine::TZQHorzAlign align,
+               const QString& text) {
   QRect r(0, 0, widget.width(), 10240);
   r = r.marginsRemoved(IndentMargins(indent, align));
   const int h = QFontMetrics(widget.font()).boundingRect(r, Qt::TextWordWrap, text).height();
@@ -84,8 +85,8 @@ TZQMemo::TZQMemo(QWidget* parent) : TControlOf(parent) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] { FitHeight(); });
 }
 
-int TZQMemo::LoadCell(zq::TZQCell& cell) {
-  if (auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
+int TZQMemo::LoadCell(zqengine::TZQCell& cell) {
+  if (auto* lines = dynamic_cast<zqengine::TZQCStrings::LinesObject*>(cell.AsObject())) {
     QStringList text;
     for (int i = 0; i < lines->list.Count(); ++i) text << Q(lines->list[i]);
     setPlainText(text.join('\n'));
@@ -96,7 +97,7 @@ int TZQMemo::LoadCell(zq::TZQCell& cell) {
   return esNormal;
 }
 
-void TZQMemo::StoreCell(zq::TZQCell& cell) {
+void TZQMemo::StoreCell(zqengine::TZQCell& cell) {
   cell.SetAsString(S(toPlainText().replace('\n', "\r\n")));
 }
 
@@ -135,7 +136,7 @@ void TZQMaskEdit::SetEditMask(const std::string& mask) {
   setInputMask(uikit::TranslateEditMask(mask, fs.date_separator, fs.time_separator).input_mask);
 }
 
-int TZQMaskEdit::LoadCell(zq::TZQCell& cell) {
+int TZQMaskEdit::LoadCell(zqengine::TZQCell& cell) {
   SetEditMask(cell.DisplayFormat());
   setText(Q(cell.GetText()));
   FitHeight();
@@ -143,7 +144,9 @@ int TZQMaskEdit::LoadCell(zq::TZQCell& cell) {
   return esNormal;
 }
 
-void TZQMaskEdit::StoreCell(zq::TZQCell& cell) { cell.SetAsVariant(zqbase::Variant(S(text()))); }
+void TZQMaskEdit::StoreCell(zqengine::TZQCell& cell) {
+  cell.SetAsVariant(zqbase::Variant(S(text())));
+}
 
 void TZQMaskEdit::Layout(const TZQLayout& layout) {
   indent_ = layout.indent;
@@ -164,7 +167,7 @@ void TZQMaskEdit::FitHeight() {
 TZQNumEdit::TZQNumEdit(QWidget* parent) : TZQMaskEdit(parent) { display_format_ = "0"; }
 
 void TZQNumEdit::SetDisplayFormat(const std::string& format) {
-  std::string f = zq::TextBefore(format, ';');
+  std::string f = zqengine::TextBefore(format, ';');
   const bool percent = f.find('%') != std::string::npos;
   f = KeepChars(f, NumberChars(false, true, true));
   if (f == display_format_) return;
@@ -186,8 +189,8 @@ void TZQNumEdit::WriteText() {
   updating_ = false;
 }
 
-zq::TZQSheet* TZQNumEdit::SheetOf(zq::TZQCell& cell) const {
-  return dynamic_cast<zq::TZQSheet*>(cell.Sheet());
+zqengine::TZQSheet* TZQNumEdit::SheetOf(zqengine::TZQCell& cell) const {
+  return dynamic_cast<zqengine::TZQSheet*>(cell.Sheet());
 }
 
 void TZQNumEdit::Validate() {
@@ -201,7 +204,7 @@ void TZQNumEdit::Validate() {
   }
   std::string number = t;
   // A whole-number editor reads only the whole part: "2.5" is 2, not 25.
-  if (integer_only_) number = zq::TextBefore(number, DecimalMark());
+  if (integer_only_) number = zqengine::TextBefore(number, DecimalMark());
   number = KeepChars(number, NumberChars(integer_only_, true, false));
   value_ = number.empty() ? 0.0 : zqbase::StrToFloat(number);
 }
@@ -218,7 +221,7 @@ void TZQNumEdit::SetValue(double value) {
   setModified(true);
 }
 
-int TZQNumEdit::LoadCell(zq::TZQCell& cell) {
+int TZQNumEdit::LoadCell(zqengine::TZQCell& cell) {
   ref_start_ = -1;
   ref_length_ = 0;
   int answer = esNormal;
@@ -232,11 +235,12 @@ int TZQNumEdit::LoadCell(zq::TZQCell& cell) {
   SetDisplayFormat(hint.empty() ? cell.DisplayFormat() : hint);
   try {
     const std::string formula = cell.AsString();
-    if (dynamic_cast<zq::TZQCFormula*>(&cell) && formula_allowed_ && !formula.empty() &&
+    if (dynamic_cast<zqengine::TZQCFormula*>(&cell) && formula_allowed_ && !formula.empty() &&
         formula[0] == '=') {
       setText(Q(formula));
     } else {
-      if (display_format_.empty()) integer_only_ = dynamic_cast<zq::TZQCInteger*>(&cell) != nullptr;
+      if (display_format_.empty())
+        integer_only_ = dynamic_cast<zqengine::TZQCInteger*>(&cell) != nullptr;
       SetValue(cell.AsVariant().AsDouble());
     }
   } catch (const std::exception&) {
@@ -247,10 +251,10 @@ int TZQNumEdit::LoadCell(zq::TZQCell& cell) {
   return answer;
 }
 
-void TZQNumEdit::StoreCell(zq::TZQCell& cell) {
+void TZQNumEdit::StoreCell(zqengine::TZQCell& cell) {
   if (!isModified()) return;
   const QString t = text();
-  if (dynamic_cast<zq::TZQCFormula*>(&cell) && formula_allowed_ && t.startsWith('='))
+  if (dynamic_cast<zqengine::TZQCFormula*>(&cell) && formula_allowed_ && t.startsWith('='))
     cell.SetAsString(S(t));
   else
     cell.SetAsVariant(zqbase::Variant(GetValue()));
@@ -293,8 +297,8 @@ void TZQNumEdit::ButtonClick(bool upper_half) {
   SetValue(GetValue() + (upper_half ? increment_ : -increment_));
 }
 
-bool TZQNumEdit::CellClick(zq::Point cell) {
-  const QString name = Q(zq::CellName(cell));
+bool TZQNumEdit::CellClick(zqbase::Point cell) {
+  const QString name = Q(zqengine::CellName(cell));
   int start = ref_start_;
   int length = ref_length_;
   if (length == 0 || hasSelectedText()) {
@@ -396,29 +400,30 @@ int TZQPickEdit::FindExact(const QString& text) const {
   return -1;
 }
 
-bool TZQPickEdit::LoadLines(zq::TZQCell& cell) {
+bool TZQPickEdit::LoadLines(zqengine::TZQCell& cell) {
   resize(width(), GetItemHeight());
   list_->clear();
-  auto* lines = dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject());
+  auto* lines = dynamic_cast<zqengine::TZQCStrings::LinesObject*>(cell.AsObject());
   if (!lines) return false;
   for (int i = 0; i < lines->list.Count(); ++i) list_->addItem(Q(lines->list[i]));
   list_->setCurrentIndex(cell.AsInteger());
   return true;
 }
 
-int TZQPickEdit::LoadCell(zq::TZQCell& cell) {
+int TZQPickEdit::LoadCell(zqengine::TZQCell& cell) {
   if (LoadLines(cell)) return esNormal;
   // Earlier entries of the column, sorted, duplicates once, at most 50.
   std::set<QString, bool (*)(const QString&, const QString&)> items(
       [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-  if (auto* sheet = dynamic_cast<zq::TZQSheet*>(cell.Sheet())) {
-    zq::Rect r = cell.GetRect();
-    if (const zq::TZQSection* section = cell.GetSection()) r = section->ToSheetRect(r);
-    sheet->ForEachCell({r.left, 0, r.left + 1, r.bottom}, false, [&](zq::TZQCell& c, bool& stop) {
-      const std::string first = zq::TextBefore(c.AsString(), '\r');
-      items.insert(Q(zq::TextBefore(first, '\n')));
-      if (items.size() >= 50) stop = true;
-    });
+  if (auto* sheet = dynamic_cast<zqengine::TZQSheet*>(cell.Sheet())) {
+    zqbase::Rect r = cell.GetRect();
+    if (const zqengine::TZQSection* section = cell.GetSection()) r = section->ToSheetRect(r);
+    sheet->ForEachCell({r.left, 0, r.left + 1, r.bottom}, false,
+                       [&](zqengine::TZQCell& c, bool& stop) {
+                         const std::string first = zqengine::TextBefore(c.AsString(), '\r');
+                         items.insert(Q(zqengine::TextBefore(first, '\n')));
+                         if (items.size() >= 50) stop = true;
+                       });
   }
   for (const QString& item : items) list_->addItem(item);
   list_->setCurrentIndex(-1);
@@ -426,8 +431,8 @@ int TZQPickEdit::LoadCell(zq::TZQCell& cell) {
   return esNormal;
 }
 
-void TZQPickEdit::StoreCell(zq::TZQCell& cell) {
-  if (dynamic_cast<zq::TZQCStrings::LinesObject*>(cell.AsObject())) {
+void TZQPickEdit::StoreCell(zqengine::TZQCell& cell) {
+  if (dynamic_cast<zqengine::TZQCStrings::LinesObject*>(cell.AsObject())) {
     const int index =
         list_->currentIndex() >= 0 && list_->currentText() == list_->itemText(list_->currentIndex())
             ? list_->currentIndex()
@@ -449,12 +454,12 @@ void TZQPickEdit::Layout(const TZQLayout& layout) {
 
 TZQComboBox::TZQComboBox(QWidget* parent) : TZQPickEdit(parent) { list_->setEditable(false); }
 
-int TZQComboBox::LoadCell(zq::TZQCell& cell) {
+int TZQComboBox::LoadCell(zqengine::TZQCell& cell) {
   if (!LoadLines(cell)) list_->addItems(Q(cell.AsVariant().AsString()).remove('\r').split('\n'));
   return esNormal;
 }
 
-void TZQComboBox::StoreCell(zq::TZQCell& cell) {
+void TZQComboBox::StoreCell(zqengine::TZQCell& cell) {
   const int index = list_->currentIndex();
   cell.SetAsInteger(index >= 0 ? index : FindExact(list_->currentText()));
 }
@@ -462,7 +467,7 @@ void TZQComboBox::StoreCell(zq::TZQCell& cell) {
 // ---- TZQPopupEdit ----
 
 TZQPopupEdit::TZQPopupEdit(QWidget* parent)
-    : TZQMaskEdit(parent), popup_(new jx::TJXPopupPanel(this)) {
+    : TZQMaskEdit(parent), popup_(new jxctrls::TJXPopupPanel(this)) {
   popup_->hide();
 }
 
@@ -479,7 +484,7 @@ void TZQPopupEdit::ButtonClick(bool) {
 // ---- TZQDateTimeEdit ----
 
 TZQDateTimeEdit::TZQDateTimeEdit(QWidget* parent)
-    : TZQPopupEdit(parent), calendar_(new jx::TJXCalendar(popup_)) {
+    : TZQPopupEdit(parent), calendar_(new jxctrls::TJXCalendar(popup_)) {
   calendar_->OnClick = [this](QWidget*) {
     TextFromCalendar();
     setModified(true);
@@ -492,8 +497,8 @@ void TZQDateTimeEdit::TextFromCalendar() {
   setText(date != 0 ? Q(zqbase::FormatDateTime(date_format_, date)) : QString());
 }
 
-int TZQDateTimeEdit::LoadCell(zq::TZQCell& cell) {
-  date_format_ = zq::TextBefore(cell.DisplayFormat(), ';');
+int TZQDateTimeEdit::LoadCell(zqengine::TZQCell& cell) {
+  date_format_ = zqengine::TextBefore(cell.DisplayFormat(), ';');
   if (QWidget* window = this->window()) calendar_->setFont(window->font());
   calendar_->SetDate(cell.AsDateTime());
   TZQMaskEdit::LoadCell(cell);
@@ -512,11 +517,11 @@ double TZQDateTimeEdit::ParseValue(double old) const {
     switch (kind_) {
       case 1: {
         // The reader answers 0 for a text that makes no date.
-        const double date = jx::ParseDate(t);
+        const double date = jxctrls::ParseDate(t);
         return date == 0 ? old : date + (old - std::trunc(old));
       }
       case 2:
-        return std::trunc(old) + jx::ParseTime(t);
+        return std::trunc(old) + jxctrls::ParseTime(t);
       default:
         return zqbase::StrToDateTime(t);
     }
@@ -527,7 +532,7 @@ double TZQDateTimeEdit::ParseValue(double old) const {
 
 void TZQDateTimeEdit::BeforePopup() { calendar_->SetDate(ParseValue(calendar_->Date())); }
 
-void TZQDateTimeEdit::StoreCell(zq::TZQCell& cell) {
+void TZQDateTimeEdit::StoreCell(zqengine::TZQCell& cell) {
   cell.SetAsDateTime(ParseValue(cell.AsDateTime()));
 }
 
@@ -563,7 +568,7 @@ const zqbase::ClassInfo& DateTimeEditClass() {
   return info;
 }
 
-std::unique_ptr<TZQCellEditor> CreateCellEditor(zq::TZQClass editor_class, QWidget* parent) {
+std::unique_ptr<TZQCellEditor> CreateCellEditor(zqengine::TZQClass editor_class, QWidget* parent) {
   if (editor_class == &MemoClass()) return std::make_unique<TZQMemo>(parent);
   if (editor_class == &MaskEditClass()) return std::make_unique<TZQMaskEdit>(parent);
   if (editor_class == &NumEditClass()) return std::make_unique<TZQNumEdit>(parent);
@@ -574,8 +579,9 @@ std::unique_ptr<TZQCellEditor> CreateCellEditor(zq::TZQClass editor_class, QWidg
   return nullptr;
 }
 
-void RegisterZQEditors(zq::TZQManager& manager) {
-  using namespace zq;
+void RegisterZQEditors(zqengine::TZQManager& manager) {
+  using namespace zqbase;
+  using namespace zqengine;
   manager.RegisterEditors({&TZQCString::StaticClass()},
                           {&PickEditClass(), &MemoClass(), &MaskEditClass()});
   manager.RegisterEditors({&TZQCStrings::StaticClass()},
@@ -586,4 +592,4 @@ void RegisterZQEditors(zq::TZQManager& manager) {
   manager.RegisterEditors({&TZQCDateTime::StaticClass()}, {&DateTimeEditClass()});
 }
 
-}  // namespace zqed
+}  // namespace zqeditors

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace zqed;
+using namespace zqeditors;
 
 TEST(EditorButton, WidthsByStyle) {
   TZQButton button;

@@ -14,17 +14,17 @@
 
 namespace {
 
-using namespace zqed;
+using namespace zqeditors;
 
 class FakePane : public QWidget, public IZQCommentPane {
  public:
   FakePane() { resize(400, 300); }
   QWidget* PaneWidget() override { return this; }
-  QRect CellPixels(const zq::Rect& c) const override {
+  QRect CellPixels(const zqbase::Rect& c) const override {
     return QRect(c.left * 64, c.top * 20, c.Width() * 64, c.Height() * 20);
   }
-  std::optional<zq::Rect> CellAt(QPoint p) const override {
-    return zq::Rect{p.x() / 64, p.y() / 20, p.x() / 64 + 1, p.y() / 20 + 1};
+  std::optional<zqbase::Rect> CellAt(QPoint p) const override {
+    return zqbase::Rect{p.x() / 64, p.y() / 20, p.x() / 64 + 1, p.y() / 20 + 1};
   }
   bool IsBody() const override { return body; }
   QPoint CommentAnchor() const override { return anchor; }
@@ -67,13 +67,13 @@ class CommentsTest : public ::testing::Test {
     sheet_.SetColCount(10);
     sheet_.SetRowCount(20);
   }
-  zq::TZQCell& Commented(int col, int row, const std::string& hint) {
-    zq::TZQCell& cell = *sheet_.GetCell(col, row);
+  zqengine::TZQCell& Commented(int col, int row, const std::string& hint) {
+    zqengine::TZQCell& cell = *sheet_.GetCell(col, row);
     cell.SetHint(hint);
     return cell;
   }
   void Release() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-  zq::TZQSheet sheet_;
+  zqengine::TZQSheet sheet_;
   FakePane pane_;
 };
 
@@ -103,7 +103,7 @@ TEST_F(CommentsTest, EditorOpensBesideTheCellOrWhereThereIsRoom) {
 
 TEST_F(CommentsTest, ClosingStoresWrappedLinesAndEscapeKeepsTheText) {
   pane_.show();
-  zq::TZQCell& cell = Commented(2, 2, "");
+  zqengine::TZQCell& cell = Commented(2, 2, "");
   QPointer<TZQHintMemo> memo = new TZQHintMemo(pane_, cell);
   EXPECT_TRUE(pane_.shown);
   memo->setPlainText("one two three four five six seven eight nine ten eleven twelve   \nlast  ");

@@ -13,15 +13,15 @@
 
 namespace {
 
-using namespace zqed;
-using zq::Variant;
+using namespace zqeditors;
+using zqbase::Variant;
 
 class FakeEditPane : public QWidget, public IZQEditPane {
  public:
   FakeEditPane() { resize(400, 300); }
   QWidget* PaneWidget() override { return this; }
-  QRect CellRect(zq::TZQCell& cell) const override {
-    const zq::Rect r = cell.GetRect();
+  QRect CellRect(zqengine::TZQCell& cell) const override {
+    const zqbase::Rect r = cell.GetRect();
     return QRect(r.left * 64, r.top * 20, r.Width() * 64, r.Height() * 20);
   }
   // Moving the current cell closes the editor, storing; Escape cancels.
@@ -48,10 +48,10 @@ class FakeEditPane : public QWidget, public IZQEditPane {
 class EditHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
-    RegisterZQEditors(zq::GetManager());
-    sheet_ = std::make_unique<zq::TZQSheet>();
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    RegisterZQEditors(zqengine::GetManager());
+    sheet_ = std::make_unique<zqengine::TZQSheet>();
     sheet_->SetColCount(10);
     sheet_->SetRowCount(10);
     host_ = std::make_unique<TZQEdit>(pane_);
@@ -61,23 +61,24 @@ class EditHostTest : public ::testing::Test {
   void TearDown() override {
     host_.reset();
     sheet_.reset();
-    zq::ResetManagerForTesting();
+    zqengine::ResetManagerForTesting();
   }
-  zq::TZQCell& Number(int col, int row, double value, const std::string& format = "0") {
-    zq::TZQSectionRange range(sheet_->Section(zq::sClient), {col, row, col + 1, row + 1});
-    range.SetCellClass(&zq::TZQCDouble::StaticClass());
-    zq::TZQCell& cell = *sheet_->GetCell(col, row);
+  zqengine::TZQCell& Number(int col, int row, double value, const std::string& format = "0") {
+    zqengine::TZQSectionRange range(sheet_->Section(zqengine::sClient),
+                                    {col, row, col + 1, row + 1});
+    range.SetCellClass(&zqengine::TZQCDouble::StaticClass());
+    zqengine::TZQCell& cell = *sheet_->GetCell(col, row);
     cell.SetFormat(format);
     cell.SetAsFloat(value);
     return cell;
   }
   FakeEditPane pane_;
-  std::unique_ptr<zq::TZQSheet> sheet_;
+  std::unique_ptr<zqengine::TZQSheet> sheet_;
   std::unique_ptr<TZQEdit> host_;
 };
 
 TEST_F(EditHostTest, TypingFiveThenRightStoresFive) {
-  zq::TZQCell& cell = Number(1, 1, 42);
+  zqengine::TZQCell& cell = Number(1, 1, 42);
   host_->EditCell(&cell);
   ASSERT_TRUE(host_->Editing());
   EXPECT_EQ(pane_.mode_changes, 1);
@@ -95,8 +96,8 @@ TEST_F(EditHostTest, TypingFiveThenRightStoresFive) {
 }
 
 TEST_F(EditHostTest, MovingToACellOfAnotherClassStoresWithTheOldEditor) {
-  zq::TZQCell& number = Number(1, 1, 42);
-  zq::TZQCell& text = *sheet_->GetCell(2, 2);
+  zqengine::TZQCell& number = Number(1, 1, 42);
+  zqengine::TZQCell& text = *sheet_->GetCell(2, 2);
   text.SetAsString("words");
   host_->EditCell(&number);
   host_->StartWithText("7");
@@ -107,7 +108,7 @@ TEST_F(EditHostTest, MovingToACellOfAnotherClassStoresWithTheOldEditor) {
 }
 
 TEST_F(EditHostTest, F2SwitchesModesAndEscapeKeepsTheOldValue) {
-  zq::TZQCell& cell = Number(0, 0, 42, "0.00|s");
+  zqengine::TZQCell& cell = Number(0, 0, 42, "0.00|s");
   host_->EditCell(&cell);
   auto* edit = dynamic_cast<TZQNumEdit*>(host_->Editor());
   ASSERT_NE(edit, nullptr);
@@ -126,14 +127,14 @@ TEST_F(EditHostTest, F2SwitchesModesAndEscapeKeepsTheOldValue) {
 }
 
 TEST_F(EditHostTest, NoEditorNoEditingAndStoreErrorsAreReported) {
-  zq::TZQCell& boolean_cell = *sheet_->GetCell(3, 3);
-  zq::TZQSectionRange(sheet_->Section(zq::sClient), {3, 3, 4, 4})
-      .SetCellClass(&zq::TZQCBoolean::StaticClass());
+  zqengine::TZQCell& boolean_cell = *sheet_->GetCell(3, 3);
+  zqengine::TZQSectionRange(sheet_->Section(zqengine::sClient), {3, 3, 4, 4})
+      .SetCellClass(&zqengine::TZQCBoolean::StaticClass());
   host_->EditCell(sheet_->GetCell(3, 3));
   EXPECT_FALSE(host_->Editing());
   (void)boolean_cell;
 
-  zq::TZQCell& cell = Number(2, 2, 7, "0.0");
+  zqengine::TZQCell& cell = Number(2, 2, 7, "0.0");
   host_->EditCell(&cell);
   auto* edit = dynamic_cast<TZQNumEdit*>(host_->Editor());
   ASSERT_NE(edit, nullptr);

@@ -16,34 +16,35 @@
 
 namespace {
 
-using namespace zqed;
-using zq::Variant;
+using namespace zqeditors;
+using zqbase::Variant;
 
 class EditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
-    RegisterZQEditors(zq::GetManager());
-    sheet_ = std::make_unique<zq::TZQSheet>();
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    RegisterZQEditors(zqengine::GetManager());
+    sheet_ = std::make_unique<zqengine::TZQSheet>();
     sheet_->SetColCount(10);
     sheet_->SetRowCount(80);
   }
   void TearDown() override {
     sheet_.reset();
-    zq::ResetManagerForTesting();
+    zqengine::ResetManagerForTesting();
   }
   // A cell of `cell_class` at (col, row) with `format` and `value`.
-  zq::TZQCell& MakeCell(const zqbase::ClassInfo& cell_class, int col, int row,
-                        const std::string& format, const Variant& value) {
-    zq::TZQSectionRange range(sheet_->Section(zq::sClient), {col, row, col + 1, row + 1});
+  zqengine::TZQCell& MakeCell(const zqbase::ClassInfo& cell_class, int col, int row,
+                              const std::string& format, const Variant& value) {
+    zqengine::TZQSectionRange range(sheet_->Section(zqengine::sClient),
+                                    {col, row, col + 1, row + 1});
     range.SetCellClass(&cell_class);
-    zq::TZQCell& cell = *sheet_->GetCell(col, row);
+    zqengine::TZQCell& cell = *sheet_->GetCell(col, row);
     cell.SetFormat(format);
     cell.SetAsVariant(value);
     return cell;
   }
-  std::unique_ptr<zq::TZQSheet> sheet_;
+  std::unique_ptr<zqengine::TZQSheet> sheet_;
 };
 
 TEST(EditorHelpers, NumberCharsAndKeepChars) {
@@ -52,14 +53,15 @@ TEST(EditorHelpers, NumberCharsAndKeepChars) {
   EXPECT_EQ(NumberChars(false, true, true), "0123456789+-#,Ee.");
   EXPECT_EQ(KeepChars("#,##0.00 'kg'", NumberChars(false, true, true)), "#,##0.00");
   EXPECT_EQ(KeepChars("12a3", NumberChars(true, true, false)), "123");
-  EXPECT_EQ(IndentMargins(4, zq::haLeft), QMargins(4, 0, 0, 0));
-  EXPECT_EQ(IndentMargins(4, zq::haRight), QMargins(0, 0, 4, 0));
-  EXPECT_EQ(IndentMargins(4, zq::haCenter), QMargins(4, 0, 4, 0));
-  EXPECT_EQ(IndentMargins(-1, zq::haCenter), QMargins());
+  EXPECT_EQ(IndentMargins(4, zqengine::haLeft), QMargins(4, 0, 0, 0));
+  EXPECT_EQ(IndentMargins(4, zqengine::haRight), QMargins(0, 0, 4, 0));
+  EXPECT_EQ(IndentMargins(4, zqengine::haCenter), QMargins(4, 0, 4, 0));
+  EXPECT_EQ(IndentMargins(-1, zqengine::haCenter), QMargins());
 }
 
 TEST_F(EditorsTest, NumberWithSpinnerAndFormulasFromTheHint) {
-  zq::TZQCell& cell = MakeCell(zq::TZQCDouble::StaticClass(), 1, 1, "#,##0.00|SF", Variant(1234.5));
+  zqengine::TZQCell& cell =
+      MakeCell(zqengine::TZQCDouble::StaticClass(), 1, 1, "#,##0.00|SF", Variant(1234.5));
   TZQNumEdit edit;
   EXPECT_EQ(edit.LoadCell(cell), esSpinner | kAcceptsCellRefs);
   EXPECT_EQ(edit.text(), "1,234.50");
@@ -88,13 +90,14 @@ TEST_F(EditorsTest, DisplayFormatsRoundingAndStoringOnlyWhenChanged) {
     const char* shown;
   };
   for (const Case& c : {Case{2.5, "2"}, Case{3.5, "4"}, Case{-2.5, "-2"}}) {
-    zq::TZQCell& cell = MakeCell(zq::TZQCDouble::StaticClass(), 2, 2, "0", Variant(c.value));
+    zqengine::TZQCell& cell =
+        MakeCell(zqengine::TZQCDouble::StaticClass(), 2, 2, "0", Variant(c.value));
     EXPECT_EQ(edit.LoadCell(cell), esNormal);
     EXPECT_EQ(edit.text(), c.shown) << c.value;
     edit.StoreCell(cell);  // unchanged: the fraction stays
     EXPECT_DOUBLE_EQ(cell.AsFloat(), c.value);
   }
-  zq::TZQCell& cell = *sheet_->FindCell(2, 2);
+  zqengine::TZQCell& cell = *sheet_->FindCell(2, 2);
   edit.selectAll();
   widgettest::Type(&edit, "7");
   edit.StoreCell(cell);
@@ -102,7 +105,7 @@ TEST_F(EditorsTest, DisplayFormatsRoundingAndStoringOnlyWhenChanged) {
 }
 
 TEST_F(EditorsTest, RefusedCharactersAndPastedText) {
-  zq::TZQCell& cell = MakeCell(zq::TZQCInteger::StaticClass(), 0, 0, "", Variant(0));
+  zqengine::TZQCell& cell = MakeCell(zqengine::TZQCInteger::StaticClass(), 0, 0, "", Variant(0));
   TZQNumEdit edit;
   edit.LoadCell(cell);
   EXPECT_TRUE(edit.IntegerOnly());
@@ -135,8 +138,9 @@ TEST_F(EditorsTest, RefusedCharactersAndPastedText) {
 }
 
 TEST_F(EditorsTest, FormulasAndCellReferencesByClick) {
-  MakeCell(zq::TZQCDouble::StaticClass(), 1, 2, "", Variant(5.0));
-  zq::TZQCell& cell = MakeCell(zq::TZQCFormula::StaticClass(), 4, 4, "|f", Variant(0.0));
+  MakeCell(zqengine::TZQCDouble::StaticClass(), 1, 2, "", Variant(5.0));
+  zqengine::TZQCell& cell =
+      MakeCell(zqengine::TZQCFormula::StaticClass(), 4, 4, "|f", Variant(0.0));
   TZQNumEdit edit;
   EXPECT_EQ(edit.LoadCell(cell), esNormal | kAcceptsCellRefs);
   edit.clear();
@@ -159,7 +163,7 @@ TEST_F(EditorsTest, PickListOffersFiftyDistinctSortedFirstLines) {
   for (int row = 0; row < 70; ++row)
     sheet_->SetText(3, row, "item " + std::to_string(100 + (row % 60)) + "\r\nsecond line");
   sheet_->SetText(3, 3, "ITEM 100");  // the same, case ignored
-  zq::TZQCell& cell = *sheet_->GetCell(3, 75);
+  zqengine::TZQCell& cell = *sheet_->GetCell(3, 75);
   TZQPickEdit pick;
   EXPECT_EQ(pick.LoadCell(cell), esNormal);
   ASSERT_EQ(pick.PickList().count(), 50);
@@ -172,8 +176,8 @@ TEST_F(EditorsTest, PickListOffersFiftyDistinctSortedFirstLines) {
 }
 
 TEST_F(EditorsTest, LinesCellsInMemoComboAndPickEdit) {
-  zq::TZQCell& cell = MakeCell(zq::TZQCStrings::StaticClass(), 0, 0, "",
-                               Variant(std::string("red\r\ngreen\r\nblue")));
+  zqengine::TZQCell& cell = MakeCell(zqengine::TZQCStrings::StaticClass(), 0, 0, "",
+                                     Variant(std::string("red\r\ngreen\r\nblue")));
   cell.SetAsInteger(1);
   TZQComboBox combo;
   combo.LoadCell(cell);
@@ -207,8 +211,8 @@ TEST_F(EditorsTest, LinesCellsInMemoComboAndPickEdit) {
 
 TEST_F(EditorsTest, DatesWithCalendarKeepTheTimeOfDay) {
   const double old = zqbase::EncodeDate(2026, 3, 14) + 0.75;
-  zq::TZQCell& cell =
-      MakeCell(zq::TZQCDateTime::StaticClass(), 0, 0, "dd/mm/yyyy|dc", Variant::Date(old));
+  zqengine::TZQCell& cell =
+      MakeCell(zqengine::TZQCDateTime::StaticClass(), 0, 0, "dd/mm/yyyy|dc", Variant::Date(old));
   QWidget host;
   TZQDateTimeEdit edit(&host);
   EXPECT_EQ(edit.LoadCell(cell), esDropDown);
@@ -239,20 +243,20 @@ TEST_F(EditorsTest, DatesWithCalendarKeepTheTimeOfDay) {
 }
 
 TEST_F(EditorsTest, EveryCellClassIsBoundToItsEditors) {
-  auto& m = zq::GetManager();
+  auto& m = zqengine::GetManager();
   struct Binding {
     const zqbase::ClassInfo* cell;
     std::vector<const zqbase::ClassInfo*> editors;
   };
   const Binding bindings[] = {
-      {&zq::TZQCString::StaticClass(), {&PickEditClass(), &MemoClass(), &MaskEditClass()}},
-      {&zq::TZQCStrings::StaticClass(), {&MemoClass(), &PickEditClass(), &ComboBoxClass()}},
-      {&zq::TZQCInteger::StaticClass(), {&NumEditClass()}},
-      {&zq::TZQCDouble::StaticClass(), {&NumEditClass()}},
-      {&zq::TZQCCurrency::StaticClass(), {&NumEditClass()}},
-      {&zq::TZQCFormula::StaticClass(), {&NumEditClass()}},
-      {&zq::TZQCDateTime::StaticClass(), {&DateTimeEditClass()}},
-      {&zq::TZQCBoolean::StaticClass(), {}},
+      {&zqengine::TZQCString::StaticClass(), {&PickEditClass(), &MemoClass(), &MaskEditClass()}},
+      {&zqengine::TZQCStrings::StaticClass(), {&MemoClass(), &PickEditClass(), &ComboBoxClass()}},
+      {&zqengine::TZQCInteger::StaticClass(), {&NumEditClass()}},
+      {&zqengine::TZQCDouble::StaticClass(), {&NumEditClass()}},
+      {&zqengine::TZQCCurrency::StaticClass(), {&NumEditClass()}},
+      {&zqengine::TZQCFormula::StaticClass(), {&NumEditClass()}},
+      {&zqengine::TZQCDateTime::StaticClass(), {&DateTimeEditClass()}},
+      {&zqengine::TZQCBoolean::StaticClass(), {}},
   };
   for (const Binding& b : bindings) {
     ASSERT_EQ(m.EditorCount(b.cell), static_cast<int>(b.editors.size())) << b.cell->name;
@@ -263,7 +267,7 @@ TEST_F(EditorsTest, EveryCellClassIsBoundToItsEditors) {
       EXPECT_NE(editor->KeyTarget(), nullptr);
     }
   }
-  EXPECT_EQ(CreateCellEditor(&zq::TZQCString::StaticClass(), nullptr), nullptr);
+  EXPECT_EQ(CreateCellEditor(&zqengine::TZQCString::StaticClass(), nullptr), nullptr);
 }
 
 TEST_F(EditorsTest, PictureOfEveryEditorOverItsCell) {
@@ -272,17 +276,17 @@ TEST_F(EditorsTest, PictureOfEveryEditorOverItsCell) {
   host.setAutoFillBackground(true);
   struct Row {
     const zqbase::ClassInfo* editor;
-    zq::TZQCell* cell;
+    zqengine::TZQCell* cell;
     TZQLayout layout;
   };
   const Row rows[] = {
       // clang-format off
-      {&NumEditClass(), &MakeCell(zq::TZQCDouble::StaticClass(), 0, 0, "#,##0.00|s", Variant(1234.5)), {4, zq::haRight}},
-      {&MaskEditClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 1, "", Variant(std::string("plain text"))), {4, zq::haLeft}},
-      {&PickEditClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 2, "", Variant(std::string("picked"))), {2, zq::haLeft}},
-      {&ComboBoxClass(), &MakeCell(zq::TZQCStrings::StaticClass(), 0, 3, "", Variant(std::string("one\r\ntwo"))), {0, zq::haLeft}},
-      {&DateTimeEditClass(), &MakeCell(zq::TZQCDateTime::StaticClass(), 0, 5, "dd/mm/yyyy|dc", Variant::Date(46101.5)), {4, zq::haLeft}},
-      {&MemoClass(), &MakeCell(zq::TZQCString::StaticClass(), 0, 4, "", Variant(std::string("first line\r\nsecond line"))), {4, zq::haCenter}},
+      {&NumEditClass(), &MakeCell(zqengine::TZQCDouble::StaticClass(), 0, 0, "#,##0.00|s", Variant(1234.5)), {4, zqengine::haRight}},
+      {&MaskEditClass(), &MakeCell(zqengine::TZQCString::StaticClass(), 0, 1, "", Variant(std::string("plain text"))), {4, zqengine::haLeft}},
+      {&PickEditClass(), &MakeCell(zqengine::TZQCString::StaticClass(), 0, 2, "", Variant(std::string("picked"))), {2, zqengine::haLeft}},
+      {&ComboBoxClass(), &MakeCell(zqengine::TZQCStrings::StaticClass(), 0, 3, "", Variant(std::string("one\r\ntwo"))), {0, zqengine::haLeft}},
+      {&DateTimeEditClass(), &MakeCell(zqengine::TZQCDateTime::StaticClass(), 0, 5, "dd/mm/yyyy|dc", Variant::Date(46101.5)), {4, zqengine::haLeft}},
+      {&MemoClass(), &MakeCell(zqengine::TZQCString::StaticClass(), 0, 4, "", Variant(std::string("first line\r\nsecond line"))), {4, zqengine::haCenter}},
       // clang-format on
   };
   std::vector<std::unique_ptr<TZQCellEditor>> editors;

@@ -9,7 +9,9 @@
 #include "zqbase/format.h"
 #include "zqbase/text.h"
 
-namespace zq {
+using zqbase::Variant;
+
+namespace zqengine {
 
 namespace {
 
@@ -392,4 +394,4 @@ void TZQCalculator::IdentifierError(const std::string& name) const {
   throw EZQUnknown::CreateFmt("Unknown Identifier: %s", Position(), {std::string_view(name)});
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -10,7 +10,11 @@
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::Size;
+
+namespace zqengine {
 
 TZQCell::TZQCell(zqbase::Persistent* owner) : TZQProCell(owner) {
   for (int side = 0; side < kSideCount; ++side) words_[side] = PackLine(TZQLine{});
@@ -213,4 +217,4 @@ void TZQCell::ReadData(zqbase::Stream& stream) {
   if (Owns(prBasedOn)) pending_style_index_ = stream.ReadI32();
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -11,7 +11,12 @@
 #include "zqbase/ports.h"
 #include "zqengine/sector.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::Size;
+using zqbase::Variant;
+
+namespace zqengine {
 
 namespace {
 
@@ -504,4 +509,4 @@ void RegisterCellClasses(TZQManager& manager) {
   for (const auto& entry : classes) zqbase::RegisterClass(*entry.first);
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -7,7 +7,10 @@
 #include "zqengine/errors.h"
 #include "zqengine/helpers.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+
+namespace zqengine {
 
 namespace {
 
@@ -120,4 +123,4 @@ void PasteFromClipboard(TZQProCell& range, TZQPasteIgnore ignore) {
   PasteSheetInto(pasted, range, ignore);
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -11,7 +11,11 @@
 #include "zqbase/format.h"
 #include "zqengine/errors.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::TColor;
+
+namespace zqengine {
 
 namespace {
 
@@ -239,4 +243,4 @@ void NotifyDesigner(zqbase::Component* component) {
   }
 }
 
-}  // namespace zq
+}  // namespace zqengine

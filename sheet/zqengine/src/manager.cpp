@@ -8,7 +8,9 @@
 #include "zqbase/exceptions.h"
 #include "zqbase/ports.h"
 
-namespace zq {
+using zqbase::Variant;
+
+namespace zqengine {
 
 namespace {
 
@@ -256,4 +258,4 @@ void ResetManagerForTesting() {
   s.state = ManagerState::kNotCreated;
 }
 
-}  // namespace zq
+}  // namespace zqengine

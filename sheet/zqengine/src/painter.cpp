@@ -10,7 +10,11 @@
 #include "zqengine/helpers.h"
 #include "zqengine/style.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::TColor;
+
+namespace zqengine {
 
 namespace {
 
@@ -398,4 +402,4 @@ void CellContent(TZQSection& /*sector*/, PaintRequest& r, CellDrawRequest& draw,
   }
 }
 
-}  // namespace zq
+}  // namespace zqengine

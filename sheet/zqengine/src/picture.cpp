@@ -7,7 +7,10 @@
 #include "zqbase/exceptions.h"
 #include "zqengine/cells.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqbase::Size;
+
+namespace zqengine {
 
 namespace {
 
@@ -194,4 +197,4 @@ void TZQCPicture::WriteData(zqbase::Stream& stream) {
   picture_->Serialize(stream, true);
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -9,7 +9,9 @@
 #include "zqbase/text.h"
 #include "zqengine/errors.h"
 
-namespace zq {
+using zqbase::TColor;
+
+namespace zqengine {
 
 // ---- TZQFont ----
 
@@ -411,4 +413,4 @@ bool TZQPersistent::ReadRecord(zqbase::Stream& stream) {
   return ok;
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::Variant;
+
+namespace zqengine {
 
 // ---- Cell and range helpers ----
 
@@ -324,4 +328,4 @@ bool PasteSheetInto(TZQSheet& pasted, TZQProCell& range, TZQPasteIgnore ignore) 
   return true;
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -11,7 +11,11 @@
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::Variant;
+
+namespace zqengine {
 
 namespace {
 
@@ -725,4 +729,4 @@ std::string NamePath(const TZQSection& section, const Rect& rect) {
          std::to_string(r.right - 1) + ", " + std::to_string(r.bottom - 1) + "]";
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -11,7 +11,12 @@
 #include "zqengine/errors.h"
 #include "zqengine/helpers.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::Size;
+using zqbase::Variant;
+
+namespace zqengine {
 
 namespace {
 
@@ -679,4 +684,4 @@ void TZQSheet::UpdatePrintRect(bool notify) {
   if (notify) Notify([](IZQSheetUser& u) { u.PageBreaksChanged(); });
 }
 
-}  // namespace zq
+}  // namespace zqengine

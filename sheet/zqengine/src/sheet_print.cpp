@@ -11,7 +11,9 @@
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Rect;
+
+namespace zqengine {
 
 namespace {
 
@@ -282,4 +284,4 @@ void PrintRange(TZQProCell& range, const std::string& title, TZQAxes print_title
   sheet.RestorePrintState(saved);
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -13,7 +13,7 @@
 #include "zqengine/helpers.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+namespace zqengine {
 
 namespace {
 
@@ -335,4 +335,4 @@ void TZQSheet::LoadFromFile(const std::string& path) {
   LoadFromStream(stream);
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -9,7 +9,7 @@
 
 #include "zqengine/errors.h"
 
-namespace zq {
+namespace zqengine {
 
 namespace {
 constexpr int32_t kS = kSListSectionSize;
@@ -504,4 +504,4 @@ void TListSList::LoadWithin(zqbase::Stream& stream, int32_t outer_limit, int32_t
   }
 }
 
-}  // namespace zq
+}  // namespace zqengine

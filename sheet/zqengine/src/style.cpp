@@ -9,7 +9,9 @@
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::TColor;
+
+namespace zqengine {
 
 namespace {
 
@@ -257,9 +259,9 @@ void TZQStyler::SetModified(bool modified) {
   if (on_modified) on_modified(this);
 }
 
-}  // namespace zq
+}  // namespace zqengine
 
-namespace zq {
+namespace zqengine {
 
 // ---- Streaming ----
 
@@ -298,4 +300,4 @@ void TZQStyler::ReadStyles(zqbase::Stream& stream) {
   SetModified(false);
 }
 
-}  // namespace zq
+}  // namespace zqengine

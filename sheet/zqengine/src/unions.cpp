@@ -7,7 +7,10 @@
 #include "zqengine/sector.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+
+namespace zqengine {
 
 namespace {
 
@@ -434,4 +437,4 @@ void TZQSection::CutUnions(int axis, int32_t n) {
   }
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -7,7 +7,10 @@
 
 #include "zqbase/format.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqbase::Size;
+
+namespace zqengine {
 
 // ---- TZQValue ----
 
@@ -123,4 +126,4 @@ std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQ
               static_cast<int32_t>(bottom)};
 }
 
-}  // namespace zq
+}  // namespace zqengine

@@ -16,6 +16,9 @@
 #include "zqengine/helpers.h"
 #include "zqengine/manager.h"
 
+using zqbase::Point;
+using zqbase::Variant;
+
 namespace zqbase {
 // Readable values in failure messages: the kind, then the text.
 void PrintTo(const Variant& v, std::ostream* os) {
@@ -23,7 +26,7 @@ void PrintTo(const Variant& v, std::ostream* os) {
 }
 }  // namespace zqbase
 
-namespace zq {
+namespace zqengine {
 namespace {
 
 // A sheet of 5 x 5 cells that resolves names as a sheet does: the handler
@@ -350,4 +353,4 @@ TEST_F(CalculatorTest, NestingIsBoundedInsteadOfExhaustingTheStack) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

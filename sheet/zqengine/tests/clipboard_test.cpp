@@ -10,7 +10,10 @@
 #include "zqbase/ports.h"
 #include "zqengine/errors.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqbase::Variant;
+
+namespace zqengine {
 namespace {
 
 using testing_sheet::Put;
@@ -190,4 +193,4 @@ TEST_F(ClipboardTest, AnUnreachableClipboardIsNotAnError) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

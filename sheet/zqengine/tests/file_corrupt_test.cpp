@@ -59,7 +59,7 @@ void operator delete[](void* p, size_t) noexcept { Release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
-namespace zq {
+namespace zqengine {
 namespace {
 
 class CorruptFileTest : public ::testing::Test {
@@ -141,4 +141,4 @@ TEST_F(CorruptFileTest, EveryByteOfASmallFileChangedLoadsOrIsRefused) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

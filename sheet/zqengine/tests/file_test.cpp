@@ -19,7 +19,7 @@
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+namespace zqengine {
 namespace {
 
 using testing_sheet::BitmapData;
@@ -622,4 +622,4 @@ TEST_F(FileTest, SavingKeepsTheFilesModeAndLinkAndAFailureNamesFileAndCause) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

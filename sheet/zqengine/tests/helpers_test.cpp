@@ -9,7 +9,10 @@
 #include "zqbase/canvas.h"
 #include "zqengine/errors.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+
+namespace zqengine {
 namespace {
 
 TEST(GridHelpers, TextAroundACharacter) {
@@ -263,4 +266,4 @@ TEST(GridHelpers, DesignersOfFormsBeingDesignedAreTold) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

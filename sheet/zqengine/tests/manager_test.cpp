@@ -9,7 +9,9 @@
 #include "zqbase/exceptions.h"
 #include "zqbase/ports.h"
 
-namespace zq {
+using zqbase::Variant;
+
+namespace zqengine {
 namespace {
 
 using testing_support::Gbk;
@@ -298,4 +300,4 @@ TEST(ManagerErrors, FormulaErrorsCarryTheirPosition) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

@@ -13,7 +13,9 @@
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Rect;
+
+namespace zqengine {
 namespace {
 
 using zqbase::RecordingCanvas;
@@ -339,4 +341,4 @@ TEST_F(PainterTest, TheSizeArraysAreReleasedAlsoWhenPaintingRaises) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

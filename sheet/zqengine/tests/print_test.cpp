@@ -13,7 +13,9 @@
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Rect;
+
+namespace zqengine {
 namespace {
 
 using zqbase::RecordingCanvas;
@@ -263,4 +265,4 @@ TEST_F(PrintTest, PrintSettingsTellTheUsersOnce) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

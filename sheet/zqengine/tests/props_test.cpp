@@ -14,7 +14,7 @@
 #include "zqengine/errors.h"
 #include "zqengine/manager.h"
 
-namespace zq {
+namespace zqengine {
 namespace {
 
 using testing_support::FromHex;
@@ -441,4 +441,4 @@ TEST_F(PropsTest, OwnerOfWalksTheBasedOnChain) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

@@ -9,7 +9,11 @@
 
 #include "zqengine/helpers.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::Variant;
+
+namespace zqengine {
 namespace {
 
 class RangeTest : public ::testing::Test {
@@ -215,4 +219,4 @@ TEST_F(RangeTest, PastingPassesOverHiddenLinesWhenAsked) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

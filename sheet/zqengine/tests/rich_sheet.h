@@ -7,7 +7,7 @@
 #include "zqengine/range.h"
 #include "zqengine/sheet.h"
 
-namespace zq::testing_sheet {
+namespace zqengine::testing_sheet {
 
 // A 2 x 2, 24-bit bitmap file.
 inline std::string TinyBitmap() {
@@ -82,7 +82,7 @@ inline void FillRichSheet(TZQSheet& sheet, TZQStyler& styler) {
   dbl.SetAsFloat(0.125);
   dbl.SetFormat("0.00%|s");
   auto& cur = Put<TZQCCurrency>(sheet, 4, 0);
-  cur.SetAsCurrency(Currency{123456789});
+  cur.SetAsCurrency(zqbase::Currency{123456789});
   cur.SetBasedOn(money);
   auto& date = Put<TZQCDateTime>(sheet, 5, 0);
   date.SetFormat("DD/MM/YYYY|c");
@@ -143,4 +143,4 @@ inline void FillRichSheet(TZQSheet& sheet, TZQStyler& styler) {
   sheet.BaseTitleStyle().Font().SetName("宋体");
 }
 
-}  // namespace zq::testing_sheet
+}  // namespace zqengine::testing_sheet

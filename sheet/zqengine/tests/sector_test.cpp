@@ -11,7 +11,10 @@
 #include "zqengine/helpers.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+
+namespace zqengine {
 namespace {
 
 using testing_support::FromHex;
@@ -387,4 +390,4 @@ TEST_F(SectorTest, AMergedAreaAsLargeAsTheSectorReadsWithoutVisitingEveryPositio
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

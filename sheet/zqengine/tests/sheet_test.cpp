@@ -14,7 +14,11 @@
 #include "zqengine/errors.h"
 #include "zqengine/range.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+using zqbase::Variant;
+
+namespace zqengine {
 namespace {
 
 // Records what the sheet tells its users.
@@ -528,4 +532,4 @@ TEST_F(SheetTest, EveryChangeASaveKeepsMarksTheSheetModified) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

@@ -12,7 +12,7 @@
 #include "testing/gbk.h"
 #include "zqengine/errors.h"
 
-namespace zq {
+namespace zqengine {
 namespace {
 
 using testing_support::FromHex;
@@ -505,4 +505,4 @@ TEST(ListSList, WritesOnlyNonEmptySubListsAndReadsWithoutClearing) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

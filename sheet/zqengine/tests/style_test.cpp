@@ -9,7 +9,9 @@
 #include "zqengine/helpers.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+using zqbase::Point;
+
+namespace zqengine {
 namespace {
 
 class StyleTest : public ::testing::Test {
@@ -285,4 +287,4 @@ TEST_F(StyleTest, NoStylerDropsNamedStylesButKeepsTheCellsOwnFormatting) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

@@ -9,7 +9,10 @@
 #include "zqengine/helpers.h"
 #include "zqengine/range.h"
 
-namespace zq {
+using zqbase::Point;
+using zqbase::Rect;
+
+namespace zqengine {
 namespace {
 
 class UnionTest : public ::testing::Test {
@@ -247,4 +250,4 @@ TEST_F(UnionTest, FindingAreasAgreesWithTheListThroughMergesAndShifts) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

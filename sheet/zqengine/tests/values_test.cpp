@@ -9,7 +9,11 @@
 #include "zqbase/ports.h"
 #include "zqengine/cells.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqbase::Size;
+using zqbase::Variant;
+
+namespace zqengine {
 namespace {
 
 using zqbase::MemoryStream;
@@ -536,4 +540,4 @@ TEST_F(UrlTest, OpensOnlyExistingFilesThatAreNoPrograms) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqengine

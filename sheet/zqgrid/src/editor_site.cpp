@@ -2,7 +2,7 @@
 
 #include "zqgrid/comment_site.h"
 
-namespace zq {
+namespace zqgrid {
 
 namespace {
 EditorHostFactory& Factory() {
@@ -21,4 +21,4 @@ const EditorHostFactory& GetEditorHostFactory() { return Factory(); }
 void SetCommentHostFactory(CommentHostFactory factory) { CommentFactory() = std::move(factory); }
 const CommentHostFactory& GetCommentHostFactory() { return CommentFactory(); }
 
-}  // namespace zq
+}  // namespace zqgrid

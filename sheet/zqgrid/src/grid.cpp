@@ -10,7 +10,48 @@
 #include "zqengine/manager.h"
 #include "zqengine/sector.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqengine::CellsRect;
+using zqengine::GetManager;
+using zqengine::kBodyPart;
+using zqengine::kTitlePart;
+using zqengine::sClient;
+using zqengine::sCols;
+using zqengine::SListSlot;
+using zqengine::sRows;
+using zqengine::sTitle;
+using zqengine::TZeroSList;
+using zqengine::TZQAxes;
+using zqengine::TZQAxis;
+using zqengine::TZQCell;
+using zqengine::TZQCUrl;
+using zqengine::TZQInvalidate;
+using zqengine::TZQSection;
+using zqengine::TZQSector;
+using zqengine::TZQSelection;
+using zqengine::TZQSheet;
+using zqgridport::dAuto;
+using zqgridport::dDown;
+using zqgridport::dLeft;
+using zqgridport::dNone;
+using zqgridport::dRight;
+using zqgridport::dUp;
+using zqgridport::oColSizing;
+using zqgridport::oFixScale;
+using zqgridport::oPageBreak;
+using zqgridport::oPermEdit;
+using zqgridport::OptionBit;
+using zqgridport::oRangeSelect;
+using zqgridport::oRowSelect;
+using zqgridport::oRowSizing;
+using zqgridport::oTabKeys;
+using zqgridport::oTitleCols;
+using zqgridport::oTitleRows;
+using zqgridport::TZQDirection;
+using zqgridport::TZQEditMode;
+using zqgridport::TZQOptions;
+
+namespace zqgrid {
 
 TZQGrid::TZQGrid(QWidget* parent) : QFrame(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -787,4 +828,4 @@ void TZQGrid::CellDblClick(TZQView* pane, zqbase::Point cell) {
   if (sheet_ != nullptr && sheet_->on_cell_dbl_click) sheet_->on_cell_dbl_click(*sheet_, at);
 }
 
-}  // namespace zq
+}  // namespace zqgrid

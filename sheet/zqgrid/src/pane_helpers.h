@@ -7,16 +7,16 @@
 
 #include "zqengine/slist.h"
 
-namespace zq::pane {
+namespace zqgrid::pane {
 
 inline int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 // The line containing `pixel` in `sizes` (content coordinates).
-inline int32_t LineAt(const TZeroSList& sizes, int64_t pixel) {
+inline int32_t LineAt(const zqengine::TZeroSList& sizes, int64_t pixel) {
   int64_t p = pixel;
   return sizes.Locate(p);
 }
 
-}  // namespace zq::pane
+}  // namespace zqgrid::pane

@@ -6,7 +6,17 @@
 
 #include "zqgrid/grid.h"
 
-namespace zq {
+using zqengine::kBodyPart;
+using zqengine::kTitlePart;
+using zqengine::sClient;
+using zqengine::sCols;
+using zqengine::sRows;
+using zqengine::TZeroSList;
+using zqengine::TZQSector;
+using zqengine::TZQSheet;
+using zqgridport::TZQEditMode;
+
+namespace zqgrid {
 
 TZQView::TZQView(TZQGrid* grid, TZQSector kind)
     : QAbstractScrollArea(grid), grid_(grid), kind_(kind), selection_(*this) {
@@ -68,4 +78,4 @@ void TZQView::SiteEditModeChanged(TZQEditMode /*mode*/) {
   if (grid_->OnEditModeChanged) grid_->OnEditModeChanged(grid_);
 }
 
-}  // namespace zq
+}  // namespace zqgrid

@@ -8,7 +8,16 @@
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqengine::sClient;
+using zqengine::sCols;
+using zqengine::sRows;
+using zqengine::sTitle;
+using zqengine::TZeroSList;
+using zqengine::TZQAxis;
+using zqgridport::TZQEditMode;
+
+namespace zqgrid {
 
 using pane::Clamp32;
 using pane::LineAt;
@@ -418,4 +427,4 @@ void TZQView::resizeEvent(QResizeEvent* event) {
   ScrollTo(offset_);
 }
 
-}  // namespace zq
+}  // namespace zqgrid

@@ -10,7 +10,25 @@
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqengine::sCols;
+using zqengine::sRows;
+using zqengine::TZQCell;
+using zqengine::TZQUnion;
+using zqgridport::dAuto;
+using zqgridport::dDown;
+using zqgridport::dLeft;
+using zqgridport::dNone;
+using zqgridport::dRight;
+using zqgridport::dUp;
+using zqgridport::oPermEdit;
+using zqgridport::oRangeSelect;
+using zqgridport::oTabKeys;
+using zqgridport::oWrapKeys;
+using zqgridport::TZQDirection;
+using zqgridport::TZQEditMode;
+
+namespace zqgrid {
 
 using pane::LineAt;
 
@@ -358,4 +376,4 @@ void TZQView::keyPressEvent(QKeyEvent* event) {
   if (!NavigationKey(event)) QAbstractScrollArea::keyPressEvent(event);
 }
 
-}  // namespace zq
+}  // namespace zqgrid

@@ -10,7 +10,13 @@
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
 
-namespace zq {
+using zqengine::sClient;
+using zqengine::sCols;
+using zqengine::sRows;
+using zqengine::TZeroSList;
+using zqengine::TZQAxis;
+
+namespace zqgrid {
 
 using pane::Clamp32;
 
@@ -207,4 +213,4 @@ void TZQView::InvalidateSizeLine(int32_t size) {
   }
 }
 
-}  // namespace zq
+}  // namespace zqgrid

@@ -11,7 +11,28 @@
 #include "zqqt/edges.h"
 #include "zqqt/qt_canvas.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqengine::AreasForBlock;
+using zqengine::DrawArrow;
+using zqengine::FrameOfProc;
+using zqengine::frDeepUp;
+using zqengine::PaintRequest;
+using zqengine::PaintSector;
+using zqengine::sClient;
+using zqengine::sCols;
+using zqengine::SectorFrameOf;
+using zqengine::sRows;
+using zqengine::TZQAxis;
+using zqengine::TZQPicture;
+using zqengine::TZQSheet;
+using zqgridport::oDrawFocus;
+using zqgridport::oHorzLines;
+using zqgridport::oPageBreak;
+using zqgridport::oPermEdit;
+using zqgridport::oTitle3D;
+using zqgridport::oVertLines;
+
+namespace zqgrid {
 
 using pane::Clamp32;
 
@@ -221,4 +242,4 @@ void TZQView::PaintSizeLine(QPainter& painter) {
   painter.restore();
 }
 
-}  // namespace zq
+}  // namespace zqgrid

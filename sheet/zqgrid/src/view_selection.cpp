@@ -6,7 +6,30 @@
 #include "zqengine/sector.h"
 #include "zqgrid/grid.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqengine::CellStyleBit;
+using zqengine::csHidden;
+using zqengine::csProtect;
+using zqengine::csReadOnly;
+using zqengine::GetManager;
+using zqengine::InheritingScope;
+using zqengine::sClient;
+using zqengine::sCols;
+using zqengine::sRows;
+using zqengine::sTitle;
+using zqengine::TZQInvalidate;
+using zqengine::TZQSector;
+using zqengine::TZQSheet;
+using zqengine::XorRects;
+using zqgridport::dRight;
+using zqgridport::oPermEdit;
+using zqgridport::oRangeSelect;
+using zqgridport::oReadOnly;
+using zqgridport::oRowSelect;
+using zqgridport::oTitle3D;
+using zqgridport::TZQEditMode;
+
+namespace zqgrid {
 
 namespace {
 
@@ -234,4 +257,4 @@ void TZQView::InvalidateCells(const Rect& cells) {
   viewport()->update(pixels.adjusted(-4, -4, 4, 4) & viewport()->rect());
 }
 
-}  // namespace zq
+}  // namespace zqgrid

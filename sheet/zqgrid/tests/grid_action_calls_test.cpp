@@ -6,16 +6,16 @@
 namespace {
 
 using gridtest::GridFixture;
-using zq::Point;
-using zq::Rect;
+using zqbase::Point;
+using zqbase::Rect;
 
 TEST_F(GridFixture, TheActionsSelectionIsTheBodysRangeAndReportsChanges) {
-  zq::ZQActionGrid& actions = *grid;
+  zqgridport::ZQActionGrid& actions = *grid;
   int sel_changes = 0;
   int changes = 0;
   grid->OnSelChanged = [&](QObject*) { ++sel_changes; };
   grid->OnChange = [&](QObject*) { ++changes; };
-  zq::TZQProRange* range = actions.GridSelection();
+  zqengine::TZQProRange* range = actions.GridSelection();
   ASSERT_NE(range, nullptr);
   // Setting the range's rectangle selects in the grid.
   range->SetRect({1, 3, 3, 5});
@@ -25,7 +25,8 @@ TEST_F(GridFixture, TheActionsSelectionIsTheBodysRangeAndReportsChanges) {
   range->SetColor(zqbase::RGB(10, 20, 30));
   EXPECT_GE(changes, 1);
   auto colour_at = [&](int32_t x, int32_t y) {
-    return zq::TZQSectionRange(sheet.Section(zq::sClient), {x, y, x + 1, y + 1}).Color();
+    return zqengine::TZQSectionRange(sheet.Section(zqengine::sClient), {x, y, x + 1, y + 1})
+        .Color();
   };
   EXPECT_EQ(colour_at(2, 4), zqbase::RGB(10, 20, 30));
   EXPECT_NE(colour_at(0, 9), zqbase::RGB(10, 20, 30));
@@ -43,14 +44,16 @@ TEST_F(GridFixture, TheActionsSelectionIsTheBodysRangeAndReportsChanges) {
 }
 
 TEST_F(GridFixture, SelectAllTakesTheWholeSheetKeepingTheCurrentCell) {
-  zq::ZQActionGrid& actions = *grid;
+  zqgridport::ZQActionGrid& actions = *grid;
   Body()->SetCurrent({2, 5}, true, false);
   actions.GridSelectAll();
   EXPECT_EQ(Body()->SelRect(), (Rect{0, 0, sheet.ColCount(), sheet.RowCount()}));
   EXPECT_EQ(Body()->Current(), (Point{2, 5}));
   // Both bands and the corner show it too.
-  EXPECT_EQ(grid->View(zq::sCols)->SelRect(), (Rect{0, 0, sheet.ColCount(), sheet.TitleRows()}));
-  EXPECT_EQ(grid->View(zq::sTitle)->SelRect(), (Rect{0, 0, sheet.TitleCols(), sheet.TitleRows()}));
+  EXPECT_EQ(grid->View(zqengine::sCols)->SelRect(),
+            (Rect{0, 0, sheet.ColCount(), sheet.TitleRows()}));
+  EXPECT_EQ(grid->View(zqengine::sTitle)->SelRect(),
+            (Rect{0, 0, sheet.TitleCols(), sheet.TitleRows()}));
   // Without title lines the corner is empty; the body is still selected.
   sheet.SetTitleCols(0);
   sheet.SetTitleRows(0);
@@ -63,7 +66,7 @@ TEST_F(GridFixture, SelectAllTakesTheWholeSheetKeepingTheCurrentCell) {
 }
 
 TEST_F(GridFixture, DesignModeFromTheActionsKeepsTheCurrentCell) {
-  zq::ZQActionGrid& actions = *grid;
+  zqgridport::ZQActionGrid& actions = *grid;
   Body()->SetCurrent({3, 4}, true, false);
   actions.SetGridDesignMode(true);
   EXPECT_TRUE(grid->DesignMode());
@@ -78,16 +81,16 @@ TEST_F(GridFixture, DesignModeFromTheActionsKeepsTheCurrentCell) {
 namespace {
 
 TEST_F(GridFixture, TheSelectionShowsItsTopLeftCellWithoutFormattingIt) {
-  zq::TZQSection& body = sheet.Section(zq::sClient);
+  zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
   // Two plain neighbours: one made bold and coloured, one without a cell.
   const Point formatted{1, 9}, empty{2, 9};
   ASSERT_EQ(body.GetCell(empty), nullptr);
-  zq::TZQCell* bold = body.GetOrCreateCell(formatted);
+  zqengine::TZQCell* bold = body.GetOrCreateCell(formatted);
   bold->Font().SetStyle(zqbase::fsBold);
   bold->SetColor(zqbase::RGB(1, 2, 3));
   int changes = 0;
   grid->OnChange = [&](QObject*) { ++changes; };
-  zq::TZQProRange* range = static_cast<zq::ZQActionGrid&>(*grid).GridSelection();
+  zqengine::TZQProRange* range = static_cast<zqgridport::ZQActionGrid&>(*grid).GridSelection();
   ASSERT_NE(range, nullptr);
 
   Body()->SetCurrent(formatted, true, false);

@@ -13,20 +13,20 @@
 namespace {
 
 struct Calls {
-  std::optional<zq::TZQEditMode> opened_mode;  // none: never opened
-  zq::TZQCell* cell = nullptr;
+  std::optional<zqgridport::TZQEditMode> opened_mode;  // none: never opened
+  zqengine::TZQCell* cell = nullptr;
   int closes = 0;
   int bounds_updates = 0;
   std::string typed;
 };
 
-class RecordingHost : public zq::ZQEditorHost {
+class RecordingHost : public zqgrid::ZQEditorHost {
  public:
-  RecordingHost(zq::ZQEditorSite& site, Calls& calls) : site_(site), calls_(calls) {}
-  bool EditCell(zq::TZQCell* cell, zq::TZQEditMode mode) override {
+  RecordingHost(zqgrid::ZQEditorSite& site, Calls& calls) : site_(site), calls_(calls) {}
+  bool EditCell(zqengine::TZQCell* cell, zqgridport::TZQEditMode mode) override {
     if (cell == nullptr) {
-      if (mode_ != zq::TZQEditMode::kClosed) ++calls_.closes;
-      mode_ = zq::TZQEditMode::kClosed;
+      if (mode_ != zqgridport::TZQEditMode::kClosed) ++calls_.closes;
+      mode_ = zqgridport::TZQEditMode::kClosed;
       cell_ = nullptr;
       return true;
     }
@@ -36,13 +36,16 @@ class RecordingHost : public zq::ZQEditorHost {
     return true;
   }
   void Cancel() override {
-    if (mode_ != zq::TZQEditMode::kClosed) site_.SiteEditModeChanged(zq::TZQEditMode::kClosed);
-    mode_ = zq::TZQEditMode::kClosed;
+    if (mode_ != zqgridport::TZQEditMode::kClosed)
+      site_.SiteEditModeChanged(zqgridport::TZQEditMode::kClosed);
+    mode_ = zqgridport::TZQEditMode::kClosed;
     cell_ = nullptr;
   }
-  zq::TZQEditMode EditMode() const override { return mode_; }
-  zq::TZQCell* EditedCell() const override { return cell_; }
-  bool CellClick(zq::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override { return false; }
+  zqgridport::TZQEditMode EditMode() const override { return mode_; }
+  zqengine::TZQCell* EditedCell() const override { return cell_; }
+  bool CellClick(zqbase::Point, Qt::MouseButton, Qt::KeyboardModifiers, bool) override {
+    return false;
+  }
   bool StartWithInput(QInputMethodEvent*) override { return false; }
   void UpdateLayout() override {}
   void UpdateBounds() override { ++calls_.bounds_updates; }
@@ -52,10 +55,10 @@ class RecordingHost : public zq::ZQEditorHost {
   }
 
  private:
-  zq::ZQEditorSite& site_;
+  zqgrid::ZQEditorSite& site_;
   Calls& calls_;
-  zq::TZQEditMode mode_ = zq::TZQEditMode::kClosed;
-  zq::TZQCell* cell_ = nullptr;
+  zqgridport::TZQEditMode mode_ = zqgridport::TZQEditMode::kClosed;
+  zqengine::TZQCell* cell_ = nullptr;
 };
 
 // Stands for the editors the editor library binds to the text, number and
@@ -65,11 +68,11 @@ const zqbase::ClassInfo kTestEditor{"TTestEditor", &zqbase::Component::StaticCla
 class EditorSiteTest : public gridtest::GridFixture {
  protected:
   void SetUp() override {
-    zq::GetManager().RegisterEditors(
-        {&zq::TZQCString::StaticClass(), &zq::TZQCDouble::StaticClass(),
-         &zq::TZQCDateTime::StaticClass()},
+    zqengine::GetManager().RegisterEditors(
+        {&zqengine::TZQCString::StaticClass(), &zqengine::TZQCDouble::StaticClass(),
+         &zqengine::TZQCDateTime::StaticClass()},
         {&kTestEditor});
-    zq::SetEditorHostFactory([this](zq::ZQEditorSite& site) {
+    zqgrid::SetEditorHostFactory([this](zqgrid::ZQEditorSite& site) {
       site_ = &site;
       return std::make_unique<RecordingHost>(site, calls_);
     });
@@ -77,40 +80,40 @@ class EditorSiteTest : public gridtest::GridFixture {
   }
   void TearDown() override {
     GridFixture::TearDown();
-    zq::SetEditorHostFactory(nullptr);
+    zqgrid::SetEditorHostFactory(nullptr);
   }
   Calls calls_;
-  zq::ZQEditorSite* site_ = nullptr;
+  zqgrid::ZQEditorSite* site_ = nullptr;
 };
 
 TEST_F(EditorSiteTest, TheBodyOffersItsCellAndOpensOnF2) {
-  ASSERT_EQ(site_, static_cast<zq::ZQEditorSite*>(Body()));
+  ASSERT_EQ(site_, static_cast<zqgrid::ZQEditorSite*>(Body()));
   Body()->SetCurrent({1, 3}, true, false);
-  EXPECT_EQ(site_->SiteCurrent(), (zq::Point{1, 3}));
+  EXPECT_EQ(site_->SiteCurrent(), (zqbase::Point{1, 3}));
   EXPECT_EQ(site_->EditorParent(), Body()->viewport());
   EXPECT_EQ(site_->SiteSheet(), &sheet);
   QRect px;
   ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 1));
   EXPECT_EQ(site_->SiteCellRect({1, 3}), px);
   widgettest::Key(grid.get(), Qt::Key_F2);
-  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEdit);
+  EXPECT_EQ(calls_.opened_mode, zqgridport::TZQEditMode::kEdit);
   EXPECT_EQ(calls_.cell, sheet.FindCell(1, 3));
-  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
+  EXPECT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kEdit);
   // Moving on closes the editor (storing).
   widgettest::Key(grid.get(), Qt::Key_Down);
   EXPECT_EQ(calls_.closes, 1);
-  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
+  EXPECT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kClosed);
   // A typed character goes to the host; Escape closes without storing.
   widgettest::Key(grid.get(), Qt::Key_5, Qt::NoModifier, "5");
   EXPECT_EQ(calls_.typed, "5");
-  grid->SetEditMode(zq::TZQEditMode::kEnter);
+  grid->SetEditMode(zqgridport::TZQEditMode::kEnter);
   widgettest::Key(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
+  EXPECT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kClosed);
   EXPECT_EQ(calls_.closes, 1);  // a cancel is no store
   // The actions open the editor in Enter mode through the grid.
-  static_cast<zq::ZQActionGrid&>(*grid).GridSetEditMode(zq::TZQEditMode::kEnter);
-  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEnter);
-  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
+  static_cast<zqgridport::ZQActionGrid&>(*grid).GridSetEditMode(zqgridport::TZQEditMode::kEnter);
+  EXPECT_EQ(calls_.opened_mode, zqgridport::TZQEditMode::kEnter);
+  EXPECT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kEnter);
 }
 
 TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
@@ -123,8 +126,9 @@ TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
   } cases[] = {{true, false}, {false, true}};
   for (const Case& c : cases) {
     sheet.SetReadOnly(c.sheet_read_only);
-    grid->SetOptions(c.grid_read_only ? grid->Options() | zq::OptionBit(zq::oReadOnly)
-                                      : grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+    grid->SetOptions(c.grid_read_only
+                         ? grid->Options() | zqgridport::OptionBit(zqgridport::oReadOnly)
+                         : grid->Options() & ~zqgridport::OptionBit(zqgridport::oReadOnly));
     Body()->SetCurrent({3, 9}, true, false);
     widgettest::Key(grid.get(), Qt::Key_F2);
     widgettest::DoubleClick(Body()->viewport(), px.center());
@@ -137,7 +141,9 @@ TEST_F(EditorSiteTest, ReadOnlyNeverOpensTheEditorNorCreatesCells) {
 
 TEST_F(EditorSiteTest, SpaceTogglesACheckBoxOnlyWhereItMayChange) {
   // The sample's "settled" column holds check boxes: no editor, but Space.
-  auto checked = [&] { return static_cast<zq::TZQCBoolean*>(sheet.FindCell(3, 2))->AsBoolean(); };
+  auto checked = [&] {
+    return static_cast<zqengine::TZQCBoolean*>(sheet.FindCell(3, 2))->AsBoolean();
+  };
   const bool before = checked();
   Body()->SetCurrent({3, 2}, true, false);
   EXPECT_FALSE(Body()->CanEdit({3, 2}));
@@ -145,25 +151,25 @@ TEST_F(EditorSiteTest, SpaceTogglesACheckBoxOnlyWhereItMayChange) {
   widgettest::Key(grid.get(), Qt::Key_Space, Qt::NoModifier, " ");
   EXPECT_NE(checked(), before);
   EXPECT_EQ(calls_.typed, "");  // taken by the cell, not the editor
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oReadOnly));
+  grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oReadOnly));
   widgettest::Key(grid.get(), Qt::Key_Space, Qt::NoModifier, " ");
   EXPECT_NE(checked(), before);
 }
 
 TEST_F(EditorSiteTest, HidingTheEditedColumnClosesTheEditorAndOthersDoNot) {
   Body()->SetCurrent({1, 3}, true, false);
-  grid->SetEditMode(zq::TZQEditMode::kEdit);
-  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
-  sheet.SetLineVisible(2, zq::sCols, false);
-  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kEdit);
-  sheet.SetLineVisible(1, zq::sCols, false);
-  EXPECT_EQ(grid->EditMode(), zq::TZQEditMode::kClosed);
+  grid->SetEditMode(zqgridport::TZQEditMode::kEdit);
+  ASSERT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kEdit);
+  sheet.SetLineVisible(2, zqengine::sCols, false);
+  EXPECT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kEdit);
+  sheet.SetLineVisible(1, zqengine::sCols, false);
+  EXPECT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kClosed);
   EXPECT_EQ(calls_.closes, 1);  // stored on the way out
 }
 
 TEST_F(EditorSiteTest, ADoubleClickEditsAValueAndEntersAnEmptyCell) {
   int clicks = 0;
-  grid->OnCellClick = [&](QObject*, zq::Point) { ++clicks; };
+  grid->OnCellClick = [&](QObject*, zqbase::Point) { ++clicks; };
   QRect filled, empty;
   ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, filled, 0));
   ASSERT_TRUE(Body()->CellsToPixels({2, 8, 3, 9}, empty, 0));
@@ -171,18 +177,18 @@ TEST_F(EditorSiteTest, ADoubleClickEditsAValueAndEntersAnEmptyCell) {
   ASSERT_EQ(sheet.FindCell(2, 8), nullptr);
   widgettest::DoubleClick(Body()->viewport(), filled.center());
   EXPECT_EQ(clicks, 1);  // the first click only
-  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEdit);
-  grid->SetEditMode(zq::TZQEditMode::kClosed);
+  EXPECT_EQ(calls_.opened_mode, zqgridport::TZQEditMode::kEdit);
+  grid->SetEditMode(zqgridport::TZQEditMode::kClosed);
   widgettest::DoubleClick(Body()->viewport(), empty.center());
-  EXPECT_EQ(calls_.opened_mode, zq::TZQEditMode::kEnter);
-  EXPECT_EQ(Body()->Current(), (zq::Point{2, 8}));
+  EXPECT_EQ(calls_.opened_mode, zqgridport::TZQEditMode::kEnter);
+  EXPECT_EQ(Body()->Current(), (zqbase::Point{2, 8}));
 }
 
 TEST_F(EditorSiteTest, ScrollingMovesAnOpenEditor) {
   sheet.SetRowCount(200);
   Body()->SetCurrent({0, 1}, true, false);
-  grid->SetEditMode(zq::TZQEditMode::kEnter);
-  ASSERT_EQ(grid->EditMode(), zq::TZQEditMode::kEnter);
+  grid->SetEditMode(zqgridport::TZQEditMode::kEnter);
+  ASSERT_EQ(grid->EditMode(), zqgridport::TZQEditMode::kEnter);
   Body()->ScrollTo({0, 40});
   EXPECT_GE(calls_.bounds_updates, 1);
 }

@@ -12,11 +12,11 @@ namespace {
 
 using gridtest::GridFixture;
 using widgettest::Key;
-using zq::Point;
+using zqbase::Point;
 
 // Stands for an editor the editor library binds to text cells.
 const zqbase::ClassInfo kKeysTestEditor{"TKeysTestEditor", &zqbase::Component::StaticClass()};
-using zq::Rect;
+using zqbase::Rect;
 
 TEST_F(GridFixture, ArrowsMoveTheCurrentCellOverMergedAreas) {
   Body()->SetCurrent({4, 2}, true, false);
@@ -37,7 +37,7 @@ TEST_F(GridFixture, ArrowsMoveTheCurrentCellOverMergedAreas) {
 }
 
 TEST_F(GridFixture, HiddenLinesAreSteppedOver) {
-  sheet.SetLineVisible(2, zq::sCols, false);
+  sheet.SetLineVisible(2, zqengine::sCols, false);
   Body()->SetCurrent({1, 3}, true, false);
   Key(grid.get(), Qt::Key_Right);
   EXPECT_EQ(Body()->Current(), (Point{3, 3}));
@@ -58,7 +58,7 @@ TEST_F(GridFixture, ShiftArrowsGrowAndShrinkTheSelection) {
   Key(grid.get(), Qt::Key_End, Qt::ShiftModifier);
   EXPECT_EQ(Body()->SelRect(), (Rect{1, 2, 6, 7}));
   // Without range selection Shift does nothing special.
-  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oRangeSelect));
+  grid->SetOptions(grid->Options() & ~zqgridport::OptionBit(zqgridport::oRangeSelect));
   Body()->SetCurrent({0, 3}, true, false);
   Key(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(Body()->SelRect(), (Rect{0, 4, 1, 5}));
@@ -69,7 +69,7 @@ TEST_F(GridFixture, EnterAndTabMoveInsideASelectionAndWrap) {
   Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
   Key(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
   const Rect sel = Body()->SelRect();
-  grid->SetEnterDir(zq::dRight);
+  grid->SetEnterDir(zqgridport::dRight);
   const Point expected[] = {{2, 3}, {1, 4}, {2, 4}, {1, 3}};
   for (const Point& p : expected) {
     Key(grid.get(), Qt::Key_Return);
@@ -79,7 +79,7 @@ TEST_F(GridFixture, EnterAndTabMoveInsideASelectionAndWrap) {
   // Tab moves the current cell only with oTabKeys.
   Key(grid.get(), Qt::Key_Tab);
   EXPECT_EQ(Body()->Current(), (Point{1, 3}));
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oTabKeys));
+  grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oTabKeys));
   Key(grid.get(), Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(Body()->Current(), (Point{2, 4}));
 }
@@ -87,7 +87,7 @@ TEST_F(GridFixture, EnterAndTabMoveInsideASelectionAndWrap) {
 TEST_F(GridFixture, EnterOverACellThatCannotBeEditedPressesTheDefaultButton) {
   QDialog dialog;
   auto* layout = new QVBoxLayout(&dialog);
-  auto* inner = new zq::TZQGrid;
+  auto* inner = new zqgrid::TZQGrid;
   inner->SetSheet(&sheet);
   auto* ok = new QPushButton("OK");
   ok->setDefault(true);
@@ -102,7 +102,8 @@ TEST_F(GridFixture, EnterOverACellThatCannotBeEditedPressesTheDefaultButton) {
   Key(inner, Qt::Key_Return);
   EXPECT_EQ(accepted, 1);  // no editor is bound: the dialog's button
   EXPECT_EQ(inner->Body()->Current(), (Point{0, 3}));
-  zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass()}, {&kKeysTestEditor});
+  zqengine::GetManager().RegisterEditors({&zqengine::TZQCString::StaticClass()},
+                                         {&kKeysTestEditor});
   Key(inner, Qt::Key_Return);
   EXPECT_EQ(accepted, 1);
   EXPECT_EQ(inner->Body()->Current(), (Point{0, 4}));
@@ -112,7 +113,7 @@ TEST_F(GridFixture, EdgesStopWithoutWrapAndWrapWithIt) {
   Body()->SetCurrent({5, 8}, true, false);
   Key(grid.get(), Qt::Key_Right);
   EXPECT_EQ(Body()->Current(), (Point{5, 8}));
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oWrapKeys));
+  grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oWrapKeys));
   Key(grid.get(), Qt::Key_Right);
   EXPECT_EQ(Body()->Current(), (Point{0, 9}));
 }
@@ -129,14 +130,15 @@ TEST_F(GridFixture, PageDownMovesByAScreenAndScrolls) {
   EXPECT_EQ(Body()->Offset().y, 0);
   // Landing on a cell that cannot be entered takes the nearest one above.
   Body()->SetCurrent({0, 12}, true, true);
-  int64_t land = sheet.SizeSum(zq::sRows, zq::kBodyPart, 12) + Body()->ClientSize().height();
-  const int32_t target = grid->Sizes(zq::sRows, zq::kBodyPart).Locate(land);
-  zq::TZQSectionRange(sheet.Section(zq::sClient), {0, target, 1, target + 1})
-      .SetStyles(zq::CellStyleBit(zq::csProtect));
+  int64_t land =
+      sheet.SizeSum(zqengine::sRows, zqengine::kBodyPart, 12) + Body()->ClientSize().height();
+  const int32_t target = grid->Sizes(zqengine::sRows, zqengine::kBodyPart).Locate(land);
+  zqengine::TZQSectionRange(sheet.Section(zqengine::sClient), {0, target, 1, target + 1})
+      .SetStyles(zqengine::CellStyleBit(zqengine::csProtect));
   Key(grid.get(), Qt::Key_PageDown);
   EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
   // Ctrl with an arrow scrolls a line and leaves the current cell.
-  const zq::Point offset = Body()->Offset();
+  const zqbase::Point offset = Body()->Offset();
   Key(grid.get(), Qt::Key_Down, Qt::ControlModifier);
   EXPECT_EQ(Body()->Offset().y, offset.y + sheet.RowDefHeight());
   EXPECT_EQ(Body()->Current(), (Point{0, target - 1}));
@@ -144,7 +146,7 @@ TEST_F(GridFixture, PageDownMovesByAScreenAndScrolls) {
 
 TEST_F(GridFixture, AColumnTitleTakesInTheBodysMergedAreasAcrossIt) {
   // The heading is merged over every column of the first body row.
-  zq::TZQView* band = grid->View(zq::sCols);
+  zqgrid::TZQView* band = grid->View(zqengine::sCols);
   band->SetSelection({2, 0, 3, 1}, band->Current(), band);
   EXPECT_EQ(band->SelRect(), (Rect{0, 0, 6, 1}));
   EXPECT_EQ(Body()->SelRect(), (Rect{0, 0, 6, sheet.RowCount()}));
@@ -152,8 +154,8 @@ TEST_F(GridFixture, AColumnTitleTakesInTheBodysMergedAreasAcrossIt) {
 
 TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
   // The sample's heading spans every column; a column is then all of them.
-  sheet.Section(zq::sClient).RemoveUnions({0, 0, 6, 1});
-  zq::TZQView* band = grid->View(zq::sCols);
+  sheet.Section(zqengine::sClient).RemoveUnions({0, 0, 6, 1});
+  zqgrid::TZQView* band = grid->View(zqengine::sCols);
   QRect px;
   ASSERT_TRUE(band->CellsToPixels({2, 0, 3, 1}, px, 0));
   widgettest::Press(band->viewport(), px.center());
@@ -168,10 +170,13 @@ TEST_F(GridFixture, ColumnTitleClickSelectsTheWholeColumn) {
 // Which cells may become current, be changed and be edited.
 
 TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
-  zq::TZQSection& body = sheet.Section(zq::sClient);
-  zq::TZQSectionRange(body, {1, 3, 2, 4}).SetStyles(zq::CellStyleBit(zq::csReadOnly));
-  zq::TZQSectionRange(body, {2, 3, 3, 4}).SetStyles(zq::CellStyleBit(zq::csProtect));
-  zq::TZQSectionRange(body, {3, 8, 4, 9}).SetStyles(zq::CellStyleBit(zq::csHidden));
+  zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
+  zqengine::TZQSectionRange(body, {1, 3, 2, 4})
+      .SetStyles(zqengine::CellStyleBit(zqengine::csReadOnly));
+  zqengine::TZQSectionRange(body, {2, 3, 3, 4})
+      .SetStyles(zqengine::CellStyleBit(zqengine::csProtect));
+  zqengine::TZQSectionRange(body, {3, 8, 4, 9})
+      .SetStyles(zqengine::CellStyleBit(zqengine::csHidden));
   struct Case {
     const char* what;
     bool design;
@@ -194,28 +199,30 @@ TEST_F(GridFixture, EnteringChangingAndEditingFollowStylesOptionsAndEditors) {
   for (const Case& c : cases) {
     grid->SetDesignMode(c.design);
     sheet.SetReadOnly(c.sheet_read_only);
-    grid->SetOptions(c.grid_read_only ? grid->Options() | zq::OptionBit(zq::oReadOnly)
-                                      : grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+    grid->SetOptions(c.grid_read_only
+                         ? grid->Options() | zqgridport::OptionBit(zqgridport::oReadOnly)
+                         : grid->Options() & ~zqgridport::OptionBit(zqgridport::oReadOnly));
     EXPECT_EQ(Body()->CanEnter(c.cell), c.enter) << c.what;
     EXPECT_EQ(Body()->CanChange(c.cell), c.change) << c.what;
   }
   // Editing also needs an editor bound to the cell's class.
   grid->SetDesignMode(false);
   sheet.SetReadOnly(false);
-  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oReadOnly));
+  grid->SetOptions(grid->Options() & ~zqgridport::OptionBit(zqgridport::oReadOnly));
   EXPECT_FALSE(Body()->CanEdit({0, 3}));
-  zq::GetManager().RegisterEditors({&zq::TZQCString::StaticClass()}, {&kKeysTestEditor});
+  zqengine::GetManager().RegisterEditors({&zqengine::TZQCString::StaticClass()},
+                                         {&kKeysTestEditor});
   EXPECT_TRUE(Body()->CanEdit({0, 3}));
   // A protected cell is stepped over by the arrows.
   Body()->SetCurrent({1, 3}, true, false);
   Key(grid.get(), Qt::Key_Right);
   EXPECT_EQ(Body()->Current(), (Point{3, 3}));
   // With nothing left to enter, a wrapping search ends after one round.
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oWrapKeys));
-  zq::TZQSectionRange(body, {0, 0, sheet.ColCount(), sheet.RowCount()})
-      .SetStyles(zq::CellStyleBit(zq::csProtect));
+  grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oWrapKeys));
+  zqengine::TZQSectionRange(body, {0, 0, sheet.ColCount(), sheet.RowCount()})
+      .SetStyles(zqengine::CellStyleBit(zqengine::csProtect));
   Point p{3, 3};
-  EXPECT_FALSE(Body()->FindNext(p, zq::dRight, false));
+  EXPECT_FALSE(Body()->FindNext(p, zqgridport::dRight, false));
   EXPECT_EQ(p, (Point{3, 3}));
 }
 
@@ -230,10 +237,10 @@ TEST_F(GridFixture, FocusMakesTheGridTheActionsGrid) {
   grid->setFocus();
   QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
   QApplication::sendEvent(grid.get(), &in);
-  EXPECT_EQ(zq::GetGrid(), grid.get());
-  EXPECT_EQ(zq::GetGrid()->GridSheet(), &sheet);
+  EXPECT_EQ(zqgridport::GetGrid(), grid.get());
+  EXPECT_EQ(zqgridport::GetGrid()->GridSheet(), &sheet);
   grid.reset();
-  EXPECT_EQ(zq::GetGrid(), nullptr);
+  EXPECT_EQ(zqgridport::GetGrid(), nullptr);
 }
 
 }  // namespace
@@ -245,7 +252,8 @@ using gridtest::GridFixture;
 TEST_F(GridFixture, DeletingLinesUnderTheCurrentCellKeepsItInside) {
   Body()->SetCurrent({5, 9}, true, false);
   sheet.InsertRows(7, -3);  // rows 7..9 go; 7 rows are left
-  EXPECT_EQ(Body()->Extent().cy, sheet.SizeSum(zq::sRows, zq::kBodyPart, sheet.RowCount()));
+  EXPECT_EQ(Body()->Extent().cy,
+            sheet.SizeSum(zqengine::sRows, zqengine::kBodyPart, sheet.RowCount()));
   EXPECT_LT(Body()->Current().y, sheet.RowCount());
   widgettest::Key(grid.get(), Qt::Key_Up);
   EXPECT_LT(Body()->Current().y, sheet.RowCount() - 1);

@@ -14,8 +14,8 @@
 namespace {
 
 using gridtest::GridFixture;
-using zq::Point;
-using zq::Rect;
+using zqbase::Point;
+using zqbase::Rect;
 
 // A press, moves and a release with modifiers, as the mouse sends them.
 void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -34,18 +34,18 @@ void Wheel(QWidget* w, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 struct MouseTest : GridFixture {
   void SetUp() override {
     GridFixture::SetUp();
-    grid->SetOptions(grid->Options() | zq::OptionBit(zq::oColSizing) |
-                     zq::OptionBit(zq::oRowSizing));
+    grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oColSizing) |
+                     zqgridport::OptionBit(zqgridport::oRowSizing));
     grid->OnCellClick = [this](QObject*, Point p) { clicks.push_back(p); };
   }
-  zq::TZQView* Band() { return grid->View(zq::sCols); }
+  zqgrid::TZQView* Band() { return grid->View(zqengine::sCols); }
   // The border right of body column `col` in the column band.
   QPoint BorderOf(int32_t col) {
     QRect px;
     EXPECT_TRUE(Band()->CellsToPixels({col, 0, col + 1, 1}, px, 0));
     return {px.right() + 1, px.center().y()};
   }
-  QPoint CellCentre(zq::TZQView* pane, int32_t x, int32_t y) {
+  QPoint CellCentre(zqgrid::TZQView* pane, int32_t x, int32_t y) {
     QRect px;
     EXPECT_TRUE(pane->CellsToPixels({x, y, x + 1, y + 1}, px, 0));
     return px.center();
@@ -57,65 +57,65 @@ TEST_F(MouseTest, BordersWithinTwoPixelsResizeAndFartherOnesSelect) {
   const QPoint border = BorderOf(1);
   struct Case {
     int dx;
-    zq::TZQHit expected_class;
+    zqgrid::TZQHit expected_class;
     int32_t line;
-  } cases[] = {{-2, zq::TZQHit::kColBorder, 1},
-               {0, zq::TZQHit::kColBorder, 1},
-               {2, zq::TZQHit::kColBorder, 1},
-               {-3, zq::TZQHit::kCell, 1},
-               {3, zq::TZQHit::kCell, 2}};
+  } cases[] = {{-2, zqgrid::TZQHit::kColBorder, 1},
+               {0, zqgrid::TZQHit::kColBorder, 1},
+               {2, zqgrid::TZQHit::kColBorder, 1},
+               {-3, zqgrid::TZQHit::kCell, 1},
+               {3, zqgrid::TZQHit::kCell, 2}};
   for (const Case& c : cases) {
     Point cell;
     EXPECT_EQ(Band()->HitClass(border + QPoint(c.dx, 0), cell), c.expected_class) << c.dx;
     EXPECT_EQ(cell.x, c.line) << c.dx;
   }
   EXPECT_EQ(grid->MouseHitTest(Band(), border), Qt::SplitHCursor);
-  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kResize);
+  EXPECT_EQ(grid->CurrentTracker(), zqgrid::TZQGrid::Tracker::kResize);
   EXPECT_EQ(grid->MouseHitTest(Band(), border + QPoint(3, 0)), Qt::ArrowCursor);
-  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kSelect);
+  EXPECT_EQ(grid->CurrentTracker(), zqgrid::TZQGrid::Tracker::kSelect);
   // In the body a border only selects (outside design mode).
   Point cell;
   QRect px;
   ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 0));
-  EXPECT_EQ(Body()->HitClass({px.right() + 1, px.center().y()}, cell), zq::TZQHit::kCell);
+  EXPECT_EQ(Body()->HitClass({px.right() + 1, px.center().y()}, cell), zqgrid::TZQHit::kCell);
   // After a hidden column the border resizes the visible one before it.
   const QPoint after_hidden = BorderOf(2);
-  sheet.SetLineVisible(2, zq::sCols, false);
+  sheet.SetLineVisible(2, zqengine::sCols, false);
   EXPECT_EQ(Band()->HitClass(after_hidden - QPoint(80, 0) + QPoint(0, 0), cell),
-            zq::TZQHit::kColBorder);
+            zqgrid::TZQHit::kColBorder);
   EXPECT_EQ(cell.x, 1);
-  sheet.SetLineVisible(2, zq::sCols, true);
+  sheet.SetLineVisible(2, zqengine::sCols, true);
   // A boundary inside a merged title area cannot be dragged.
-  sheet.Section(zq::sCols).Merge({1, 0, 3, 1});
-  EXPECT_EQ(Band()->HitClass(BorderOf(1), cell), zq::TZQHit::kCell);
+  sheet.Section(zqengine::sCols).Merge({1, 0, 3, 1});
+  EXPECT_EQ(Band()->HitClass(BorderOf(1), cell), zqgrid::TZQHit::kCell);
   // Without sizing options nothing resizes; a read-only sheet has no tracker.
-  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oColSizing));
+  grid->SetOptions(grid->Options() & ~zqgridport::OptionBit(zqgridport::oColSizing));
   grid->MouseHitTest(Band(), BorderOf(3));
-  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kSelect);
+  EXPECT_EQ(grid->CurrentTracker(), zqgrid::TZQGrid::Tracker::kSelect);
   sheet.SetReadOnly(true);
   grid->MouseHitTest(Body(), CellCentre(Body(), 2, 4));
-  EXPECT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kNone);
+  EXPECT_EQ(grid->CurrentTracker(), zqgrid::TZQGrid::Tracker::kNone);
 }
 
 TEST_F(MouseTest, ATitleDragResizesLiveAndTheBodyFollowsOnRelease) {
   QWidget* vp = Band()->viewport();
-  const int32_t old = sheet.GetSize(1, zq::sCols);
+  const int32_t old = sheet.GetSize(1, zqengine::sCols);
   const int32_t body_extent = Body()->Extent().cx;
   const QRect body_geometry = Body()->geometry();
   const QPoint border = BorderOf(1);
   Send(vp, QEvent::MouseButtonPress, border);
-  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kPress);
+  EXPECT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kPress);
   Send(vp, QEvent::MouseMove, border + QPoint(15, 0));
-  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kMove);
+  EXPECT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kMove);
   // Both panes show the new width at once; the sheet waits for the
   // release and the panes are not realigned meanwhile.
   EXPECT_EQ(Band()->Extent().cx, body_extent + 15);
   EXPECT_EQ(Body()->Extent().cx, body_extent + 15);
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+  EXPECT_EQ(sheet.GetSize(1, zqengine::sCols), old);
   EXPECT_EQ(Body()->geometry(), body_geometry);
   Send(vp, QEvent::MouseButtonRelease, border + QPoint(15, 0));
-  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old + 15);
+  EXPECT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kIdle);
+  EXPECT_EQ(sheet.GetSize(1, zqengine::sCols), old + 15);
   EXPECT_EQ(Body()->Extent().cx, body_extent + 15);
   EXPECT_TRUE(clicks.empty());
 
@@ -124,11 +124,11 @@ TEST_F(MouseTest, ATitleDragResizesLiveAndTheBodyFollowsOnRelease) {
   const QPoint narrow = BorderOf(1) - QPoint(old + 15 - 2, 0);
   Send(vp, QEvent::MouseMove, narrow);
   Send(vp, QEvent::MouseButtonRelease, narrow);
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), 5);
+  EXPECT_EQ(sheet.GetSize(1, zqengine::sCols), 5);
 }
 
 TEST_F(MouseTest, AResizeReachesASecondGridOnTheSheetAndIsNotEchoed) {
-  zq::TZQGrid other;
+  zqgrid::TZQGrid other;
   other.resize(300, 200);
   other.SetSheet(&sheet);
   other.SetScale(200);
@@ -147,29 +147,29 @@ TEST_F(MouseTest, AResizeReachesASecondGridOnTheSheetAndIsNotEchoed) {
 
 TEST_F(MouseTest, EscapeOrAReleaseOutsideTheGridRestoresTheSize) {
   QWidget* vp = Band()->viewport();
-  const int32_t old = sheet.GetSize(1, zq::sCols);
+  const int32_t old = sheet.GetSize(1, zqengine::sCols);
   const int32_t extent = Band()->Extent().cx;
   // Escape while dragging: the old size and the band's content come back.
   Send(vp, QEvent::MouseButtonPress, BorderOf(1));
   Send(vp, QEvent::MouseMove, BorderOf(1) + QPoint(30, 0));
   ASSERT_EQ(Band()->Extent().cx, extent + 30);
   widgettest::Key(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
+  EXPECT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kIdle);
   EXPECT_EQ(Band()->Extent().cx, extent);
   Send(vp, QEvent::MouseButtonRelease, BorderOf(1) + QPoint(30, 0));
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+  EXPECT_EQ(sheet.GetSize(1, zqengine::sCols), old);
   // Released to the right of the grid: unchanged.
   Send(vp, QEvent::MouseButtonPress, BorderOf(1));
   Send(vp, QEvent::MouseMove, BorderOf(1) + QPoint(20, 0));
   const QPoint outside(grid->width() + 50, BorderOf(1).y());
   Send(vp, QEvent::MouseMove, outside);
   Send(vp, QEvent::MouseButtonRelease, outside);
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+  EXPECT_EQ(sheet.GetSize(1, zqengine::sCols), old);
   EXPECT_EQ(Band()->Extent().cx, extent);
   // A press and release without moving changes nothing.
   Send(vp, QEvent::MouseButtonPress, BorderOf(1));
   Send(vp, QEvent::MouseButtonRelease, BorderOf(1));
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old);
+  EXPECT_EQ(sheet.GetSize(1, zqengine::sCols), old);
 }
 
 TEST_F(MouseTest, AltReleaseSizesEverySelectedTitleColumn) {
@@ -184,12 +184,12 @@ TEST_F(MouseTest, AltReleaseSizesEverySelectedTitleColumn) {
   Send(vp, QEvent::MouseButtonRelease, CellCentre(Band(), 3, 0));
   ASSERT_EQ(Band()->SelRect(), (Rect{1, 0, 4, 1}));
   const QPoint border = BorderOf(2);
-  const int32_t width = sheet.GetSize(2, zq::sCols);
+  const int32_t width = sheet.GetSize(2, zqengine::sCols);
   Send(vp, QEvent::MouseButtonPress, border);
   Send(vp, QEvent::MouseMove, border + QPoint(40 - width, 0));
   Send(vp, QEvent::MouseButtonRelease, border + QPoint(40 - width, 0), Qt::AltModifier);
-  for (int32_t c : {1, 2, 3}) EXPECT_EQ(sheet.GetSize(c, zq::sCols), 40) << c;
-  EXPECT_NE(sheet.GetSize(0, zq::sCols), 40);
+  for (int32_t c : {1, 2, 3}) EXPECT_EQ(sheet.GetSize(c, zqengine::sCols), 40) << c;
+  EXPECT_NE(sheet.GetSize(0, zqengine::sCols), 40);
 }
 
 TEST_F(MouseTest, DoubleClicksOnBordersReportTheLineTitlesNegative) {
@@ -198,13 +198,13 @@ TEST_F(MouseTest, DoubleClicksOnBordersReportTheLineTitlesNegative) {
   grid->OnRowDblClick = [&](QObject*, Point p) { rows.push_back(p); };
   widgettest::DoubleClick(Band()->viewport(), BorderOf(2));
   // The row band's one title column: its right border is title column -1.
-  zq::TZQView* row_band = grid->View(zq::sRows);
+  zqgrid::TZQView* row_band = grid->View(zqengine::sRows);
   widgettest::DoubleClick(row_band->viewport(), {row_band->Extent().cx - 1, 30});
   ASSERT_EQ(cols.size(), 2u);
   EXPECT_EQ(cols[0], (Point{2, 0}));
   EXPECT_EQ(cols[1], (Point{-1, 0}));
   EXPECT_TRUE(rows.empty());
-  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
+  EXPECT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kIdle);
 }
 
 TEST_F(MouseTest, ClickDragAndEscapeInTheBody) {
@@ -224,7 +224,7 @@ TEST_F(MouseTest, ClickDragAndEscapeInTheBody) {
   Send(vp, QEvent::MouseButtonPress, CellCentre(Body(), 1, 3));
   Send(vp, QEvent::MouseMove, CellCentre(Body(), 2, 4));
   widgettest::Key(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
+  EXPECT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kIdle);
   Send(vp, QEvent::MouseMove, CellCentre(Body(), 4, 6));
   Send(vp, QEvent::MouseButtonRelease, CellCentre(Body(), 4, 6));
   EXPECT_EQ(Body()->SelRect(), (Rect{1, 3, 3, 5}));
@@ -250,7 +250,8 @@ TEST_F(MouseTest, DraggingPastTheBottomScrollsOnEachTick) {
   const int32_t bottom = Body()->SelRect().bottom;
   grid->AutoScrollTick();
   grid->AutoScrollTick();
-  EXPECT_EQ(Body()->Offset().y, sheet.GetSize(0, zq::sRows) + sheet.GetSize(1, zq::sRows));
+  EXPECT_EQ(Body()->Offset().y,
+            sheet.GetSize(0, zqengine::sRows) + sheet.GetSize(1, zqengine::sRows));
   EXPECT_GT(Body()->SelRect().bottom, bottom);
   Send(vp, QEvent::MouseButtonRelease, below);
   EXPECT_EQ(grid->ScrollView(), nullptr);
@@ -325,12 +326,12 @@ TEST_F(MouseTest, ATitleBandFollowsItsDraggedTitleLineAtOnce) {
   // with a dragged title row; the corner does both; the body waits for the
   // release.
   struct Case {
-    zq::TZQSector band;
+    zqengine::TZQSector band;
     bool cols;
-  } cases[] = {{zq::sRows, true}, {zq::sCols, false}};
+  } cases[] = {{zqengine::sRows, true}, {zqengine::sCols, false}};
   for (const Case& c : cases) {
-    zq::TZQView* band = grid->View(c.band);
-    zq::TZQView* corner = grid->View(zq::sTitle);
+    zqgrid::TZQView* band = grid->View(c.band);
+    zqgrid::TZQView* corner = grid->View(zqengine::sTitle);
     auto side = [&](QWidget* w) { return c.cols ? w->width() : w->height(); };
     const int old = side(band);
     const QRect body_geometry = Body()->geometry();
@@ -339,7 +340,7 @@ TEST_F(MouseTest, ATitleBandFollowsItsDraggedTitleLineAtOnce) {
     const QPoint step = c.cols ? QPoint(20, 0) : QPoint(0, 20);
     QWidget* vp = band->viewport();
     Send(vp, QEvent::MouseButtonPress, border);
-    ASSERT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kResize) << c.cols;
+    ASSERT_EQ(grid->CurrentTracker(), zqgrid::TZQGrid::Tracker::kResize) << c.cols;
     // The band's one title line ends under the mouse.
     const int wide = (c.cols ? border.x() : border.y()) + 20;
     Send(vp, QEvent::MouseMove, border + step);
@@ -387,7 +388,7 @@ TEST_F(MouseTest, DragsOverAndDropsOnAPaneAreTheGridsInGridCoordinates) {
   // Without a handler nothing is taken.
   EXPECT_FALSE(enter({5, 5}));
   // A drop is taken only right of x = 100 in the grid.
-  grid->OnDragOver = [&](QObject* s, const QMimeData* d, QPoint p, zq::TZQDragState st) {
+  grid->OnDragOver = [&](QObject* s, const QMimeData* d, QPoint p, zqgrid::TZQDragState st) {
     seen.push_back({s, p, st, d != nullptr ? d->text() : QString("-")});
     return p.x() > 100;
   };
@@ -405,13 +406,13 @@ TEST_F(MouseTest, DragsOverAndDropsOnAPaneAreTheGridsInGridCoordinates) {
     QDragLeaveEvent e;
     QApplication::sendEvent(vp, &e);
   }
-  const Seen expected[] = {{Body(), origin + QPoint(5, 5), zq::dsDragEnter, "A1"},
-                           {Body(), origin + QPoint(150, 6), zq::dsDragMove, "A1"},
-                           {Body(), origin + QPoint(7, 7), zq::dsDragMove, "A1"},
-                           {Body(), origin + QPoint(150, 8), zq::dsDragMove, "A1"},
+  const Seen expected[] = {{Body(), origin + QPoint(5, 5), zqgrid::dsDragEnter, "A1"},
+                           {Body(), origin + QPoint(150, 6), zqgrid::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(7, 7), zqgrid::dsDragMove, "A1"},
+                           {Body(), origin + QPoint(150, 8), zqgrid::dsDragMove, "A1"},
                            {Body(), origin + QPoint(150, 8), -1, "A1"},
-                           {Body(), origin + QPoint(150, 9), zq::dsDragEnter, "A1"},
-                           {Body(), QPoint(0, 0), zq::dsDragLeave, "-"}};
+                           {Body(), origin + QPoint(150, 9), zqgrid::dsDragEnter, "A1"},
+                           {Body(), QPoint(0, 0), zqgrid::dsDragLeave, "-"}};
   ASSERT_EQ(seen.size(), std::size(expected));
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].sender, expected[i].sender) << i;
@@ -429,7 +430,7 @@ TEST_F(MouseTest, ASheetTakenAwayDuringADragEndsIt) {
   grid->SetSheet(nullptr);
   Send(vp, QEvent::MouseMove, border + QPoint(20, 0));
   Send(vp, QEvent::MouseButtonRelease, border + QPoint(20, 0));
-  EXPECT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
+  EXPECT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kIdle);
   EXPECT_EQ(grid->ScrollView(), nullptr);
 }
 
@@ -466,13 +467,13 @@ TEST_F(MouseTest, WheelScrollsByDefaultRowsAndCtrlWheelClimbsTheZoomLadder) {
   }
   EXPECT_EQ(scales, (std::vector<int32_t>{125, 150, 175, 200, 200, 175, 150, 125, 100, 85, 70, 55,
                                           40, 25, 25}));
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oFixScale));
+  grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oFixScale));
   Wheel(vp, 120, Qt::ControlModifier);
   EXPECT_EQ(grid->Scale(), 25);
 }
 
 TEST_F(MouseTest, InDesignModeWithoutTitlesTheBodyResizesLikeATitleBand) {
-  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oTitleCols));
+  grid->SetOptions(grid->Options() & ~zqgridport::OptionBit(zqgridport::oTitleCols));
   grid->SetDesignMode(true);
   QApplication::processEvents();
   ASSERT_EQ(Band()->height(), 0);
@@ -480,9 +481,9 @@ TEST_F(MouseTest, InDesignModeWithoutTitlesTheBodyResizesLikeATitleBand) {
   QRect px;
   ASSERT_TRUE(Body()->CellsToPixels({1, 3, 2, 4}, px, 0));
   const QPoint border(px.right() + 1, px.center().y());
-  const int32_t old = sheet.GetSize(1, zq::sCols);
+  const int32_t old = sheet.GetSize(1, zqengine::sCols);
   Send(vp, QEvent::MouseButtonPress, border);
-  ASSERT_EQ(grid->CurrentTracker(), zq::TZQGrid::Tracker::kResize);
+  ASSERT_EQ(grid->CurrentTracker(), zqgrid::TZQGrid::Tracker::kResize);
   Send(vp, QEvent::MouseMove, border + QPoint(25, 0));
   // The body shows a size line at the new end.
   EXPECT_EQ(Body()->Extent().cx, Band()->Extent().cx);
@@ -495,7 +496,7 @@ TEST_F(MouseTest, InDesignModeWithoutTitlesTheBodyResizesLikeATitleBand) {
   }
   EXPECT_GT(differing, during.height() / 4);
   Send(vp, QEvent::MouseButtonRelease, border + QPoint(25, 0));
-  EXPECT_EQ(sheet.GetSize(1, zq::sCols), old + 25);
+  EXPECT_EQ(sheet.GetSize(1, zqengine::sCols), old + 25);
   EXPECT_EQ(Body()->Extent().cx, Band()->Extent().cx);
 }
 

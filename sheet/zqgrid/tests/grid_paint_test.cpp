@@ -28,24 +28,24 @@ struct PlainGrid : ::testing::Test {
   void SetUp() override {
     sheet.SetColCount(40);
     sheet.SetRowCount(60);
-    grid = std::make_unique<zq::TZQGrid>();
+    grid = std::make_unique<zqgrid::TZQGrid>();
     grid->resize(400, 300);
-    grid->SetOptions(zq::OptionBit(zq::oRangeSelect));  // no titles, no lines
+    grid->SetOptions(zqgridport::OptionBit(zqgridport::oRangeSelect));  // no titles, no lines
     grid->SetSheet(&sheet);
     grid->show();
     QApplication::processEvents();
     grid->SelectAll(false);
   }
   QImage Paint() {
-    zq::TZQView* body = grid->Body();
+    zqgrid::TZQView* body = grid->Body();
     QImage image(body->ClientSize(), QImage::Format_RGB32);
     image.fill(Qt::magenta);
     QPainter painter(&image);
     body->PaintTo(painter, image.rect());
     return image;
   }
-  zq::TZQSheet sheet;
-  std::unique_ptr<zq::TZQGrid> grid;
+  zqengine::TZQSheet sheet;
+  std::unique_ptr<zqgrid::TZQGrid> grid;
 };
 
 TEST_F(PlainGrid, TheBackgroundPictureIsTiledAndScrollsWithTheCells) {
@@ -71,7 +71,7 @@ TEST_F(PlainGrid, TheBackgroundPictureIsTiledAndScrollsWithTheCells) {
 }
 
 TEST_F(PlainGrid, TheCommentConnectorPointsAtTheCellAndTheWindowCastsAShadow) {
-  zq::TZQView* body = grid->Body();
+  zqgrid::TZQView* body = grid->Body();
   const QPoint anchor(100, 40);
   const QRect window(140, 80, 100, 60);
   grid->SetCommentAnchor(anchor);
@@ -97,7 +97,7 @@ TEST_F(PlainGrid, TheCommentConnectorPointsAtTheCellAndTheWindowCastsAShadow) {
 }
 
 TEST_F(PlainGrid, TheSelectionIsInvertedWithASunkenFrameAndTheCurrentCellLeftOut) {
-  zq::TZQView* body = grid->Body();
+  zqgrid::TZQView* body = grid->Body();
   body->SetCurrent({1, 1}, true, false);
   body->SetSelection({1, 1, 3, 3}, body->Current(), nullptr);
   QRect r;
@@ -113,7 +113,7 @@ TEST_F(PlainGrid, TheSelectionIsInvertedWithASunkenFrameAndTheCurrentCellLeftOut
   QRect current;
   ASSERT_TRUE(body->CellsToPixels({1, 1, 2, 2}, current, 2));
   EXPECT_EQ(image.pixel(current.center()), black);  // without oDrawFocus
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oDrawFocus));
+  grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oDrawFocus));
   image = Paint();
   widgettest::SavePng(image, "sheet-grid-selection");
   EXPECT_EQ(image.pixel(current.center()), white);

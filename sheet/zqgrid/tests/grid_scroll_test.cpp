@@ -12,34 +12,35 @@ struct ScrollGrid : ::testing::Test {
     sheet.SetRowCount(5000);  // 20-pixel rows: 100,000 pixels
     sheet.SetRowDefHeight(20);
     sheet.SetColDefWidth(60);
-    grid = std::make_unique<zq::TZQGrid>();
+    grid = std::make_unique<zqgrid::TZQGrid>();
     grid->resize(400, 300);
-    grid->SetOptions(zq::kDefaultGridOptions &
-                     ~(zq::OptionBit(zq::oTitleCols) | zq::OptionBit(zq::oTitleRows)));
+    grid->SetOptions(zqgrid::kDefaultGridOptions &
+                     ~(zqgridport::OptionBit(zqgridport::oTitleCols) |
+                       zqgridport::OptionBit(zqgridport::oTitleRows)));
     grid->SetSheet(&sheet);
     grid->show();
     QApplication::processEvents();
   }
-  zq::TZQView* Body() { return grid->Body(); }
-  zq::TZQSheet sheet;
-  std::unique_ptr<zq::TZQGrid> grid;
+  zqgrid::TZQView* Body() { return grid->Body(); }
+  zqengine::TZQSheet sheet;
+  std::unique_ptr<zqgrid::TZQGrid> grid;
 };
 
 TEST_F(ScrollGrid, BarsPastThirtyTwoThousandPixelsCountInHalvedUnits) {
   ASSERT_EQ(Body()->Extent().cy, 100000);
-  EXPECT_EQ(Body()->ScrollRatio(zq::sRows), 4);  // 25,000 units
-  EXPECT_EQ(Body()->ScrollRatio(zq::sCols), 1);
+  EXPECT_EQ(Body()->ScrollRatio(zqengine::sRows), 4);  // 25,000 units
+  EXPECT_EQ(Body()->ScrollRatio(zqengine::sCols), 1);
   const int page = Body()->ClientSize().height();
   EXPECT_EQ(Body()->verticalScrollBar()->maximum(), 25000 - page / 4);
   // A thumb at 1,000 is offset 4,000, while tracking.
-  Body()->ScrollCommand(zq::sRows, zq::TZQScrollCode::kThumbDragged, 1000);
+  Body()->ScrollCommand(zqengine::sRows, zqgrid::TZQScrollCode::kThumbDragged, 1000);
   EXPECT_EQ(Body()->Offset().y, 4000);
   EXPECT_EQ(Body()->verticalScrollBar()->value(), 1000);
   // Without tracking the content waits for the release and starts at a line.
-  grid->SetScrolls((1u << zq::sHorizontal) | (1u << zq::sVertical));
-  Body()->ScrollCommand(zq::sRows, zq::TZQScrollCode::kThumbDragged, 2003);
+  grid->SetScrolls((1u << zqgrid::sHorizontal) | (1u << zqgrid::sVertical));
+  Body()->ScrollCommand(zqengine::sRows, zqgrid::TZQScrollCode::kThumbDragged, 2003);
   EXPECT_EQ(Body()->Offset().y, 4000);
-  Body()->ScrollCommand(zq::sRows, zq::TZQScrollCode::kThumbReleased, 2003);
+  Body()->ScrollCommand(zqengine::sRows, zqgrid::TZQScrollCode::kThumbReleased, 2003);
   EXPECT_EQ(Body()->Offset().y, 8000);  // 8,012 back to its line
   // The bars' own commands go the same way.
   Body()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -50,33 +51,33 @@ TEST_F(ScrollGrid, BarsPastThirtyTwoThousandPixelsCountInHalvedUnits) {
 
 TEST_F(ScrollGrid, LineAndPageSteps) {
   struct Case {
-    zq::TZQScrollCode code;
+    zqgrid::TZQScrollCode code;
     int32_t from;
     int32_t expected;
   } cases[] = {
       // line up: to the start of the line above the offset
-      {zq::TZQScrollCode::kLineBack, 45, 40},
+      {zqgrid::TZQScrollCode::kLineBack, 45, 40},
       // line down: past the line holding the offset
-      {zq::TZQScrollCode::kLineForward, 45, 60},
+      {zqgrid::TZQScrollCode::kLineForward, 45, 60},
       // page up, to a line
-      {zq::TZQScrollCode::kPageBack, 900, (900 - Body()->ClientSize().height()) / 20 * 20},
-      {zq::TZQScrollCode::kStart, 900, 0},
-      {zq::TZQScrollCode::kEnd, 0, 100000 - Body()->ClientSize().height()},
+      {zqgrid::TZQScrollCode::kPageBack, 900, (900 - Body()->ClientSize().height()) / 20 * 20},
+      {zqgrid::TZQScrollCode::kStart, 900, 0},
+      {zqgrid::TZQScrollCode::kEnd, 0, 100000 - Body()->ClientSize().height()},
   };
   for (const Case& c : cases) {
     Body()->ScrollTo({0, c.from});
     ASSERT_EQ(Body()->Offset().y, c.from);
-    EXPECT_EQ(Body()->LineStep(zq::sRows, c.code, 0), c.expected) << static_cast<int>(c.code);
+    EXPECT_EQ(Body()->LineStep(zqengine::sRows, c.code, 0), c.expected) << static_cast<int>(c.code);
   }
   // Line down from the top passes hidden rows in one step.
   Body()->ScrollTo({0, 0});
-  for (int32_t r : {0, 1, 2}) sheet.SetLineVisible(r, zq::sRows, false);
-  EXPECT_EQ(Body()->LineStep(zq::sRows, zq::TZQScrollCode::kLineForward, 0), 20);
+  for (int32_t r : {0, 1, 2}) sheet.SetLineVisible(r, zqengine::sRows, false);
+  EXPECT_EQ(Body()->LineStep(zqengine::sRows, zqgrid::TZQScrollCode::kLineForward, 0), 20);
   // Page down where one line is taller than the pane: one line.
-  for (int32_t r : {0, 1, 2}) sheet.SetLineVisible(r, zq::sRows, true);
-  sheet.SetLineSize(0, zq::sRows, 1000);
+  for (int32_t r : {0, 1, 2}) sheet.SetLineVisible(r, zqengine::sRows, true);
+  sheet.SetLineSize(0, zqengine::sRows, 1000);
   Body()->ScrollTo({0, 0});
-  EXPECT_EQ(Body()->LineStep(zq::sRows, zq::TZQScrollCode::kPageForward, 0), 1000);
+  EXPECT_EQ(Body()->LineStep(zqengine::sRows, zqgrid::TZQScrollCode::kPageForward, 0), 1000);
 }
 
 TEST_F(ScrollGrid, ScrollingACellIntoViewShowsWholeLinesAtTheTop) {
@@ -94,14 +95,14 @@ TEST_F(ScrollGrid, AResizedLineRepaintsFromItselfOnOrShiftsTheOffset) {
   const QSize client = Body()->ClientSize();
   QRect col2;
   ASSERT_TRUE(Body()->CellsToPixels({2, 0, 3, 1}, col2, 0));
-  sheet.SetLineSize(2, zq::sCols, 90);
+  sheet.SetLineSize(2, zqengine::sCols, 90);
   ASSERT_EQ(Body()->LastLineInvalidation().size(), 1u);
   EXPECT_EQ(Body()->LastLineInvalidation()[0],
             QRect(col2.left() - 5, 0, client.width() - (col2.left() - 5), client.height()));
   // A line wholly left of what is shown: the offset moves with it, so the
   // cells in sight stay put and nothing repaints.
   Body()->ScrollTo({300, 0});
-  sheet.SetLineSize(0, zq::sCols, 100);
+  sheet.SetLineSize(0, zqengine::sCols, 100);
   EXPECT_EQ(Body()->Offset().x, 340);
   EXPECT_TRUE(Body()->LastLineInvalidation().empty());
 }

@@ -6,26 +6,26 @@
 #include <QApplication>
 #include <memory>
 
-#include "zqrender/sample.h"
 #include "widget_testing.h"
 #include "zqgrid/grid.h"
+#include "zqrender/sample.h"
 
 namespace gridtest {
 
 struct GridFixture : ::testing::Test {
   void SetUp() override {
-    zqshot::BuildSampleSheet(sheet);
-    grid = std::make_unique<zq::TZQGrid>();
+    zqrender::BuildSampleSheet(sheet);
+    grid = std::make_unique<zqgrid::TZQGrid>();
     grid->resize(640, 320);
     grid->SetSheet(&sheet);
     grid->show();
     QApplication::processEvents();
   }
   void TearDown() override { grid.reset(); }
-  zq::TZQView* Body() { return grid->Body(); }
+  zqgrid::TZQView* Body() { return grid->Body(); }
 
-  zq::TZQSheet sheet;
-  std::unique_ptr<zq::TZQGrid> grid;
+  zqengine::TZQSheet sheet;
+  std::unique_ptr<zqgrid::TZQGrid> grid;
 };
 
 }  // namespace gridtest

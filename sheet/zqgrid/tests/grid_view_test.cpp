@@ -8,32 +8,35 @@
 namespace {
 
 using gridtest::GridFixture;
-using zq::Rect;
+using zqbase::Rect;
 
 TEST_F(GridFixture, PanesFollowTheSheetsTitleAndBodySizes) {
   const int32_t title_w =
-      static_cast<int32_t>(sheet.SizeSum(zq::sCols, zq::kTitlePart, sheet.TitleCols()));
+      static_cast<int32_t>(sheet.SizeSum(zqengine::sCols, zqengine::kTitlePart, sheet.TitleCols()));
   const int32_t title_h =
-      static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kTitlePart, sheet.TitleRows()));
-  EXPECT_EQ(grid->View(zq::sTitle)->geometry(), QRect(0, 0, title_w, title_h));
+      static_cast<int32_t>(sheet.SizeSum(zqengine::sRows, zqengine::kTitlePart, sheet.TitleRows()));
+  EXPECT_EQ(grid->View(zqengine::sTitle)->geometry(), QRect(0, 0, title_w, title_h));
   EXPECT_EQ(Body()->geometry().topLeft(), QPoint(title_w, title_h));
-  EXPECT_EQ(Body()->Extent().cx, sheet.SizeSum(zq::sCols, zq::kBodyPart, sheet.ColCount()));
-  EXPECT_EQ(Body()->Extent().cy, sheet.SizeSum(zq::sRows, zq::kBodyPart, sheet.RowCount()));
+  EXPECT_EQ(Body()->Extent().cx,
+            sheet.SizeSum(zqengine::sCols, zqengine::kBodyPart, sheet.ColCount()));
+  EXPECT_EQ(Body()->Extent().cy,
+            sheet.SizeSum(zqengine::sRows, zqengine::kBodyPart, sheet.RowCount()));
 
   // Hiding the column titles gives their height to the body.
-  grid->SetOptions(grid->Options() & ~zq::OptionBit(zq::oTitleCols));
+  grid->SetOptions(grid->Options() & ~zqgridport::OptionBit(zqgridport::oTitleCols));
   EXPECT_EQ(Body()->geometry().top(), 0);
-  EXPECT_FALSE(grid->View(zq::sCols)->isVisible());
+  EXPECT_FALSE(grid->View(zqengine::sCols)->isVisible());
 }
 
 TEST_F(GridFixture, ZoomScalesEachLineAndIsClamped) {
-  sheet.SetLineSize(1, zq::sCols, 33);
+  sheet.SetLineSize(1, zqengine::sCols, 33);
   grid->SetScale(150);
-  EXPECT_EQ(grid->Sizes(zq::sCols, zq::kBodyPart).Get(1), 49);  // 33 * 150 / 100, per line
+  EXPECT_EQ(grid->Sizes(zqengine::sCols, zqengine::kBodyPart).Get(1),
+            49);  // 33 * 150 / 100, per line
   grid->SetScale(10);
-  EXPECT_EQ(grid->Scale(), zq::kMinScale);
+  EXPECT_EQ(grid->Scale(), zqgrid::kMinScale);
   grid->SetScale(9000);
-  EXPECT_EQ(grid->Scale(), zq::kMaxScale);
+  EXPECT_EQ(grid->Scale(), zqgrid::kMaxScale);
   // Large scaled sums must not overflow.
   EXPECT_EQ(grid->ScaleValue(int64_t{1} << 40), (int64_t{1} << 40) * 500 / 100);
 }
@@ -41,24 +44,24 @@ TEST_F(GridFixture, ZoomScalesEachLineAndIsClamped) {
 TEST_F(GridFixture, CoordinatesRoundTripThroughPixels) {
   QRect pixels;
   ASSERT_TRUE(Body()->CellsToPixels({1, 2, 2, 3}, pixels, 0));
-  zq::Point cell;
+  zqbase::Point cell;
   ASSERT_TRUE(Body()->PointToCell(pixels.center(), false, cell));
-  EXPECT_EQ(cell, (zq::Point{1, 2}));
+  EXPECT_EQ(cell, (zqbase::Point{1, 2}));
   // A point inside a merged area gives its origin (the sample merges 5,2..6,7).
   QRect merged;
   ASSERT_TRUE(Body()->CellsToPixels({5, 4, 6, 5}, merged, 0));
   ASSERT_TRUE(Body()->PointToCell(merged.center(), false, cell));
-  EXPECT_EQ(cell, (zq::Point{5, 2}));
+  EXPECT_EQ(cell, (zqbase::Point{5, 2}));
   // Past the content: only with any_point.
   EXPECT_FALSE(Body()->PointToCell({10000, 10000}, false, cell));
   EXPECT_TRUE(Body()->PointToCell({10000, 10000}, true, cell));
   // Title panes report sheet coordinates with negative title indexes.
-  EXPECT_EQ(grid->View(zq::sCols)->ToSheet({3, 0}), (zq::Point{3, -sheet.TitleRows()}));
+  EXPECT_EQ(grid->View(zqengine::sCols)->ToSheet({3, 0}), (zqbase::Point{3, -sheet.TitleRows()}));
 }
 
 TEST_F(GridFixture, ExtentChangeInvalidatesOnlyWhatItUncovers) {
-  zq::TZQView* body = Body();
-  const zq::Size before = body->Extent();
+  zqgrid::TZQView* body = Body();
+  const zqbase::Size before = body->Extent();
   body->SetExtent({before.cx - 50, before.cy});
   const std::vector<QRect>& rects = body->LastExtentInvalidation();
   ASSERT_FALSE(rects.empty());
@@ -73,11 +76,11 @@ TEST_F(GridFixture, ExtentChangeInvalidatesOnlyWhatItUncovers) {
 TEST_F(GridFixture, ScrollingClampsAndCarriesTheTitleBands) {
   sheet.SetRowCount(200);
   sheet.SetColCount(60);
-  zq::TZQView* body = Body();
+  zqgrid::TZQView* body = Body();
   EXPECT_TRUE(body->ScrollTo({120, 300}));
-  EXPECT_EQ(body->Offset(), (zq::Point{120, 300}));
-  EXPECT_EQ(grid->View(zq::sCols)->Offset().x, 120);
-  EXPECT_EQ(grid->View(zq::sRows)->Offset().y, 300);
+  EXPECT_EQ(body->Offset(), (zqbase::Point{120, 300}));
+  EXPECT_EQ(grid->View(zqengine::sCols)->Offset().x, 120);
+  EXPECT_EQ(grid->View(zqengine::sRows)->Offset().y, 300);
   body->ScrollTo({-5, 1 << 30});
   EXPECT_EQ(body->Offset().x, 0);
   EXPECT_EQ(body->Offset().y, body->Extent().cy - body->ClientSize().height());
@@ -86,9 +89,9 @@ TEST_F(GridFixture, ScrollingClampsAndCarriesTheTitleBands) {
 
 TEST_F(GridFixture, ResizingALineShiftsTheContentAndTheExtent) {
   const int32_t before = Body()->Extent().cx;
-  sheet.SetLineSize(0, zq::sCols, sheet.GetSize(0, zq::sCols) + 20);
+  sheet.SetLineSize(0, zqengine::sCols, sheet.GetSize(0, zqengine::sCols) + 20);
   EXPECT_EQ(Body()->Extent().cx, before + 20);
-  EXPECT_EQ(grid->View(zq::sCols)->Extent().cx, before + 20);
+  EXPECT_EQ(grid->View(zqengine::sCols)->Extent().cx, before + 20);
 }
 
 TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
@@ -97,7 +100,7 @@ TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
   sheet.SetRowCount(24);
   sheet.SetPrintScale(300);
   grid->resize(760, 460);
-  grid->SetOptions(grid->Options() | zq::OptionBit(zq::oPageBreak));
+  grid->SetOptions(grid->Options() | zqgridport::OptionBit(zqgridport::oPageBreak));
   Body()->SetCurrent({1, 3}, true, true);
   widgettest::Key(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
   widgettest::Key(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
@@ -131,7 +134,7 @@ TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
   sheet.PageBreaks(col_breaks, row_breaks);
   ASSERT_GE(row_breaks.size(), 2u);
   const int32_t break_y =
-      static_cast<int32_t>(sheet.SizeSum(zq::sRows, zq::kBodyPart, row_breaks[0])) - 1;
+      static_cast<int32_t>(sheet.SizeSum(zqengine::sRows, zqengine::kBodyPart, row_breaks[0])) - 1;
   ASSERT_LT(break_y, Body()->ClientSize().height());
   EXPECT_EQ(image.pixel(body.left() + 3, body.top() + break_y), qRgb(0, 0, 255));
   // The selection is drawn inverted: a pixel inside it differs from the
@@ -146,14 +149,14 @@ TEST_F(GridFixture, ScreenshotShowsTitlesBodyAndSelection) {
 }
 
 TEST(GridNoSheet, PaintsAnEmptyGridAndSurvivesTheSheetGoing) {
-  zq::TZQGrid grid;
+  zqgrid::TZQGrid grid;
   grid.resize(200, 100);
   grid.show();
   QApplication::processEvents();
-  EXPECT_EQ(grid.Body()->Extent(), (zq::Size{0, 0}));
+  EXPECT_EQ(grid.Body()->Extent(), (zqbase::Size{0, 0}));
   widgettest::Grab(&grid);
   {
-    zq::TZQSheet sheet;
+    zqengine::TZQSheet sheet;
     sheet.SetColCount(3);
     sheet.SetRowCount(3);
     grid.SetSheet(&sheet);
@@ -168,12 +171,12 @@ TEST(GridNoSheet, PaintsAnEmptyGridAndSurvivesTheSheetGoing) {
 namespace {
 
 TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
-  zq::TZQSheet sheet;
+  zqengine::TZQSheet sheet;
   sheet.SetColCount(200);
   sheet.SetRowCount(400);
-  zq::TZQGrid a;
-  auto b = std::make_unique<zq::TZQGrid>();
-  for (zq::TZQGrid* g : {&a, b.get()}) {
+  zqgrid::TZQGrid a;
+  auto b = std::make_unique<zqgrid::TZQGrid>();
+  for (zqgrid::TZQGrid* g : {&a, b.get()}) {
     g->resize(300, 200);
     g->SetSheet(&sheet);
     g->show();
@@ -187,10 +190,10 @@ TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
   a.SetHorzLink(b.get());
   EXPECT_EQ(b->HorzLink(), &a);  // links are mutual
   a.Body()->ScrollTo({50, 120});
-  EXPECT_EQ(b->Body()->Offset(), (zq::Point{100, 240}));
-  EXPECT_EQ(a.Body()->Offset(), (zq::Point{50, 120}));
+  EXPECT_EQ(b->Body()->Offset(), (zqbase::Point{100, 240}));
+  EXPECT_EQ(a.Body()->Offset(), (zqbase::Point{50, 120}));
   b->Body()->ScrollTo({100, 300});
-  EXPECT_EQ(a.Body()->Offset(), (zq::Point{50, 150}));  // vertical link only
+  EXPECT_EQ(a.Body()->Offset(), (zqbase::Point{50, 150}));  // vertical link only
   b.reset();
   a.Body()->ScrollTo({0, 0});
   EXPECT_EQ(a.HorzLink(), nullptr);
@@ -201,7 +204,7 @@ TEST(GridLinks, LinkedGridsScrollTogetherAtTheirOwnZoomAndForgetAGoneGrid) {
 namespace {
 
 TEST_F(GridFixture, TitlesOfSelectedColumnsStandOut) {
-  zq::TZQView* band = grid->View(zq::sCols);
+  zqgrid::TZQView* band = grid->View(zqengine::sCols);
   auto corner_pixels = [&](int32_t col) {
     QRect px;
     EXPECT_TRUE(band->CellsToPixels({col, 0, col + 1, 1}, px, 0));
@@ -217,14 +220,14 @@ TEST_F(GridFixture, TitlesOfSelectedColumnsStandOut) {
   EXPECT_NE(corner_pixels(1), plain);
   // Growing the selection over columns 2 and 3 repaints only their titles.
   band->TakeInvalidationLog();
-  grid->View(zq::sRows)->TakeInvalidationLog();
+  grid->View(zqengine::sRows)->TakeInvalidationLog();
   Body()->SetSelection({1, 3, 4, 4}, Body()->Current(), nullptr);
   const std::vector<QRect> log = band->TakeInvalidationLog();
   QRect cols23;
   ASSERT_TRUE(band->CellsToPixels({2, 0, 4, 1}, cols23, 0));
   ASSERT_FALSE(log.empty());
   for (const QRect& r : log) EXPECT_TRUE(cols23.adjusted(-3, -3, 3, 3).contains(r)) << r.x();
-  EXPECT_TRUE(grid->View(zq::sRows)->TakeInvalidationLog().empty());  // same rows
+  EXPECT_TRUE(grid->View(zqengine::sRows)->TakeInvalidationLog().empty());  // same rows
 }
 
 }  // namespace

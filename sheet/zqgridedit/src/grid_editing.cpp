@@ -10,7 +10,14 @@
 #include "zqengine/painter.h"
 #include "zqengine/sector.h"
 
-namespace zqed {
+using zqeditors::kCommentHideTimeout;
+using zqeditors::PrepareCommentHint;
+using zqeditors::TZQEdit;
+using zqeditors::TZQHintMemo;
+using zqeditors::TZQHintRequest;
+using zqeditors::TZQHintWindow;
+
+namespace zqgridedit {
 
 namespace {
 
@@ -49,29 +56,32 @@ Qt::KeyboardModifiers ModifiersOf(uikit::TShiftState shift) {
 }  // namespace
 
 void InstallGridEditing() {
-  zq::SetEditorHostFactory([](zq::ZQEditorSite& site) -> std::unique_ptr<zq::ZQEditorHost> {
-    // The grid's editor site is always one of its panes.
-    auto* view = dynamic_cast<zq::TZQView*>(&site);
-    if (view == nullptr) return nullptr;
-    return std::make_unique<ZQGridEditorHost>(*view);
-  });
-  zq::SetCommentHostFactory(
-      [](zq::TZQGrid& grid) { return std::make_unique<ZQGridComments>(grid); });
+  zqgrid::SetEditorHostFactory(
+      [](zqgrid::ZQEditorSite& site) -> std::unique_ptr<zqgrid::ZQEditorHost> {
+        // The grid's editor site is always one of its panes.
+        auto* view = dynamic_cast<zqgrid::TZQView*>(&site);
+        if (view == nullptr) return nullptr;
+        return std::make_unique<ZQGridEditorHost>(*view);
+      });
+  zqgrid::SetCommentHostFactory(
+      [](zqgrid::TZQGrid& grid) { return std::make_unique<ZQGridComments>(grid); });
 }
 
 // ---- ZQGridEditorHost ----
 
-ZQGridEditorHost::ZQGridEditorHost(zq::TZQView& view) : view_(view), host_(new TZQEdit(*this)) {}
+ZQGridEditorHost::ZQGridEditorHost(zqgrid::TZQView& view)
+    : view_(view), host_(new TZQEdit(*this)) {}
 
 ZQGridEditorHost::~ZQGridEditorHost() {
   if (host_) {
-    if (zq::TZQCell* cell = host_->Cell()) cell->SetState(zq::TZQPersistent::kEditing, false);
+    if (zqengine::TZQCell* cell = host_->Cell())
+      cell->SetState(zqengine::TZQPersistent::kEditing, false);
     delete host_.data();
   }
 }
 
-bool ZQGridEditorHost::EditCell(zq::TZQCell* cell, zq::TZQEditMode mode) {
-  if (cell != nullptr) host_->SetEnterMode(mode == zq::TZQEditMode::kEnter);
+bool ZQGridEditorHost::EditCell(zqengine::TZQCell* cell, zqgridport::TZQEditMode mode) {
+  if (cell != nullptr) host_->SetEnterMode(mode == zqgridport::TZQEditMode::kEnter);
   const bool stored = host_->EditCell(cell);
   EditModeChanged();
   return stored;
@@ -82,9 +92,9 @@ void ZQGridEditorHost::Cancel() {
   EditModeChanged();
 }
 
-zq::TZQEditMode ZQGridEditorHost::EditMode() const {
-  if (!host_->Editing()) return zq::TZQEditMode::kClosed;
-  return host_->EnterMode() ? zq::TZQEditMode::kEnter : zq::TZQEditMode::kEdit;
+zqgridport::TZQEditMode ZQGridEditorHost::EditMode() const {
+  if (!host_->Editing()) return zqgridport::TZQEditMode::kClosed;
+  return host_->EnterMode() ? zqgridport::TZQEditMode::kEnter : zqgridport::TZQEditMode::kEdit;
 }
 
 bool ZQGridEditorHost::StartWithKey(QKeyEvent* event) {
@@ -102,12 +112,12 @@ bool ZQGridEditorHost::StartWithInput(QInputMethodEvent* event) {
 }
 
 bool ZQGridEditorHost::OpenForTyping() {
-  zq::TZQSection* section = view_.Section();
-  const zq::Point p = view_.Current();
+  zqengine::TZQSection* section = view_.Section();
+  const zqbase::Point p = view_.Current();
   if (section == nullptr || !view_.CanEdit(p)) return false;
   // The typed character opens the cell (made when missing) in Enter mode
   // and replaces what the editor loaded.
-  zq::TZQCell* cell = host_->Cell();
+  zqengine::TZQCell* cell = host_->Cell();
   if (cell == nullptr || cell->GetRect().left != p.x || cell->GetRect().top != p.y)
     cell = section->GetOrCreateCell(p);
   if (cell == nullptr) return false;
@@ -130,11 +140,11 @@ bool ZQGridEditorHost::CellClick(zqbase::Point cell, Qt::MouseButton button,
   return host_->CellClick(cell, shift);
 }
 
-QRect ZQGridEditorHost::CellRect(zq::TZQCell& cell) const {
+QRect ZQGridEditorHost::CellRect(zqengine::TZQCell& cell) const {
   QRect pixels;
   view_.CellsToPixels(view_.ExpandMerged(cell.GetRect()), pixels, 0);
   // Inside the cell's frame, as the painter clips its content.
-  const zq::FrameStyle frame = zq::FrameStyleOf(static_cast<uint8_t>(cell.Frame()));
+  const zqengine::FrameStyle frame = zqengine::FrameStyleOf(static_cast<uint8_t>(cell.Frame()));
   if (frame.inset == 0) {
     pixels.adjust(0, 0, -1, -1);
   } else {
@@ -159,14 +169,14 @@ void ZQGridEditorHost::PaneKeyPress(char16_t& key) {
 }
 
 bool ZQGridEditorHost::PaneTab(bool backward) {
-  if (!view_.Grid()->HasOption(zq::oTabKeys)) return false;
+  if (!view_.Grid()->HasOption(zqgridport::oTabKeys)) return false;
   return SendKey(backward ? Qt::Key_Backtab : Qt::Key_Tab,
                  backward ? Qt::ShiftModifier : Qt::NoModifier);
 }
 
 void ZQGridEditorHost::EditModeChanged() {
   // The host reports every change; the pane hears each new mode once.
-  const zq::TZQEditMode mode = EditMode();
+  const zqgridport::TZQEditMode mode = EditMode();
   if (mode == last_mode_) return;
   last_mode_ = mode;
   view_.SiteEditModeChanged(mode);
@@ -180,14 +190,15 @@ void ZQGridEditorHost::SetGridTabStop(bool on) {
 }
 
 void ZQGridEditorHost::FocusGrid() {
-  zq::TZQGrid* grid = view_.Grid();
+  zqgrid::TZQGrid* grid = view_.Grid();
   if (grid->isVisible() && grid->isEnabled()) grid->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- ZQGridComments ----
 
-ZQGridComments::ZQGridComments(zq::TZQGrid& grid) : grid_(grid) {
-  for (zq::TZQSector kind : {zq::sCols, zq::sRows, zq::sTitle, zq::sClient})
+ZQGridComments::ZQGridComments(zqgrid::TZQGrid& grid) : grid_(grid) {
+  for (zqengine::TZQSector kind :
+       {zqengine::sCols, zqengine::sRows, zqengine::sTitle, zqengine::sClient})
     grid_.View(kind)->viewport()->installEventFilter(this);
   tip_timer_.setSingleShot(true);
   connect(&tip_timer_, &QTimer::timeout, this, [this] { HideTip(); });
@@ -197,11 +208,12 @@ ZQGridComments::~ZQGridComments() {
   // The tip forgets the pane while the grid is still whole.
   if (tip_) tip_->hide();
   tip_.reset();
-  for (zq::TZQSector kind : {zq::sCols, zq::sRows, zq::sTitle, zq::sClient})
+  for (zqengine::TZQSector kind :
+       {zqengine::sCols, zqengine::sRows, zqengine::sTitle, zqengine::sClient})
     grid_.View(kind)->viewport()->removeEventFilter(this);
 }
 
-void ZQGridComments::OpenEditor(zq::TZQCell& cell) {
+void ZQGridComments::OpenEditor(zqengine::TZQCell& cell) {
   CloseEditor(true);
   HideTip();
   memo_ = new TZQHintMemo(*this, cell);
@@ -217,14 +229,14 @@ void ZQGridComments::CommentEditorClosed() {
   if (grid_.isVisible()) grid_.setFocus(Qt::OtherFocusReason);
 }
 
-QRect ZQGridComments::CellPixels(const zq::Rect& cells) const {
+QRect ZQGridComments::CellPixels(const zqbase::Rect& cells) const {
   QRect pixels;
   if (!grid_.Body()->CellsToPixels(grid_.Body()->ExpandMerged(cells), pixels, 0)) return {};
   return pixels;
 }
 
-std::optional<zq::Rect> ZQGridComments::CellAt(QPoint point) const {
-  zq::Point cell;
+std::optional<zqbase::Rect> ZQGridComments::CellAt(QPoint point) const {
+  zqbase::Point cell;
   if (!grid_.Body()->PointToCell(point, false, cell)) return std::nullopt;
   return grid_.Body()->ExpandMerged({cell.x, cell.y, cell.x + 1, cell.y + 1});
 }
@@ -244,8 +256,8 @@ void ZQGridComments::HideTip() {
 }
 
 bool ZQGridComments::ShowTipAt(QPoint pos) {
-  zq::TZQView* body = grid_.Body();
-  const std::optional<zq::Rect> cell = CellAt(pos);
+  zqgrid::TZQView* body = grid_.Body();
+  const std::optional<zqbase::Rect> cell = CellAt(pos);
   if (body->Section() == nullptr || !cell) {
     HideTip();
     return false;
@@ -269,11 +281,11 @@ bool ZQGridComments::ShowTipAt(QPoint pos) {
   return true;
 }
 
-bool ZQGridComments::TitleTip(zq::TZQView& view, QPoint pos, QPoint global) {
+bool ZQGridComments::TitleTip(zqgrid::TZQView& view, QPoint pos, QPoint global) {
   // No tip while the mouse drags or a comment editor is open; a title
   // cell's comment shows in the standard tip, with no connector.
   QString text;
-  zq::Point cell;
+  zqbase::Point cell;
   if (!MouseTracking() && !CommentEditorOpen() && view.Section() != nullptr &&
       view.PointToCell(pos, false, cell))
     text = QString::fromStdString(view.Section()->CellHint(cell));
@@ -300,7 +312,7 @@ bool ZQGridComments::eventFilter(QObject* watched, QEvent* event) {
           ShowTipAt(help->pos());
           return;
         }
-        for (zq::TZQSector kind : {zq::sCols, zq::sRows, zq::sTitle}) {
+        for (zqengine::TZQSector kind : {zqengine::sCols, zqengine::sRows, zqengine::sTitle}) {
           if (watched == grid_.View(kind)->viewport())
             TitleTip(*grid_.View(kind), help->pos(), help->globalPos());
         }
@@ -310,7 +322,7 @@ bool ZQGridComments::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
       // The tip goes when the mouse leaves its cell.
       if (body && tip_cell_) {
-        const std::optional<zq::Rect> cell =
+        const std::optional<zqbase::Rect> cell =
             CellAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (!cell || !(*cell == *tip_cell_)) HideTip();
       }
@@ -326,4 +338,4 @@ bool ZQGridComments::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-}  // namespace zqed
+}  // namespace zqgridedit

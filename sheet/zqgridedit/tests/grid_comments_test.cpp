@@ -17,8 +17,8 @@ class GridCommentsTest : public GridEditingFixture {
     QHelpEvent event(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
     QApplication::sendEvent(viewport, &event);
   }
-  zq::TZQCell& Commented(int col, int row, const std::string& text) {
-    zq::TZQCell& cell = *sheet.GetCell(col, row);
+  zqengine::TZQCell& Commented(int col, int row, const std::string& text) {
+    zqengine::TZQCell& cell = *sheet.GetCell(col, row);
     cell.SetHint(text);
     return cell;
   }
@@ -28,7 +28,7 @@ TEST_F(GridCommentsTest, TheTipShowsOverACommentedCellAndGoesWhenTheMouseLeavesI
   Commented(2, 3, "Check the total");
   QWidget* viewport = Body()->viewport();
   AskForTip(viewport, Centre(2, 3));
-  zqed::TZQHintWindow* tip = Comments().Tip();
+  zqeditors::TZQHintWindow* tip = Comments().Tip();
   ASSERT_NE(tip, nullptr);
   EXPECT_TRUE(tip->isVisible());
   EXPECT_EQ(tip->Text(), "Check the total");
@@ -50,18 +50,18 @@ TEST_F(GridCommentsTest, TheTipShowsOverACommentedCellAndGoesWhenTheMouseLeavesI
   AskForTip(viewport, Centre(4, 3));
   EXPECT_FALSE(tip->isVisible());
   widgettest::Press(viewport, Centre(5, 8));
-  ASSERT_NE(grid->MouseMode(), zq::TZQMouseStage::kIdle);
+  ASSERT_NE(grid->MouseMode(), zqgrid::TZQMouseStage::kIdle);
   AskForTip(viewport, Centre(2, 3));
   EXPECT_FALSE(tip->isVisible());
   widgettest::Release(viewport, Centre(5, 8));
-  ASSERT_EQ(grid->MouseMode(), zq::TZQMouseStage::kIdle);
+  ASSERT_EQ(grid->MouseMode(), zqgrid::TZQMouseStage::kIdle);
   AskForTip(viewport, Centre(2, 3));
   EXPECT_TRUE(tip->isVisible());
 }
 
 TEST_F(GridCommentsTest, TitleCellsShowTheirCommentsInTheStandardTip) {
   sheet.GetCell(-1, 2)->SetHint("Row three");
-  zq::TZQView* rows = grid->View(zq::sRows);
+  zqgrid::TZQView* rows = grid->View(zqengine::sRows);
   QRect cell;
   ASSERT_TRUE(rows->CellsToPixels({0, 2, 1, 3}, cell, 0));
   AskForTip(rows->viewport(), cell.center());
@@ -75,9 +75,9 @@ TEST_F(GridCommentsTest, TheCommentEditorOpensOverTheCurrentCellAndStoresItsText
   Current(2, 5);
   ASSERT_EQ(sheet.FindCell(2, 5), nullptr);
   grid->EditHint(true);
-  zq::TZQCell* cell = sheet.FindCell(2, 5);
+  zqengine::TZQCell* cell = sheet.FindCell(2, 5);
   ASSERT_NE(cell, nullptr);
-  QPointer<zqed::TZQHintMemo> memo = Comments().Memo();
+  QPointer<zqeditors::TZQHintMemo> memo = Comments().Memo();
   ASSERT_NE(memo, nullptr);
   EXPECT_TRUE(memo->isVisible());
   EXPECT_TRUE(grid->CommentEditorOpen());
@@ -97,12 +97,12 @@ TEST_F(GridCommentsTest, TheCommentEditorOpensOverTheCurrentCellAndStoresItsText
     const char* name;
     std::function<void()> close;
   } closers[] = {
-      {"edit mode", [&] { grid->SetEditMode(zq::TZQEditMode::kEdit); }},
+      {"edit mode", [&] { grid->SetEditMode(zqgridport::TZQEditMode::kEdit); }},
       {"press", [&] { widgettest::Press(Body()->viewport(), Centre(6, 6)); }},
   };
   for (const Closer& closer : closers) {
     SCOPED_TRACE(closer.name);
-    grid->SetEditMode(zq::TZQEditMode::kClosed);
+    grid->SetEditMode(zqgridport::TZQEditMode::kClosed);
     Current(2, 5);
     grid->EditHint(true);
     ASSERT_TRUE(grid->CommentEditorOpen());
@@ -118,13 +118,13 @@ TEST_F(GridCommentsTest, TheCommentEditorOpensOverTheCurrentCellAndStoresItsText
 TEST_F(GridCommentsTest, TheCommentedCellGoingAwayClosesTheEditorFirst) {
   struct Case {
     const char* name;
-    std::function<void(zq::TZQSheet&)> remove;
+    std::function<void(zqengine::TZQSheet&)> remove;
   } cases[] = {
-      {"row", [](zq::TZQSheet& s) { s.InsertRows(5, -1); }},
-      {"column", [](zq::TZQSheet& s) { s.InsertColumns(2, -1); }},
+      {"row", [](zqengine::TZQSheet& s) { s.InsertRows(5, -1); }},
+      {"column", [](zqengine::TZQSheet& s) { s.InsertColumns(2, -1); }},
       {"cell",
-       [](zq::TZQSheet& s) {
-         s.Section(zq::sClient).ClearCells({2, 5, 3, 6});
+       [](zqengine::TZQSheet& s) {
+         s.Section(zqengine::sClient).ClearCells({2, 5, 3, 6});
        }},
   };
   for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(GridCommentsTest, TheCommentedCellGoingAwayClosesTheEditorFirst) {
     Commented(2, 5, "About to go");
     Current(2, 5);
     grid->EditHint(true);
-    QPointer<zqed::TZQHintMemo> memo = Comments().Memo();
+    QPointer<zqeditors::TZQHintMemo> memo = Comments().Memo();
     ASSERT_NE(memo, nullptr);
     Type("typed");
     c.remove(sheet);
@@ -141,18 +141,18 @@ TEST_F(GridCommentsTest, TheCommentedCellGoingAwayClosesTheEditorFirst) {
     Release();
     EXPECT_TRUE(memo.isNull());
     // Nothing was written back into the cell that went.
-    if (const zq::TZQCell* now = sheet.FindCell(2, 5)) {
+    if (const zqengine::TZQCell* now = sheet.FindCell(2, 5)) {
       EXPECT_NE(now->GetHint(), "About to gotyped");
     }
   }
 }
 
 TEST_F(GridCommentsTest, ACellThatOnlyChangesKeepsItsCommentEditor) {
-  zq::TZQCell& cell = Commented(2, 5, "Stays");
+  zqengine::TZQCell& cell = Commented(2, 5, "Stays");
   Current(2, 5);
   grid->EditHint(true);
   ASSERT_TRUE(grid->CommentEditorOpen());
-  cell.SetHorzAlign(zq::haRight);
+  cell.SetHorzAlign(zqengine::haRight);
   cell.SetAsString("new value");
   EXPECT_TRUE(grid->CommentEditorOpen());
   EXPECT_EQ(Comments().EditorCell(), &cell);
@@ -174,7 +174,7 @@ TEST_F(GridCommentsTest, PictureOfTheOpenCommentEditor) {
       Comments().Memo()->geometry().translated(Body()->viewport()->mapTo(grid.get(), QPoint()));
   // The hatched frame holds dark and light pixels.
   int dark = 0, light = 0;
-  for (int x = memo.left(); x < memo.left() + zqed::kCommentFrame; ++x) {
+  for (int x = memo.left(); x < memo.left() + zqeditors::kCommentFrame; ++x) {
     for (int y = memo.center().y() - 20; y < memo.center().y() - 10; ++y) {
       (qGray(image.pixel(x, y)) < 100 ? dark : light) += 1;
     }

@@ -21,13 +21,13 @@ namespace gridedit {
 class GridEditingFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
-    zqed::RegisterZQEditors(zq::GetManager());
-    zqed::InstallGridEditing();
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    zqeditors::RegisterZQEditors(zqengine::GetManager());
+    zqgridedit::InstallGridEditing();
     sheet.SetColCount(8);
     sheet.SetRowCount(30);
-    grid = std::make_unique<zq::TZQGrid>();
+    grid = std::make_unique<zqgrid::TZQGrid>();
     grid->resize(480, 260);
     grid->SetSheet(&sheet);
     grid->show();
@@ -38,18 +38,18 @@ class GridEditingFixture : public ::testing::Test {
   void TearDown() override {
     grid.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    zq::SetEditorHostFactory(nullptr);
-    zq::SetCommentHostFactory(nullptr);
+    zqgrid::SetEditorHostFactory(nullptr);
+    zqgrid::SetCommentHostFactory(nullptr);
   }
 
-  zq::TZQView* Body() { return grid->Body(); }
-  zqed::ZQGridEditorHost& Host() {
-    return dynamic_cast<zqed::ZQGridEditorHost&>(*grid->EditorHost());
+  zqgrid::TZQView* Body() { return grid->Body(); }
+  zqgridedit::ZQGridEditorHost& Host() {
+    return dynamic_cast<zqgridedit::ZQGridEditorHost&>(*grid->EditorHost());
   }
-  zqed::ZQGridComments& Comments() {
-    return dynamic_cast<zqed::ZQGridComments&>(*grid->CommentHost());
+  zqgridedit::ZQGridComments& Comments() {
+    return dynamic_cast<zqgridedit::ZQGridComments&>(*grid->CommentHost());
   }
-  zqed::TZQCellEditor* Editor() { return Host().Host().Editor(); }
+  zqeditors::TZQCellEditor* Editor() { return Host().Host().Editor(); }
   QWidget* KeyTarget() { return Editor() != nullptr ? Editor()->KeyTarget() : nullptr; }
   void Current(int col, int row) { Body()->SetCurrent({col, row}, true, true); }
   // The centre of a body cell in the body's viewport.
@@ -58,13 +58,13 @@ class GridEditingFixture : public ::testing::Test {
     Body()->CellsToPixels({col, row, col + 1, row + 1}, pixels, 0);
     return pixels.center();
   }
-  zq::TZQCell& OfClass(zq::TZQClass cell_class, int col, int row) {
-    zq::TZQSectionRange(sheet.Section(zq::sClient), {col, row, col + 1, row + 1})
+  zqengine::TZQCell& OfClass(zqengine::TZQClass cell_class, int col, int row) {
+    zqengine::TZQSectionRange(sheet.Section(zqengine::sClient), {col, row, col + 1, row + 1})
         .SetCellClass(cell_class);
     return *sheet.GetCell(col, row);
   }
-  zq::TZQCell& Number(int col, int row, double value, const std::string& format = "0") {
-    zq::TZQCell& cell = OfClass(&zq::TZQCDouble::StaticClass(), col, row);
+  zqengine::TZQCell& Number(int col, int row, double value, const std::string& format = "0") {
+    zqengine::TZQCell& cell = OfClass(&zqengine::TZQCDouble::StaticClass(), col, row);
     cell.SetFormat(format);
     cell.SetAsFloat(value);
     return cell;
@@ -81,8 +81,8 @@ class GridEditingFixture : public ::testing::Test {
   }
   void Release() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-  zq::TZQSheet sheet;
-  std::unique_ptr<zq::TZQGrid> grid;
+  zqengine::TZQSheet sheet;
+  std::unique_ptr<zqgrid::TZQGrid> grid;
 };
 
 }  // namespace gridedit

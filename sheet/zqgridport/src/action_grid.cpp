@@ -4,7 +4,10 @@
 
 #include "zqengine/manager.h"
 
-namespace zq {
+using zqengine::ManagerIfAlive;
+using zqengine::TZQManager;
+
+namespace zqgridport {
 
 namespace {
 
@@ -42,4 +45,4 @@ ZQActionGrid* GetGrid() {
   return manager != nullptr ? ActionGridOf(manager->ActiveGrid()) : nullptr;
 }
 
-}  // namespace zq
+}  // namespace zqgridport

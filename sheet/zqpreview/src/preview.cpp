@@ -12,6 +12,10 @@
 #include "zqbase/ports.h"
 #include "zqqt/edges.h"
 
+using zqbase::Rect;
+using zqbase::Size;
+using zqbase::TColor;
+
 namespace zqpreview {
 
 namespace {
@@ -140,7 +144,7 @@ void TZQScroller::scrollContentsBy(int /*dx*/, int /*dy*/) { viewport()->update(
 
 TPrintMetafileCanvas::TPrintMetafileCanvas(QPicture& picture, double sx, double sy)
     : RecordingPainter(picture),
-      zqqt::QtCanvas(painter, zq::GetManager().PrinterPixelsPerInchY(), false) {
+      zqqt::QtCanvas(painter, zqengine::GetManager().PrinterPixelsPerInchY(), false) {
   SetReplayScale(sx, sy);
 }
 
@@ -162,7 +166,7 @@ const QCursor& TZQPreview::ZoomOutCursor() {
 int32_t TZQPreview::Rim() { return zqbase::CurrentPorts().screen->PixelsPerInch() * 50 / 256; }
 
 Size TZQPreview::PageSize() {
-  const Rect page = zq::GetManager().PageRect();
+  const Rect page = zqengine::GetManager().PageRect();
   return {page.Width(), page.Height()};
 }
 
@@ -184,7 +188,7 @@ void TZQPreview::Detach(bool tell_sheet) {
   sheet_ = nullptr;
 }
 
-void TZQPreview::SetSheet(zq::TZQSheet* sheet) {
+void TZQPreview::SetSheet(zqengine::TZQSheet* sheet) {
   if (sheet == sheet_) return;
   Detach(true);
   sheet_ = sheet;
@@ -220,7 +224,7 @@ void TZQPreview::SetPageNo(int32_t value) {
   if (OnPageChanged) OnPageChanged(this);
 }
 
-void TZQPreview::SetScale(zq::TZQScale value) {
+void TZQPreview::SetScale(zqengine::TZQScale value) {
   auto_scale_ = false;
   ApplyScale(value);
   Reposition();
@@ -275,15 +279,15 @@ void TZQPreview::ResetPage() {
 
 double TZQPreview::PageScaleX() const {
   const double screen = zqbase::CurrentPorts().screen->PixelsPerInch();
-  return scale_ / 100.0 * screen / std::max(zq::GetManager().PrinterPixelsPerInchX(), 1);
+  return scale_ / 100.0 * screen / std::max(zqengine::GetManager().PrinterPixelsPerInchX(), 1);
 }
 
 double TZQPreview::PageScaleY() const {
   const double screen = zqbase::CurrentPorts().screen->PixelsPerInch();
-  return scale_ / 100.0 * screen / std::max(zq::GetManager().PrinterPixelsPerInchY(), 1);
+  return scale_ / 100.0 * screen / std::max(zqengine::GetManager().PrinterPixelsPerInchY(), 1);
 }
 
-void TZQPreview::ApplyScale(zq::TZQScale s) {
+void TZQPreview::ApplyScale(zqengine::TZQScale s) {
   const bool rescaled = s != scale_;
   scale_ = s;
   // Fitting changes the scale too: the cursor tells what a click does.
@@ -319,7 +323,7 @@ void TZQPreview::AutoFit() {
   const double h = viewport()->height() - 2 * BorderWidth();
   const double f = std::min(h / (2 * m + page.cy), w / (2 * m + page.cx));
   const double percent = std::clamp(std::trunc(f * 100), 25.0, 500.0);
-  ApplyScale(static_cast<zq::TZQScale>(percent));
+  ApplyScale(static_cast<zqengine::TZQScale>(percent));
 }
 
 void TZQPreview::Reposition() {

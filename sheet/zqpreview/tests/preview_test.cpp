@@ -16,31 +16,31 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "zqrender/render.h"
-#include "zqrender/sample.h"
 #include "widget_testing.h"
 #include "zqbase/ports.h"
 #include "zqengine/cells.h"
 #include "zqengine/helpers.h"
 #include "zqengine/range.h"
 #include "zqqt/edges.h"
+#include "zqrender/render.h"
+#include "zqrender/sample.h"
 
 namespace zqpreview {
 namespace {
 
-using zq::TZQSheet;
+using zqengine::TZQSheet;
 
 class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
   }
   void TearDown() override {
     preview_.reset();
     sheet_.reset();
     zqbase::SetPorts(previous_);
-    zq::ResetManagerForTesting();
+    zqengine::ResetManagerForTesting();
   }
 
   // A preview whose client area (the viewport) is w x h.
@@ -54,7 +54,7 @@ class PreviewTest : public ::testing::Test {
   }
   TZQSheet& MakeSheet(int rows) {
     sheet_ = std::make_unique<TZQSheet>();
-    zqshot::BuildLongSheet(*sheet_, rows);
+    zqrender::BuildLongSheet(*sheet_, rows);
     return *sheet_;
   }
   static void Click(QWidget* viewport, QPoint at) {
@@ -171,7 +171,7 @@ TEST_F(PreviewTest, FollowsTheSheetsChanges) {
 TEST_F(PreviewTest, APageWithoutWidthShowsNoPaper) {
   zqbase::RecordingPrinter flat(zqbase::PrinterMetrics{600, 600, 0, 6744});
   zqbase::SetPorts({&flat, nullptr, nullptr, nullptr});
-  zq::GetManager().UpdatePrinterMetrics();
+  zqengine::GetManager().UpdatePrinterMetrics();
   TZQPreview& preview = MakePreview(300, 300);
   preview.SetSheet(&MakeSheet(5));
   EXPECT_EQ(preview.Scale(), 100);  // nothing to fit
@@ -186,7 +186,7 @@ TEST_F(PreviewTest, APageWithoutWidthShowsNoPaper) {
 TEST_F(PreviewTest, TheSamplePageLooksLikePaper) {
   TZQPreview& preview = MakePreview(520, 720);
   sheet_ = std::make_unique<TZQSheet>();
-  zqshot::BuildSampleSheet(*sheet_);
+  zqrender::BuildSampleSheet(*sheet_);
   sheet_->SetPrintMargin(0, 4);
   sheet_->SetPrintMargin(1, 4);
   preview.SetSheet(sheet_.get());
@@ -223,13 +223,15 @@ void BuildBorderedSheet(TZQSheet& sheet, int32_t cols, int32_t rows) {
   sheet.SetPrintGridLines(false);
   sheet.SetPrintMargin(0, 8);
   sheet.SetPrintMargin(1, 8);
-  zq::TZQSectionRange table(sheet.Section(zq::sClient), {0, 0, cols, rows});
-  const zq::TZQSides all = zq::SideBit(zq::sLeft) | zq::SideBit(zq::sTop) |
-                           zq::SideBit(zq::sRight) | zq::SideBit(zq::sBottom) |
-                           zq::SideBit(zq::sHInside) | zq::SideBit(zq::sVInside);
-  table.SetLines(all, zq::MakeLine(zqbase::clBlack, 1));
-  for (zq::TZQSide side : {zq::sLeft, zq::sTop, zq::sRight, zq::sBottom})
-    table.SetLine(side, zq::MakeLine(zqbase::clBlack, 2));
+  zqengine::TZQSectionRange table(sheet.Section(zqengine::sClient), {0, 0, cols, rows});
+  const zqengine::TZQSides all =
+      zqengine::SideBit(zqengine::sLeft) | zqengine::SideBit(zqengine::sTop) |
+      zqengine::SideBit(zqengine::sRight) | zqengine::SideBit(zqengine::sBottom) |
+      zqengine::SideBit(zqengine::sHInside) | zqengine::SideBit(zqengine::sVInside);
+  table.SetLines(all, zqengine::MakeLine(zqbase::clBlack, 1));
+  for (zqengine::TZQSide side :
+       {zqengine::sLeft, zqengine::sTop, zqengine::sRight, zqengine::sBottom})
+    table.SetLine(side, zqengine::MakeLine(zqbase::clBlack, 2));
 }
 
 // Whether a dark pixel lies within two pixels of `at` along one axis; a
@@ -252,25 +254,25 @@ std::string MissingLines(const QImage& image, const TZQPreview& preview, const T
   const QPoint origin(preview.BorderWidth() + page.x + area.left,
                       preview.BorderWidth() + page.y + area.top);
   std::string missing;
-  auto edge = [&](zq::TZQAxis axis, int32_t line) {
+  auto edge = [&](zqengine::TZQAxis axis, int32_t line) {
     double at = 0;
     for (int32_t i = 0; i < line; ++i) at += sheet.GetLineSize(i, axis);
     return at * s;
   };
   for (int32_t col = 0; col <= sheet.ColCount(); ++col) {
     for (int32_t row = 0; row < sheet.RowCount(); ++row) {
-      const double y = (edge(zq::sRows, row) + edge(zq::sRows, row + 1)) / 2;
+      const double y = (edge(zqengine::sRows, row) + edge(zqengine::sRows, row + 1)) / 2;
       const QPoint at =
-          origin + QPoint(static_cast<int>(edge(zq::sCols, col)), static_cast<int>(y));
+          origin + QPoint(static_cast<int>(edge(zqengine::sCols, col)), static_cast<int>(y));
       if (!DarkNear(image, at, true))
         missing += " column line " + std::to_string(col) + " in row " + std::to_string(row) + ";";
     }
   }
   for (int32_t row = 0; row <= sheet.RowCount(); ++row) {
     for (int32_t col = 0; col < sheet.ColCount(); ++col) {
-      const double x = (edge(zq::sCols, col) + edge(zq::sCols, col + 1)) / 2;
+      const double x = (edge(zqengine::sCols, col) + edge(zqengine::sCols, col + 1)) / 2;
       const QPoint at =
-          origin + QPoint(static_cast<int>(x), static_cast<int>(edge(zq::sRows, row)));
+          origin + QPoint(static_cast<int>(x), static_cast<int>(edge(zqengine::sRows, row)));
       if (!DarkNear(image, at, false))
         missing += " row line " + std::to_string(row) + " in column " + std::to_string(col) + ";";
     }
@@ -286,7 +288,7 @@ void SaveComparison(const QImage& fit, const QImage& zoomed, TZQSheet& sheet) {
   QTemporaryDir dir;
   if (!pdftoppm.isEmpty() && dir.isValid()) {
     const QString pdf = dir.filePath(QStringLiteral("bordered.pdf"));
-    zqshot::PrintToPdf(sheet, pdf);
+    zqrender::PrintToPdf(sheet, pdf);
     QProcess::execute(pdftoppm,
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
                        QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
@@ -311,7 +313,8 @@ TEST_F(PreviewTest, EveryLineOfThePrintedPageShowsAtEveryZoom) {
   ASSERT_LT(preview.Scale(), 100) << "fitting an A4 page into the window shrinks it";
   const QImage fit = widgettest::Grab(preview.viewport());
   EXPECT_EQ(MissingLines(fit, preview, *sheet_), "") << "at " << int(preview.Scale()) << " %";
-  for (const zq::TZQScale scale : {zq::TZQScale{25}, zq::TZQScale{100}, zq::TZQScale{150}}) {
+  for (const zqengine::TZQScale scale :
+       {zqengine::TZQScale{25}, zqengine::TZQScale{100}, zqengine::TZQScale{150}}) {
     preview.SetScale(scale);
     EXPECT_EQ(MissingLines(widgettest::Grab(preview.viewport()), preview, *sheet_), "")
         << "at " << int(scale) << " %";

@@ -10,7 +10,22 @@
 #include "zqengine/sheet.h"
 #include "zqqt/qt_ports.h"
 
-namespace zq {
+using zqbase::Rect;
+using zqengine::CanPaste;
+using zqengine::CopyToClipboard;
+using zqengine::GetManager;
+using zqengine::kSheetClipboardFormat;
+using zqengine::PasteBit;
+using zqengine::PasteFromClipboard;
+using zqengine::piGraphics;
+using zqengine::RegisterCellClasses;
+using zqengine::ResetManagerForTesting;
+using zqengine::sClient;
+using zqengine::TZQPicture;
+using zqengine::TZQSectionRange;
+using zqengine::TZQSheet;
+
+namespace zqqt {
 namespace {
 
 class QtClipboardTest : public ::testing::Test {
@@ -69,4 +84,4 @@ TEST_F(QtClipboardTest, AnotherProgramsImagePastesAsABitmapPicture) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqqt

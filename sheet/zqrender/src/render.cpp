@@ -8,41 +8,42 @@
 #include "zqqt/qt_canvas.h"
 #include "zqqt/qt_printer.h"
 
-namespace zqshot {
+namespace zqrender {
 
-using zq::TZQSheet;
+using zqengine::TZQSheet;
 
 namespace {
 
-const zq::TZeroSList& Cols(const TZQSheet& sheet, zq::TZQSector kind) {
-  const bool body = kind == zq::sCols || kind == zq::sClient;
-  return sheet.SizeListOf(zq::sCols, body ? zq::kBodyPart : zq::kTitlePart);
+const zqengine::TZeroSList& Cols(const TZQSheet& sheet, zqengine::TZQSector kind) {
+  const bool body = kind == zqengine::sCols || kind == zqengine::sClient;
+  return sheet.SizeListOf(zqengine::sCols, body ? zqengine::kBodyPart : zqengine::kTitlePart);
 }
-const zq::TZeroSList& Rows(const TZQSheet& sheet, zq::TZQSector kind) {
-  const bool body = kind == zq::sRows || kind == zq::sClient;
-  return sheet.SizeListOf(zq::sRows, body ? zq::kBodyPart : zq::kTitlePart);
+const zqengine::TZeroSList& Rows(const TZQSheet& sheet, zqengine::TZQSector kind) {
+  const bool body = kind == zqengine::sRows || kind == zqengine::sClient;
+  return sheet.SizeListOf(zqengine::sRows, body ? zqengine::kBodyPart : zqengine::kTitlePart);
 }
-int32_t Total(const zq::TZeroSList& sizes) {
+int32_t Total(const zqengine::TZeroSList& sizes) {
   return static_cast<int32_t>(sizes.Sum(sizes.Count()));
 }
 
 }  // namespace
 
 zqbase::Size SheetSize(const TZQSheet& sheet) {
-  return {Total(Cols(sheet, zq::sTitle)) + Total(Cols(sheet, zq::sClient)),
-          Total(Rows(sheet, zq::sTitle)) + Total(Rows(sheet, zq::sClient))};
+  return {Total(Cols(sheet, zqengine::sTitle)) + Total(Cols(sheet, zqengine::sClient)),
+          Total(Rows(sheet, zqengine::sTitle)) + Total(Rows(sheet, zqengine::sClient))};
 }
 
 void PaintSheet(TZQSheet& sheet, zqbase::Canvas& canvas, bool design_mode) {
-  const int32_t tw = Total(Cols(sheet, zq::sTitle));
-  const int32_t th = Total(Rows(sheet, zq::sTitle));
+  const int32_t tw = Total(Cols(sheet, zqengine::sTitle));
+  const int32_t th = Total(Rows(sheet, zqengine::sTitle));
   // The body first: its grid lines start one pixel before it, where the
   // titles then draw their own edge.
-  for (zq::TZQSector kind : {zq::sClient, zq::sCols, zq::sRows, zq::sTitle}) {
-    zq::TZQSection& sector = sheet.Section(kind);
-    const zq::TZeroSList& cols = Cols(sheet, kind);
-    const zq::TZeroSList& rows = Rows(sheet, kind);
-    zq::PaintRequest r;
+  for (zqengine::TZQSector kind :
+       {zqengine::sClient, zqengine::sCols, zqengine::sRows, zqengine::sTitle}) {
+    zqengine::TZQSection& sector = sheet.Section(kind);
+    const zqengine::TZeroSList& cols = Cols(sheet, kind);
+    const zqengine::TZeroSList& rows = Rows(sheet, kind);
+    zqengine::PaintRequest r;
     r.canvas = &canvas;
     r.col_sizes = &cols;
     r.row_sizes = &rows;
@@ -53,17 +54,17 @@ void PaintSheet(TZQSheet& sheet, zqbase::Canvas& canvas, bool design_mode) {
     r.clip_rect = {0, 0, r.x1, r.y1};
     r.show_style_marks = design_mode;
     r.show_comment_marks = true;
-    r.areas = zq::AreasForBlock(sector, {0, 0, r.last_col, r.last_row}, cols, rows, 0, 0);
+    r.areas = zqengine::AreasForBlock(sector, {0, 0, r.last_col, r.last_row}, cols, rows, 0, 0);
     const zqbase::TColor base =
         sector.BaseStyle() != nullptr ? sector.BaseStyle()->Color() : zqbase::clWindow;
-    r.hook = [base](zq::PaintRequest& q) {
+    r.hook = [base](zqengine::PaintRequest& q) {
       q.canvas->brush = zqbase::Brush{base, zqbase::BrushStyle::kSolid, {}};
       q.canvas->FillRect({0, 0, q.x1, q.y1});
     };
     canvas.Save();
-    canvas.OffsetOrigin(kind == zq::sCols || kind == zq::sClient ? tw : 0,
-                        kind == zq::sRows || kind == zq::sClient ? th : 0);
-    zq::PaintSector(sector, r);
+    canvas.OffsetOrigin(kind == zqengine::sCols || kind == zqengine::sClient ? tw : 0,
+                        kind == zqengine::sRows || kind == zqengine::sClient ? th : 0);
+    zqengine::PaintSector(sector, r);
     canvas.Restore();
   }
 }
@@ -88,12 +89,12 @@ int PrintToPdf(TZQSheet& sheet, const QString& path) {
     zqbase::Ports ports;
     ~PutBack() {
       zqbase::SetPorts(ports);
-      zq::GetManager().UpdatePrinterMetrics();
+      zqengine::GetManager().UpdatePrinterMetrics();
     }
   } put_back{previous};
-  zq::GetManager().UpdatePrinterMetrics();
+  zqengine::GetManager().UpdatePrinterMetrics();
   sheet.PrintSheet();
   return printer->PagesPrinted();
 }
 
-}  // namespace zqshot
+}  // namespace zqrender

@@ -8,9 +8,9 @@
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
 
-namespace zqshot {
+namespace zqrender {
 
-using namespace zq;
+using namespace zqengine;
 using zqbase::RGB;
 
 namespace {
@@ -155,4 +155,4 @@ void BuildLongSheet(TZQSheet& sheet, int32_t rows) {
   sheet.EndUpdate();
 }
 
-}  // namespace zqshot
+}  // namespace zqrender

@@ -9,15 +9,31 @@
 #include <QRegularExpression>
 #include <set>
 
-#include "zqrender/render.h"
-#include "zqrender/sample.h"
 #include "zqbase/exceptions.h"
 #include "zqengine/cells.h"
 #include "zqengine/range.h"
 #include "zqqt/edges.h"
 #include "zqqt/qt_printer.h"
+#include "zqrender/render.h"
+#include "zqrender/sample.h"
 
-namespace zq {
+using zqbase::TColor;
+using zqengine::CellStyleBit;
+using zqengine::csHidden;
+using zqengine::GetManager;
+using zqengine::MakeLine;
+using zqengine::RegisterCellClasses;
+using zqengine::ResetManagerForTesting;
+using zqengine::sBias1;
+using zqengine::sClient;
+using zqengine::sCols;
+using zqengine::sLeft;
+using zqengine::sRows;
+using zqengine::TZQSection;
+using zqengine::TZQSectionRange;
+using zqengine::TZQSheet;
+
+namespace zqrender {
 namespace {
 
 using zqbase::clBlack;
@@ -66,7 +82,7 @@ TEST_F(PaintPixelsTest, FillsLinesBordersAndDiagonals) {
   sheet_->SetLineVisible(3, sCols, false);
   TZQSectionRange(Body(), {2, 2, 3, 3}).SetLine(sLeft, MakeLine(clBlue, 3));
   TZQSectionRange(Body(), {0, 3, 1, 4}).SetLine(sBias1, MakeLine(clBlack, 3));
-  const QImage image = zqshot::RenderSheet(*sheet_);
+  const QImage image = zqrender::RenderSheet(*sheet_);
   image.save(OutputPath(QStringLiteral("paint-probes.png")));
 
   // Column 1 spans x 60..119, row 1 y 15..29, their last pixels carrying
@@ -100,8 +116,8 @@ TEST_F(PaintPixelsTest, HiddenCellsHatchInEditModeAndCommentsGetTheirCorner) {
   TZQSectionRange(Body(), {0, 0, 1, 1}).SetStyles(CellStyleBit(csHidden));
   sheet_->SetText(2, 1, "x");
   Body().GetCell({2, 1})->SetHint("note");
-  const QImage plain = zqshot::RenderSheet(*sheet_);
-  const QImage design = zqshot::RenderSheet(*sheet_, true);
+  const QImage plain = zqrender::RenderSheet(*sheet_);
+  const QImage design = zqrender::RenderSheet(*sheet_, true);
   design.save(OutputPath(QStringLiteral("paint-design-mode.png")));
   // Outside edit mode the hidden cell is empty; in edit mode it is hatched
   // (about half its pixels inverted, where the text does not cover them).
@@ -123,8 +139,8 @@ TEST_F(PaintPixelsTest, HiddenCellsHatchInEditModeAndCommentsGetTheirCorner) {
 
 TEST_F(PaintPixelsTest, TheSampleSheetScreenshotIsNotBlank) {
   TZQSheet sample;
-  zqshot::BuildSampleSheet(sample);
-  const QImage image = zqshot::RenderSheet(sample);
+  zqrender::BuildSampleSheet(sample);
+  const QImage image = zqrender::RenderSheet(sample);
   ASSERT_TRUE(image.save(OutputPath(QStringLiteral("sample-sheet.png"))));
   std::set<QRgb> colours;
   for (int y = 0; y < image.height(); y += 2) {
@@ -138,7 +154,7 @@ TEST_F(PaintPixelsTest, TheSampleSheetScreenshotIsNotBlank) {
     if (qBlue(p) > 180 && qRed(p) < 180) ++blue;
   }
   EXPECT_GT(blue, 5);
-  EXPECT_TRUE(zqshot::RenderSheet(sample, true)
+  EXPECT_TRUE(zqrender::RenderSheet(sample, true)
                   .save(OutputPath(QStringLiteral("sample-sheet-design.png"))));
 }
 
@@ -153,11 +169,11 @@ int PdfPageCount(const QString& path) {
 
 TEST_F(PaintPixelsTest, ALongSheetPrintsTwoPdfPages) {
   TZQSheet list;
-  zqshot::BuildLongSheet(list, 90);  // 90 rows of 15 pixels: more than one page
+  zqrender::BuildLongSheet(list, 90);  // 90 rows of 15 pixels: more than one page
   ASSERT_EQ(list.PageCount(), 2);
   const QString path = OutputPath(QStringLiteral("long-sheet.pdf"));
   QFile::remove(path);
-  EXPECT_EQ(zqshot::PrintToPdf(list, path), 2);
+  EXPECT_EQ(zqrender::PrintToPdf(list, path), 2);
   EXPECT_EQ(PdfPageCount(path), 2);
   // Back to the metrics without a printer afterwards.
   EXPECT_EQ(GetManager().PrinterPixelsPerInchX(), 600);
@@ -187,4 +203,4 @@ TEST_F(PaintPixelsTest, ThePdfPrinterReportsItsPageAndGuardsItsDocument) {
 }
 
 }  // namespace
-}  // namespace zq
+}  // namespace zqrender

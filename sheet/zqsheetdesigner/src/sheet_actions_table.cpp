@@ -10,16 +10,16 @@
 #include "zqactions/sheet_actions.h"
 #include "zqactions/view_actions.h"
 #include "zqdesigner_actions/cell_design_actions.h"
-#include "zqsheetdesigner/sheet_commands.h"
 #include "zqdesigner_actions/styler_action.h"
 #include "zqengine/range.h"
+#include "zqsheetdesigner/sheet_commands.h"
 
-namespace zqdesign {
+namespace zqsheetdesigner {
 
 namespace {
 
 template <class T>
-uikit::TCustomAction* Make(QObject* owner) {
+uikitcmds::TCustomAction* Make(QObject* owner) {
   return new T(owner);
 }
 
@@ -33,7 +33,7 @@ class PreviewPrinting : public Base {
   using Base::Base;
   bool HandlesTarget(QObject* target) override {
     if (Base::HandlesTarget(target)) return true;
-    zq::ZQActionGrid* grid = zq::GetGrid();
+    zqgridport::ZQActionGrid* grid = zqgridport::GetGrid();
     QWidget* grid_widget = grid != nullptr ? grid->GridWidget() : nullptr;
     return grid_widget != nullptr && target != nullptr && target->isWidgetType() &&
            static_cast<QWidget*>(target) == grid_widget->window();
@@ -47,16 +47,19 @@ constexpr const char* kClassProperty = "zqActionClass";
 // Shortcut note: the print action carries Ctrl+P, so the key the File menu
 // shows beside "打印(&P)..." prints.
 const std::vector<ActionSpec>& SheetActionTable() {
-  using namespace zq;
+  using namespace zqengine;
+  using namespace zqgridport;
+  using namespace zqactions;
+  using namespace zqdesigner_actions;
   static const std::vector<ActionSpec> table = {
       // clang-format off
-      {"AFNew", "TAction", "File", "New", nullptr, nullptr, -1, true, &Make<uikit::TAction>},
-      {"AFOpen", "TAction", "File", "&Open...", "Open", "Ctrl+O", 18, true, &Make<uikit::TAction>},
-      {"AFSave", "TAction", "File", "&Save as...", "Save", "Ctrl+S", 19, true, &Make<uikit::TAction>},
+      {"AFNew", "TAction", "File", "New", nullptr, nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"AFOpen", "TAction", "File", "&Open...", "Open", "Ctrl+O", 18, true, &Make<uikitcmds::TAction>},
+      {"AFSave", "TAction", "File", "&Save as...", "Save", "Ctrl+S", 19, true, &Make<uikitcmds::TAction>},
       {"ZQSheetPageSetup", "TZQSheetPageSetup", "File", "Page Setup...", "Page Setup", nullptr, -1, true, &Make<PreviewPrinting<TZQSheetPageSetup>>},
-      {"AFPrintPreview", "TAction", "File", "Print Pre&view", "Print Preview", nullptr, 21, true, &Make<uikit::TAction>},
+      {"AFPrintPreview", "TAction", "File", "Print Pre&view", "Print Preview", nullptr, 21, true, &Make<uikitcmds::TAction>},
       {"ZQSheetPrint", "TZQSheetPrint", "File", "Print...", "Print", "Ctrl+P", 20, true, &Make<PreviewPrinting<TZQSheetPrint>>},
-      {"AFExit", "TAction", "File", "&Close", "Close", nullptr, -1, true, &Make<uikit::TAction>},
+      {"AFExit", "TAction", "File", "&Close", "Close", nullptr, -1, true, &Make<uikitcmds::TAction>},
       {"ZQCut", "TZQEditCut", "Edit", "C&ut", "Cut", "Ctrl+X", 15, true, &Make<TZQEditCut>},
       {"ZQCopy", "TZQEditCopy", "Edit", "&Copy", "Copy", "Ctrl+C", 16, true, &Make<TZQEditCopy>},
       {"ZQPaste", "TZQEditPaste", "Edit", "&Paste", "Paste", "Ctrl+V", 17, false, &Make<TZQEditPaste>},
@@ -79,12 +82,12 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"ZQFormatCells", "TZQFormatCells", "Format", "Format Cells...", "Format Cells", nullptr, 37, true, &Make<TZQFormatCells>},
       {"ZQAutofitRows", "TZQAutofitRows", "Format", "Autofit Rows", nullptr, nullptr, -1, true, &Make<TZQAutofitRows>},
       {"ZQAutofitColumns", "TZQAutofitColumns", "Format", "Autofit Columns", nullptr, nullptr, -1, true, &Make<TZQAutofitColumns>},
-      {"AHAbout", "TAction", "Help", "About...", "About", nullptr, 42, true, &Make<uikit::TAction>},
-      {"APClose", "TAction", "Preview", "&Close", "", nullptr, -1, true, &Make<uikit::TAction>},
-      {"APMargins", "TAction", "Preview", "&Margins", "", nullptr, -1, false, &Make<uikit::TAction>},
-      {"APZoom", "TAction", "Preview", "&Zoom", "", nullptr, -1, true, &Make<uikit::TAction>},
-      {"APNext", "TAction", "Preview", "&Next", "", nullptr, -1, true, &Make<uikit::TAction>},
-      {"APPrev", "TAction", "Preview", "&Previous", "", nullptr, -1, true, &Make<uikit::TAction>},
+      {"AHAbout", "TAction", "Help", "About...", "About", nullptr, 42, true, &Make<uikitcmds::TAction>},
+      {"APClose", "TAction", "Preview", "&Close", "", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"APMargins", "TAction", "Preview", "&Margins", "", nullptr, -1, false, &Make<uikitcmds::TAction>},
+      {"APZoom", "TAction", "Preview", "&Zoom", "", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"APNext", "TAction", "Preview", "&Next", "", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"APPrev", "TAction", "Preview", "&Previous", "", nullptr, -1, true, &Make<uikitcmds::TAction>},
       {"ZQOptionPermEdit", "TZQOptionPermEdit", "View", "Permanent Edit On / Off", nullptr, "Ctrl+E", -1, true, &Make<TZQOptionPermEdit>},
       {"ZQOptionSizing", "TZQOptionSizing", "View", "Sizing On / Off", nullptr, nullptr, -1, true, &Make<TZQOptionSizing>},
       {"ZQDesignMode", "TZQDesignMode", "View", "Design Mode On / Off", nullptr, "Ctrl+Alt+D", 64, true, &Make<TZQDesignMode>},
@@ -135,16 +138,16 @@ const std::vector<ActionSpec>& SheetActionTable() {
       {"ZQHideRows", "TZQHideRows", "Format", "Hide Rows", nullptr, nullptr, -1, true, &Make<TZQHideRows>},
       {"ZQShowColumns", "TZQShowColumns", "Format", "Unhide Columns", nullptr, nullptr, -1, true, &Make<TZQShowColumns>},
       {"ZQShowRows", "TZQShowRows", "Format", "Unhide Rows", nullptr, nullptr, -1, true, &Make<TZQShowRows>},
-      {"ZQSheetStyler", "TZQSheetStyler", "Format", "Styler", nullptr, nullptr, 22, true, &Make<zqdesign::TZQSheetStyler>},
+      {"ZQSheetStyler", "TZQSheetStyler", "Format", "Styler", nullptr, nullptr, 22, true, &Make<zqdesigner_actions::TZQSheetStyler>},
       {"ZQSheetBaseStyle", "TZQSheetBaseStyle", "Format", "Base Style", nullptr, nullptr, 82, true, &Make<TZQSheetBaseStyle>},
       {"ZQSheetTitleStyle", "TZQSheetTitleStyle", "Format", "Title Style", "Base Title Style", nullptr, 83, true, &Make<TZQSheetTitleStyle>},
       {"ZQSheetClientStyle", "TZQSheetClientStyle", "Format", "Client Style", nullptr, nullptr, 84, true, &Make<TZQSheetClientStyle>},
-      {"AFRowHeight", "TAction", "Format", "&Height...", "Row Height", nullptr, -1, true, &Make<uikit::TAction>},
-      {"AFColWidth", "TAction", "Format", "&Width...", "Column Width", nullptr, -1, true, &Make<uikit::TAction>},
-      {"AFRowDefHeight", "TAction", "Format", "&Default Height...", "Default Row Height", nullptr, -1, true, &Make<uikit::TAction>},
-      {"AFColDefWidth", "TAction", "Format", "&Default Width...", "Default Column Width", nullptr, -1, true, &Make<uikit::TAction>},
-      {"AFRowCount", "TAction", "Format", "&Row Count...", "Sheet Row Count", nullptr, -1, true, &Make<uikit::TAction>},
-      {"AFColCount", "TAction", "Format", "&Column Count...", "Sheet Column Count", nullptr, -1, true, &Make<uikit::TAction>},
+      {"AFRowHeight", "TAction", "Format", "&Height...", "Row Height", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"AFColWidth", "TAction", "Format", "&Width...", "Column Width", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"AFRowDefHeight", "TAction", "Format", "&Default Height...", "Default Row Height", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"AFColDefWidth", "TAction", "Format", "&Default Width...", "Default Column Width", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"AFRowCount", "TAction", "Format", "&Row Count...", "Sheet Row Count", nullptr, -1, true, &Make<uikitcmds::TAction>},
+      {"AFColCount", "TAction", "Format", "&Column Count...", "Sheet Column Count", nullptr, -1, true, &Make<uikitcmds::TAction>},
       {"ZQBorderColor", "TZQBorderColor", "Borders", "Border Color", nullptr, nullptr, 29, true, &Make<TZQBorderColor>},
       {"ZQFillColor", "TZQFillColor", "Font", "Fill Color", nullptr, nullptr, 13, true, &Make<TZQFillColor>},
       {"ZQFontColor", "TZQFontColor", "Font", "Font Color", nullptr, nullptr, 14, true, &Make<TZQFontColor>},
@@ -155,9 +158,9 @@ const std::vector<ActionSpec>& SheetActionTable() {
   return table;
 }
 
-void BuildSheetActions(uikit::TActionList& list) {
+void BuildSheetActions(uikitcmds::TActionList& list) {
   for (const ActionSpec& spec : SheetActionTable()) {
-    uikit::TCustomAction* action = spec.make(&list);
+    uikitcmds::TCustomAction* action = spec.make(&list);
     action->SetName(QString::fromLatin1(spec.name));
     action->setProperty(kClassProperty, QString::fromLatin1(spec.class_name));
     action->SetCategory(QString::fromLatin1(spec.category));
@@ -171,9 +174,9 @@ void BuildSheetActions(uikit::TActionList& list) {
     action->SetActionList(&list);
   }
   // Paste Values takes the cells' values and leaves their formatting.
-  if (auto* values = dynamic_cast<zq::TZQEditPaste*>(list.FindAction("ZQPasteValues")))
-    values->SetIgnore(zq::PasteBit(zq::piFormatting));
-  if (auto* face = dynamic_cast<zq::TZQFontFace*>(list.FindAction("ZQFontFace")))
+  if (auto* values = dynamic_cast<zqactions::TZQEditPaste*>(list.FindAction("ZQPasteValues")))
+    values->SetIgnore(zqengine::PasteBit(zqengine::piFormatting));
+  if (auto* face = dynamic_cast<zqactions::TZQFontFace*>(list.FindAction("ZQFontFace")))
     face->SetAutoHeight(true);
 }
 
@@ -181,4 +184,4 @@ QString ActionClassName(const QObject* action) {
   return action != nullptr ? action->property(kClassProperty).toString() : QString();
 }
 
-}  // namespace zqdesign
+}  // namespace zqsheetdesigner

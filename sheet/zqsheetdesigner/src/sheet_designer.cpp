@@ -20,7 +20,6 @@
 #include "zqactions/view_actions.h"
 #include "zqbase/stream.h"
 #include "zqdesigners/icons.h"
-#include "zqsheetdesigner/sheet_commands.h"
 #include "zqeditors/editors.h"
 #include "zqengine/cells.h"
 #include "zqengine/helpers.h"
@@ -31,12 +30,17 @@
 #include "zqgrid/grid.h"
 #include "zqgridedit/grid_editing.h"
 #include "zqpreview/preview.h"
+#include "zqsheetdesigner/sheet_commands.h"
 
-namespace zqdesign {
+using zqdesigners::FormIcon;
+using zqdesigners::FormIconOf;
+using zqdesigners::LoadToolImages;
 
-using uikit::TCustomAction;
-using uikit::TMenuItem;
-using uikit::TToolButton;
+namespace zqsheetdesigner {
+
+using uikitcmds::TCustomAction;
+using uikitcmds::TMenuItem;
+using uikitcmds::TToolButton;
 using zqbase::Point;
 using zqbase::Rect;
 
@@ -75,8 +79,8 @@ QKeySequence KeyOf(const char* text) {
 
 // The selection's rectangle in sheet coordinates, and whether it is one
 // cell or exactly one merged area.
-bool SelectionRect(zq::TZQGrid& grid, Rect& rect, bool& single) {
-  zq::TZQProRange* selection = grid.Sheet() != nullptr ? grid.GridSelection() : nullptr;
+bool SelectionRect(zqgrid::TZQGrid& grid, Rect& rect, bool& single) {
+  zqengine::TZQProRange* selection = grid.Sheet() != nullptr ? grid.GridSelection() : nullptr;
   if (selection == nullptr || selection->GetSection() == nullptr) return false;
   rect = selection->GetSection()->ToSheetRect(selection->GetRect());
   single = selection->IsSingle();
@@ -90,10 +94,11 @@ QFont DesignerFont() {
   return font;
 }
 
-QString CellNameOf(Point cell) { return QString::fromStdString(zq::CellName(cell)); }
+QString CellNameOf(Point cell) { return QString::fromStdString(zqengine::CellName(cell)); }
 
 // Builds a menu's items under `root` from its table.
-void BuildMenu(TMenuItem* root, const std::vector<MenuSpec>& table, uikit::TActionList& actions) {
+void BuildMenu(TMenuItem* root, const std::vector<MenuSpec>& table,
+               uikitcmds::TActionList& actions) {
   std::vector<TMenuItem*> parents{root};
   for (const MenuSpec& spec : table) {
     parents.resize(static_cast<size_t>(spec.depth) + 1);
@@ -134,7 +139,7 @@ TZQStatusBar::TZQStatusBar(QWidget* parent) : QStatusBar(parent) {
 
 // ---- the form ----
 
-TZQSheetDesigner::TZQSheetDesigner(QWidget* parent) : uikit::TForm(parent) {}
+TZQSheetDesigner::TZQSheetDesigner(QWidget* parent) : uikitcmds::TForm(parent) {}
 
 TZQSheetDesigner::~TZQSheetDesigner() {
   // Let go of the sheet before the widgets go, so nothing calls back.
@@ -152,20 +157,20 @@ TZQSheetDesigner::~TZQSheetDesigner() {
   preview_ = nullptr;
 }
 
-QString TZQSheetDesigner::EditModeName(zq::TZQEditMode mode) {
+QString TZQSheetDesigner::EditModeName(zqgridport::TZQEditMode mode) {
   switch (mode) {
-    case zq::TZQEditMode::kEnter:
+    case zqgridport::TZQEditMode::kEnter:
       return QStringLiteral("Enter");
-    case zq::TZQEditMode::kEdit:
+    case zqgridport::TZQEditMode::kEdit:
       return QStringLiteral("Edit");
-    case zq::TZQEditMode::kClosed:
+    case zqgridport::TZQEditMode::kClosed:
       break;
   }
   return QString();
 }
 
 void TZQSheetDesigner::Build() {
-  uikit::TForm::Build();
+  uikitcmds::TForm::Build();
   SetName("ZQSheetDesigner");
   SetCaption(QString::fromUtf8("表单设计器"));
   setFont(DesignerFont());
@@ -174,31 +179,32 @@ void TZQSheetDesigner::Build() {
   watcher_ = std::make_unique<SheetWatcher>(*this);
   // Opening a sheet file needs the cell classes; a program that registered
   // none gets the standard ones.
-  if (zq::GetManager().CellClassCount() == 0) zq::RegisterCellClasses(zq::GetManager());
+  if (zqengine::GetManager().CellClassCount() == 0)
+    zqengine::RegisterCellClasses(zqengine::GetManager());
   // Its grid edits cells in place; a program that set up no in-place
   // editing gets the standard editors.
-  if (!zq::GetEditorHostFactory()) {
-    zqed::RegisterZQEditors(zq::GetManager());
-    zqed::InstallGridEditing();
+  if (!zqgrid::GetEditorHostFactory()) {
+    zqeditors::RegisterZQEditors(zqengine::GetManager());
+    zqgridedit::InstallGridEditing();
   }
 
-  tool_images_ = new uikit::TImageList(this);
+  tool_images_ = new uikitcmds::TImageList(this);
   tool_images_->setObjectName("ToolImages");
   LoadToolImages(*tool_images_);
-  actions_ = new uikit::TActionList(this);
+  actions_ = new uikitcmds::TActionList(this);
   actions_->setObjectName("Actions");
   actions_->SetImages(tool_images_);
   BuildSheetActions(*actions_);
 
-  main_menu_ = new uikit::TMainMenu(this);
+  main_menu_ = new uikitcmds::TMainMenu(this);
   main_menu_->setObjectName("MainMenu");
   main_menu_->SetImages(tool_images_);
   BuildMenu(main_menu_->Items(), MainMenuTable(), *actions_);
-  selection_menu_ = new uikit::TPopupMenu(this);
+  selection_menu_ = new uikitcmds::TPopupMenu(this);
   selection_menu_->setObjectName("SelectionMenu");
   selection_menu_->SetImages(tool_images_);
   BuildMenu(selection_menu_->Items(), SelectionMenuTable(), *actions_);
-  popup_lines_ = new uikit::TPopupMenu(this);
+  popup_lines_ = new uikitcmds::TPopupMenu(this);
   popup_lines_->setObjectName("PopupLines");
   popup_lines_->SetImages(tool_images_);
   BuildMenu(popup_lines_->Items(), PopupLinesTable(), *actions_);
@@ -221,14 +227,14 @@ namespace {
 
 // Fills a bar from its table. Glyph buttons store their hint; preview-bar
 // buttons (`captions`) their caption. Returns the controls by name.
-std::map<QString, QWidget*> FillBar(jx::TJXToolBar* bar, const std::vector<BarSpec>& table,
-                                    uikit::TActionList& actions, uikit::TPopupMenu* dropdown,
-                                    bool captions) {
+std::map<QString, QWidget*> FillBar(jxmenus::TJXToolBar* bar, const std::vector<BarSpec>& table,
+                                    uikitcmds::TActionList& actions,
+                                    uikitcmds::TPopupMenu* dropdown, bool captions) {
   std::map<QString, QWidget*> made;
   for (const BarSpec& spec : table) {
     const QString name = QString::fromLatin1(spec.name);
     const QString text = spec.text != nullptr ? QString::fromUtf8(spec.text) : QString();
-    uikit::TBasicAction* action =
+    uikitcmds::TBasicAction* action =
         spec.action != nullptr ? actions.FindAction(QString::fromLatin1(spec.action)) : nullptr;
     QWidget* control = nullptr;
     switch (spec.kind) {
@@ -239,12 +245,12 @@ std::map<QString, QWidget*> FillBar(jx::TJXToolBar* bar, const std::vector<BarSp
         auto* button = new TToolButton(bar);
         button->SetName(name);
         if (spec.kind == BarItemKind::Separator) {
-          button->SetStyle(uikit::TToolButtonStyle::tbsSeparator);
+          button->SetStyle(uikitcmds::TToolButtonStyle::tbsSeparator);
         } else {
           if (spec.kind == BarItemKind::CheckButton)
-            button->SetStyle(uikit::TToolButtonStyle::tbsCheck);
+            button->SetStyle(uikitcmds::TToolButtonStyle::tbsCheck);
           if (spec.kind == BarItemKind::DropDown) {
-            button->SetStyle(uikit::TToolButtonStyle::tbsDropDown);
+            button->SetStyle(uikitcmds::TToolButtonStyle::tbsDropDown);
             button->SetDropdownMenu(dropdown);
           }
           button->SetGrouped(spec.grouped);
@@ -261,14 +267,14 @@ std::map<QString, QWidget*> FillBar(jx::TJXToolBar* bar, const std::vector<BarSp
         break;
       }
       case BarItemKind::ColorButton: {
-        auto* button = new jx::TJXColorToolButton(bar);
+        auto* button = new jxctrls::TJXColorToolButton(bar);
         button->setObjectName(name);
         button->SetAutoClick(true);
         button->setToolTip(text);
-        if (auto* custom = dynamic_cast<uikit::TCustomAction*>(action))
+        if (auto* custom = dynamic_cast<uikitcmds::TCustomAction*>(action))
           button->setIcon(actions.Images() != nullptr ? actions.Images()->Icon(custom->ImageIndex())
                                                       : QIcon());
-        auto* link = new uikit::ControlActionLink(button, action);
+        auto* link = new uikitcmds::ControlActionLink(button, action);
         QObject::connect(button, &QToolButton::clicked, link, [link] { link->Trigger(); });
         bar->InsertControl(button);
         control = button;
@@ -277,26 +283,26 @@ std::map<QString, QWidget*> FillBar(jx::TJXToolBar* bar, const std::vector<BarSp
       case BarItemKind::FontBox:
       case BarItemKind::FontSizeBox:
       case BarItemKind::ZoomBox: {
-        jx::TJXProPickBox* box = nullptr;
+        jxctrls::TJXProPickBox* box = nullptr;
         if (spec.kind == BarItemKind::FontBox) {
-          auto* font_box = new jx::TJXFontBox(bar);
+          auto* font_box = new jxctrls::TJXFontBox(bar);
           font_box->SetSorted(true);
           font_box->SetTTOnly(true);
           font_box->setCurrentText(QStringLiteral("Arial"));
           box = font_box;
         } else if (spec.kind == BarItemKind::FontSizeBox) {
-          auto* size_box = new jx::TJXFontSizeBox(bar);
+          auto* size_box = new jxctrls::TJXFontSizeBox(bar);
           size_box->SetFontSize(8);
           box = size_box;
         } else {
-          auto* zoom_box = new jx::TJXZoomBox(bar);
+          auto* zoom_box = new jxctrls::TJXZoomBox(bar);
           zoom_box->SetZoom(100);
           box = zoom_box;
         }
         box->setObjectName(name);
         box->setToolTip(text);
         if (spec.width > 0) box->setFixedWidth(spec.width);
-        auto* link = new uikit::ControlActionLink(box, action);
+        auto* link = new uikitcmds::ControlActionLink(box, action);
         box->OnClick = [link](QWidget*) { link->Trigger(); };
         bar->InsertControl(box);
         control = box;
@@ -317,68 +323,74 @@ void TZQSheetDesigner::BuildDesignPanel() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  menu_bar_ = new jx::TJXMenuBar(design_panel_);
+  menu_bar_ = new jxmenus::TJXMenuBar(design_panel_);
   menu_bar_->SetName("MenuBar");
   menu_bar_->SetButtonSize(57, 19);
   menu_bar_->setFixedHeight(23);
   menu_bar_->SetMainMenu(main_menu_);
   column->addWidget(menu_bar_);
 
-  standard_bar_ = new jx::TJXToolBar(design_panel_);
+  standard_bar_ = new jxmenus::TJXToolBar(design_panel_);
   standard_bar_->SetName("StandardBar");
   standard_bar_->SetFlat(true);
   standard_bar_->SetAutoSize(true);
-  standard_bar_->SetEdgeBorders(uikit::ebLeft | uikit::ebTop | uikit::ebRight | uikit::ebBottom);
+  standard_bar_->SetEdgeBorders(uikitcmds::ebLeft | uikitcmds::ebTop | uikitcmds::ebRight |
+                                uikitcmds::ebBottom);
   standard_bar_->SetImages(tool_images_);
   const auto standard = FillBar(standard_bar_, StandardBarTable(), *actions_, popup_lines_, false);
   column->addWidget(standard_bar_);
 
-  formatting_bar_ = new jx::TJXToolBar(design_panel_);
+  formatting_bar_ = new jxmenus::TJXToolBar(design_panel_);
   formatting_bar_->SetName("FormattingBar");
   formatting_bar_->SetFlat(true);
   formatting_bar_->SetAutoSize(true);
-  formatting_bar_->SetEdgeBorders(uikit::ebLeft | uikit::ebTop | uikit::ebRight);
+  formatting_bar_->SetEdgeBorders(uikitcmds::ebLeft | uikitcmds::ebTop | uikitcmds::ebRight);
   formatting_bar_->SetImages(tool_images_);
   const auto formatting = FillBar(formatting_bar_, FormattingBarTable(), *actions_, nullptr, false);
   column->addWidget(formatting_bar_);
 
-  grid_ = new zq::TZQGrid(design_panel_);
+  grid_ = new zqgrid::TZQGrid(design_panel_);
   grid_->setObjectName("Grid");
-  grid_->SetOptions(zq::OptionBit(zq::oTitleCols) | zq::OptionBit(zq::oTitleRows) |
-                    zq::OptionBit(zq::oVertLines) | zq::OptionBit(zq::oHorzLines) |
-                    zq::OptionBit(zq::oColSizing) | zq::OptionBit(zq::oRowSizing) |
-                    zq::OptionBit(zq::oDrawFocus) | zq::OptionBit(zq::oRangeSelect));
-  grid_->SetEnterDir(zq::dDown);
+  grid_->SetOptions(zqgridport::OptionBit(zqgridport::oTitleCols) |
+                    zqgridport::OptionBit(zqgridport::oTitleRows) |
+                    zqgridport::OptionBit(zqgridport::oVertLines) |
+                    zqgridport::OptionBit(zqgridport::oHorzLines) |
+                    zqgridport::OptionBit(zqgridport::oColSizing) |
+                    zqgridport::OptionBit(zqgridport::oRowSizing) |
+                    zqgridport::OptionBit(zqgridport::oDrawFocus) |
+                    zqgridport::OptionBit(zqgridport::oRangeSelect));
+  grid_->SetEnterDir(zqgridport::dDown);
   grid_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   grid_->setFont(DesignerFont());
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   column->addWidget(grid_, 1);
 
   // The linked controls of the colour, font and zoom actions.
-  auto* font_box = static_cast<jx::TJXFontBox*>(formatting.at("CFFontSelect"));
-  auto* size_box = static_cast<jx::TJXFontSizeBox*>(formatting.at("CFFontSize"));
+  auto* font_box = static_cast<jxctrls::TJXFontBox*>(formatting.at("CFFontSelect"));
+  auto* size_box = static_cast<jxctrls::TJXFontSizeBox*>(formatting.at("CFFontSize"));
   font_box->SetSizeBox(size_box);
   font_box->SetSelFont(QFont(QStringLiteral("Arial"), 8));
-  if (auto* face = dynamic_cast<zq::TZQFontFace*>(Action("ZQFontFace"))) face->SetFontBox(font_box);
-  if (auto* zoom = dynamic_cast<zq::TZQZoomAction*>(Action("ZQZoom")))
-    zoom->SetZoomBox(static_cast<jx::TJXZoomBox*>(standard.at("CVZoom")));
-  const std::pair<const char*, jx::TJXColorToolButton*> colors[] = {
-      {"ZQBorderColor", static_cast<jx::TJXColorToolButton*>(standard.at("BFBorderColor"))},
-      {"ZQFontColor", static_cast<jx::TJXColorToolButton*>(formatting.at("BFFontColor"))},
-      {"ZQFillColor", static_cast<jx::TJXColorToolButton*>(formatting.at("BFFillColor"))},
+  if (auto* face = dynamic_cast<zqactions::TZQFontFace*>(Action("ZQFontFace")))
+    face->SetFontBox(font_box);
+  if (auto* zoom = dynamic_cast<zqactions::TZQZoomAction*>(Action("ZQZoom")))
+    zoom->SetZoomBox(static_cast<jxctrls::TJXZoomBox*>(standard.at("CVZoom")));
+  const std::pair<const char*, jxctrls::TJXColorToolButton*> colors[] = {
+      {"ZQBorderColor", static_cast<jxctrls::TJXColorToolButton*>(standard.at("BFBorderColor"))},
+      {"ZQFontColor", static_cast<jxctrls::TJXColorToolButton*>(formatting.at("BFFontColor"))},
+      {"ZQFillColor", static_cast<jxctrls::TJXColorToolButton*>(formatting.at("BFFillColor"))},
   };
   for (const auto& [name, button] : colors) {
-    if (auto* action = dynamic_cast<zq::TZQCustomColorAction*>(Action(name)))
+    if (auto* action = dynamic_cast<zqactions::TZQCustomColorAction*>(Action(name)))
       action->SetColorButton(button);
   }
   for (const char* name : {"BFFontColor", "BFFillColor"})
-    static_cast<jx::TJXColorToolButton*>(formatting.at(name))
+    static_cast<jxctrls::TJXColorToolButton*>(formatting.at(name))
         ->SetAutoText(QStringLiteral("Automatic"));
-  static_cast<jx::TJXColorToolButton*>(formatting.at("BFFillColor"))
+  static_cast<jxctrls::TJXColorToolButton*>(formatting.at("BFFillColor"))
       ->SetAutoColor(zqbase::clWindow);
   for (QWidget* box :
        {formatting.at("CFFontSelect"), formatting.at("CFFontSize"), standard.at("CVZoom")}) {
-    static_cast<jx::TJXPickList*>(box)->OnCloseUp = [this](QWidget*) { FocusGrid(); };
+    static_cast<jxctrls::TJXPickList*>(box)->OnCloseUp = [this](QWidget*) { FocusGrid(); };
   }
 }
 
@@ -389,12 +401,12 @@ void TZQSheetDesigner::BuildPreviewPanel() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  preview_bar_ = new jx::TJXMenuBar(preview_panel_);
+  preview_bar_ = new jxmenus::TJXMenuBar(preview_panel_);
   preview_bar_->SetName("JXMenuBar1");
   preview_bar_->setWindowTitle(QStringLiteral("PreviewBar"));
   preview_bar_->SetButtonSize(58, 19);
   preview_bar_->setFixedHeight(22);
-  preview_bar_->SetEdgeBorders(uikit::ebLeft | uikit::ebTop | uikit::ebRight);
+  preview_bar_->SetEdgeBorders(uikitcmds::ebLeft | uikitcmds::ebTop | uikitcmds::ebRight);
   FillBar(preview_bar_, PreviewBarTable(), *actions_, nullptr, true);
   column->addWidget(preview_bar_);
 
@@ -415,11 +427,11 @@ void TZQSheetDesigner::BuildNumberPanel() {
   number_label_->setObjectName("NumberLabel");
   number_label_->move(0, 3);
   number_label_->resize(165, 21);
-  number_edit_ = new jx::TJXEdit(number_panel_);
+  number_edit_ = new jxctrls::TJXEdit(number_panel_);
   number_edit_->setObjectName("NumberEdit");
-  number_edit_->SetEditType(jx::TJXEditType::etInteger);
-  number_edit_->SetEditButton(jx::TJXEditButton::ebSpinner);
-  number_edit_->SetOptions(jx::eoUseMin | jx::eoUseMax);
+  number_edit_->SetEditType(jxctrls::TJXEditType::etInteger);
+  number_edit_->SetEditButton(jxctrls::TJXEditButton::ebSpinner);
+  number_edit_->SetOptions(jxctrls::eoUseMin | jxctrls::eoUseMax);
   number_edit_->SetIncrement(0.5);
   number_edit_->move(0, 28);
   number_edit_->resize(97, 21);
@@ -487,9 +499,9 @@ void TZQSheetDesigner::BindHandlers() {
 
   // The line-style actions show their glyph on the drop-down button.
   for (const char* name : {"ZQBorderSingle", "ZQBorderMedium", "ZQBorderDouble"}) {
-    auto* action = dynamic_cast<zq::TZQCustomAction*>(Action(name));
+    auto* action = dynamic_cast<zqactions::TZQCustomAction*>(Action(name));
     if (action == nullptr) continue;
-    action->OnGridExecute = [this, action](QObject*, zq::ZQActionGrid*, bool&) {
+    action->OnGridExecute = [this, action](QObject*, zqgridport::ZQActionGrid*, bool&) {
       if (auto* button = findChild<TToolButton*>("BFBorderLine"))
         button->SetImageIndex(action->ImageIndex());
     };
@@ -512,7 +524,7 @@ void TZQSheetDesigner::BindHandlers() {
 }
 
 void TZQSheetDesigner::FormCreate() {
-  uikit::TForm::FormCreate();
+  uikitcmds::TForm::FormCreate();
   setWindowState(windowState() | Qt::WindowMaximized);
   grid_->SetDesignMode(true);
   SetActiveControl(grid_);
@@ -535,7 +547,7 @@ bool TZQSheetDesigner::PreviewMode() const {
 
 // ---- the sheet ----
 
-void TZQSheetDesigner::SetSheet(zq::TZQSheet* sheet) {
+void TZQSheetDesigner::SetSheet(zqengine::TZQSheet* sheet) {
   if (sheet == sheet_) return;
   if (sheet_ != nullptr) {
     if (preview_->Sheet() == sheet_) preview_->SetSheet(nullptr);
@@ -564,26 +576,26 @@ bool TZQSheetDesigner::CloseQuery() {
   // Leave the preview first, then the questions of the base.
   if (TCustomAction* close = Action("APClose")) close->Execute();
   if (!ConfirmDiscard()) return false;
-  return uikit::TForm::CloseQuery();
+  return uikitcmds::TForm::CloseQuery();
 }
 
-void TZQSheetDesigner::DoClose(uikit::TCloseAction& action) {
+void TZQSheetDesigner::DoClose(uikitcmds::TCloseAction& action) {
   SetSheet(nullptr);
-  action = uikit::TCloseAction::caHide;
-  uikit::TForm::DoClose(action);
+  action = uikitcmds::TCloseAction::caHide;
+  uikitcmds::TForm::DoClose(action);
 }
 
 bool TZQSheetDesigner::ConfirmDiscard() {
   if (sheet_ == nullptr || !sheet_->Modified()) return true;
-  const int answer = uikit::GetPrompter().MessageBox(
+  const int answer = uikitcmds::GetPrompter().MessageBox(
       QStringLiteral("The sheet has been changed. Save the changes?"), Caption(),
-      uikit::mbYesNoCancel, uikit::TMsgDlgType::mtConfirmation);
-  if (answer == uikit::mrNo) return true;
-  if (answer != uikit::mrYes) return false;
+      uikitcmds::mbYesNoCancel, uikitcmds::TMsgDlgType::mtConfirmation);
+  if (answer == uikitcmds::mrNo) return true;
+  if (answer != uikitcmds::mrYes) return false;
   try {
     return SaveSheet();
   } catch (const std::exception& e) {
-    uikit::ShowException(QString::fromUtf8(e.what()));
+    uikitcmds::ShowException(QString::fromUtf8(e.what()));
     return false;
   }
 }
@@ -592,9 +604,10 @@ bool TZQSheetDesigner::ConfirmDiscard() {
 
 void TZQSheetDesigner::UpdateSelProps() {
   if (sheet_ == nullptr) return;
-  auto* box = findChild<jx::TJXFontBox*>("CFFontSelect");
-  if (zq::TZQProRange* selection = grid_->GridSelection(); selection != nullptr && box != nullptr)
-    box->SetSelFont(zq::FontBoxFont(selection->Font()));
+  auto* box = findChild<jxctrls::TJXFontBox*>("CFFontSelect");
+  if (zqengine::TZQProRange* selection = grid_->GridSelection();
+      selection != nullptr && box != nullptr)
+    box->SetSelFont(zqactions::FontBoxFont(selection->Font()));
   UpdateStatusBar();
 }
 
@@ -623,12 +636,14 @@ void TZQSheetDesigner::UpdateStatusBar() {
 void TZQSheetDesigner::GridCurChanged() {
   if (sheet_ == nullptr) return;
   const Point cur = grid_->CurCell();
-  const zq::TZQSector kind = sheet_->SectorOf(cur.x, cur.y);
-  const zq::TZQClass cell_class = sheet_->Section(kind).CellClassAt(sheet_->ToLocal(cur.x, cur.y));
+  const zqengine::TZQSector kind = sheet_->SectorOf(cur.x, cur.y);
+  const zqengine::TZQClass cell_class =
+      sheet_->Section(kind).CellClassAt(sheet_->ToLocal(cur.x, cur.y));
   QString path;
-  if (zq::TZQProRange* selection = grid_->GridSelection();
+  if (zqengine::TZQProRange* selection = grid_->GridSelection();
       selection != nullptr && selection->GetSection() != nullptr)
-    path = QString::fromStdString(zq::NamePath(*selection->GetSection(), selection->GetRect()));
+    path =
+        QString::fromStdString(zqengine::NamePath(*selection->GetSection(), selection->GetRect()));
   const QString class_name =
       cell_class != nullptr ? QString::fromLatin1(cell_class->name) : QString();
   status_bar_->SetPanelText(0, class_name + QStringLiteral(": ") + path);
@@ -640,11 +655,11 @@ void TZQSheetDesigner::GridEditModeChanged() {
 }
 
 void TZQSheetDesigner::GridColDblClick(Point coord) {
-  if (sheet_ != nullptr) sheet_->SetLineSize(coord.x, zq::sCols, -1);
+  if (sheet_ != nullptr) sheet_->SetLineSize(coord.x, zqengine::sCols, -1);
 }
 
 void TZQSheetDesigner::GridRowDblClick(Point coord) {
-  if (sheet_ != nullptr) sheet_->SetLineSize(coord.y, zq::sRows, -1);
+  if (sheet_ != nullptr) sheet_->SetLineSize(coord.y, zqengine::sRows, -1);
 }
 
 void TZQSheetDesigner::FocusGrid() {
@@ -664,15 +679,15 @@ void TZQSheetDesigner::SelectionMenuPopup() {
 
 void TZQSheetDesigner::AFNewExecute() {
   if (sheet_ == nullptr) return;
-  const int answer = uikit::GetPrompter().MessageBox(
+  const int answer = uikitcmds::GetPrompter().MessageBox(
       QStringLiteral("Current sheet data will be lost. Continue?"), QStringLiteral("Blank Sheet"),
-      uikit::mbOKCancel, uikit::TMsgDlgType::mtConfirmation);
-  if (answer == uikit::mrOk) sheet_->Clear();
+      uikitcmds::mbOKCancel, uikitcmds::TMsgDlgType::mtConfirmation);
+  if (answer == uikitcmds::mrOk) sheet_->Clear();
 }
 
 void TZQSheetDesigner::AFOpenExecute() {
   if (sheet_ == nullptr || !ConfirmDiscard()) return;
-  if (!uikit::GetPrompter().OpenFile(open_dialog_)) return;
+  if (!uikitcmds::GetPrompter().OpenFile(open_dialog_)) return;
   // A file that cannot be read leaves the sheet as it was before: the
   // loader clears the sheet on failure, so keep a copy to put back.
   const bool was_modified = sheet_->Modified();
@@ -695,7 +710,7 @@ void TZQSheetDesigner::AFOpenExecute() {
 
 bool TZQSheetDesigner::SaveSheet() {
   if (sheet_ == nullptr) return false;
-  if (!uikit::GetPrompter().SaveFile(save_dialog_)) return false;
+  if (!uikitcmds::GetPrompter().SaveFile(save_dialog_)) return false;
   sheet_->SaveToFile(save_dialog_.file_name.toStdString());
   sheet_->SetModified(false);
   return true;
@@ -706,8 +721,9 @@ void TZQSheetDesigner::AFSaveExecute() { SaveSheet(); }
 void TZQSheetDesigner::AFExitExecute() { Close(); }
 
 void TZQSheetDesigner::AHAboutExecute() {
-  uikit::GetPrompter().MessageBox(QString::fromUtf8("关于表单编辑器"), QString::fromUtf8("关于"),
-                                  uikit::mbOK, uikit::TMsgDlgType::mtWarning);
+  uikitcmds::GetPrompter().MessageBox(QString::fromUtf8("关于表单编辑器"),
+                                      QString::fromUtf8("关于"), uikitcmds::mbOK,
+                                      uikitcmds::TMsgDlgType::mtWarning);
 }
 
 // ---- preview ----
@@ -745,13 +761,13 @@ void TZQSheetDesigner::APMarginsExecute() { preview_->SetEditMargins(!preview_->
 
 bool TZQSheetDesigner::EditNumber(const QString& caption, const QString& prompt, int min, int max,
                                   int& value) {
-  std::unique_ptr<uikit::TForm> dialog(uikit::TForm::Create<uikit::TForm>(this));
+  std::unique_ptr<uikitcmds::TForm> dialog(uikitcmds::TForm::Create<uikitcmds::TForm>(this));
   dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint);
   dialog->SetBorderWidth(6);
   dialog->setFont(font());
   dialog->SetCaption(caption);
-  dialog->SetPosition(uikit::TPosition::poOwnerFormCenter);
+  dialog->SetPosition(uikitcmds::TPosition::poOwnerFormCenter);
   auto* layout = new QVBoxLayout(dialog.get());
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -771,13 +787,13 @@ bool TZQSheetDesigner::EditNumber(const QString& caption, const QString& prompt,
   number_edit_->SetNumMax(max);
   number_edit_->SetAsInteger(value);
   number_ok_->setDefault(true);
-  dialog->BindModalButton(number_ok_, uikit::mrOk);
-  dialog->BindModalButton(number_cancel_, uikit::mrCancel);
+  dialog->BindModalButton(number_ok_, uikitcmds::mrOk);
+  dialog->BindModalButton(number_cancel_, uikitcmds::mrCancel);
   dialog->SetCancelButton(number_cancel_);
   dialog->SetActiveControl(number_edit_);
 
   const int result = dialog->ShowModal();
-  if (result != uikit::mrOk) return false;
+  if (result != uikitcmds::mrOk) return false;
   value = number_edit_->AsInteger();
   return true;
 }
@@ -794,8 +810,8 @@ bool TZQSheetDesigner::SelectedLines(int axis, int32_t& first, int32_t& end) con
   Rect rect;
   bool single = true;
   if (!SelectionRect(*grid_, rect, single)) return false;
-  first = axis == zq::sCols ? rect.left : rect.top;
-  end = axis == zq::sCols ? rect.right : rect.bottom;
+  first = axis == zqengine::sCols ? rect.left : rect.top;
+  end = axis == zqengine::sCols ? rect.right : rect.bottom;
   return end > first;
 }
 
@@ -804,9 +820,9 @@ void TZQSheetDesigner::LineSizeExecute(int axis) {
   int32_t first = 0;
   int32_t end = 0;
   if (!SelectedLines(axis, first, end)) return;
-  const auto line_axis = static_cast<zq::TZQAxis>(axis);
+  const auto line_axis = static_cast<zqengine::TZQAxis>(axis);
   int value = sheet_->GetLineSize(first, line_axis);
-  const bool cols = axis == zq::sCols;
+  const bool cols = axis == zqengine::sCols;
   if (!EditNumber(cols ? QStringLiteral("Column Width") : QStringLiteral("Row Height"),
                   cols ? QStringLiteral("Enter new column width:")
                        : QStringLiteral("Enter new row height:"),
@@ -822,8 +838,8 @@ void TZQSheetDesigner::LineSizeExecute(int axis) {
   sheet_->EndUpdate();
 }
 
-void TZQSheetDesigner::AFRowHeightExecute() { LineSizeExecute(zq::sRows); }
-void TZQSheetDesigner::AFColWidthExecute() { LineSizeExecute(zq::sCols); }
+void TZQSheetDesigner::AFRowHeightExecute() { LineSizeExecute(zqengine::sRows); }
+void TZQSheetDesigner::AFColWidthExecute() { LineSizeExecute(zqengine::sCols); }
 
 void TZQSheetDesigner::AFRowDefHeightExecute() {
   if (sheet_ == nullptr) return;
@@ -843,8 +859,8 @@ void TZQSheetDesigner::AFColDefWidthExecute() {
 
 void TZQSheetDesigner::CountExecute(int axis) {
   if (sheet_ == nullptr) return;
-  const bool cols = axis == zq::sCols;
-  const auto line_axis = static_cast<zq::TZQAxis>(axis);
+  const bool cols = axis == zqengine::sCols;
+  const auto line_axis = static_cast<zqengine::TZQAxis>(axis);
   const bool titles = (cols ? grid_->Col() : grid_->Row()) < 0;
   const int current = titles ? sheet_->TitleCount(line_axis) : sheet_->Count(line_axis);
   const QString caption =
@@ -861,15 +877,15 @@ void TZQSheetDesigner::CountExecute(int axis) {
     sheet_->SetCount(line_axis, value);
 }
 
-void TZQSheetDesigner::AFRowCountExecute() { CountExecute(zq::sRows); }
-void TZQSheetDesigner::AFColCountExecute() { CountExecute(zq::sCols); }
+void TZQSheetDesigner::AFRowCountExecute() { CountExecute(zqengine::sRows); }
+void TZQSheetDesigner::AFColCountExecute() { CountExecute(zqengine::sCols); }
 
 // ---- running ----
 
-void ShowSheetDesigner(zq::TZQSheet* sheet) {
-  std::unique_ptr<TZQSheetDesigner> designer(uikit::TForm::Create<TZQSheetDesigner>());
+void ShowSheetDesigner(zqengine::TZQSheet* sheet) {
+  std::unique_ptr<TZQSheetDesigner> designer(uikitcmds::TForm::Create<TZQSheetDesigner>());
   designer->SetSheet(sheet);
   designer->ShowModal();
 }
 
-}  // namespace zqdesign
+}  // namespace zqsheetdesigner

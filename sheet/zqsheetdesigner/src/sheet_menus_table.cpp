@@ -2,7 +2,7 @@
 // hints, which win over the English ones of the actions they run.
 #include "zqsheetdesigner/sheet_commands.h"
 
-namespace zqdesign {
+namespace zqsheetdesigner {
 
 namespace {
 constexpr const char* kSep = "-";
@@ -218,4 +218,4 @@ const std::vector<BarSpec>& PreviewBarTable() {
   return table;
 }
 
-}  // namespace zqdesign
+}  // namespace zqsheetdesigner

@@ -25,32 +25,32 @@
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 #include "zqactions/grid_action.h"
-#include "zqsheetdesigner/sheet_commands.h"
 #include "zqengine/cell.h"
 #include "zqengine/sheet.h"
 #include "zqgrid/grid.h"
 #include "zqpreview/preview.h"
+#include "zqsheetdesigner/sheet_commands.h"
 
 namespace {
 
-using namespace zqdesign;
-using uikit::TMenuItem;
+using namespace zqsheetdesigner;
+using uikitcmds::TMenuItem;
 
-std::string TextAt(const zq::TZQSheet& sheet, int32_t col, int32_t row) {
-  const zq::TZQCell* cell = sheet.FindCell(col, row);
+std::string TextAt(const zqengine::TZQSheet& sheet, int32_t col, int32_t row) {
+  const zqengine::TZQCell* cell = sheet.FindCell(col, row);
   return cell != nullptr ? cell->AsString() : std::string("<no cell>");
 }
 
 class SheetDesignerTest : public ::testing::Test {
  protected:
   SheetDesignerTest() : scope_(prompter_) {
-    designer_.reset(uikit::TForm::Create<TZQSheetDesigner>());
+    designer_.reset(uikitcmds::TForm::Create<TZQSheetDesigner>());
     designer_->SetSheet(&sheet_);
     widgettest::TakeReportedExceptions();
   }
   ~SheetDesignerTest() override { widgettest::TakeReportedExceptions(); }
 
-  uikit::TCustomAction* Action(const char* name) { return designer_->Action(name); }
+  uikitcmds::TCustomAction* Action(const char* name) { return designer_->Action(name); }
   TMenuItem* Item(const char* name) { return designer_->findChild<TMenuItem*>(name); }
   void ShowActive() {
     designer_->show();
@@ -63,8 +63,8 @@ class SheetDesignerTest : public ::testing::Test {
   }
 
   testkit::ScriptedPrompter prompter_;
-  uikit::PrompterScope scope_;
-  zq::TZQSheet sheet_;
+  uikitcmds::PrompterScope scope_;
+  zqengine::TZQSheet sheet_;
   std::unique_ptr<TZQSheetDesigner> designer_;
 };
 
@@ -102,10 +102,10 @@ TEST_F(SheetDesignerTest, EachSurfaceHoldsItsItems) {
   CountItems(designer_->PopupLines()->Items(), 1, lines);
   EXPECT_EQ(lines.entries, 3);
 
-  auto separators = [](uikit::TToolBar* bar) {
+  auto separators = [](uikitcmds::TToolBar* bar) {
     int n = 0;
     for (int i = 0; i < bar->ButtonCount(); ++i)
-      n += bar->Buttons(i)->Style() == uikit::TToolButtonStyle::tbsSeparator;
+      n += bar->Buttons(i)->Style() == uikitcmds::TToolButtonStyle::tbsSeparator;
     return n;
   };
   EXPECT_EQ(designer_->StandardBar()->ControlCount(), 32);
@@ -119,12 +119,12 @@ TEST_F(SheetDesignerTest, EachSurfaceHoldsItsItems) {
   // without its own caption shows the action's.
   EXPECT_EQ(Item("EditCut")->Caption(), QString::fromUtf8("剪切(&U)"));
   EXPECT_EQ(Item("SheetRowCount")->Caption(), "&Row Count...");
-  auto* cut = designer_->findChild<uikit::TToolButton*>("BECut");
+  auto* cut = designer_->findChild<uikitcmds::TToolButton*>("BECut");
   EXPECT_EQ(cut->toolTip(), QString::fromUtf8("剪切"));
   EXPECT_EQ(cut->ImageIndex(), 15);
-  auto* styles = designer_->findChild<uikit::TToolButton*>("BFStyles");
+  auto* styles = designer_->findChild<uikitcmds::TToolButton*>("BFStyles");
   EXPECT_EQ(styles->Hint(), "Styler");
-  auto* zoom = designer_->findChild<uikit::TToolButton*>("BPZoom");
+  auto* zoom = designer_->findChild<uikitcmds::TToolButton*>("BPZoom");
   EXPECT_EQ(zoom->Caption(), QString::fromUtf8("缩放(&Z)"));
   // The Edit menu as it drops down, and the selection popup.
   designer_->show();
@@ -141,19 +141,20 @@ TEST_F(SheetDesignerTest, EachSurfaceHoldsItsItems) {
 }
 
 TEST_F(SheetDesignerTest, TheActionListHoldsOneHundredActionsByCategory) {
-  uikit::TActionList* list = designer_->Actions();
+  uikitcmds::TActionList* list = designer_->Actions();
   ASSERT_EQ(list->ActionCount(), 100);
   std::map<QString, int> categories;
   int plain = 0;
   for (int i = 0; i < list->ActionCount(); ++i) {
-    uikit::TCustomAction* action = list->Actions(i);
+    uikitcmds::TCustomAction* action = list->Actions(i);
     ++categories[action->Category()];
     const QString class_name = ActionClassName(action);
     if (class_name == "TAction") {
       ++plain;
       EXPECT_TRUE(action->OnExecute) << action->Name().toStdString();
     } else {
-      EXPECT_NE(dynamic_cast<zq::TZQCustomAction*>(action), nullptr) << class_name.toStdString();
+      EXPECT_NE(dynamic_cast<zqactions::TZQCustomAction*>(action), nullptr)
+          << class_name.toStdString();
     }
   }
   EXPECT_EQ(plain, 17);
@@ -179,11 +180,11 @@ TEST_F(SheetDesignerTest, TheActionListHoldsOneHundredActionsByCategory) {
 
 TEST_F(SheetDesignerTest, EveryActionIsItsOwnClass) {
   // Two actions share a class exactly when the table names one class for both.
-  uikit::TActionList* list = designer_->Actions();
+  uikitcmds::TActionList* list = designer_->Actions();
   for (int i = 0; i < list->ActionCount(); ++i) {
     for (int j = i + 1; j < list->ActionCount(); ++j) {
-      uikit::TCustomAction* a = list->Actions(i);
-      uikit::TCustomAction* b = list->Actions(j);
+      uikitcmds::TCustomAction* a = list->Actions(i);
+      uikitcmds::TCustomAction* b = list->Actions(j);
       EXPECT_EQ(ActionClassName(a) == ActionClassName(b), typeid(*a) == typeid(*b))
           << a->Name().toStdString() << " " << b->Name().toStdString();
     }
@@ -207,7 +208,7 @@ TEST_F(SheetDesignerTest, EachShortcutIsRegisteredOnceByItsAction) {
       collect(parent->Items(i));
     }
   };
-  for (uikit::TMenu* menu : std::initializer_list<uikit::TMenu*>{
+  for (uikitcmds::TMenu* menu : std::initializer_list<uikitcmds::TMenu*>{
            designer_->MainMenu(), designer_->SelectionMenu(), designer_->PopupLines()})
     collect(menu->Items());
   ASSERT_EQ(items.size(), 84u + 15u + 3u);
@@ -231,9 +232,9 @@ TEST_F(SheetDesignerTest, DelCtrlDelAndCtrlPReachTheirActionsFromTheGrid) {
   designer_->Grid()->setFocus();
   std::map<QString, int> runs;
   for (const char* name : {"ZQDelete", "ZQClearContents"}) {
-    auto* action = dynamic_cast<zq::TZQCustomAction*>(Action(name));
+    auto* action = dynamic_cast<zqactions::TZQCustomAction*>(Action(name));
     ASSERT_NE(action, nullptr);
-    action->OnGridExecute = [&runs, name](QObject*, zq::ZQActionGrid*, bool& run_default) {
+    action->OnGridExecute = [&runs, name](QObject*, zqgridport::ZQActionGrid*, bool& run_default) {
       ++runs[name];
       run_default = false;
     };
@@ -283,14 +284,14 @@ TEST_F(SheetDesignerTest, PreviewModeSwapsThePanelsAndTheStatusBar) {
   // The preview bar prints: the print action serves the previewed sheet.
   Action("ZQSheetPrint")->Update();
   EXPECT_TRUE(Action("ZQSheetPrint")->Enabled());
-  designer_->findChild<uikit::TToolButton*>("BPPrint")->click();
+  designer_->findChild<uikitcmds::TToolButton*>("BPPrint")->click();
   EXPECT_EQ(prompter_.print_dialogs.size(), 1u);
   // Margins stay disabled: nothing to edit there.
   Action("APMargins")->Update();
   EXPECT_FALSE(Action("APMargins")->Enabled());
   widgettest::SavePng(widgettest::Grab(designer_.get()), "sheet_designer_preview");
 
-  designer_->findChild<uikit::TToolButton*>("BPNext")->click();
+  designer_->findChild<uikitcmds::TToolButton*>("BPNext")->click();
   EXPECT_EQ(designer_->Preview()->PageNo(), 1);
   EXPECT_EQ(designer_->StatusBar()->PanelText(0),
             QStringLiteral("Preview: Page 2 of %1").arg(pages));
@@ -301,7 +302,7 @@ TEST_F(SheetDesignerTest, PreviewModeSwapsThePanelsAndTheStatusBar) {
   Run("APZoom");
   EXPECT_NE(designer_->Preview()->AutoScale(), auto_scale);
 
-  designer_->findChild<uikit::TToolButton*>("BPClose")->click();
+  designer_->findChild<uikitcmds::TToolButton*>("BPClose")->click();
   EXPECT_FALSE(designer_->PreviewMode());
   EXPECT_TRUE(designer_->DesignPanel()->isVisible());
   EXPECT_FALSE(designer_->PreviewPanel()->isVisible());
@@ -327,7 +328,7 @@ TEST_F(SheetDesignerTest, ClosingFromThePreviewReturnsToDesignModeFirst) {
 
 TEST_F(SheetDesignerTest, StatusBarNamesTheCellAndTheSelection) {
   designer_->show();
-  zq::TZQView* body = designer_->Grid()->Body();
+  zqgrid::TZQView* body = designer_->Grid()->Body();
   body->SetSelection({0, 0, 3, 3}, body->Current(), nullptr);
   designer_->UpdateStatusBar();
   EXPECT_EQ(designer_->StatusBar()->PanelText(2), "[A1:C3]");
@@ -338,20 +339,20 @@ TEST_F(SheetDesignerTest, StatusBarNamesTheCellAndTheSelection) {
   designer_->UpdateStatusBar();
   EXPECT_TRUE(designer_->StatusBar()->PanelText(2).isEmpty());
   EXPECT_EQ(designer_->StatusBar()->PanelText(1), "B2");
-  EXPECT_EQ(TZQSheetDesigner::EditModeName(zq::TZQEditMode::kClosed), "");
-  EXPECT_EQ(TZQSheetDesigner::EditModeName(zq::TZQEditMode::kEnter), "Enter");
-  EXPECT_EQ(TZQSheetDesigner::EditModeName(zq::TZQEditMode::kEdit), "Edit");
+  EXPECT_EQ(TZQSheetDesigner::EditModeName(zqgridport::TZQEditMode::kClosed), "");
+  EXPECT_EQ(TZQSheetDesigner::EditModeName(zqgridport::TZQEditMode::kEnter), "Enter");
+  EXPECT_EQ(TZQSheetDesigner::EditModeName(zqgridport::TZQEditMode::kEdit), "Edit");
 }
 
 TEST_F(SheetDesignerTest, TheFontBoxFollowsTheSelectedCell) {
   designer_->show();
-  zq::TZQFont& font = sheet_.GetCell(0, 1)->Font();
+  zqengine::TZQFont& font = sheet_.GetCell(0, 1)->Font();
   font.SetName("Courier New");
   font.SetSize(14);
   font.SetStyle(zqbase::fsBold);
   designer_->Grid()->Body()->SelectCell({0, 1});
   designer_->UpdateSelProps();
-  auto* box = designer_->findChild<jx::TJXFontBox*>("CFFontSelect");
+  auto* box = designer_->findChild<jxctrls::TJXFontBox*>("CFFontSelect");
   EXPECT_EQ(box->SelFont().family(), "Courier New");
   EXPECT_EQ(box->SelFont().pointSize(), 14);
   EXPECT_TRUE(box->SelFont().bold());
@@ -360,14 +361,14 @@ TEST_F(SheetDesignerTest, TheFontBoxFollowsTheSelectedCell) {
 TEST_F(SheetDesignerTest, DoubleClickedTitlesFitTheirLine) {
   designer_->show();
   sheet_.SetText(1, 0, "a rather long piece of text for column B");
-  const int32_t narrow = sheet_.GetLineSize(1, zq::sCols);
-  const int32_t row = sheet_.GetLineSize(0, zq::sRows);
+  const int32_t narrow = sheet_.GetLineSize(1, zqengine::sCols);
+  const int32_t row = sheet_.GetLineSize(0, zqengine::sRows);
   designer_->Grid()->OnColDblClick(designer_->Grid(), {1, -1});
-  EXPECT_GT(sheet_.GetLineSize(1, zq::sCols), narrow);
-  EXPECT_EQ(sheet_.GetLineSize(0, zq::sRows), row);
-  sheet_.SetLineSize(2, zq::sRows, 80);
+  EXPECT_GT(sheet_.GetLineSize(1, zqengine::sCols), narrow);
+  EXPECT_EQ(sheet_.GetLineSize(0, zqengine::sRows), row);
+  sheet_.SetLineSize(2, zqengine::sRows, 80);
   designer_->Grid()->OnRowDblClick(designer_->Grid(), {-1, 2});
-  EXPECT_LT(sheet_.GetLineSize(2, zq::sRows), 80);
+  EXPECT_LT(sheet_.GetLineSize(2, zqengine::sRows), 80);
 }
 
 TEST_F(SheetDesignerTest, TypingEditsTheCellInPlaceAndTheStatusBarShowsTheMode) {
@@ -387,7 +388,7 @@ TEST_F(SheetDesignerTest, TypingEditsTheCellInPlaceAndTheStatusBarShowsTheMode) 
 TEST_F(SheetDesignerTest, AChoiceInADropDownBoxGivesTheKeyboardBackToTheGrid) {
   ShowActive();
   for (const char* name : {"CVZoom", "CFFontSelect", "CFFontSize"}) {
-    auto* box = designer_->findChild<jx::TJXPickList*>(name);
+    auto* box = designer_->findChild<jxctrls::TJXPickList*>(name);
     ASSERT_NE(box, nullptr) << name;
     box->setFocus();
     ASSERT_TRUE(box->hasFocus()) << name;
@@ -403,14 +404,14 @@ TEST_F(SheetDesignerTest, AChoiceInADropDownBoxGivesTheKeyboardBackToTheGrid) {
 TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
   QWidget* panel = designer_->NumberPanel();
   QString caption;
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     EXPECT_EQ(panel->parentWidget(), &form);
     EXPECT_TRUE(panel->isVisibleTo(&form));
     caption = form.Caption();
     designer_->NumberEdit()->SetAsInteger(40);
     form.show();
     widgettest::SavePng(widgettest::Grab(&form), "sheet_designer_number_dialog");
-    return uikit::mrOk;
+    return uikitcmds::mrOk;
   };
   Run("AFColDefWidth");
   EXPECT_EQ(caption, "Default Column Width");
@@ -420,10 +421,10 @@ TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
 
   // Cancel: the row count is assigned again with its old value.
   const int rows = sheet_.RowCount();
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     caption = form.Caption();
     designer_->NumberEdit()->SetAsInteger(rows + 7);
-    return uikit::mrCancel;
+    return uikitcmds::mrCancel;
   };
   Run("AFRowCount");
   EXPECT_EQ(caption, "Row Count");
@@ -431,7 +432,9 @@ TEST_F(SheetDesignerTest, NumberDialogSetsValuesAndAlwaysGivesThePanelBack) {
   EXPECT_EQ(designer_->GetNumber("c", "p", 0, 100, 12), 12);
 
   // A failing dialog still gives the panel back.
-  prompter_.on_show_modal = [&](uikit::TForm&) -> int { throw std::runtime_error("no display"); };
+  prompter_.on_show_modal = [&](uikitcmds::TForm&) -> int {
+    throw std::runtime_error("no display");
+  };
   int value = 5;
   EXPECT_THROW(designer_->EditNumber("c", "p", 0, 10, value), std::runtime_error);
   EXPECT_EQ(value, 5);
@@ -444,14 +447,14 @@ TEST_F(SheetDesignerTest, CountDialogsEditTitlesFromATitleCellAndCapTheirInput) 
   designer_->show();
   int max = 0;
   QString caption;
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     caption = form.Caption();
     max = static_cast<int>(designer_->NumberEdit()->NumMax());
     designer_->NumberEdit()->SetAsInteger(3);
-    return uikit::mrOk;
+    return uikitcmds::mrOk;
   };
   // In design mode a title cell of the column band can be the current one.
-  zq::TZQView* titles = designer_->Grid()->View(zq::sCols);
+  zqgrid::TZQView* titles = designer_->Grid()->View(zqengine::sCols);
   designer_->Grid()->SetEditView(titles);
   titles->SelectCell({0, 0});
   ASSERT_LT(designer_->Grid()->Row(), 0);
@@ -470,38 +473,38 @@ TEST_F(SheetDesignerTest, CountDialogsEditTitlesFromATitleCellAndCapTheirInput) 
 TEST_F(SheetDesignerTest, SizeDialogsCapLineSizes) {
   designer_->show();
   int max = 0;
-  prompter_.on_show_modal = [&](uikit::TForm&) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm&) {
     max = static_cast<int>(designer_->NumberEdit()->NumMax());
     designer_->NumberEdit()->SetAsInteger(33);
-    return uikit::mrOk;
+    return uikitcmds::mrOk;
   };
-  zq::TZQView* body = designer_->Grid()->Body();
+  zqgrid::TZQView* body = designer_->Grid()->Body();
   body->SetSelection({0, 1, 2, 3}, body->Current(), nullptr);
   Run("AFRowHeight");
   EXPECT_EQ(max, kMaxLineSizeInput);
-  EXPECT_EQ(sheet_.GetLineSize(1, zq::sRows), 33);
-  EXPECT_EQ(sheet_.GetLineSize(2, zq::sRows), 33);
-  EXPECT_NE(sheet_.GetLineSize(0, zq::sRows), 33);
-  EXPECT_NE(sheet_.GetLineSize(3, zq::sRows), 33);
+  EXPECT_EQ(sheet_.GetLineSize(1, zqengine::sRows), 33);
+  EXPECT_EQ(sheet_.GetLineSize(2, zqengine::sRows), 33);
+  EXPECT_NE(sheet_.GetLineSize(0, zqengine::sRows), 33);
+  EXPECT_NE(sheet_.GetLineSize(3, zqengine::sRows), 33);
 }
 
 // ---- file commands ----
 
 TEST_F(SheetDesignerTest, NewAsksAndCancelKeepsTheCells) {
   sheet_.SetText(1, 1, "keep");
-  sheet_.SetLineSize(1, zq::sCols, 99);
-  prompter_.message_answers = {uikit::mrCancel};
+  sheet_.SetLineSize(1, zqengine::sCols, 99);
+  prompter_.message_answers = {uikitcmds::mrCancel};
   Run("AFNew");
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, "Current sheet data will be lost. Continue?");
   EXPECT_EQ(prompter_.messages[0].caption, "Blank Sheet");
-  EXPECT_EQ(prompter_.messages[0].buttons, uikit::mbOKCancel);
+  EXPECT_EQ(prompter_.messages[0].buttons, uikitcmds::mbOKCancel);
   EXPECT_NE(sheet_.FindCell(1, 1), nullptr);
-  EXPECT_EQ(sheet_.GetLineSize(1, zq::sCols), 99);
-  prompter_.message_answers = {uikit::mrOk};
+  EXPECT_EQ(sheet_.GetLineSize(1, zqengine::sCols), 99);
+  prompter_.message_answers = {uikitcmds::mrOk};
   Run("AFNew");
   EXPECT_EQ(sheet_.FindCell(1, 1), nullptr);
-  EXPECT_NE(sheet_.GetLineSize(1, zq::sCols), 99);
+  EXPECT_NE(sheet_.GetLineSize(1, zqengine::sCols), 99);
 }
 
 TEST_F(SheetDesignerTest, SaveAndOpenAskAboutUnsavedChangesOnlyWhenModified) {
@@ -525,13 +528,13 @@ TEST_F(SheetDesignerTest, SaveAndOpenAskAboutUnsavedChangesOnlyWhenModified) {
   // Modified: Cancel stops before the open dialog; No opens without saving.
   sheet_.SetText(0, 0, "unsaved");
   ASSERT_TRUE(sheet_.Modified());
-  prompter_.message_answers = {uikit::mrCancel};
+  prompter_.message_answers = {uikitcmds::mrCancel};
   prompter_.file_answers = {path};
   Run("AFOpen");
   ASSERT_EQ(prompter_.messages.size(), 1u);
-  EXPECT_EQ(prompter_.messages[0].buttons, uikit::mbYesNoCancel);
+  EXPECT_EQ(prompter_.messages[0].buttons, uikitcmds::mbYesNoCancel);
   EXPECT_EQ(prompter_.file_answers.size(), 1u);
-  prompter_.message_answers = {uikit::mrNo};
+  prompter_.message_answers = {uikitcmds::mrNo};
   Run("AFOpen");
   EXPECT_TRUE(prompter_.file_answers.empty());
   EXPECT_EQ(TextAt(sheet_, 0, 0), "saved");
@@ -542,16 +545,16 @@ TEST_F(SheetDesignerTest, CloseAsksToSaveAModifiedSheet) {
   const QString path = dir.filePath("closing.zqf");
   ShowActive();
   sheet_.SetText(2, 2, "late");
-  prompter_.message_answers = {uikit::mrCancel};
+  prompter_.message_answers = {uikitcmds::mrCancel};
   designer_->Close();
   EXPECT_TRUE(designer_->isVisible());
   EXPECT_EQ(designer_->Sheet(), &sheet_);
-  prompter_.message_answers = {uikit::mrYes};
+  prompter_.message_answers = {uikitcmds::mrYes};
   prompter_.file_answers = {path};
   designer_->Close();
   EXPECT_FALSE(designer_->isVisible());
   EXPECT_EQ(prompter_.messages.size(), 2u);
-  zq::TZQSheet reread;
+  zqengine::TZQSheet reread;
   reread.LoadFromFile(path.toStdString());
   EXPECT_EQ(TextAt(reread, 2, 2), "late");
 }
@@ -560,8 +563,8 @@ TEST_F(SheetDesignerTest, CloseAsksToSaveAModifiedSheet) {
 // form makes closing ask, as changing a cell does.
 TEST_F(SheetDesignerTest, CloseAsksAfterLinesAndAreasChanged) {
   ShowActive();
-  zq::TZQGrid* grid = designer_->Grid();
-  auto drag = [](zq::TZQView* band, QPoint from, QPoint to) {
+  zqgrid::TZQGrid* grid = designer_->Grid();
+  auto drag = [](zqgrid::TZQView* band, QPoint from, QPoint to) {
     QWidget* vp = band->viewport();
     widgettest::Press(vp, from);
     widgettest::Move(vp, to, Qt::LeftButton);
@@ -569,12 +572,12 @@ TEST_F(SheetDesignerTest, CloseAsksAfterLinesAndAreasChanged) {
   };
   auto right_border = [&](int32_t col) {
     QRect px;
-    EXPECT_TRUE(grid->View(zq::sCols)->CellsToPixels({col, 0, col + 1, 1}, px, 0));
+    EXPECT_TRUE(grid->View(zqengine::sCols)->CellsToPixels({col, 0, col + 1, 1}, px, 0));
     return QPoint(px.right() + 1, px.center().y());
   };
   auto bottom_border = [&](int32_t row) {
     QRect px;
-    EXPECT_TRUE(grid->View(zq::sRows)->CellsToPixels({0, row, 1, row + 1}, px, 0));
+    EXPECT_TRUE(grid->View(zqengine::sRows)->CellsToPixels({0, row, 1, row + 1}, px, 0));
     return QPoint(px.center().x(), px.bottom() + 1);
   };
   struct Case {
@@ -583,9 +586,13 @@ TEST_F(SheetDesignerTest, CloseAsksAfterLinesAndAreasChanged) {
   };
   const Case cases[] = {
       {"a column widened with the mouse",
-       [&] { drag(grid->View(zq::sCols), right_border(1), right_border(1) + QPoint(30, 0)); }},
+       [&] {
+         drag(grid->View(zqengine::sCols), right_border(1), right_border(1) + QPoint(30, 0));
+       }},
       {"a row heightened with the mouse",
-       [&] { drag(grid->View(zq::sRows), bottom_border(1), bottom_border(1) + QPoint(0, 12)); }},
+       [&] {
+         drag(grid->View(zqengine::sRows), bottom_border(1), bottom_border(1) + QPoint(0, 12));
+       }},
       {"cells merged",
        [&] {
          grid->Selection()->SetRect({0, 0, 2, 2});
@@ -598,12 +605,12 @@ TEST_F(SheetDesignerTest, CloseAsksAfterLinesAndAreasChanged) {
     c.change();
     EXPECT_TRUE(sheet_.Modified()) << c.what;
     prompter_.messages.clear();
-    prompter_.message_answers = {uikit::mrCancel};
+    prompter_.message_answers = {uikitcmds::mrCancel};
     designer_->Close();
     EXPECT_EQ(prompter_.messages.size(), 1u) << c.what;
     EXPECT_TRUE(designer_->isVisible()) << c.what;
   }
-  EXPECT_GT(sheet_.GetLineSize(1, zq::sCols), 60);
+  EXPECT_GT(sheet_.GetLineSize(1, zqengine::sCols), 60);
 }
 
 TEST_F(SheetDesignerTest, AnUnreadableFileLeavesTheSheetAsItWas) {
@@ -638,7 +645,7 @@ TEST_F(SheetDesignerTest, AboutAndSheetCommandsWithoutASheet) {
 }
 
 TEST_F(SheetDesignerTest, ASheetFreedElsewhereIsLetGo) {
-  auto* other = new zq::TZQSheet();
+  auto* other = new zqengine::TZQSheet();
   designer_->SetSheet(other);
   EXPECT_EQ(designer_->Grid()->Sheet(), other);
   delete other;
@@ -646,7 +653,7 @@ TEST_F(SheetDesignerTest, ASheetFreedElsewhereIsLetGo) {
   EXPECT_EQ(designer_->Grid()->Sheet(), nullptr);
 
   // Freed while previewed: back to the design panel, with nothing shown.
-  other = new zq::TZQSheet();
+  other = new zqengine::TZQSheet();
   designer_->SetSheet(other);
   designer_->show();
   Run("AFPrintPreview");
@@ -663,7 +670,7 @@ TEST_F(SheetDesignerTest, ASheetFreedElsewhereIsLetGo) {
 TEST_F(SheetDesignerTest, TheLineStyleButtonShowsTheLastChosenStyle) {
   ShowActive();
   designer_->Grid()->setFocus();
-  auto* button = designer_->findChild<uikit::TToolButton*>("BFBorderLine");
+  auto* button = designer_->findChild<uikitcmds::TToolButton*>("BFBorderLine");
   EXPECT_EQ(button->ImageIndex(), 63);
   EXPECT_EQ(button->DropdownMenu(), designer_->PopupLines());
   uikit::Guarded([&] { Action("ZQBorderDouble")->Execute(); });
@@ -675,7 +682,7 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   ShowActive();
   designer_->Grid()->setFocus();
   designer_->Grid()->Body()->SelectCell({0, 0});
-  uikit::TPopupMenu* popup = designer_->SelectionMenu();
+  uikitcmds::TPopupMenu* popup = designer_->SelectionMenu();
   // A right click over the cells opens the grid's popup menu.
   QWidget* cells = designer_->Grid()->Body()->viewport();
   QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), cells->mapToGlobal(QPoint(5, 5)));
@@ -692,7 +699,7 @@ TEST_F(SheetDesignerTest, TheSelectionPopupShowsMergeItemsOnlyWhenTheyApply) {
   popup->Menu()->hide();
 
   // Two cells can be merged; merged, they can be split again.
-  zq::TZQView* body = designer_->Grid()->Body();
+  zqgrid::TZQView* body = designer_->Grid()->Body();
   body->SetSelection({0, 0, 2, 1}, body->Current(), nullptr);
   QApplication::sendEvent(cells, &click);
   EXPECT_TRUE(Item("PMFMerge")->isVisible());
@@ -715,7 +722,7 @@ TEST_F(SheetDesignerTest, ViewRadioItemsAndTheBackgroundCaptionFollowTheGrid) {
   EXPECT_TRUE(checked("ViewNormal"));
   EXPECT_FALSE(checked("ViewLayout"));
   uikit::Guarded([&] { Action("ZQPageBreakView")->Execute(); });
-  EXPECT_TRUE(designer_->Grid()->HasOption(zq::oPageBreak));
+  EXPECT_TRUE(designer_->Grid()->HasOption(zqgridport::oPageBreak));
   EXPECT_FALSE(checked("ViewNormal"));
   EXPECT_TRUE(checked("ViewLayout"));
   // The Sheet submenu's background item reads as its action.
@@ -727,18 +734,20 @@ TEST_F(SheetDesignerTest, ViewRadioItemsAndTheBackgroundCaptionFollowTheGrid) {
 TEST_F(SheetDesignerTest, ShowSheetDesignerRunsModallyAndFrees) {
   const int users = sheet_.UserCount();
   int shown = 0;
-  prompter_.on_show_modal = [&](uikit::TForm& form) {
+  prompter_.on_show_modal = [&](uikitcmds::TForm& form) {
     ++shown;
     auto& designer = dynamic_cast<TZQSheetDesigner&>(form);
     EXPECT_EQ(designer.Sheet(), &sheet_);
     EXPECT_TRUE(designer.Grid()->DesignMode());
     EXPECT_GT(sheet_.UserCount(), users);  // its grid shows the sheet
-    return uikit::mrCancel;
+    return uikitcmds::mrCancel;
   };
   ShowSheetDesigner(&sheet_);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(sheet_.UserCount(), users);  // the designer and its grid left the sheet
-  prompter_.on_show_modal = [&](uikit::TForm&) -> int { throw std::runtime_error("no display"); };
+  prompter_.on_show_modal = [&](uikitcmds::TForm&) -> int {
+    throw std::runtime_error("no display");
+  };
   EXPECT_THROW(ShowSheetDesigner(&sheet_), std::runtime_error);
   EXPECT_EQ(sheet_.UserCount(), users);  // also when showing failed
 }

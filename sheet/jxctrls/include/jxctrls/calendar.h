@@ -13,7 +13,7 @@
 #include "uikit/control.h"
 #include "uikit/timer.h"
 
-namespace jx {
+namespace jxctrls {
 
 enum TJXCalendarStyle : uint8_t {
   csYear = 0x01,
@@ -187,4 +187,4 @@ class TJXMonthList : public QWidget {
   int row_height_;
 };
 
-}  // namespace jx
+}  // namespace jxctrls

@@ -13,7 +13,7 @@
 #include "uikit/control.h"
 #include "zqbase/graphics.h"
 
-namespace jx {
+namespace jxctrls {
 
 using zqbase::TColor;
 
@@ -39,10 +39,10 @@ class TJXColors {
   TJXColors& operator=(const TJXColors&) = delete;
 
   // clNone for an index outside 0..55; writes outside are ignored.
-  TColor Colors(int index) const;
-  void SetColors(int index, TColor color);
-  TColor Color() const { return Colors(index_); }
-  void SetColor(TColor color);
+  zqbase::TColor Colors(int index) const;
+  void SetColors(int index, zqbase::TColor color);
+  zqbase::TColor Color() const { return Colors(index_); }
+  void SetColor(zqbase::TColor color);
   int Index() const { return index_; }
   void SetIndex(int index);
   bool Global() const { return global_; }
@@ -59,13 +59,13 @@ class TJXColors {
   // The owner's change callback.
   std::function<void()> OnChange;
 
-  static const std::array<TColor, kCount>& DefaultPalette();
+  static const std::array<zqbase::TColor, kCount>& DefaultPalette();
 
  protected:
   virtual void Changed(bool global);
 
  private:
-  std::array<TColor, kCount> colors_{};
+  std::array<zqbase::TColor, kCount> colors_{};
   int index_ = -1;
   bool global_ = true;
 };
@@ -74,7 +74,8 @@ enum class TJXColorDialog { cbdNone, cbdRightClick, cbdDblClick };
 
 // Opens the colour dialog for `initial`; the chosen colour, or nothing when
 // cancelled. Replaceable (tests answer without a dialog).
-using ColorDialogHook = std::function<std::optional<TColor>(TColor initial, QWidget* parent)>;
+using ColorDialogHook =
+    std::function<std::optional<zqbase::TColor>(zqbase::TColor initial, QWidget* parent)>;
 ColorDialogHook SetColorDialogHook(ColorDialogHook hook);
 
 // Where the parts of a colour box lie for a client size and band height.
@@ -147,4 +148,4 @@ class TJXColorBox : public TJXProColorBox {
   TJXColors own_;
 };
 
-}  // namespace jx
+}  // namespace jxctrls

@@ -11,7 +11,7 @@
 
 #include "uikit/locale.h"
 
-namespace jx {
+namespace jxctrls {
 
 double ParseDate(std::string_view text,
                  const uikit::LocaleInfo& locale = uikit::LocaleInfo::Current());
@@ -27,4 +27,4 @@ bool DeleteChar(QString& s, QChar c);
 // once, case ignored: "dddd, MMMM dd, yyyy" with "DMY" gives "DMY".
 std::string OrderLetters(std::string_view format, std::string_view set);
 
-}  // namespace jx
+}  // namespace jxctrls

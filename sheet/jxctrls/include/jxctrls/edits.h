@@ -12,7 +12,7 @@
 #include "uikit/control.h"
 #include "uikit/timer.h"
 
-namespace jx {
+namespace jxctrls {
 
 enum class TJXEditButton { ebNone, ebSpinner, ebCombo, ebExtra };
 // The part of the button used: 0 spin up, 1 spin down, 2 drop-down, 3 extra.
@@ -230,4 +230,4 @@ class TJXColorEdit : public TJXCustomColorEdit {
   using TJXCustomColorEdit::TJXCustomColorEdit;
 };
 
-}  // namespace jx
+}  // namespace jxctrls

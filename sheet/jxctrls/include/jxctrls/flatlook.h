@@ -15,7 +15,7 @@
 
 class QWidget;
 
-namespace jx {
+namespace jxctrls {
 
 // State word bits.
 inline constexpr uint32_t kFlatFocused = 0x1;
@@ -99,4 +99,4 @@ class TJXFlatStyle : public QProxyStyle {
 // (two rings) and returns the inside.
 QRect DrawFlatFrame(QPainter& painter, const QRect& rect, bool enabled, bool hot);
 
-}  // namespace jx
+}  // namespace jxctrls

@@ -15,7 +15,7 @@
 class QPainter;
 class QStyleOptionViewItem;
 
-namespace jx {
+namespace jxctrls {
 
 enum class TComboBoxStyle {
   csDropDown,
@@ -206,4 +206,4 @@ class TJXZoomBox : public TJXProPickBox {
   float zoom_ = 100;
 };
 
-}  // namespace jx
+}  // namespace jxctrls

@@ -15,7 +15,7 @@
 #include "jxctrls/colors.h"
 #include "uikit/control.h"
 
-namespace jx {
+namespace jxctrls {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TBorderStyle { bsNone, bsSingle };
@@ -148,4 +148,4 @@ class TJXColorToolButton : public uikit::TControlOf<QToolButton> {
   QPointer<TJXPopupPanel> panel_;
 };
 
-}  // namespace jx
+}  // namespace jxctrls

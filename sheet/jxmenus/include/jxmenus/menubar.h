@@ -19,10 +19,10 @@
 
 class QMdiSubWindow;
 
-namespace jx {
+namespace jxmenus {
 
 // A flat tool bar whose border width does not take from its client area.
-class TJXToolBar : public uikit::TToolBar {
+class TJXToolBar : public uikitcmds::TToolBar {
  public:
   explicit TJXToolBar(QWidget* parent = nullptr);
 
@@ -34,9 +34,9 @@ class TJXMenuBar;
 
 // The button a menu bar makes for one top-level menu item: its caption, and
 // the item's submenu as its drop-down. It goes when its item goes.
-class TJXToolButton : public uikit::TToolButton {
+class TJXToolButton : public uikitcmds::TToolButton {
  public:
-  TJXToolButton(TJXMenuBar* bar, uikit::TMenuItem* item);
+  TJXToolButton(TJXMenuBar* bar, uikitcmds::TMenuItem* item);
   // Opens the item's menu (or clicks the button when it has none).
   void Activate();
 
@@ -102,10 +102,10 @@ class TJXMenuBar : public TJXToolBar {
   explicit TJXMenuBar(QWidget* parent = nullptr);
   ~TJXMenuBar() override;
 
-  uikit::TMainMenu* MainMenu() const { return main_menu_; }
+  uikitcmds::TMainMenu* MainMenu() const { return main_menu_; }
   // Frees the buttons of the old menu and makes one per top-level item of
   // the new one (unless the bar is loading).
-  void SetMainMenu(uikit::TMainMenu* menu);
+  void SetMainMenu(uikitcmds::TMainMenu* menu);
 
   // Loading: SetMainMenu builds no buttons until Loaded.
   void BeginLoading() { loading_ = true; }
@@ -155,7 +155,7 @@ class TJXMenuBar : public TJXToolBar {
   // Follows the state of children not followed yet (and sinks their edge).
   void WatchChildren();
 
-  QPointer<uikit::TMainMenu> main_menu_;
+  QPointer<uikitcmds::TMainMenu> main_menu_;
   int subscription_ = 0;
   QMetaObject::Connection menu_destroyed_;
   std::vector<QPointer<TJXToolButton>> buttons_;
@@ -174,4 +174,4 @@ class TJXMenuBar : public TJXToolBar {
   QPointer<TJXMDIIcons> icons_;
 };
 
-}  // namespace jx
+}  // namespace jxmenus

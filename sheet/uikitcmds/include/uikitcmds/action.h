@@ -36,9 +36,10 @@
 #include <functional>
 #include <vector>
 
+#include "uikit/props.h"
 #include "uikitcmds/images.h"
 
-namespace uikit {
+namespace uikitcmds {
 
 class TBasicAction;
 class TCustomAction;
@@ -217,10 +218,6 @@ class ControlActionLink : public QObject {
 // The candidate targets of the target search, in order.
 std::vector<QObject*> CandidateTargets(const QWidget* own_form);
 
-// The short and long parts of a hint (defined by the widget layer,
-// uikit/props.h, for the controls' own hints too).
-QString ShortHint(const QString& hint);
-QString LongHint(const QString& hint);
 // The text a menu shows for a caption and a shortcut: "caption\tkeys".
 QString MenuText(const QString& caption, const QKeySequence& shortcut);
 
@@ -263,4 +260,4 @@ class ActionUpdater : public QObject {
   int backstop_id_ = 0;
 };
 
-}  // namespace uikit
+}  // namespace uikitcmds

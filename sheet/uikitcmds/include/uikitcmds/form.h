@@ -20,7 +20,7 @@
 
 #include "uikitcmds/prompt.h"
 
-namespace uikit {
+namespace uikitcmds {
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
@@ -99,4 +99,4 @@ class TForm : public QDialog {
   QPointer<QAbstractButton> cancel_button_;
 };
 
-}  // namespace uikit
+}  // namespace uikitcmds

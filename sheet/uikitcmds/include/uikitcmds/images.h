@@ -6,7 +6,7 @@
 #include <QObject>
 #include <vector>
 
-namespace uikit {
+namespace uikitcmds {
 
 class TImageList : public QObject {
  public:
@@ -28,4 +28,4 @@ class TImageList : public QObject {
   std::vector<QIcon> icons_;
 };
 
-}  // namespace uikit
+}  // namespace uikitcmds

@@ -30,7 +30,7 @@
 
 class QActionGroup;
 
-namespace uikit {
+namespace uikitcmds {
 
 class TMenu;
 
@@ -170,4 +170,4 @@ class TPopupMenu : public TMenu {
   QPointer<QWidget> popup_component_;
 };
 
-}  // namespace uikit
+}  // namespace uikitcmds

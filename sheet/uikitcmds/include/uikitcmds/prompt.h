@@ -19,7 +19,7 @@
 
 class QPrinter;
 
-namespace uikit {
+namespace uikitcmds {
 
 class TForm;
 
@@ -144,7 +144,7 @@ void ShowException(const QString& message) noexcept;
 
 // Routes exceptions caught by the event guard to ShowException. Returns the
 // hook it replaced (restore it with uikit::SetExceptionHook).
-ExceptionHook InstallExceptionBarrier();
+uikit::ExceptionHook InstallExceptionBarrier();
 
 // An application whose event delivery is the last barrier: an exception
 // that escapes a receiver is shown (ShowException) instead of unwinding
@@ -155,4 +155,4 @@ class TApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-}  // namespace uikit
+}  // namespace uikitcmds

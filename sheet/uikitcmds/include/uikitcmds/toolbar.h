@@ -18,7 +18,7 @@
 
 class QHBoxLayout;
 
-namespace uikit {
+namespace uikitcmds {
 
 class TMenuItem;
 class TPopupMenu;
@@ -198,4 +198,4 @@ class TToolBar : public QWidget {
   int indent_ = 0;
 };
 
-}  // namespace uikit
+}  // namespace uikitcmds

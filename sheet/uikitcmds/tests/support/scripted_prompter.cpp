@@ -5,9 +5,9 @@
 namespace testkit {
 
 int ScriptedPrompter::MessageBox(const QString& text, const QString& caption,
-                                 uikit::TMsgDlgButtons buttons, uikit::TMsgDlgType type) {
+                                 uikitcmds::TMsgDlgButtons buttons, uikitcmds::TMsgDlgType type) {
   messages.push_back({text, caption, buttons, type});
-  if (message_answers.empty()) return uikit::mrCancel;
+  if (message_answers.empty()) return uikitcmds::mrCancel;
   const int answer = message_answers.front();
   message_answers.pop_front();
   return answer;
@@ -20,14 +20,14 @@ bool ScriptedPrompter::InputQuery(const QString&, const QString&, QString& value
   return true;
 }
 
-bool ScriptedPrompter::OpenFile(uikit::FileDialogSpec& spec) {
+bool ScriptedPrompter::OpenFile(uikitcmds::FileDialogSpec& spec) {
   if (file_answers.empty()) return false;
   spec.file_name = file_answers.front();
   file_answers.pop_front();
   return true;
 }
 
-bool ScriptedPrompter::SaveFile(uikit::FileDialogSpec& spec) { return OpenFile(spec); }
+bool ScriptedPrompter::SaveFile(uikitcmds::FileDialogSpec& spec) { return OpenFile(spec); }
 
 bool ScriptedPrompter::OpenPicture(const QString&, QString& file_name) {
   if (file_answers.empty()) return false;
@@ -38,16 +38,16 @@ bool ScriptedPrompter::OpenPicture(const QString&, QString& file_name) {
 
 bool ScriptedPrompter::PickColor(zqbase::TColor, zqbase::TColor&) { return false; }
 
-bool ScriptedPrompter::PrintDialog(uikit::PrintDialogSpec& spec) {
+bool ScriptedPrompter::PrintDialog(uikitcmds::PrintDialogSpec& spec) {
   print_dialogs.push_back(spec);
   return on_print_dialog ? on_print_dialog(spec) : false;
 }
 
 bool ScriptedPrompter::PrinterSetup(QPrinter*) { return false; }
 
-int ScriptedPrompter::ShowModal(uikit::TForm& form) {
+int ScriptedPrompter::ShowModal(uikitcmds::TForm& form) {
   ++show_modal_count;
-  return on_show_modal ? on_show_modal(form) : uikit::mrCancel;
+  return on_show_modal ? on_show_modal(form) : uikitcmds::mrCancel;
 }
 
 }  // namespace testkit

@@ -12,7 +12,7 @@
 #include "zqactions/grid_action.h"
 #include "zqengine/range.h"
 
-namespace zq {
+namespace zqactions {
 
 class TZQEditAction : public TZQCustomAction {
  public:
@@ -39,7 +39,7 @@ class TZQEditAction : public TZQCustomAction {
   // Whether the action is enabled on a focused edit control.
   virtual bool EditEnabled(QWidget* /*control*/) { return true; }
   virtual void EditOperation(QWidget* control) = 0;
-  virtual void GridOperation(ZQActionGrid* grid) = 0;
+  virtual void GridOperation(zqgridport::ZQActionGrid* grid) = 0;
 
   // The control's selected text (an editable combo's edit line's).
   static QString SelectedText(QWidget* control);
@@ -57,7 +57,7 @@ class TZQEditCopy : public TZQEditAction {
  protected:
   bool EditEnabled(QWidget* control) override;
   void EditOperation(QWidget* control) override;
-  void GridOperation(ZQActionGrid* grid) override;
+  void GridOperation(zqgridport::ZQActionGrid* grid) override;
 };
 
 class TZQEditCut : public TZQEditCopy {
@@ -65,11 +65,11 @@ class TZQEditCut : public TZQEditCopy {
   explicit TZQEditCut(QObject* owner = nullptr);
   // The limited rule, and moreover an editable sheet and no oReadOnly:
   // design mode does not open a read-only grid to cutting.
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
 
  protected:
   void EditOperation(QWidget* control) override;
-  void GridOperation(ZQActionGrid* grid) override;
+  void GridOperation(zqgridport::ZQActionGrid* grid) override;
 };
 
 class TZQEditPaste : public TZQEditCut {
@@ -77,18 +77,18 @@ class TZQEditPaste : public TZQEditCut {
   using TZQEditCut::TZQEditCut;
   // What pasting into a grid leaves alone; a non-empty set (paste values)
   // makes the action grid-only.
-  TZQPasteIgnore Ignore() const { return ignore_; }
-  void SetIgnore(TZQPasteIgnore ignore) { ignore_ = ignore; }
+  zqengine::TZQPasteIgnore Ignore() const { return ignore_; }
+  void SetIgnore(zqengine::TZQPasteIgnore ignore) { ignore_ = ignore; }
   // Cut's rule, and the clipboard holds a sheet or a picture.
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
 
  protected:
   bool EditEnabled(QWidget* control) override;
   void EditOperation(QWidget* control) override;
-  void GridOperation(ZQActionGrid* grid) override;
+  void GridOperation(zqgridport::ZQActionGrid* grid) override;
 
  private:
-  TZQPasteIgnore ignore_ = 0;
+  zqengine::TZQPasteIgnore ignore_ = 0;
 };
 
 class TZQEditDelete : public TZQEditCut {
@@ -97,7 +97,7 @@ class TZQEditDelete : public TZQEditCut {
 
  protected:
   void EditOperation(QWidget* control) override;
-  void GridOperation(ZQActionGrid* grid) override;
+  void GridOperation(zqgridport::ZQActionGrid* grid) override;
 };
 
 class TZQEditSelectAll : public TZQEditAction {
@@ -106,7 +106,7 @@ class TZQEditSelectAll : public TZQEditAction {
 
  protected:
   void EditOperation(QWidget* control) override;
-  void GridOperation(ZQActionGrid* grid) override;
+  void GridOperation(zqgridport::ZQActionGrid* grid) override;
 };
 
-}  // namespace zq
+}  // namespace zqactions

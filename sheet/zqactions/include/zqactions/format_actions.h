@@ -13,43 +13,44 @@
 #include "zqactions/grid_action.h"
 #include "zqengine/range.h"
 
-namespace zq {
+namespace zqactions {
 
 // The line every border action draws with, shared by every form for the
 // whole run: thickness 1 in black at start. The line-thickness actions set
 // its thickness, the border-colour action its colour.
-TZQLine& CurrentBorderLine();
+zqengine::TZQLine& CurrentBorderLine();
 // The value that removes a line.
-inline constexpr TZQLine kNoLine{0, 0};
+inline constexpr zqengine::TZQLine kNoLine{0, 0};
 
 // A formatting action: enabled by the visual rule, and only where the grid
 // offers a selection.
 class TZQFormatAction : public TZQVisualAction {
  public:
   using TZQVisualAction::TZQVisualAction;
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
   // The base update, then Checked := enabled and IsChecked.
   void UpdateTarget(QObject* target) override;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
   // The change, on the grid's selection.
-  virtual void Apply(TZQProRange& selection) = 0;
+  virtual void Apply(zqengine::TZQProRange& selection) = 0;
   // Whether the check mark shows (asked only while enabled).
-  virtual bool IsChecked(TZQProRange& /*selection*/) { return false; }
+  virtual bool IsChecked(zqengine::TZQProRange& /*selection*/) { return false; }
 };
 
 // ---- Side sets ----
 class TZQCustomBordersAction : public TZQFormatAction {
  public:
-  TZQCustomBordersAction(QObject* owner, TZQSides sides) : TZQFormatAction(owner), sides_(sides) {}
-  TZQSides Sides() const { return sides_; }
+  TZQCustomBordersAction(QObject* owner, zqengine::TZQSides sides)
+      : TZQFormatAction(owner), sides_(sides) {}
+  zqengine::TZQSides Sides() const { return sides_; }
 
  protected:
-  void Apply(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
 
  private:
-  TZQSides sides_;
+  zqengine::TZQSides sides_;
 };
 
 class TZQBorderAll : public TZQCustomBordersAction {
@@ -70,21 +71,22 @@ class TZQBorderClear : public TZQCustomBordersAction {
   explicit TZQBorderClear(QObject* owner = nullptr);
 
  protected:
-  void Apply(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
 };
 
 // ---- Single sides: each press toggles the side ----
 class TZQCustomBorderAction : public TZQFormatAction {
  public:
-  TZQCustomBorderAction(QObject* owner, TZQSide side) : TZQFormatAction(owner), side_(side) {}
-  TZQSide Side() const { return side_; }
+  TZQCustomBorderAction(QObject* owner, zqengine::TZQSide side)
+      : TZQFormatAction(owner), side_(side) {}
+  zqengine::TZQSide Side() const { return side_; }
 
  protected:
-  void Apply(TZQProRange& selection) override;
-  bool IsChecked(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
+  bool IsChecked(zqengine::TZQProRange& selection) override;
 
  private:
-  TZQSide side_;
+  zqengine::TZQSide side_;
 };
 
 #define ZQ_SIDE_ACTION(Name)                  \
@@ -108,11 +110,11 @@ class TZQCustomBorderLine : public TZQFormatAction {
   TZQCustomBorderLine(QObject* owner, int32_t thickness)
       : TZQFormatAction(owner), thickness_(thickness) {}
   int32_t Thickness() const { return thickness_; }
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  void Apply(TZQProRange& /*selection*/) override {}
-  bool IsChecked(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& /*selection*/) override {}
+  bool IsChecked(zqengine::TZQProRange& selection) override;
 
  private:
   int32_t thickness_;
@@ -137,8 +139,8 @@ class TZQCustomFontAction : public TZQFormatAction {
   TZQCustomFontAction(QObject* owner, int32_t style) : TZQFormatAction(owner), style_(style) {}
 
  protected:
-  void Apply(TZQProRange& selection) override;
-  bool IsChecked(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
+  bool IsChecked(zqengine::TZQProRange& selection) override;
 
  private:
   int32_t style_;
@@ -164,77 +166,83 @@ class TZQFontStrikeOut : public TZQCustomFontAction {
 // ---- Alignment: sets the value (a checked action sets it again) ----
 class TZQCustomAlignAction : public TZQFormatAction {
  public:
-  TZQCustomAlignAction(QObject* owner, TZQHorzAlign align)
+  TZQCustomAlignAction(QObject* owner, zqengine::TZQHorzAlign align)
       : TZQFormatAction(owner), align_(align) {}
 
  protected:
-  void Apply(TZQProRange& selection) override;
-  bool IsChecked(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
+  bool IsChecked(zqengine::TZQProRange& selection) override;
 
  private:
-  TZQHorzAlign align_;
+  zqengine::TZQHorzAlign align_;
 };
 
 class TZQAlignLeft : public TZQCustomAlignAction {
  public:
-  explicit TZQAlignLeft(QObject* owner = nullptr) : TZQCustomAlignAction(owner, haLeft) {}
+  explicit TZQAlignLeft(QObject* owner = nullptr) : TZQCustomAlignAction(owner, zqengine::haLeft) {}
 };
 class TZQAlignRight : public TZQCustomAlignAction {
  public:
-  explicit TZQAlignRight(QObject* owner = nullptr) : TZQCustomAlignAction(owner, haRight) {}
+  explicit TZQAlignRight(QObject* owner = nullptr)
+      : TZQCustomAlignAction(owner, zqengine::haRight) {}
 };
 class TZQAlignCenter : public TZQCustomAlignAction {
  public:
-  explicit TZQAlignCenter(QObject* owner = nullptr) : TZQCustomAlignAction(owner, haCenter) {}
+  explicit TZQAlignCenter(QObject* owner = nullptr)
+      : TZQCustomAlignAction(owner, zqengine::haCenter) {}
 };
 
 class TZQCustomAlignVAction : public TZQFormatAction {
  public:
-  TZQCustomAlignVAction(QObject* owner, TZQVertAlign align)
+  TZQCustomAlignVAction(QObject* owner, zqengine::TZQVertAlign align)
       : TZQFormatAction(owner), align_(align) {}
 
  protected:
-  void Apply(TZQProRange& selection) override;
-  bool IsChecked(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
+  bool IsChecked(zqengine::TZQProRange& selection) override;
 
  private:
-  TZQVertAlign align_;
+  zqengine::TZQVertAlign align_;
 };
 
 class TZQAlignTop : public TZQCustomAlignVAction {
  public:
-  explicit TZQAlignTop(QObject* owner = nullptr) : TZQCustomAlignVAction(owner, vaTop) {}
+  explicit TZQAlignTop(QObject* owner = nullptr) : TZQCustomAlignVAction(owner, zqengine::vaTop) {}
 };
 class TZQAlignBottom : public TZQCustomAlignVAction {
  public:
-  explicit TZQAlignBottom(QObject* owner = nullptr) : TZQCustomAlignVAction(owner, vaBottom) {}
+  explicit TZQAlignBottom(QObject* owner = nullptr)
+      : TZQCustomAlignVAction(owner, zqengine::vaBottom) {}
 };
 class TZQAlignVCenter : public TZQCustomAlignVAction {
  public:
-  explicit TZQAlignVCenter(QObject* owner = nullptr) : TZQCustomAlignVAction(owner, vaCenter) {}
+  explicit TZQAlignVCenter(QObject* owner = nullptr)
+      : TZQCustomAlignVAction(owner, zqengine::vaCenter) {}
 };
 
 // ---- Cell styles: toggled in the selection's Styles ----
 class TZQCustomStyleAction : public TZQFormatAction {
  public:
-  TZQCustomStyleAction(QObject* owner, TZQCellStyle style)
+  TZQCustomStyleAction(QObject* owner, zqengine::TZQCellStyle style)
       : TZQFormatAction(owner), style_(style) {}
 
  protected:
-  void Apply(TZQProRange& selection) override;
-  bool IsChecked(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
+  bool IsChecked(zqengine::TZQProRange& selection) override;
 
  private:
-  TZQCellStyle style_;
+  zqengine::TZQCellStyle style_;
 };
 
 class TZQStyleHidden : public TZQCustomStyleAction {
  public:
-  explicit TZQStyleHidden(QObject* owner = nullptr) : TZQCustomStyleAction(owner, csHidden) {}
+  explicit TZQStyleHidden(QObject* owner = nullptr)
+      : TZQCustomStyleAction(owner, zqengine::csHidden) {}
 };
 class TZQStyleProtect : public TZQCustomStyleAction {
  public:
-  explicit TZQStyleProtect(QObject* owner = nullptr) : TZQCustomStyleAction(owner, csProtect) {}
+  explicit TZQStyleProtect(QObject* owner = nullptr)
+      : TZQCustomStyleAction(owner, zqengine::csProtect) {}
 };
 
 // ---- Colours, from a linked colour button ----
@@ -242,16 +250,16 @@ class TZQStyleProtect : public TZQCustomStyleAction {
 class TZQCustomColorAction : public TZQFormatAction {
  public:
   using TZQFormatAction::TZQFormatAction;
-  jx::TJXColorToolButton* ColorButton() const { return button_; }
-  void SetColorButton(jx::TJXColorToolButton* button) { button_ = button; }
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  jxctrls::TJXColorToolButton* ColorButton() const { return button_; }
+  void SetColorButton(jxctrls::TJXColorToolButton* button) { button_ = button; }
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
 
  protected:
   // The colour the button offers: its picked colour, or its automatic one.
   zqbase::TColor ButtonColor() const;
 
  private:
-  QPointer<jx::TJXColorToolButton> button_;
+  QPointer<jxctrls::TJXColorToolButton> button_;
 };
 
 // The cells' fill; the button's automatic colour is the fill of the
@@ -259,55 +267,55 @@ class TZQCustomColorAction : public TZQFormatAction {
 class TZQFillColor : public TZQCustomColorAction {
  public:
   using TZQCustomColorAction::TZQCustomColorAction;
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  void Apply(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
 };
 
 // The cells' font colour; the automatic colour is the base style's.
 class TZQFontColor : public TZQCustomColorAction {
  public:
   using TZQCustomColorAction::TZQCustomColorAction;
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  void Apply(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
 };
 
 // The colour of new border lines (the cells are not touched).
 class TZQBorderColor : public TZQCustomColorAction {
  public:
   using TZQCustomColorAction::TZQCustomColorAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  void Apply(TZQProRange& /*selection*/) override {}
+  void Apply(zqengine::TZQProRange& /*selection*/) override {}
 };
 
 // ---- Font face, from a linked font box ----
 // The Qt font a font box shows for a cell font (its size in points).
-QFont FontBoxFont(const TZQFont& font);
+QFont FontBoxFont(const zqengine::TZQFont& font);
 
 class TZQFontFace : public TZQFormatAction {
  public:
   using TZQFormatAction::TZQFormatAction;
-  jx::TJXFontBox* FontBox() const { return box_; }
-  void SetFontBox(jx::TJXFontBox* box) { box_ = box; }
+  jxctrls::TJXFontBox* FontBox() const { return box_; }
+  void SetFontBox(jxctrls::TJXFontBox* box) { box_ = box; }
   // Whether the selected rows are fitted to the new font.
   bool AutoHeight() const { return auto_height_; }
   void SetAutoHeight(bool value) { auto_height_ = value; }
   // Needs a linked box; while the grid has the focus the box follows the
   // selection's font.
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
 
  protected:
   // The box's name, size and style; the colour stays the selection's (the
   // box offers none).
-  void Apply(TZQProRange& selection) override;
+  void Apply(zqengine::TZQProRange& selection) override;
 
  private:
-  QPointer<jx::TJXFontBox> box_;
+  QPointer<jxctrls::TJXFontBox> box_;
   bool auto_height_ = false;
 };
 
@@ -315,40 +323,40 @@ class TZQFontFace : public TZQFormatAction {
 class TZQMergeAction : public TZQLimitedAction {
  public:
   using TZQLimitedAction::TZQLimitedAction;
-  bool IsGridEnabled(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  virtual bool CanApply(TZQProRange& selection) = 0;
+  virtual bool CanApply(zqengine::TZQProRange& selection) = 0;
 };
 
 // The selection merged as a whole; not for a single cell or area.
 class TZQMergeCells : public TZQMergeAction {
  public:
   using TZQMergeAction::TZQMergeAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool CanApply(TZQProRange& selection) override;
+  bool CanApply(zqengine::TZQProRange& selection) override;
 };
 
 // Each selected row merged on its own; needs two columns at least.
 class TZQMergeAcross : public TZQMergeAction {
  public:
   using TZQMergeAction::TZQMergeAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool CanApply(TZQProRange& selection) override;
+  bool CanApply(zqengine::TZQProRange& selection) override;
 };
 
 // Removes the merged areas under the selection; needs one.
 class TZQUnmergeCells : public TZQMergeAction {
  public:
   using TZQMergeAction::TZQMergeAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool CanApply(TZQProRange& selection) override;
+  bool CanApply(zqengine::TZQProRange& selection) override;
 };
 
-}  // namespace zq
+}  // namespace zqactions

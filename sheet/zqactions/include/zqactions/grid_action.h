@@ -25,14 +25,15 @@
 #include "uikitcmds/action.h"
 #include "zqgridport/action_grid.h"
 
-namespace zq {
+namespace zqactions {
 
 enum TZQActionMode : uint8_t { amLimited, amVisual, amFree, amReadOnly };
 
 // Called before an action's built-in execution; clearing `ADefault` skips it.
-using TZQActionEvent = std::function<void(QObject* sender, ZQActionGrid* target, bool& ADefault)>;
+using TZQActionEvent =
+    std::function<void(QObject* sender, zqgridport::ZQActionGrid* target, bool& ADefault)>;
 
-class TZQCustomAction : public uikit::TAction {
+class TZQCustomAction : public uikitcmds::TAction {
  public:
   explicit TZQCustomAction(QObject* owner = nullptr);
 
@@ -49,9 +50,9 @@ class TZQCustomAction : public uikit::TAction {
   void ExecuteTarget(QObject* target) override;
 
   // The enabling rule of the action's mode.
-  virtual bool IsGridEnabled(ZQActionGrid* grid);
+  virtual bool IsGridEnabled(zqgridport::ZQActionGrid* grid);
   // The built-in execution on the active grid; empty here.
-  virtual void ExecuteGrid(ZQActionGrid* grid);
+  virtual void ExecuteGrid(zqgridport::ZQActionGrid* grid);
   // OnGridExecute, then ExecuteGrid unless the handler cleared ADefault.
   // Returns whether a handler was assigned (whatever it did with ADefault).
   // Nothing runs without an active grid.
@@ -89,4 +90,4 @@ class TZQFreeAction : public TZQCustomAction {
   explicit TZQFreeAction(QObject* owner = nullptr) : TZQCustomAction(owner) { SetMode(amFree); }
 };
 
-}  // namespace zq
+}  // namespace zqactions

@@ -1,6 +1,6 @@
 // The printing actions: the printer set-up and printing the active grid's
 // sheet - all of it, the selected cells, or a run of pages. Both ask through
-// the dialog seam (uikit::GetPrompter), so tests answer the dialogs.
+// the dialog seam (uikitcmds::GetPrompter), so tests answer the dialogs.
 //
 // The dialogs set up the system printer behind the printer port when the
 // port is the Qt printer; a port without one (a PDF file) leaves the dialogs
@@ -13,7 +13,7 @@
 
 class QPrinter;
 
-namespace zq {
+namespace zqactions {
 
 // What the print dialog offers besides printing everything.
 using TPrintDialogOptions = uint8_t;
@@ -29,7 +29,7 @@ QPrinter* PortPrinterDevice();
 class TZQSheetPageSetup : public TZQReadOnlyAction {
  public:
   using TZQReadOnlyAction::TZQReadOnlyAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 
 // Asks what to print and prints it: the whole sheet, the selection (without
@@ -42,10 +42,10 @@ class TZQSheetPrint : public TZQReadOnlyAction {
   using TZQReadOnlyAction::TZQReadOnlyAction;
   TPrintDialogOptions Options() const { return options_; }
   void SetOptions(TPrintDialogOptions options) { options_ = options; }
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  private:
   TPrintDialogOptions options_ = poPageNums | poSelection;
 };
 
-}  // namespace zq
+}  // namespace zqactions

@@ -12,10 +12,10 @@
 #include "zqactions/grid_action.h"
 #include "zqengine/sheet.h"
 
-namespace zq {
+namespace zqactions {
 
 // The selection's rectangle in sheet coordinates; false without a selection.
-bool SelectedSheetRect(ZQActionGrid* grid, Rect& rect);
+bool SelectedSheetRect(zqgridport::ZQActionGrid* grid, zqbase::Rect& rect);
 
 // ---- Structure ----
 
@@ -25,18 +25,18 @@ template <class Base>
 class TZQLinesAction : public Base {
  public:
   using Base::Base;
-  bool IsGridEnabled(ZQActionGrid* grid) override {
-    Rect rect;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override {
+    zqbase::Rect rect;
     return Base::IsGridEnabled(grid) && SelectedSheetRect(grid, rect);
   }
-  void ExecuteGrid(ZQActionGrid* grid) override {
-    Rect rect;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override {
+    zqbase::Rect rect;
     if (grid->GridSheet() != nullptr && SelectedSheetRect(grid, rect))
       Apply(*grid->GridSheet(), rect);
   }
 
  protected:
-  virtual void Apply(TZQSheet& sheet, const Rect& selected) = 0;
+  virtual void Apply(zqengine::TZQSheet& sheet, const zqbase::Rect& selected) = 0;
 };
 
 // As many columns as are selected (one at least), before the first.
@@ -45,14 +45,14 @@ class TZQInsertColumns : public TZQLinesAction<TZQLimitedAction> {
   using TZQLinesAction::TZQLinesAction;
 
  protected:
-  void Apply(TZQSheet& sheet, const Rect& selected) override;
+  void Apply(zqengine::TZQSheet& sheet, const zqbase::Rect& selected) override;
 };
 class TZQInsertRows : public TZQLinesAction<TZQLimitedAction> {
  public:
   using TZQLinesAction::TZQLinesAction;
 
  protected:
-  void Apply(TZQSheet& sheet, const Rect& selected) override;
+  void Apply(zqengine::TZQSheet& sheet, const zqbase::Rect& selected) override;
 };
 // Every selected column goes.
 class TZQDeleteColumns : public TZQLinesAction<TZQLimitedAction> {
@@ -60,64 +60,67 @@ class TZQDeleteColumns : public TZQLinesAction<TZQLimitedAction> {
   using TZQLinesAction::TZQLinesAction;
 
  protected:
-  void Apply(TZQSheet& sheet, const Rect& selected) override;
+  void Apply(zqengine::TZQSheet& sheet, const zqbase::Rect& selected) override;
 };
 class TZQDeleteRows : public TZQLinesAction<TZQLimitedAction> {
  public:
   using TZQLinesAction::TZQLinesAction;
 
  protected:
-  void Apply(TZQSheet& sheet, const Rect& selected) override;
+  void Apply(zqengine::TZQSheet& sheet, const zqbase::Rect& selected) override;
 };
 
 // Hides, shows or fits each selected column or row.
 class TZQLineVisibilityAction : public TZQLinesAction<TZQVisualAction> {
  public:
-  TZQLineVisibilityAction(QObject* owner, TZQAxis axis, bool visible)
+  TZQLineVisibilityAction(QObject* owner, zqengine::TZQAxis axis, bool visible)
       : TZQLinesAction(owner), axis_(axis), visible_(visible) {}
 
  protected:
-  void Apply(TZQSheet& sheet, const Rect& selected) override;
+  void Apply(zqengine::TZQSheet& sheet, const zqbase::Rect& selected) override;
 
  private:
-  TZQAxis axis_;
+  zqengine::TZQAxis axis_;
   bool visible_;
 };
 class TZQHideColumns : public TZQLineVisibilityAction {
  public:
   explicit TZQHideColumns(QObject* owner = nullptr)
-      : TZQLineVisibilityAction(owner, sCols, false) {}
+      : TZQLineVisibilityAction(owner, zqengine::sCols, false) {}
 };
 class TZQShowColumns : public TZQLineVisibilityAction {
  public:
-  explicit TZQShowColumns(QObject* owner = nullptr) : TZQLineVisibilityAction(owner, sCols, true) {}
+  explicit TZQShowColumns(QObject* owner = nullptr)
+      : TZQLineVisibilityAction(owner, zqengine::sCols, true) {}
 };
 class TZQHideRows : public TZQLineVisibilityAction {
  public:
-  explicit TZQHideRows(QObject* owner = nullptr) : TZQLineVisibilityAction(owner, sRows, false) {}
+  explicit TZQHideRows(QObject* owner = nullptr)
+      : TZQLineVisibilityAction(owner, zqengine::sRows, false) {}
 };
 class TZQShowRows : public TZQLineVisibilityAction {
  public:
-  explicit TZQShowRows(QObject* owner = nullptr) : TZQLineVisibilityAction(owner, sRows, true) {}
+  explicit TZQShowRows(QObject* owner = nullptr)
+      : TZQLineVisibilityAction(owner, zqengine::sRows, true) {}
 };
 
 class TZQAutofitAction : public TZQLinesAction<TZQVisualAction> {
  public:
-  TZQAutofitAction(QObject* owner, TZQAxis axis) : TZQLinesAction(owner), axis_(axis) {}
+  TZQAutofitAction(QObject* owner, zqengine::TZQAxis axis) : TZQLinesAction(owner), axis_(axis) {}
 
  protected:
-  void Apply(TZQSheet& sheet, const Rect& selected) override;
+  void Apply(zqengine::TZQSheet& sheet, const zqbase::Rect& selected) override;
 
  private:
-  TZQAxis axis_;
+  zqengine::TZQAxis axis_;
 };
 class TZQAutofitColumns : public TZQAutofitAction {
  public:
-  explicit TZQAutofitColumns(QObject* owner = nullptr) : TZQAutofitAction(owner, sCols) {}
+  explicit TZQAutofitColumns(QObject* owner = nullptr) : TZQAutofitAction(owner, zqengine::sCols) {}
 };
 class TZQAutofitRows : public TZQAutofitAction {
  public:
-  explicit TZQAutofitRows(QObject* owner = nullptr) : TZQAutofitAction(owner, sRows) {}
+  explicit TZQAutofitRows(QObject* owner = nullptr) : TZQAutofitAction(owner, zqengine::sRows) {}
 };
 
 // ---- Clearing ----
@@ -127,8 +130,8 @@ class TZQCustomClearAction : public TZQLimitedAction {
  public:
   TZQCustomClearAction(QObject* owner, uint32_t what) : TZQLimitedAction(owner), what_(what) {}
   uint32_t What() const { return what_; }
-  bool IsGridEnabled(ZQActionGrid* grid) override;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  private:
   uint32_t what_;
@@ -159,7 +162,7 @@ class TZQDesignMode : public TZQFreeAction {
  public:
   using TZQFreeAction::TZQFreeAction;
   void UpdateTarget(QObject* target) override;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 
 // ---- Hyperlinks ----
@@ -173,7 +176,7 @@ QString& LastUrl();
 class TZQInsertHyperlink : public TZQLimitedAction {
  public:
   using TZQLimitedAction::TZQLimitedAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 
 // Turns the current cell into a formula cell holding "=" and opens its
@@ -181,7 +184,7 @@ class TZQInsertHyperlink : public TZQLimitedAction {
 class TZQInsertFormula : public TZQLimitedAction {
  public:
   using TZQLimitedAction::TZQLimitedAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 
 // ---- Comments ----
@@ -191,7 +194,7 @@ class TZQInsertFormula : public TZQLimitedAction {
 class TZQEditHint : public TZQVisualAction {
  public:
   using TZQVisualAction::TZQVisualAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 class TZQInsertHint : public TZQEditHint {
  public:
@@ -204,7 +207,7 @@ class TZQInsertHint : public TZQEditHint {
 // which is kept as a bitmap) into `picture`. Raises EZQGridError naming the
 // file when it cannot be read or holds no picture; `picture` is then
 // unchanged.
-void LoadPictureFile(const QString& file_name, TZQPicture& picture);
+void LoadPictureFile(const QString& file_name, zqengine::TZQPicture& picture);
 
 // Asks for a picture file and shows it in the selection, merged into one
 // picture cell. The file is read before anything changes, so a file that
@@ -212,7 +215,7 @@ void LoadPictureFile(const QString& file_name, TZQPicture& picture);
 class TZQInsertPicture : public TZQLimitedAction {
  public:
   using TZQLimitedAction::TZQLimitedAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 
 // Loads a background picture for the sheet's body, or removes the one it
@@ -220,8 +223,8 @@ class TZQInsertPicture : public TZQLimitedAction {
 class TZQSheetBackground : public TZQVisualAction {
  public:
   using TZQVisualAction::TZQVisualAction;
-  bool IsGridEnabled(ZQActionGrid* grid) override;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 
 // ---- Calculation ----
@@ -229,7 +232,7 @@ class TZQSheetBackground : public TZQVisualAction {
 class TZQSheetCalculate : public TZQFreeAction {
  public:
   using TZQFreeAction::TZQFreeAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 };
 
-}  // namespace zq
+}  // namespace zqactions

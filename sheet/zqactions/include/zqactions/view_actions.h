@@ -8,11 +8,11 @@
 
 #include "zqactions/grid_action.h"
 
-namespace jx {
+namespace jxctrls {
 class TJXZoomBox;
 }
 
-namespace zq {
+namespace zqactions {
 
 // A read-only action whose check mark follows the active grid's state.
 class TZQCheckedViewAction : public TZQReadOnlyAction {
@@ -22,43 +22,43 @@ class TZQCheckedViewAction : public TZQReadOnlyAction {
 
  protected:
   // The grid's state the check mark shows.
-  virtual bool IsGridChecked(ZQActionGrid* grid) = 0;
+  virtual bool IsGridChecked(zqgridport::ZQActionGrid* grid) = 0;
 };
 
 // ---- Enter direction: where the current cell moves after an entry ----
 
 class TZQCustomDirAction : public TZQCheckedViewAction {
  public:
-  TZQCustomDirAction(QObject* owner, TZQDirection direction)
+  TZQCustomDirAction(QObject* owner, zqgridport::TZQDirection direction)
       : TZQCheckedViewAction(owner), direction_(direction) {}
-  TZQDirection Direction() const { return direction_; }
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  zqgridport::TZQDirection Direction() const { return direction_; }
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool IsGridChecked(ZQActionGrid* grid) override;
+  bool IsGridChecked(zqgridport::ZQActionGrid* grid) override;
 
  private:
-  TZQDirection direction_;
+  zqgridport::TZQDirection direction_;
 };
 class TZQDirRight : public TZQCustomDirAction {
  public:
-  explicit TZQDirRight(QObject* owner = nullptr) : TZQCustomDirAction(owner, dRight) {}
+  explicit TZQDirRight(QObject* owner = nullptr) : TZQCustomDirAction(owner, zqgridport::dRight) {}
 };
 class TZQDirDown : public TZQCustomDirAction {
  public:
-  explicit TZQDirDown(QObject* owner = nullptr) : TZQCustomDirAction(owner, dDown) {}
+  explicit TZQDirDown(QObject* owner = nullptr) : TZQCustomDirAction(owner, zqgridport::dDown) {}
 };
 class TZQDirLeft : public TZQCustomDirAction {
  public:
-  explicit TZQDirLeft(QObject* owner = nullptr) : TZQCustomDirAction(owner, dLeft) {}
+  explicit TZQDirLeft(QObject* owner = nullptr) : TZQCustomDirAction(owner, zqgridport::dLeft) {}
 };
 class TZQDirUp : public TZQCustomDirAction {
  public:
-  explicit TZQDirUp(QObject* owner = nullptr) : TZQCustomDirAction(owner, dUp) {}
+  explicit TZQDirUp(QObject* owner = nullptr) : TZQCustomDirAction(owner, zqgridport::dUp) {}
 };
 class TZQDirAuto : public TZQCustomDirAction {
  public:
-  explicit TZQDirAuto(QObject* owner = nullptr) : TZQCustomDirAction(owner, dAuto) {}
+  explicit TZQDirAuto(QObject* owner = nullptr) : TZQCustomDirAction(owner, zqgridport::dAuto) {}
 };
 
 // ---- Normal and page-break view (a radio pair over oPageBreak) ----
@@ -66,18 +66,18 @@ class TZQDirAuto : public TZQCustomDirAction {
 class TZQNormalView : public TZQCheckedViewAction {
  public:
   using TZQCheckedViewAction::TZQCheckedViewAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool IsGridChecked(ZQActionGrid* grid) override;
+  bool IsGridChecked(zqgridport::ZQActionGrid* grid) override;
 };
 class TZQPageBreakView : public TZQCheckedViewAction {
  public:
   using TZQCheckedViewAction::TZQCheckedViewAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool IsGridChecked(ZQActionGrid* grid) override;
+  bool IsGridChecked(zqgridport::ZQActionGrid* grid) override;
 };
 
 // ---- Comments shown or not (a toggle) ----
@@ -85,10 +85,10 @@ class TZQPageBreakView : public TZQCheckedViewAction {
 class TZQShowHints : public TZQCheckedViewAction {
  public:
   using TZQCheckedViewAction::TZQCheckedViewAction;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool IsGridChecked(ZQActionGrid* grid) override;
+  bool IsGridChecked(zqgridport::ZQActionGrid* grid) override;
 };
 
 // ---- Option toggles ----
@@ -98,36 +98,39 @@ class TZQShowHints : public TZQCheckedViewAction {
 // wholly off.
 class TZQCustomOptionsAction : public TZQCheckedViewAction {
  public:
-  TZQCustomOptionsAction(QObject* owner, TZQOptions options)
+  TZQCustomOptionsAction(QObject* owner, zqgridport::TZQOptions options)
       : TZQCheckedViewAction(owner), options_(options) {}
-  TZQOptions Options() const { return options_; }
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  zqgridport::TZQOptions Options() const { return options_; }
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  protected:
-  bool IsGridChecked(ZQActionGrid* grid) override;
+  bool IsGridChecked(zqgridport::ZQActionGrid* grid) override;
 
  private:
-  TZQOptions options_;
+  zqgridport::TZQOptions options_;
 };
 class TZQOptionTitles : public TZQCustomOptionsAction {
  public:
   explicit TZQOptionTitles(QObject* owner = nullptr)
-      : TZQCustomOptionsAction(owner, OptionBit(oTitleCols) | OptionBit(oTitleRows)) {}
+      : TZQCustomOptionsAction(owner, zqgridport::OptionBit(zqgridport::oTitleCols) |
+                                          zqgridport::OptionBit(zqgridport::oTitleRows)) {}
 };
 class TZQOptionGridLines : public TZQCustomOptionsAction {
  public:
   explicit TZQOptionGridLines(QObject* owner = nullptr)
-      : TZQCustomOptionsAction(owner, OptionBit(oVertLines) | OptionBit(oHorzLines)) {}
+      : TZQCustomOptionsAction(owner, zqgridport::OptionBit(zqgridport::oVertLines) |
+                                          zqgridport::OptionBit(zqgridport::oHorzLines)) {}
 };
 class TZQOptionSizing : public TZQCustomOptionsAction {
  public:
   explicit TZQOptionSizing(QObject* owner = nullptr)
-      : TZQCustomOptionsAction(owner, OptionBit(oColSizing) | OptionBit(oRowSizing)) {}
+      : TZQCustomOptionsAction(owner, zqgridport::OptionBit(zqgridport::oColSizing) |
+                                          zqgridport::OptionBit(zqgridport::oRowSizing)) {}
 };
 class TZQOptionPermEdit : public TZQCustomOptionsAction {
  public:
   explicit TZQOptionPermEdit(QObject* owner = nullptr)
-      : TZQCustomOptionsAction(owner, OptionBit(oPermEdit)) {}
+      : TZQCustomOptionsAction(owner, zqgridport::OptionBit(zqgridport::oPermEdit)) {}
 };
 
 // ---- Zoom ----
@@ -138,13 +141,13 @@ class TZQOptionPermEdit : public TZQCustomOptionsAction {
 class TZQZoomAction : public TZQReadOnlyAction {
  public:
   using TZQReadOnlyAction::TZQReadOnlyAction;
-  jx::TJXZoomBox* ZoomBox() const;
-  void SetZoomBox(jx::TJXZoomBox* box);
-  bool IsGridEnabled(ZQActionGrid* grid) override;
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  jxctrls::TJXZoomBox* ZoomBox() const;
+  void SetZoomBox(jxctrls::TJXZoomBox* box);
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  private:
-  QPointer<jx::TJXZoomBox> zoom_box_;
+  QPointer<jxctrls::TJXZoomBox> zoom_box_;
 };
 
-}  // namespace zq
+}  // namespace zqactions

@@ -8,37 +8,39 @@
 
 #include "zqactions/grid_action.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 class TZQCellDialog;
 }
 
-namespace zq {
-
+namespace zqengine {
 class TZQPersistent;
+}  // namespace zqengine
 
-class TZQCustomCellDesign : public TZQVisualAction {
+namespace zqdesigner_actions {
+
+class TZQCustomCellDesign : public zqactions::TZQVisualAction {
  public:
-  using TZQVisualAction::TZQVisualAction;
+  using zqactions::TZQVisualAction::TZQVisualAction;
 
   // The dialog component that runs the designer; the link is dropped when
   // the component goes away.
-  zqdesign::TZQCellDialog* Dialog() const;
-  void SetDialog(zqdesign::TZQCellDialog* dialog);
+  zqdesigners::TZQCellDialog* Dialog() const;
+  void SetDialog(zqdesigners::TZQCellDialog* dialog);
 
-  void ExecuteGrid(ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
   // What the designer edits; null when the grid offers nothing.
-  virtual TZQPersistent* GetDesignObject(ZQActionGrid* grid) = 0;
+  virtual zqengine::TZQPersistent* GetDesignObject(zqgridport::ZQActionGrid* grid) = 0;
 
  private:
-  QPointer<zqdesign::TZQCellDialog> dialog_;
+  QPointer<zqdesigners::TZQCellDialog> dialog_;
 };
 
 // The grid's selection.
 class TZQFormatCells : public TZQCustomCellDesign {
  public:
   using TZQCustomCellDesign::TZQCustomCellDesign;
-  TZQPersistent* GetDesignObject(ZQActionGrid* grid) override;
+  zqengine::TZQPersistent* GetDesignObject(zqgridport::ZQActionGrid* grid) override;
 };
 
 // The base style of the selection's sector: the client style in the body,
@@ -46,19 +48,19 @@ class TZQFormatCells : public TZQCustomCellDesign {
 class TZQSheetBaseStyle : public TZQCustomCellDesign {
  public:
   using TZQCustomCellDesign::TZQCustomCellDesign;
-  TZQPersistent* GetDesignObject(ZQActionGrid* grid) override;
+  zqengine::TZQPersistent* GetDesignObject(zqgridport::ZQActionGrid* grid) override;
 };
 
 class TZQSheetTitleStyle : public TZQCustomCellDesign {
  public:
   using TZQCustomCellDesign::TZQCustomCellDesign;
-  TZQPersistent* GetDesignObject(ZQActionGrid* grid) override;
+  zqengine::TZQPersistent* GetDesignObject(zqgridport::ZQActionGrid* grid) override;
 };
 
 class TZQSheetClientStyle : public TZQCustomCellDesign {
  public:
   using TZQCustomCellDesign::TZQCustomCellDesign;
-  TZQPersistent* GetDesignObject(ZQActionGrid* grid) override;
+  zqengine::TZQPersistent* GetDesignObject(zqgridport::ZQActionGrid* grid) override;
 };
 
-}  // namespace zq
+}  // namespace zqdesigner_actions

@@ -8,21 +8,21 @@
 #include "zqactions/grid_action.h"
 #include "zqdesigners/styler_designer.h"
 
-namespace zqdesign {
+namespace zqdesigner_actions {
 
-class TZQSheetStyler : public zq::TZQLimitedAction {
+class TZQSheetStyler : public zqactions::TZQLimitedAction {
  public:
-  using zq::TZQLimitedAction::TZQLimitedAction;
+  using zqactions::TZQLimitedAction::TZQLimitedAction;
 
   // The dialog that runs the designer; removing the dialog clears the link.
-  TZQStylerDialog* Dialog() const { return dialog_; }
-  void SetDialog(TZQStylerDialog* dialog) { dialog_ = dialog; }
+  zqdesigners::TZQStylerDialog* Dialog() const { return dialog_; }
+  void SetDialog(zqdesigners::TZQStylerDialog* dialog) { dialog_ = dialog; }
 
-  bool IsGridEnabled(zq::ZQActionGrid* grid) override;
-  void ExecuteGrid(zq::ZQActionGrid* grid) override;
+  bool IsGridEnabled(zqgridport::ZQActionGrid* grid) override;
+  void ExecuteGrid(zqgridport::ZQActionGrid* grid) override;
 
  private:
-  QPointer<TZQStylerDialog> dialog_;
+  QPointer<zqdesigners::TZQStylerDialog> dialog_;
 };
 
-}  // namespace zqdesign
+}  // namespace zqdesigner_actions

@@ -29,16 +29,16 @@
 #include "uikitcmds/form.h"
 #include "zqengine/props.h"
 
-namespace jx {
+namespace jxctrls {
 class TJXColorBox;
 class TJXColorEdit;
 class TJXEdit;
 class TJXFontBox;
 class TJXFontOutlineBox;
 class TJXFontSizeBox;
-}  // namespace jx
+}  // namespace jxctrls
 
-namespace zqdesign {
+namespace zqdesigners {
 
 class BordersBox;
 
@@ -58,9 +58,9 @@ std::string DateTimeEditPart(int fields, bool calendar);
 // The sample a display format gives for a cell class: numbers format
 // 123456789, dates and times the current moment, booleans nothing, any
 // other class the text "Sample" through the format as an edit mask.
-std::string FormatSampleText(zq::TZQClass cell_class, const std::string& display);
+std::string FormatSampleText(zqengine::TZQClass cell_class, const std::string& display);
 // A class name as the lists show it: without the first `prefix` characters.
-QString ClassCaption(zq::TZQClass cls, int prefix);
+QString ClassCaption(zqengine::TZQClass cls, int prefix);
 
 // Property groups, as bits of the change set. Bits 0 to 8 follow the
 // property kinds; bit 9 marks the base-style colours.
@@ -93,13 +93,13 @@ enum TZQDesignerPage : int {
 };
 inline constexpr int kDesignerPageCount = 6;
 
-class TZQCellDesigner : public uikit::TForm {
+class TZQCellDesigner : public uikitcmds::TForm {
  public:
   explicit TZQCellDesigner(QWidget* parent = nullptr);
 
-  zq::TZQPersistent* Object() const { return object_; }
+  zqengine::TZQPersistent* Object() const { return object_; }
   // Loads `object` (nullptr: none) into the form and clears the change set.
-  void SetObject(zq::TZQPersistent* object);
+  void SetObject(zqengine::TZQPersistent* object);
 
   TZQDesignGroups Modified() const { return modified_; }
   virtual void SetModifiedGroups(TZQDesignGroups groups);
@@ -113,15 +113,15 @@ class TZQCellDesigner : public uikit::TForm {
   QWidget* Page(int index) const;
 
   // The working copy of the eight lines, and what a side switched on gets.
-  const std::array<zq::TZQLine, zq::kSideCount>& Sides() const { return sides_; }
+  const std::array<zqengine::TZQLine, zqengine::kSideCount>& Sides() const { return sides_; }
   // Every side in `sides` gets the current width and colour (on) or no line.
-  void SetSides(zq::TZQSides sides, bool on);
+  void SetSides(zqengine::TZQSides sides, bool on);
   QWidget* BordersPreview() const;
   // The cell class chosen (null: none), and choosing one as the class list
   // does: the editors and formats are reloaded, and the class, editor and
   // format are written by the next apply.
-  zq::TZQClass CellClass() const { return cell_class_; }
-  void ChooseCellClass(zq::TZQClass cell_class);
+  zqengine::TZQClass CellClass() const { return cell_class_; }
+  void ChooseCellClass(zqengine::TZQClass cell_class);
   // The working format text, and giving it a new one (marks the control
   // group and the display format as edited).
   const std::string& FormatText() const { return format_; }
@@ -143,9 +143,9 @@ class TZQCellDesigner : public uikit::TForm {
   // The fill-colour group and the font boxes, for descendants that restyle
   // the inherited form.
   QGroupBox* FillColorGroup() const { return fill_group_; }
-  jx::TJXFontBox* FontBox() const { return fonts_; }
-  jx::TJXFontOutlineBox* OutlineBox() const { return outlines_; }
-  jx::TJXFontSizeBox* SizeBox() const { return sizes_; }
+  jxctrls::TJXFontBox* FontBox() const { return fonts_; }
+  jxctrls::TJXFontOutlineBox* OutlineBox() const { return outlines_; }
+  jxctrls::TJXFontSizeBox* SizeBox() const { return sizes_; }
 
  private:
   void BuildControlPage();
@@ -199,7 +199,7 @@ class TZQCellDesigner : public uikit::TForm {
   void UpdateMerged();
   void WriteMerged();
 
-  zq::TZQPersistent* object_ = nullptr;
+  zqengine::TZQPersistent* object_ = nullptr;
   TZQDesignGroups modified_ = 0;
 
   // Control page.
@@ -214,7 +214,7 @@ class TZQCellDesigner : public uikit::TForm {
   QCheckBox* cb_formula_ = nullptr;
   QComboBox* cb_fields_ = nullptr;
   QCheckBox* cb_calendar_ = nullptr;
-  zq::TZQClass cell_class_ = nullptr;
+  zqengine::TZQClass cell_class_ = nullptr;
   std::string format_;
   // What the user edited since the last load: only these parts of the
   // control group are written. A class is written only when one was chosen,
@@ -227,25 +227,25 @@ class TZQCellDesigner : public uikit::TForm {
 
   // Colour and font pages.
   QGroupBox* fill_group_ = nullptr;
-  jx::TJXColorBox* colors_ = nullptr;
-  jx::TJXFontBox* fonts_ = nullptr;
+  jxctrls::TJXColorBox* colors_ = nullptr;
+  jxctrls::TJXFontBox* fonts_ = nullptr;
   QListWidget* font_list_ = nullptr;
   bool syncing_font_list_ = false;
-  jx::TJXFontOutlineBox* outlines_ = nullptr;
-  jx::TJXFontSizeBox* sizes_ = nullptr;
+  jxctrls::TJXFontOutlineBox* outlines_ = nullptr;
+  jxctrls::TJXFontSizeBox* sizes_ = nullptr;
   QCheckBox* underline_ = nullptr;
   QCheckBox* strikeout_ = nullptr;
   QLabel* panel_preview_ = nullptr;
   QLabel* panel_error_ = nullptr;
   QLabel* label_error_text_ = nullptr;
-  jx::TJXColorEdit* et_color_ = nullptr;
-  jx::TJXColorEdit* ee_color_ = nullptr;
-  zq::TColor preview_text_color_ = 0;
+  jxctrls::TJXColorEdit* et_color_ = nullptr;
+  jxctrls::TJXColorEdit* ee_color_ = nullptr;
+  zqbase::TColor preview_text_color_ = 0;
 
   // Based-on page.
   QListWidget* lb_styles_ = nullptr;
   QListWidget* cb_style_props_ = nullptr;
-  std::vector<zq::TZQPersistent*> based_on_items_;
+  std::vector<zqengine::TZQPersistent*> based_on_items_;
   bool filling_styles_ = false;
 
   // Layout page, diverse group.
@@ -260,21 +260,21 @@ class TZQCellDesigner : public uikit::TForm {
   QComboBox* h_align_ = nullptr;
   QComboBox* v_align_ = nullptr;
   QComboBox* wrap_mode_ = nullptr;
-  jx::TJXEdit* indent_ = nullptr;
+  jxctrls::TJXEdit* indent_ = nullptr;
   // The five cell styles the form edits, in TZQCellStyle terms.
-  std::vector<std::pair<QCheckBox*, zq::TZQCellStyle>> styles_;
+  std::vector<std::pair<QCheckBox*, zqengine::TZQCellStyle>> styles_;
   // Border page, border group.
-  std::array<zq::TZQLine, zq::kSideCount> sides_{};
+  std::array<zqengine::TZQLine, zqengine::kSideCount> sides_{};
   int line_width_ = 1;
-  zq::TColor line_color_ = 0;  // black
-  std::array<QToolButton*, zq::kSideCount> side_buttons_{};
+  zqbase::TColor line_color_ = 0;  // black
+  std::array<QToolButton*, zqengine::kSideCount> side_buttons_{};
   BordersBox* borders_box_ = nullptr;
-  jx::TJXColorEdit* el_color_ = nullptr;
+  jxctrls::TJXColorEdit* el_color_ = nullptr;
   QLabel* label_grid_lines_ = nullptr;
-  jx::TJXColorEdit* eg_color_ = nullptr;
+  jxctrls::TJXColorEdit* eg_color_ = nullptr;
   // Border page, frame group: one button per frame kind, tag = TZQFrame.
   QButtonGroup* frames_ = nullptr;
-  int frame_tag_ = zq::frNone;
+  int frame_tag_ = zqengine::frNone;
 };
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

@@ -11,7 +11,7 @@
 
 #include "zqdesigners/cell_designer.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 
 // The first six options hide the page of the same index; doNoApply hides
 // the Apply button.
@@ -73,7 +73,7 @@ class TZQCellDialog : public TZQProCellDialog {
  public:
   using TZQProCellDialog::TZQProCellDialog;
 
-  bool Execute(zq::TZQPersistent* object);
+  bool Execute(zqengine::TZQPersistent* object);
 
  protected:
   std::unique_ptr<TZQCellDesigner> CreateDesigner() override;
@@ -81,6 +81,6 @@ class TZQCellDialog : public TZQProCellDialog {
 
 // The fallback when no dialog component is at hand: a cell dialog with no
 // options, run once on `object`.
-bool ShowCellDesigner(zq::TZQPersistent* object);
+bool ShowCellDesigner(zqengine::TZQPersistent* object);
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

@@ -11,7 +11,7 @@
 #include "uikitcmds/images.h"
 #include "zqengine/types.h"
 
-namespace zqdesign {
+namespace zqdesigners {
 
 // Size of the designers' tool image list; indexes 0 to 84.
 inline constexpr int kToolImageCount = 85;
@@ -24,7 +24,7 @@ QPixmap ToolImage(int index, int size = 16);
 // The same as an icon with 16 and 32 pixel forms (null for unused indexes).
 QIcon ToolIcon(int index);
 // Fills `list` with the icons of indexes 0..84, unused ones left empty.
-void LoadToolImages(uikit::TImageList& list);
+void LoadToolImages(uikitcmds::TImageList& list);
 
 // The glyphs on the cell designer's border page. The eight side buttons come
 // first, in the order of TZQSide, so a side converts to its glyph directly.
@@ -54,7 +54,7 @@ enum class DesignerGlyph {
 };
 inline constexpr int kDesignerGlyphCount = 22;
 
-inline DesignerGlyph SideGlyph(zq::TZQSide side) { return static_cast<DesignerGlyph>(side); }
+inline DesignerGlyph SideGlyph(zqengine::TZQSide side) { return static_cast<DesignerGlyph>(side); }
 QPixmap DesignerGlyphImage(DesignerGlyph glyph, int size = 16);
 QIcon DesignerGlyphIcon(DesignerGlyph glyph);
 
@@ -64,4 +64,4 @@ inline constexpr int kFormIconCount = 3;
 QPixmap FormIconImage(FormIcon form, int size = 16);
 QIcon FormIconOf(FormIcon form);
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

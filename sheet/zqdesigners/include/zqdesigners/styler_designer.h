@@ -15,12 +15,12 @@
 #include "zqdesigners/cell_designer.h"
 #include "zqdesigners/cell_dialog.h"
 
-namespace zq {
+namespace zqengine {
 class TZQStyle;
 class TZQStyler;
-}  // namespace zq
+}  // namespace zqengine
 
-namespace zqdesign {
+namespace zqdesigners {
 
 class StylePickBox;
 
@@ -31,11 +31,11 @@ class TZQStylerDesigner : public TZQCellDesigner {
  public:
   explicit TZQStylerDesigner(QWidget* parent = nullptr);
 
-  zq::TZQStyler* Styler() const { return styler_; }
+  zqengine::TZQStyler* Styler() const { return styler_; }
   // Lists the styles of `styler` (nullptr: none) and loads the first.
-  void SetStyler(zq::TZQStyler* styler);
+  void SetStyler(zqengine::TZQStyler* styler);
   // The style being edited, or null.
-  zq::TZQStyle* LoadedStyle() const;
+  zqengine::TZQStyle* LoadedStyle() const;
 
   // The inherited rule, then the Includes marks: a group is checked when
   // the change set holds it or the loaded style defines it.
@@ -52,7 +52,7 @@ class TZQStylerDesigner : public TZQCellDesigner {
   void BDeleteClick();
   void CBPropsClickCheck(int row);
 
-  zq::TZQStyler* styler_ = nullptr;
+  zqengine::TZQStyler* styler_ = nullptr;
   StylePickBox* styles_ = nullptr;
   QPushButton* add_ = nullptr;
   QPushButton* delete_ = nullptr;
@@ -63,7 +63,7 @@ class TZQStylerDesigner : public TZQCellDesigner {
 
 // Runs a styler designer on `styler` and frees it; true when it was closed
 // with OK.
-bool ShowStylerDesigner(zq::TZQStyler* styler);
+bool ShowStylerDesigner(zqengine::TZQStyler* styler);
 
 // Runs the styler designer on a styler, with the options of the cell
 // dialog; the Style page is never hidden, and the designer opens on the
@@ -72,10 +72,10 @@ class TZQStylerDialog : public TZQProCellDialog {
  public:
   using TZQProCellDialog::TZQProCellDialog;
 
-  bool Execute(zq::TZQStyler* styler);
+  bool Execute(zqengine::TZQStyler* styler);
 
  protected:
   std::unique_ptr<TZQCellDesigner> CreateDesigner() override;
 };
 
-}  // namespace zqdesign
+}  // namespace zqdesigners

@@ -9,7 +9,7 @@
 #include "uikit/timer.h"
 #include "zqeditors/editors.h"
 
-namespace zqed {
+namespace zqeditors {
 
 class TZQButton : public uikit::TControlOf<QWidget> {
  public:
@@ -52,4 +52,4 @@ class TZQButton : public uikit::TControlOf<QWidget> {
   uikit::WinTimer timer_;
 };
 
-}  // namespace zqed
+}  // namespace zqeditors

@@ -30,14 +30,14 @@
 #include "uikit/control.h"
 #include "zqengine/cell.h"
 
-namespace zqed {
+namespace zqeditors {
 
 class IZQCommentPane {
  public:
   virtual ~IZQCommentPane() = default;
   virtual QWidget* PaneWidget() = 0;
-  virtual QRect CellPixels(const zq::Rect& cells) const = 0;
-  virtual std::optional<zq::Rect> CellAt(QPoint point) const = 0;
+  virtual QRect CellPixels(const zqbase::Rect& cells) const = 0;
+  virtual std::optional<zqbase::Rect> CellAt(QPoint point) const = 0;
   virtual bool IsBody() const = 0;
   virtual QPoint CommentAnchor() const = 0;
   virtual void SetCommentAnchor(QPoint anchor) = 0;
@@ -104,14 +104,14 @@ class TZQHintWindow : public QWidget {
 
 class TZQHintMemo : public uikit::TControlOf<QPlainTextEdit> {
  public:
-  TZQHintMemo(IZQCommentPane& view, zq::TZQCell& cell);
+  TZQHintMemo(IZQCommentPane& view, zqengine::TZQCell& cell);
   ~TZQHintMemo() override;
 
   // Stores the text (wrap points become line feeds) into the cell's hint,
   // hides, hands the focus back and frees itself after the current event.
   // store false (the cell is about to be freed) leaves the cell untouched.
   void Close(bool store = true);
-  zq::TZQCell* Cell() const { return cell_; }
+  zqengine::TZQCell* Cell() const { return cell_; }
   IZQCommentPane* View() const { return view_; }
   // The frame part under `p` (widget coordinates); htClient inside.
   int HitTest(QPoint p) const;
@@ -136,7 +136,7 @@ class TZQHintMemo : public uikit::TControlOf<QPlainTextEdit> {
   void InvalidateConnector();
   void DragFrame(QEvent* event);
 
-  zq::TZQCell* cell_;
+  zqengine::TZQCell* cell_;
   IZQCommentPane* view_;
   bool closing_ = false;
   int drag_hit_ = 0;
@@ -144,4 +144,4 @@ class TZQHintMemo : public uikit::TControlOf<QPlainTextEdit> {
   QRect drag_geometry_;
 };
 
-}  // namespace zqed
+}  // namespace zqeditors

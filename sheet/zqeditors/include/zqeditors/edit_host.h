@@ -27,7 +27,7 @@
 #include "zqeditors/button.h"
 #include "zqeditors/editors.h"
 
-namespace zqed {
+namespace zqeditors {
 
 // The host and editor messages of the classic window-message protocol.
 // Here they are calls (TZQCellEditor's methods, deleteLater for the posted
@@ -44,7 +44,7 @@ class IZQEditPane {
  public:
   virtual ~IZQEditPane() = default;
   virtual QWidget* PaneWidget() = 0;
-  virtual QRect CellRect(zq::TZQCell& cell) const = 0;
+  virtual QRect CellRect(zqengine::TZQCell& cell) const = 0;
   virtual void PaneKeyDown(uikit::Word& key, uikit::TShiftState shift) = 0;
   virtual void PaneKeyPress(char16_t& key) = 0;
   virtual void EditModeChanged() {}
@@ -65,25 +65,25 @@ class TZQEdit : public QWidget {
   bool Editing() const { return editor_ && cell_; }
   bool EnterMode() const { return enter_mode_; }
   void SetEnterMode(bool on);
-  zq::TZQCell* Cell() const { return cell_; }
+  zqengine::TZQCell* Cell() const { return cell_; }
   TZQCellEditor* Editor() const { return editor_; }
   TZQButton& Button() { return *button_; }
   bool RefClicks() const { return ref_clicks_; }
 
   // Opens `cell` with its editor (null closes, storing). False when the
   // value could not be stored (the error was reported).
-  bool EditCell(zq::TZQCell* cell);
-  bool SetCell(zq::TZQCell* cell, bool store);
+  bool EditCell(zqengine::TZQCell* cell);
+  bool SetCell(zqengine::TZQCell* cell, bool store);
   // Closes without storing.
   void Cancel() { SetCell(nullptr, false); }
-  void SetEditorClass(zq::TZQClass editor_class);
+  void SetEditorClass(zqengine::TZQClass editor_class);
   // Typing on a cell: Enter mode, everything selected, then the text typed.
   void StartWithText(const QString& text);
   // The same for an input-method event (a composition begun on the cell).
   void StartWithEvent(QEvent* event);
   // A click on a cell while editing; true when the editor took it as a
   // reference.
-  bool CellClick(zq::Point cell, uikit::TShiftState shift);
+  bool CellClick(zqbase::Point cell, uikit::TShiftState shift);
   void UpdateBounds();
   // Colour, font (at the grid's zoom), indent and alignments from the cell
   // again, keeping what is typed.
@@ -106,14 +106,14 @@ class TZQEdit : public QWidget {
 
   IZQEditPane& pane_;
   TZQCellEditor* editor_ = nullptr;
-  zq::TZQClass editor_class_ = nullptr;
+  zqengine::TZQClass editor_class_ = nullptr;
   TZQButton* button_;
-  zq::TZQCell* cell_ = nullptr;
+  zqengine::TZQCell* cell_ = nullptr;
   bool enter_mode_ = false;
-  zq::TZQVertAlign vert_align_ = zq::vaCenter;
+  zqengine::TZQVertAlign vert_align_ = zqengine::vaCenter;
   bool ref_clicks_ = false;
-  zq::Point last_click_{INT32_MAX, 0};
+  zqbase::Point last_click_{INT32_MAX, 0};
   bool saved_tab_stop_ = true;
 };
 
-}  // namespace zqed
+}  // namespace zqeditors

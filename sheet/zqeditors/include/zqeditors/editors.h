@@ -33,14 +33,14 @@
 #include "zqengine/sheet.h"
 #include "zqengine/types.h"
 
-namespace zqed {
+namespace zqeditors {
 
 enum TZQButtonStyle : int { esNormal = 0, esSpinner = 1, esButton = 2, esDropDown = 3 };
 inline constexpr int kAcceptsCellRefs = 0x10000;
 
 struct TZQLayout {
   int indent = 0;
-  zq::TZQHorzAlign align = zq::haLeft;
+  zqengine::TZQHorzAlign align = zqengine::haLeft;
 };
 
 class TZQCellEditor {
@@ -48,11 +48,11 @@ class TZQCellEditor {
   virtual ~TZQCellEditor() = default;
   virtual QWidget* Widget() = 0;
   virtual QWidget* KeyTarget() { return Widget(); }
-  virtual int LoadCell(zq::TZQCell& cell) = 0;
-  virtual void StoreCell(zq::TZQCell& cell) = 0;
+  virtual int LoadCell(zqengine::TZQCell& cell) = 0;
+  virtual void StoreCell(zqengine::TZQCell& cell) = 0;
   virtual void Layout(const TZQLayout& layout) = 0;
   virtual void ButtonClick(bool /*upper_half*/) {}
-  virtual bool CellClick(zq::Point /*cell*/) { return false; }
+  virtual bool CellClick(zqbase::Point /*cell*/) { return false; }
   // The host's key handlers, run from inside the key target's own key
   // handling (after the editor's KeyDown, before the widget's default).
   using HostKeyDown = std::function<void(uikit::Word& key, uikit::TShiftState shift)>;
@@ -70,9 +70,10 @@ std::string KeepChars(std::string_view text, std::string_view allowed);
 // The word-wrapped height of `text` in `widget`'s font and width, the indent
 // taken off the sides the alignment leaves it on, capped at the parent's
 // height.
-int TextHeight(const QWidget& widget, int indent, zq::TZQHorzAlign align, const QString& text);
+int TextHeight(const QWidget& widget, int indent, zqengine::TZQHorzAlign align,
+               const QString& text);
 // Left margin indent unless right-aligned, right margin unless left-aligned.
-QMargins IndentMargins(int indent, zq::TZQHorzAlign align);
+QMargins IndentMargins(int indent, zqengine::TZQHorzAlign align);
 
 // Routes an editor control's own key events to the host's handlers.
 template <class Control>
@@ -95,15 +96,15 @@ class TZQMemo : public uikit::TControlOf<QPlainTextEdit>, public TZQCellEditor {
   void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override {
     HookControlKeys(*this, std::move(key_down), std::move(key_press));
   }
-  int LoadCell(zq::TZQCell& cell) override;
-  void StoreCell(zq::TZQCell& cell) override;
+  int LoadCell(zqengine::TZQCell& cell) override;
+  void StoreCell(zqengine::TZQCell& cell) override;
   void Layout(const TZQLayout& layout) override;
   int Indent() const { return indent_; }
 
  private:
   void FitHeight();
   int indent_ = 0;
-  zq::TZQHorzAlign align_ = zq::haLeft;
+  zqengine::TZQHorzAlign align_ = zqengine::haLeft;
 };
 
 // One line with an optional edit mask (the cell's display format).
@@ -114,11 +115,11 @@ class TZQMaskEdit : public uikit::TControlOf<QLineEdit>, public TZQCellEditor {
   void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override {
     HookControlKeys(*this, std::move(key_down), std::move(key_press));
   }
-  int LoadCell(zq::TZQCell& cell) override;
-  void StoreCell(zq::TZQCell& cell) override;
+  int LoadCell(zqengine::TZQCell& cell) override;
+  void StoreCell(zqengine::TZQCell& cell) override;
   void Layout(const TZQLayout& layout) override;
   int Indent() const { return indent_; }
-  zq::TZQHorzAlign Alignment() const { return align_; }
+  zqengine::TZQHorzAlign Alignment() const { return align_; }
   void SetEditMask(const std::string& mask);
   bool HasMask() const { return !inputMask().isEmpty(); }
 
@@ -128,17 +129,17 @@ class TZQMaskEdit : public uikit::TControlOf<QLineEdit>, public TZQCellEditor {
   void FitHeight();
 
   int indent_ = 0;
-  zq::TZQHorzAlign align_ = zq::haLeft;
+  zqengine::TZQHorzAlign align_ = zqengine::haLeft;
 };
 
 // Numbers and, with "f" in the editor hint, formulas; "s" adds a spinner.
 class TZQNumEdit : public TZQMaskEdit {
  public:
   explicit TZQNumEdit(QWidget* parent = nullptr);
-  int LoadCell(zq::TZQCell& cell) override;
-  void StoreCell(zq::TZQCell& cell) override;
+  int LoadCell(zqengine::TZQCell& cell) override;
+  void StoreCell(zqengine::TZQCell& cell) override;
   void ButtonClick(bool upper_half) override;
-  bool CellClick(zq::Point cell) override;
+  bool CellClick(zqbase::Point cell) override;
 
   const std::string& DisplayFormat() const { return display_format_; }
   void SetDisplayFormat(const std::string& format);
@@ -157,14 +158,14 @@ class TZQNumEdit : public TZQMaskEdit {
 
  private:
   void WriteText();
-  zq::TZQSheet* SheetOf(zq::TZQCell& cell) const;
+  zqengine::TZQSheet* SheetOf(zqengine::TZQCell& cell) const;
 
   double value_ = 0;
   bool updating_ = false;
   std::string display_format_;
   bool integer_only_ = true;
   double increment_ = 1.0;
-  zq::TZQSheet* sheet_ = nullptr;
+  zqengine::TZQSheet* sheet_ = nullptr;
   bool formula_allowed_ = false;
   int ref_start_ = -1;
   int ref_length_ = 0;
@@ -177,8 +178,8 @@ class TZQPickEdit : public uikit::TControlOf<QWidget>, public TZQCellEditor {
   QWidget* Widget() override { return this; }
   QWidget* KeyTarget() override { return list_; }
   void HookKeys(HostKeyDown key_down, HostKeyPress key_press) override;
-  int LoadCell(zq::TZQCell& cell) override;
-  void StoreCell(zq::TZQCell& cell) override;
+  int LoadCell(zqengine::TZQCell& cell) override;
+  void StoreCell(zqengine::TZQCell& cell) override;
   void Layout(const TZQLayout& layout) override;
   QComboBox& PickList() { return *list_; }
   virtual int GetItemHeight() const;
@@ -191,7 +192,7 @@ class TZQPickEdit : public uikit::TControlOf<QWidget>, public TZQCellEditor {
   int FindExact(const QString& text) const;
   // Empties the list at one item's height; for a lines cell fills it with
   // the lines, the cell's index current, and answers true.
-  bool LoadLines(zq::TZQCell& cell);
+  bool LoadLines(zqengine::TZQCell& cell);
   QComboBox* list_;
   HostKeyDown host_key_down_;
   HostKeyPress host_key_press_;
@@ -201,8 +202,8 @@ class TZQPickEdit : public uikit::TControlOf<QWidget>, public TZQCellEditor {
 class TZQComboBox : public TZQPickEdit {
  public:
   explicit TZQComboBox(QWidget* parent = nullptr);
-  int LoadCell(zq::TZQCell& cell) override;
-  void StoreCell(zq::TZQCell& cell) override;
+  int LoadCell(zqengine::TZQCell& cell) override;
+  void StoreCell(zqengine::TZQCell& cell) override;
 };
 
 // A mask edit with a drop-down panel the host's button opens.
@@ -211,11 +212,11 @@ class TZQPopupEdit : public TZQMaskEdit {
   explicit TZQPopupEdit(QWidget* parent = nullptr);
   void Layout(const TZQLayout& layout) override;
   void ButtonClick(bool upper_half) override;
-  jx::TJXPopupPanel& Popup() { return *popup_; }
+  jxctrls::TJXPopupPanel& Popup() { return *popup_; }
 
  protected:
   virtual void BeforePopup() {}
-  jx::TJXPopupPanel* popup_;
+  jxctrls::TJXPopupPanel* popup_;
 };
 
 // Date and time; with "c" in the editor hint a calendar drops down. "t"
@@ -223,9 +224,9 @@ class TZQPopupEdit : public TZQMaskEdit {
 class TZQDateTimeEdit : public TZQPopupEdit {
  public:
   explicit TZQDateTimeEdit(QWidget* parent = nullptr);
-  int LoadCell(zq::TZQCell& cell) override;
-  void StoreCell(zq::TZQCell& cell) override;
-  jx::TJXCalendar& Calendar() { return *calendar_; }
+  int LoadCell(zqengine::TZQCell& cell) override;
+  void StoreCell(zqengine::TZQCell& cell) override;
+  jxctrls::TJXCalendar& Calendar() { return *calendar_; }
   int Kind() const { return kind_; }
   // The text read as a date and time; `old` supplies the part the kind
   // does not edit, and is the answer when the text cannot be read.
@@ -236,7 +237,7 @@ class TZQDateTimeEdit : public TZQPopupEdit {
 
  private:
   void TextFromCalendar();
-  jx::TJXCalendar* calendar_;
+  jxctrls::TJXCalendar* calendar_;
   std::string date_format_;
   int kind_ = 0;
 };
@@ -251,8 +252,8 @@ const zqbase::ClassInfo& PopupEditClass();
 const zqbase::ClassInfo& DateTimeEditClass();
 
 // The editor widget of `editor_class`, or null for a token not of this set.
-std::unique_ptr<TZQCellEditor> CreateCellEditor(zq::TZQClass editor_class, QWidget* parent);
+std::unique_ptr<TZQCellEditor> CreateCellEditor(zqengine::TZQClass editor_class, QWidget* parent);
 // Binds the editor classes to the cell classes (cell classes registered too).
-void RegisterZQEditors(zq::TZQManager& manager);
+void RegisterZQEditors(zqengine::TZQManager& manager);
 
-}  // namespace zqed
+}  // namespace zqeditors

@@ -33,7 +33,7 @@
 #include "zqbase/variant.h"
 #include "zqengine/manager.h"
 
-namespace zq {
+namespace zqengine {
 
 class TZQCalculator {
  public:
@@ -84,7 +84,7 @@ class TZQCalculator {
   // Evaluates `text` into `result`. In check-only mode result is emptied
   // first. An empty or blank text leaves result as it is. The text ends at
   // its first zero byte.
-  void Evaluate(const std::string& text, Variant& result);
+  void Evaluate(const std::string& text, zqbase::Variant& result);
 
  private:
   void NextToken();
@@ -92,13 +92,13 @@ class TZQCalculator {
   void ReadString();
   void ReadWord();
 
-  Variant Relation();
-  Variant Sum();
-  Variant Term();
-  Variant Unary();
-  Variant Primary();
-  Variant FunctionCall(const std::string& name);
-  Variant Identifier(const std::string& name);
+  zqbase::Variant Relation();
+  zqbase::Variant Sum();
+  zqbase::Variant Term();
+  zqbase::Variant Unary();
+  zqbase::Variant Primary();
+  zqbase::Variant FunctionCall(const std::string& name);
+  zqbase::Variant Identifier(const std::string& name);
 
   [[noreturn]] void SyntaxError(std::string_view detail = {}) const;
   [[noreturn]] void IdentifierError(const std::string& name) const;
@@ -109,11 +109,11 @@ class TZQCalculator {
   Token token_ = kEnd;
   ZQSheetHooks* sheet_;
   std::string token_text_;
-  Variant number_;
+  zqbase::Variant number_;
   bool check_only_ = false;
   // How deeply operands are nested now; bounded so that no formula can
   // exhaust the stack.
   int depth_ = 0;
 };
 
-}  // namespace zq
+}  // namespace zqengine

@@ -10,7 +10,7 @@
 
 #include "zqengine/value.h"
 
-namespace zq {
+namespace zqengine {
 
 // The base of the value classes. A cell placed in a sector keeps its
 // property words in the sector's attribute tables; a cell on its own holds
@@ -31,10 +31,10 @@ class TZQCell : public TZQProCell {
   }
   TZQSection* GetSection() const override;
   // The merged area the cell anchors, else the cell's own position.
-  Rect GetRect() const override;
+  zqbase::Rect GetRect() const override;
   // Moved to the cell's position and clipped to the sector: more than one
   // cell makes (or resizes) the cell's merged area, one cell removes it.
-  void SetRect(const Rect& rect) override;
+  void SetRect(const zqbase::Rect& rect) override;
   // In sheet coordinates: "Cell [x, y]" or "Cells [l, t : r, b]".
   std::string GetNamePath() const;
   void RequestRepaint();
@@ -91,4 +91,4 @@ class TZQCell : public TZQProCell {
   std::array<int32_t, kWordCount> words_{};
 };
 
-}  // namespace zq
+}  // namespace zqengine

@@ -13,7 +13,7 @@
 #include "zqbase/text.h"
 #include "zqengine/cell.h"
 
-namespace zq {
+namespace zqengine {
 
 class TZQCString : public TZQCell {
   ZQ_CREATABLE_CLASS(TZQCString, TZQCell)
@@ -22,8 +22,8 @@ class TZQCString : public TZQCell {
   using TZQCell::TZQCell;
   std::string AsString() const override { return text_; }
   void SetAsString(const std::string& value) override;
-  Variant AsVariant() const override { return Variant(AsString()); }
-  void SetAsVariant(const Variant& value) override { SetAsString(value.AsString()); }
+  zqbase::Variant AsVariant() const override { return zqbase::Variant(AsString()); }
+  void SetAsVariant(const zqbase::Variant& value) override { SetAsString(value.AsString()); }
   void GetDisplayText(std::string& text) const override;
   void ReadData(zqbase::Stream& stream) override;
   void WriteData(zqbase::Stream& stream) override;
@@ -127,12 +127,14 @@ class TZQCNumberOf : public TZQCNumber {
   }
   static void ReadNumber(zqbase::Stream& stream, int32_t& value) { value = stream.ReadI32(); }
   static void ReadNumber(zqbase::Stream& stream, double& value) { value = stream.ReadDouble(); }
-  static void ReadNumber(zqbase::Stream& stream, Currency& value) {
+  static void ReadNumber(zqbase::Stream& stream, zqbase::Currency& value) {
     value.scaled = stream.ReadI64();
   }
   static void WriteNumber(zqbase::Stream& stream, int32_t value) { stream.WriteI32(value); }
   static void WriteNumber(zqbase::Stream& stream, double value) { stream.WriteDouble(value); }
-  static void WriteNumber(zqbase::Stream& stream, Currency value) { stream.WriteI64(value.scaled); }
+  static void WriteNumber(zqbase::Stream& stream, zqbase::Currency value) {
+    stream.WriteI64(value.scaled);
+  }
 
   T value_{};
 };
@@ -144,8 +146,8 @@ class TZQCInteger : public TZQCNumberOf<int32_t> {
   using TZQCNumberOf::TZQCNumberOf;
   int32_t AsInteger() const override { return value_; }
   void SetAsInteger(int32_t value) override { StoreValue(value); }
-  Variant AsVariant() const override { return Variant(value_); }
-  void SetAsVariant(const Variant& value) override { SetAsInteger(value.AsInteger()); }
+  zqbase::Variant AsVariant() const override { return zqbase::Variant(value_); }
+  void SetAsVariant(const zqbase::Variant& value) override { SetAsInteger(value.AsInteger()); }
 };
 
 class TZQCDouble : public TZQCNumberOf<double> {
@@ -155,19 +157,19 @@ class TZQCDouble : public TZQCNumberOf<double> {
   using TZQCNumberOf::TZQCNumberOf;
   double AsFloat() const override { return value_; }
   void SetAsFloat(double value) override { StoreValue(value); }
-  Variant AsVariant() const override { return Variant(value_); }
-  void SetAsVariant(const Variant& value) override { SetAsFloat(value.AsDouble()); }
+  zqbase::Variant AsVariant() const override { return zqbase::Variant(value_); }
+  void SetAsVariant(const zqbase::Variant& value) override { SetAsFloat(value.AsDouble()); }
 };
 
-class TZQCCurrency : public TZQCNumberOf<Currency> {
+class TZQCCurrency : public TZQCNumberOf<zqbase::Currency> {
   ZQ_CREATABLE_CLASS(TZQCCurrency, TZQCNumber)
 
  public:
   using TZQCNumberOf::TZQCNumberOf;
-  Currency AsCurrency() const override { return value_; }
-  void SetAsCurrency(Currency value) override { StoreValue(value); }
-  Variant AsVariant() const override { return Variant(value_); }
-  void SetAsVariant(const Variant& value) override { SetAsCurrency(value.AsCurrency()); }
+  zqbase::Currency AsCurrency() const override { return value_; }
+  void SetAsCurrency(zqbase::Currency value) override { StoreValue(value); }
+  zqbase::Variant AsVariant() const override { return zqbase::Variant(value_); }
+  void SetAsVariant(const zqbase::Variant& value) override { SetAsCurrency(value.AsCurrency()); }
 };
 
 class TZQCDateTime : public TZQCell {
@@ -177,9 +179,9 @@ class TZQCDateTime : public TZQCell {
   using TZQCell::TZQCell;
   double AsDateTime() const override { return value_; }
   void SetAsDateTime(double value) override;
-  Variant AsVariant() const override { return Variant::Date(value_); }
+  zqbase::Variant AsVariant() const override { return zqbase::Variant::Date(value_); }
   // Text is read as a date and time, a date or a time, else as a number.
-  void SetAsVariant(const Variant& value) override;
+  void SetAsVariant(const zqbase::Variant& value) override;
   void GetDisplayText(std::string& text) const override;
   void ReadData(zqbase::Stream& stream) override;
   void WriteData(zqbase::Stream& stream) override;
@@ -195,11 +197,11 @@ class TZQCBoolean : public TZQCell {
   using TZQCell::TZQCell;
   bool AsBoolean() const override { return value_; }
   void SetAsBoolean(bool value) override;
-  Variant AsVariant() const override { return Variant(value_); }
-  void SetAsVariant(const Variant& value) override { SetAsBoolean(value.AsBoolean()); }
+  zqbase::Variant AsVariant() const override { return zqbase::Variant(value_); }
+  void SetAsVariant(const zqbase::Variant& value) override { SetAsBoolean(value.AsBoolean()); }
   void GetDisplayText(std::string& text) const override;
   // A check box when the format is empty, else the text.
-  void Draw(const CellDrawRequest& request, const Rect& rect) override;
+  void Draw(const CellDrawRequest& request, const zqbase::Rect& rect) override;
   void CellDblClick() override { SetAsBoolean(!value_); }
   // A space toggles the value and is consumed.
   void CellKeyPress(char& key) override;
@@ -219,8 +221,8 @@ class TZQCGroup : public TZQCell {
   using TZQCell::TZQCell;
   bool AsBoolean() const override { return collapsed_; }
   void SetAsBoolean(bool value) override;
-  Variant AsVariant() const override { return Variant(collapsed_); }
-  void SetAsVariant(const Variant& value) override { SetAsBoolean(value.AsBoolean()); }
+  zqbase::Variant AsVariant() const override { return zqbase::Variant(collapsed_); }
+  void SetAsVariant(const zqbase::Variant& value) override { SetAsBoolean(value.AsBoolean()); }
   // Horizontal when the cell is at least as wide as it is high (in cells).
   bool IsHorizontal() const;
   // A horizontal group governs the columns from the end of the cell (or
@@ -229,7 +231,7 @@ class TZQCGroup : public TZQCell {
   // hidden when collapsed, shown when expanded (groups nested in those lines
   // then apply their own state again).
   void Apply();
-  void Draw(const CellDrawRequest& request, const Rect& rect) override;
+  void Draw(const CellDrawRequest& request, const zqbase::Rect& rect) override;
   void CellDblClick() override { SetAsBoolean(!collapsed_); }
   // A space toggles the value; the key goes on.
   void CellKeyPress(char& key) override;
@@ -308,7 +310,7 @@ class TZQCPicture : public TZQCell {
   void CreateContent() override;
   void FreeContent() override;
   Size GetExtent(zqbase::Canvas& canvas) override;
-  void Draw(const CellDrawRequest& request, const Rect& rect) override;
+  void Draw(const CellDrawRequest& request, const zqbase::Rect& rect) override;
   void ReadData(zqbase::Stream& stream) override;
   void WriteData(zqbase::Stream& stream) override;
 
@@ -336,7 +338,7 @@ class TZQCFormula : public TZQCDouble {
   // Stores a number and drops the formula.
   void SetAsFloat(double value) override;
   // Text is a formula; anything else a number.
-  void SetAsVariant(const Variant& value) override;
+  void SetAsVariant(const zqbase::Variant& value) override;
   void GetDisplayText(std::string& text) const override;
   void ReadData(zqbase::Stream& stream) override;
   void WriteData(zqbase::Stream& stream) override;
@@ -351,4 +353,4 @@ class TZQCFormula : public TZQCDouble {
 // Registers the value classes and fills their display-format lists (once).
 void RegisterCellClasses(TZQManager& manager);
 
-}  // namespace zq
+}  // namespace zqengine

@@ -9,7 +9,7 @@
 
 #include "zqengine/range.h"
 
-namespace zq {
+namespace zqengine {
 
 // The clipboard formats this set reads and writes.
 inline constexpr std::string_view kSheetClipboardFormat = "application/x-zqgrid-sheet";
@@ -35,4 +35,4 @@ void CutToClipboard(TZQProCell& range);
 // error and changes nothing.
 void PasteFromClipboard(TZQProCell& range, TZQPasteIgnore ignore);
 
-}  // namespace zq
+}  // namespace zqengine

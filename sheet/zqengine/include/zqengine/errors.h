@@ -9,7 +9,7 @@
 #include "zqbase/exceptions.h"
 #include "zqbase/text.h"
 
-namespace zq {
+namespace zqengine {
 
 // The set's general error.
 class EZQGridError : public zqbase::Exception {
@@ -70,4 +70,4 @@ inline constexpr std::string_view kDivZeroError = "#DIV/0!";
 inline constexpr std::string_view kCircularError = "#CIRCULAR!";
 }  // namespace messages
 
-}  // namespace zq
+}  // namespace zqengine

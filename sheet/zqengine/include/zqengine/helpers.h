@@ -15,7 +15,7 @@
 #include "zqbase/graphics.h"
 #include "zqengine/types.h"
 
-namespace zq {
+namespace zqengine {
 
 using zqbase::Point;
 using zqbase::Rect;
@@ -30,23 +30,23 @@ std::string TextBefore(std::string_view text, char ch);
 // A, B, ..., Z, AA, ... for columns 0, 1, ...; empty for a negative column.
 std::string ColumnName(int32_t column);
 // The column's name and the row counted from 1: (0, 0) is A1.
-std::string CellName(Point cell);
+std::string CellName(zqbase::Point cell);
 // The cell a name such as "B2" or "ab3" stands for (letters case-insensitive).
 // Raises EZQGridError "Unknown identifier!" when the name is not ASCII
 // letters followed by a row number from 1, or the column or row does not fit
 // 32 bits.
-Point ParseCellName(std::string_view name);
+zqbase::Point ParseCellName(std::string_view name);
 
 // Moves the span first..last (last exclusive) for `count` lines inserted at
 // `at` (count > 0) or -count lines deleted from `at` (count < 0). True when
 // the span is now empty.
 bool ShiftSpan(int32_t at, int32_t count, int32_t& first, int32_t& last);
 // ShiftSpan on the columns (axis 0) or the rows (axis 1) of `rect`.
-bool ShiftRect(int axis, int32_t at, int32_t count, Rect& rect);
+bool ShiftRect(int axis, int32_t at, int32_t count, zqbase::Rect& rect);
 
 // The part of the sheet extent (-TitleCols, -TitleRows, ColCount, RowCount)
 // that belongs to `sector`; empty when the sector has no lines.
-Rect SectorPart(TZQSector sector, const Rect& extent);
+zqbase::Rect SectorPart(TZQSector sector, const zqbase::Rect& extent);
 
 // The line word: 0 is no line; else bits 29-30 the thickness and the rest
 // the colour (bit 31 kept for system colours).
@@ -56,22 +56,22 @@ TZQLine UnpackLine(int32_t word);
 int32_t PackLine(const TZQLine& line);
 TZQLayout UnpackLayout(int32_t word);
 int32_t PackLayout(const TZQLayout& layout);
-inline TZQLine MakeLine(TColor color, int32_t thickness) { return {thickness, color}; }
-inline Point MakePoint(int32_t x, int32_t y) { return {x, y}; }
+inline TZQLine MakeLine(zqbase::TColor color, int32_t thickness) { return {thickness, color}; }
+inline zqbase::Point MakePoint(int32_t x, int32_t y) { return {x, y}; }
 
 // The cell rectangle covering both cells.
-Rect CellsRect(Point p1, Point p2);
+zqbase::Rect CellsRect(zqbase::Point p1, zqbase::Point p2);
 // Whether (x, y) lies in rect, right and bottom edges included.
-inline bool PointInRectIncl(int32_t x, int32_t y, const Rect& rect) {
+inline bool PointInRectIncl(int32_t x, int32_t y, const zqbase::Rect& rect) {
   return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
 }
 // Up to four rectangles (left, top, right, bottom strips; unused ones all
 // zero) covering the cells that lie in exactly one of a and b.
-std::array<Rect, 4> XorRects(const Rect& a, const Rect& b);
+std::array<zqbase::Rect, 4> XorRects(const zqbase::Rect& a, const zqbase::Rect& b);
 
 // A line from `from` to `to` and a filled arrow head whose tip is `to`, in
 // the canvas's pen and brush.
-void DrawArrow(zqbase::Canvas& canvas, Point from, Point to);
+void DrawArrow(zqbase::Canvas& canvas, zqbase::Point from, zqbase::Point to);
 
 // A window, as the windowing layer knows it, and its parent query.
 using ZQWindowHandle = const void*;
@@ -92,4 +92,4 @@ void AttachDesigner(zqbase::Component* form, ZQDesigner* designer);
 // that is being designed and not being read.
 void NotifyDesigner(zqbase::Component* component);
 
-}  // namespace zq
+}  // namespace zqengine

@@ -17,7 +17,7 @@
 #include "zqbase/variant.h"
 #include "zqengine/errors.h"
 
-namespace zq {
+namespace zqengine {
 
 using zqbase::Variant;
 
@@ -30,22 +30,22 @@ class ZQSheetHooks {
  public:
   virtual ~ZQSheetHooks() = default;
   // Calls the sheet's OnFunction handler; false when none is assigned.
-  virtual bool FireOnFunction(const std::string& name, const std::vector<Variant>& params,
-                              Variant& result) = 0;
-  virtual void DoFunction(const std::string& name, const std::vector<Variant>& params,
-                          Variant& result) = 0;
+  virtual bool FireOnFunction(const std::string& name, const std::vector<zqbase::Variant>& params,
+                              zqbase::Variant& result) = 0;
+  virtual void DoFunction(const std::string& name, const std::vector<zqbase::Variant>& params,
+                          zqbase::Variant& result) = 0;
   // Calls the sheet's OnVariable handler; false when none is assigned.
-  virtual bool FireOnVariable(const std::string& name, Variant& result) = 0;
-  virtual void DoVariable(const std::string& name, Variant& result) = 0;
+  virtual bool FireOnVariable(const std::string& name, zqbase::Variant& result) = 0;
+  virtual void DoVariable(const std::string& name, zqbase::Variant& result) = 0;
   // The printer metrics changed: recompute the print rectangle, tell users.
   virtual void PrinterMetricsChanged() = 0;
 };
 
 // A formula function: (sheet or null, the evaluated arguments, result).
-using TZQFunctionProc =
-    std::function<void(ZQSheetHooks* sheet, const std::vector<Variant>& params, Variant& result)>;
+using TZQFunctionProc = std::function<void(
+    ZQSheetHooks* sheet, const std::vector<zqbase::Variant>& params, zqbase::Variant& result)>;
 // A formula identifier: (sheet or null, result).
-using TZQIdentifierProc = std::function<void(ZQSheetHooks* sheet, Variant& result)>;
+using TZQIdentifierProc = std::function<void(ZQSheetHooks* sheet, zqbase::Variant& result)>;
 
 class TZQManager {
  public:
@@ -89,10 +89,10 @@ class TZQManager {
   // The registered function, else (with a sheet) the sheet's OnFunction and
   // DoFunction; true when one of them gave a result.
   bool CallFunction(ZQSheetHooks* sheet, const std::string& name,
-                    const std::vector<Variant>& params, Variant& result) const;
+                    const std::vector<zqbase::Variant>& params, zqbase::Variant& result) const;
   // The same with the identifier table (which this set leaves empty), the
   // sheet's OnVariable and DoVariable.
-  bool GetIdentifier(ZQSheetHooks* sheet, const std::string& name, Variant& result) const;
+  bool GetIdentifier(ZQSheetHooks* sheet, const std::string& name, zqbase::Variant& result) const;
 
   // Reads the printer's resolution and page through the printer port (no
   // printer, or one reporting no resolution: 600 x 600 dpi and a page of
@@ -140,4 +140,4 @@ void FreeManager();
 // Returns the manager to "not created yet", so tests can start afresh.
 void ResetManagerForTesting();
 
-}  // namespace zq
+}  // namespace zqengine

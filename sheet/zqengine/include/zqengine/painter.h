@@ -31,7 +31,7 @@
 #include "zqengine/slist.h"
 #include "zqengine/value.h"
 
-namespace zq {
+namespace zqengine {
 
 struct PaintRequest;
 
@@ -71,7 +71,7 @@ struct PaintRequest {
   int32_t y1 = 0;
   // The caller's clip rectangle (a pane's update rectangle, the scaled print
   // rectangle); only the hook reads it.
-  Rect clip_rect;
+  zqbase::Rect clip_rect;
   bool vert_lines = true;
   bool horz_lines = true;
   // Edit mode: protected, hidden and notifying cells show their marks.
@@ -103,7 +103,7 @@ FrameOfProc SectorFrameOf(const TZQSection& sector);
 // its pixel_rect set from the sizes: the block's first column and row begin
 // at pixel (x0, y0), so an area reaching in from outside starts before it.
 // What a caller puts into PaintRequest::areas.
-std::vector<TZQUnion*> AreasForBlock(const TZQSection& sector, const Rect& cells,
+std::vector<TZQUnion*> AreasForBlock(const TZQSection& sector, const zqbase::Rect& cells,
                                      const TZeroSList& col_sizes, const TZeroSList& row_sizes,
                                      int32_t x0, int32_t y0);
 
@@ -114,13 +114,14 @@ void PaintSector(TZQSection& sector, PaintRequest& request);
 
 // The frame, the diagonals and (with show_style_marks) the style marks of
 // one cell rectangle; `draw` carries the frame kind, styles and position.
-void CellFrame(TZQSection& sector, PaintRequest& request, CellDrawRequest& draw, const Rect& rect);
+void CellFrame(TZQSection& sector, PaintRequest& request, CellDrawRequest& draw,
+               const zqbase::Rect& rect);
 
 // The content of one cell in `rect`: clipped inside its frame, narrowed by
 // its indent, in its font at the request's scale; then the comment mark.
 // Clears the cell's pending-repaint flag; draws nothing for a cell under an
 // in-cell editor or a hidden cell outside edit mode.
 void CellContent(TZQSection& sector, PaintRequest& request, CellDrawRequest& draw, TZQCell& cell,
-                 const Rect& rect);
+                 const zqbase::Rect& rect);
 
-}  // namespace zq
+}  // namespace zqengine

@@ -18,7 +18,7 @@
 #include "zqengine/manager.h"
 #include "zqengine/types.h"
 
-namespace zq {
+namespace zqengine {
 
 // A font with a change notification: the five values streams store (name,
 // character set, style, height, colour) plus the pixels per inch of its size.
@@ -36,7 +36,7 @@ class TZQFont {
   int32_t Style() const { return desc_.style; }
   int32_t Height() const { return desc_.height; }
   int32_t Size() const { return desc_.SizeInPoints(); }
-  TColor Color() const { return desc_.color; }
+  zqbase::TColor Color() const { return desc_.color; }
 
   // Each setter notifies when the value changes.
   void SetName(const std::string& name);
@@ -44,7 +44,7 @@ class TZQFont {
   void SetStyle(int32_t style);
   void SetHeight(int32_t height);
   void SetSize(int32_t points);
-  void SetColor(TColor color);
+  void SetColor(zqbase::TColor color);
   // Takes every value of `source` and always notifies.
   void Assign(const zqbase::FontDesc& source);
   void Assign(const TZQFont& source) { Assign(source.desc_); }
@@ -142,8 +142,8 @@ class TZQPersistent : public zqbase::Persistent {
   TZQWrapMode WrapMode() const { return Layout().wrap_mode; }
   void SetWrapMode(TZQWrapMode value);
 
-  TColor Color() const { return PropWord(kWordColor); }
-  void SetColor(TColor color) { WriteProp(kWordColor, color); }
+  zqbase::TColor Color() const { return PropWord(kWordColor); }
+  void SetColor(zqbase::TColor color) { WriteProp(kWordColor, color); }
   TZQFrame Frame() const { return static_cast<TZQFrame>(PropWord(kWordFrame) & 0xFF); }
   void SetFrame(TZQFrame frame) { WriteProp(kWordFrame, frame); }
   TZQCellStyles Styles() const { return static_cast<TZQCellStyles>(PropWord(kWordStyles) & 0xFF); }
@@ -216,4 +216,4 @@ class InheritingScope {
 // style passes its border on.
 bool IsStyleClass(const zqbase::ClassInfo& info);
 
-}  // namespace zq
+}  // namespace zqengine

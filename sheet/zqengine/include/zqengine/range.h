@@ -10,7 +10,7 @@
 
 #include "zqengine/sheet.h"
 
-namespace zq {
+namespace zqengine {
 
 class TZQProRange : public TZQProCell {
   ZQ_CLASS(TZQProRange, TZQProCell)
@@ -33,8 +33,8 @@ class TZQProRange : public TZQProCell {
   std::string GetNamePath() const override;
   // The origin's class; every anchor position follows through Changed.
   void SetCellClass(TZQClass cell_class) override;
-  Variant AsVariant() const override;
-  void SetAsVariant(const Variant& value) override;
+  zqbase::Variant AsVariant() const override;
+  void SetAsVariant(const zqbase::Variant& value) override;
   int32_t ReadProp(int index, bool& uniform) const override;
   void WriteProp(int index, int32_t word) override;
   // A range's rectangle first, then the groups; the snapshot takes the font.
@@ -59,14 +59,14 @@ class TZQSectionRange : public TZQProRange {
   ZQ_CLASS(TZQSectionRange, TZQProRange)
 
  public:
-  TZQSectionRange(TZQSection& section, const Rect& rect);
+  TZQSectionRange(TZQSection& section, const zqbase::Rect& rect);
   TZQSection* GetSection() const override { return section_; }
-  Rect GetRect() const override { return rect_; }
-  void SetRect(const Rect& rect) override { rect_ = rect; }
+  zqbase::Rect GetRect() const override { return rect_; }
+  void SetRect(const zqbase::Rect& rect) override { rect_ = rect; }
 
  private:
   TZQSection* section_;
-  Rect rect_;
+  zqbase::Rect rect_;
 };
 
 // What a selection needs of the view it follows.
@@ -74,8 +74,8 @@ class ZQSelectionView {
  public:
   virtual ~ZQSelectionView() = default;
   virtual TZQSection* SelectedSection() const = 0;
-  virtual Rect SelectedRect() const = 0;
-  virtual void Select(const Rect& rect) = 0;
+  virtual zqbase::Rect SelectedRect() const = 0;
+  virtual void Select(const zqbase::Rect& rect) = 0;
   // Whether the view is the grid's pane that holds the in-cell editor; only
   // that pane reports selection and content changes to its grid.
   virtual bool HoldsEditor() const { return false; }
@@ -90,8 +90,8 @@ class TZQSelection : public TZQProRange {
  public:
   explicit TZQSelection(ZQSelectionView& view);
   TZQSection* GetSection() const override { return view_.SelectedSection(); }
-  Rect GetRect() const override { return view_.SelectedRect(); }
-  void SetRect(const Rect& rect) override { view_.Select(rect); }
+  zqbase::Rect GetRect() const override { return view_.SelectedRect(); }
+  void SetRect(const zqbase::Rect& rect) override { view_.Select(rect); }
   bool Merge(bool across) override;
   bool Clear(uint32_t what) override;
   void Changed(TZQProp group, uint32_t detail) override;
@@ -123,8 +123,8 @@ struct ZQLineMaps {
 // row. Formatting is copied only where the source reads uniform (inner
 // lines never); a read-only target (csReadOnly, unless piReadOnly) keeps its
 // cell and merged areas but takes the formatting.
-void CopyStep(TZQSection& source, Point p, TZQSection& dest, Point offset, const ZQLineMaps* maps,
-              TZQPasteIgnore ignore);
+void CopyStep(TZQSection& source, zqbase::Point p, TZQSection& dest, zqbase::Point offset,
+              const ZQLineMaps* maps, TZQPasteIgnore ignore);
 
 // Whether the rectangle of a cell or range covers nothing.
 inline bool IsEmptyRange(const TZQProCell& range) { return range.GetRect().IsEmpty(); }
@@ -147,4 +147,4 @@ void CopyRangeTo(TZQProCell& range, TZQSheet& target);
 // skipped on both sides. False when nothing was pasted.
 bool PasteSheetInto(TZQSheet& pasted, TZQProCell& range, TZQPasteIgnore ignore);
 
-}  // namespace zq
+}  // namespace zqengine

@@ -17,7 +17,7 @@
 #include "zqengine/cells.h"
 #include "zqengine/slist.h"
 
-namespace zq {
+namespace zqengine {
 
 class TZQSection;
 class TZQSheet;
@@ -49,7 +49,7 @@ class TZQRow : public TObjectSList {
 class TZQUnion {
  public:
   // The empty rectangle at `p`, anchored by `cell` (which gets state flag 6).
-  TZQUnion(TZQSection* section, TZQCell* cell, Point p);
+  TZQUnion(TZQSection* section, TZQCell* cell, zqbase::Point p);
   // The anchor loses flag 6 (and its editor hears of it).
   ~TZQUnion();
   TZQUnion(const TZQUnion&) = delete;
@@ -57,7 +57,7 @@ class TZQUnion {
 
   // Nothing when equal; otherwise repaints the old rectangle, stores the new
   // one and normalises.
-  void SetRect(const Rect& rect);
+  void SetRect(const zqbase::Rect& rect);
   // Removes the other areas it overlaps, unifies its attributes, frees every
   // cell inside but the anchor, and repaints.
   void Normalize();
@@ -71,9 +71,9 @@ class TZQUnion {
   bool CutToLimit(int axis, int32_t n);
 
   TZQSection* section;
-  Rect rect;
+  zqbase::Rect rect;
   // Where the painter's caller placed the area on the device.
-  Rect pixel_rect;
+  zqbase::Rect pixel_rect;
   // The anchor cell, or null while there is no cell at the top-left.
   TZQCell* cell;
 };
@@ -103,31 +103,32 @@ class TZQSection : public TListSList {
   TZQRow* Row(int32_t y) const { return static_cast<TZQRow*>(Object(y)); }
 
   // ---- Merged areas ----
-  bool IsUnion(const Rect& rect) const;
+  bool IsUnion(const zqbase::Rect& rect) const;
   // Clipped to the sector; when more than one cell is left, the areas it
   // overlaps go and one area over it is added; the sheet hears of it.
-  void Merge(const Rect& rect);
-  void RemoveUnions(const Rect& rect);
+  void Merge(const zqbase::Rect& rect);
+  void RemoveUnions(const zqbase::Rect& rect);
   // An area over `rect` (clipped; nothing for a single cell) anchored by
   // `cell`, or by the cell at its top-left; normalised.
-  TZQUnion* AddUnion(const Rect& rect, TZQCell* cell = nullptr);
+  TZQUnion* AddUnion(const zqbase::Rect& rect, TZQCell* cell = nullptr);
   void RemoveUnion(TZQUnion* area);
   TZQUnion* UnionOf(const TZQCell* cell) const;
   // The area containing p; one whose top-left is p only with `include_anchor`.
-  TZQUnion* UnionAt(Point p, bool include_anchor = true) const;
+  TZQUnion* UnionAt(zqbase::Point p, bool include_anchor = true) const;
   // The top-left of the area p lies inside, or p.
-  Point AnchorOf(Point p) const;
-  TZQUnion* FirstUnionIn(const Rect& rect, const TZQUnion* except = nullptr) const;
+  zqbase::Point AnchorOf(zqbase::Point p) const;
+  TZQUnion* FirstUnionIn(const zqbase::Rect& rect, const TZQUnion* except = nullptr) const;
   // `rect` grown until it cuts no area.
-  Rect ExpandToUnions(const Rect& rect) const;
-  void NormalizeUnionsIn(const Rect& rect);
+  zqbase::Rect ExpandToUnions(const zqbase::Rect& rect) const;
+  void NormalizeUnionsIn(const zqbase::Rect& rect);
   // Visits the anchor positions of `rect` (positions outside every area and
   // the top-lefts of areas) row by row; `stop` ends the walk. Returns the
   // number of calls.
-  int32_t ForEachPosition(const Rect& rect, const std::function<void(Point, bool& stop)>& callback);
+  int32_t ForEachPosition(const zqbase::Rect& rect,
+                          const std::function<void(zqbase::Point, bool& stop)>& callback);
   // The same over the cells there, created when `create`, else skipping
   // empty positions.
-  int32_t ForEachCellIn(const Rect& rect, bool create,
+  int32_t ForEachCellIn(const zqbase::Rect& rect, bool create,
                         const std::function<void(TZQCell&, bool& stop)>& callback);
   // Moves the areas' spans for lines inserted or deleted; frees areas left
   // with a single cell or none.
@@ -136,17 +137,17 @@ class TZQSection : public TListSList {
   void CutUnions(int axis, int32_t n);
 
   // ---- Cells (a position inside a merged area stands for its top-left) ----
-  TZQCell* GetCell(Point p) const;
-  TZQCell* GetOrCreateCell(Point p);
-  TZQClass CellClassAt(Point p) const;
+  TZQCell* GetCell(zqbase::Point p) const;
+  TZQCell* GetOrCreateCell(zqbase::Point p);
+  TZQClass CellClassAt(zqbase::Point p) const;
   // A cell of exactly `cell_class`; a cell of another class is replaced,
   // keeping its layout, font and (as far as the new class takes it) value.
-  TZQCell* CellWithClass(Point p, TZQClass cell_class);
-  void SetCellClassAt(Point p, TZQClass cell_class);
-  void AssignCell(Point p, TZQCell* source);
+  TZQCell* CellWithClass(zqbase::Point p, TZQClass cell_class);
+  void SetCellClassAt(zqbase::Point p, TZQClass cell_class);
+  void AssignCell(zqbase::Point p, TZQCell* source);
   void FreeCell(TZQCell* cell);
-  void ClearCells(const Rect& rect);
-  std::string CellHint(Point p) const;
+  void ClearCells(const zqbase::Rect& rect);
+  std::string CellHint(zqbase::Point p) const;
 
   // ---- Attributes ----
   // The base style's word for the table's property (0 without a base style).
@@ -155,12 +156,12 @@ class TZQSection : public TListSList {
   SListSlot RawAttr(int table, int32_t x, int32_t y) const;
   void PutRawAttr(int table, int32_t x, int32_t y, SListSlot raw);
   int32_t GetAttr(int table, int32_t x, int32_t y) const;
-  void SetAttr(int table, const Rect& rect, int32_t word);
+  void SetAttr(int table, const zqbase::Rect& rect, int32_t word);
   // A property word over `rect` (sides read line runs; the other words the
   // entry at the top-left), and its write (lines over the sides' spans, the
   // other words over `rect` widened to the merged areas it touches).
-  int32_t ReadProp(const Rect& rect, int index, bool& uniform) const;
-  void WriteProp(const Rect& rect, int index, int32_t word);
+  int32_t ReadProp(const zqbase::Rect& rect, int index, bool& uniform) const;
+  void WriteProp(const zqbase::Rect& rect, int index, int32_t word);
   // Tables 2 to 7: every row list takes the new default.
   void SetAttrDefault(int table, int32_t word);
   // The side read over outer positions o1..o2 and inner i1..i2 of line table
@@ -168,9 +169,9 @@ class TZQSection : public TListSList {
   int32_t LineRun(int table, int32_t o1, int32_t o2, int32_t i1, int32_t i2, bool& uniform) const;
 
   // ---- Bounds ----
-  Rect SectorBounds() const;
-  bool ClipToSector(Rect& rect) const;
-  Rect ToSheetRect(const Rect& rect) const;
+  zqbase::Rect SectorBounds() const;
+  bool ClipToSector(zqbase::Rect& rect) const;
+  zqbase::Rect ToSheetRect(const zqbase::Rect& rect) const;
   bool ColumnShown(int32_t x) const;
   bool RowShown(int32_t y) const;
   void SetColumnShown(int32_t x, bool shown);
@@ -209,7 +210,7 @@ class TZQSection : public TListSList {
   void ClearAll();
 
   // ---- What cells use ----
-  void Repaint(const Rect& rect);
+  void Repaint(const zqbase::Rect& rect);
   void MarkModified();
   std::map<const TZQCell*, std::string>& Hints() { return hints_; }
   void ItemCreated(TSList* list, int32_t index) override;
@@ -217,7 +218,7 @@ class TZQSection : public TListSList {
   void Clear() override;
 
  private:
-  TZQCell* CreateCell(TZQClass cell_class, Point p);
+  TZQCell* CreateCell(TZQClass cell_class, zqbase::Point p);
   void ForEachCell(const std::function<void(TZQCell&)>& action);
 
   TZQSheet* sheet_;
@@ -231,7 +232,7 @@ class TZQSection : public TListSList {
   void IndexArea(TZQUnion* area, bool add);
   void RebuildAreaIndex();
   // The areas that may overlap `rect` (each once), in no particular order.
-  std::vector<TZQUnion*> AreasNear(const Rect& rect) const;
+  std::vector<TZQUnion*> AreasNear(const zqbase::Rect& rect) const;
   std::map<const TZQCell*, std::string> hints_;
   std::array<std::unique_ptr<TListSList>, kAttrTableCount> attr_;
   int32_t skipped_records_ = 0;
@@ -239,6 +240,6 @@ class TZQSection : public TListSList {
 
 // "Cell [x, y]" for one cell or exactly one merged area, else
 // "Cells [l, t : r, b]", in sheet coordinates.
-std::string NamePath(const TZQSection& section, const Rect& rect);
+std::string NamePath(const TZQSection& section, const zqbase::Rect& rect);
 
-}  // namespace zq
+}  // namespace zqengine

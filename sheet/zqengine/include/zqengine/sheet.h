@@ -18,7 +18,7 @@
 #include "zqengine/sector.h"
 #include "zqengine/style.h"
 
-namespace zq {
+namespace zqengine {
 
 // An axis: sCols (columns, 0) or sRows (rows, 1).
 using TZQAxis = TZQSector;
@@ -44,8 +44,8 @@ class IZQSheetUser {
   virtual ~IZQSheetUser() = default;
   virtual TZQSheet* GetSheet() { return nullptr; }
   // Cells of a sector rectangle changed their values or formatting.
-  virtual void InvalidateCells(TZQSector /*sector*/, const Rect& /*rect*/, TZQInvalidate /*mode*/) {
-  }
+  virtual void InvalidateCells(TZQSector /*sector*/, const zqbase::Rect& /*rect*/,
+                               TZQInvalidate /*mode*/) {}
   virtual void InvalidateSector(TZQSector /*sector*/) {}
   virtual void InvalidateAll() {}
   virtual void PageBreaksChanged() {}
@@ -56,7 +56,7 @@ class IZQSheetUser {
   virtual void SizeChanged(TZQAxis /*axis*/, int /*part*/, int32_t /*local*/) {}
   // The attribute tables of a sector changed (in `rect`, or everywhere when
   // it is null).
-  virtual void AreaChanged(TZQSector /*sector*/, const Rect* /*rect*/) {}
+  virtual void AreaChanged(TZQSector /*sector*/, const zqbase::Rect* /*rect*/) {}
   virtual void SheetDestroyed() {}
   // A cell under an in-cell editor or a comment editor is going away.
   virtual void CellRemoved(TZQCell& /*cell*/) {}
@@ -99,7 +99,7 @@ class TZQSheet : public zqbase::Component,
   void EndUpdate();
   bool Updating() const { return update_count_ > 0; }
   // Held back inside a batch (one InvalidateAll at its end).
-  void InvalidateCells(TZQSector sector, const Rect& rect,
+  void InvalidateCells(TZQSector sector, const zqbase::Rect& rect,
                        TZQInvalidate mode = TZQInvalidate::kAround);
   void InvalidateSector(TZQSector sector);
   void InvalidateAll();
@@ -172,25 +172,25 @@ class TZQSheet : public zqbase::Component,
   // ---- Cells (sheet coordinates) ----
   // The sector of a position and the position in it.
   TZQSector SectorOf(int32_t column, int32_t row) const;
-  Point ToLocal(int32_t column, int32_t row) const;
+  zqbase::Point ToLocal(int32_t column, int32_t row) const;
   TZQCell* FindCell(int32_t column, int32_t row) const;
   // Creates the cell when there is none.
   TZQCell* GetCell(int32_t column, int32_t row);
   // Empty when there is no cell.
-  void GetValue(int32_t column, int32_t row, Variant& result) const;
+  void GetValue(int32_t column, int32_t row, zqbase::Variant& result) const;
   void SetText(int32_t column, int32_t row, const std::string& text);
-  void SetValue(int32_t column, int32_t row, const Variant& value);
+  void SetValue(int32_t column, int32_t row, const zqbase::Variant& value);
   TZQPicture* GetPicture(int32_t column, int32_t row) const;
   // Calls `callback(cell, stop)` for the cells of `rect` (sheet coordinates)
   // sector by sector, rows top to bottom, positions inside a merged area
   // other than its origin skipped; creates missing cells when `create`.
   // Returns the number of calls.
-  int32_t ForEachCell(const Rect& rect, bool create,
+  int32_t ForEachCell(const zqbase::Rect& rect, bool create,
                       const std::function<void(TZQCell& cell, bool& stop)>& callback);
   // Inside a batch: default sizes everywhere (counts stay), empty sectors.
   void Clear();
   // (-TitleCols, -TitleRows, ColCount, RowCount).
-  Rect Extent() const;
+  zqbase::Rect Extent() const;
 
   // ---- Inserting and deleting lines ----
   // count > 0 inserts, count < 0 deletes (never beyond the end of the part
@@ -202,19 +202,20 @@ class TZQSheet : public zqbase::Component,
   // ---- Formulas ----
   // Raises EZQCircular "Circular Reference" when `formula_cell` is already
   // being evaluated; otherwise evaluates `text` with a calculator of its own.
-  void Evaluate(const std::string& text, TZQCell* formula_cell, Variant& result,
+  void Evaluate(const std::string& text, TZQCell* formula_cell, zqbase::Variant& result,
                 bool check_only = false);
   // Recalculates every formula cell once, in sector order; returns how many
   // cells the walk visited. Formula errors stay in their cells.
   int32_t Recalculate();
-  std::function<void(TZQSheet& sheet, const std::string& name, const std::vector<Variant>& params,
-                     Variant& result)>
+  std::function<void(TZQSheet& sheet, const std::string& name,
+                     const std::vector<zqbase::Variant>& params, zqbase::Variant& result)>
       on_function;
-  std::function<void(TZQSheet& sheet, const std::string& name, Variant& result)> on_variable;
+  std::function<void(TZQSheet& sheet, const std::string& name, zqbase::Variant& result)>
+      on_variable;
   // The last resorts of the name lookup: no functions; cell names here.
-  void DoFunction(const std::string& name, const std::vector<Variant>& params,
-                  Variant& result) override;
-  void DoVariable(const std::string& name, Variant& result) override;
+  void DoFunction(const std::string& name, const std::vector<zqbase::Variant>& params,
+                  zqbase::Variant& result) override;
+  void DoVariable(const std::string& name, zqbase::Variant& result) override;
 
   // ---- Styler and background ----
   TZQStyler* Styler() const { return styler_; }
@@ -277,15 +278,15 @@ class TZQSheet : public zqbase::Component,
   void SetPrintGridLines(bool value);
   bool PrintHidden() const { return print_hidden_; }
   void SetPrintHidden(bool value);
-  const Rect& PrintRect() const { return print_rect_; }
+  const zqbase::Rect& PrintRect() const { return print_rect_; }
   // From the margins and the manager's printer metrics; users get
   // PageBreaksChanged when `notify`.
   void UpdatePrintRect(bool notify);
   // The part of the sheet to print, in sheet coordinates (titles negative;
   // right and bottom exclusive); empty means the whole sheet. Set only for
   // the length of one range's print (PrintRange), without notifications.
-  const Rect& PrintArea() const { return print_area_; }
-  void SetPrintArea(const Rect& area) { print_area_ = area; }
+  const zqbase::Rect& PrintArea() const { return print_area_; }
+  void SetPrintArea(const zqbase::Rect& area) { print_area_ = area; }
 
   // ---- Pagination and printing (sizes scaled to printer pixels) ----
   // The page breaks of the columns and of the rows: each entry but the last
@@ -308,7 +309,7 @@ class TZQSheet : public zqbase::Component,
 
   // What a range's print changes for its length and puts back afterwards.
   struct PrintState {
-    Rect area;
+    zqbase::Rect area;
     TZQAxes titles = kBothAxes;
     TZQPrintMode mode = pmNormal;
     TZQScale scale = 100;
@@ -320,28 +321,28 @@ class TZQSheet : public zqbase::Component,
 
   // ---- Events the grid fires (sheet coordinates for the grid events,
   // sector coordinates for the hint handlers) ----
-  std::function<void(TZQSheet&, Point)> on_cell_click;
-  std::function<void(TZQSheet&, Point)> on_cell_dbl_click;
-  std::function<void(TZQSheet&, Point)> on_cell_changed;
-  std::function<void(TZQSheet&, Point, std::string&)> on_set_cell_hint;
-  std::function<void(TZQSheet&, Point, std::string&)> on_get_cell_hint;
+  std::function<void(TZQSheet&, zqbase::Point)> on_cell_click;
+  std::function<void(TZQSheet&, zqbase::Point)> on_cell_dbl_click;
+  std::function<void(TZQSheet&, zqbase::Point)> on_cell_changed;
+  std::function<void(TZQSheet&, zqbase::Point, std::string&)> on_set_cell_hint;
+  std::function<void(TZQSheet&, zqbase::Point, std::string&)> on_get_cell_hint;
   // Set while on_cell_changed runs, so a change it makes does not re-enter.
   bool in_cell_changed = false;
 
   // ---- What sectors, cells and styles report ----
-  void Repaint(TZQSector sector, const Rect& rect) {
+  void Repaint(TZQSector sector, const zqbase::Rect& rect) {
     InvalidateCells(sector, rect, TZQInvalidate::kAround);
   }
-  void AttrChanged(TZQSector sector, const Rect* rect);
+  void AttrChanged(TZQSector sector, const zqbase::Rect* rect);
   // Users hear of cells under an in-cell editor only.
   void CellRemoved(TZQCell& cell);
   void CellChanged(TZQCell& cell, TZQProp group, uint32_t detail) override;
-  Variant EvaluateFormula(TZQCell& cell, const std::string& formula) override;
+  zqbase::Variant EvaluateFormula(TZQCell& cell, const std::string& formula) override;
 
   // ZQSheetHooks
-  bool FireOnFunction(const std::string& name, const std::vector<Variant>& params,
-                      Variant& result) override;
-  bool FireOnVariable(const std::string& name, Variant& result) override;
+  bool FireOnFunction(const std::string& name, const std::vector<zqbase::Variant>& params,
+                      zqbase::Variant& result) override;
+  bool FireOnVariable(const std::string& name, zqbase::Variant& result) override;
   void PrinterMetricsChanged() override { UpdatePrintRect(true); }
 
  private:
@@ -377,8 +378,8 @@ class TZQSheet : public zqbase::Component,
   bool refresh_pending_ = false;
   std::string title_;
   std::string author_;
-  Rect print_rect_;
-  Rect print_area_;
+  zqbase::Rect print_rect_;
+  zqbase::Rect print_area_;
   std::array<int32_t, 4> margins_{};
   bool print_grid_lines_ = false;
   bool print_hidden_ = false;
@@ -391,4 +392,4 @@ class TZQSheet : public zqbase::Component,
   int32_t skipped_records_ = 0;
 };
 
-}  // namespace zq
+}  // namespace zqengine

@@ -15,7 +15,7 @@
 #include "zqbase/classes.h"
 #include "zqbase/stream.h"
 
-namespace zq {
+namespace zqengine {
 
 // One slot: a 32-bit value in value lists, an object reference in object
 // lists (so it is as wide as a pointer).
@@ -237,4 +237,4 @@ class TListSList : public TObjectSList {
   SListFactory item_class_;
 };
 
-}  // namespace zq
+}  // namespace zqengine

@@ -14,7 +14,7 @@
 #include "zqbase/compstream.h"
 #include "zqengine/props.h"
 
-namespace zq {
+namespace zqengine {
 
 class TZQSheet;
 class TZQStyler;
@@ -58,10 +58,10 @@ class TZQBaseStyle : public TZQProStyle {
 
   TZQSheet* Sheet() const { return sheet_; }
   bool IsClient() const { return is_client_; }
-  TColor ErrorColor() const { return error_color_; }
-  void SetErrorColor(TColor color);
-  TColor LinesColor() const { return lines_color_; }
-  void SetLinesColor(TColor color);
+  zqbase::TColor ErrorColor() const { return error_color_; }
+  void SetErrorColor(zqbase::TColor color);
+  zqbase::TColor LinesColor() const { return lines_color_; }
+  void SetLinesColor(zqbase::TColor color);
 
   // Stores, then pushes the word into the served sectors' tables as their
   // default and reports each sector changed.
@@ -79,8 +79,8 @@ class TZQBaseStyle : public TZQProStyle {
 
   TZQSheet* sheet_;
   bool is_client_;
-  TColor error_color_ = 0x0000FF;
-  TColor lines_color_ = 0;
+  zqbase::TColor error_color_ = 0x0000FF;
+  zqbase::TColor lines_color_ = 0;
 };
 
 // A named style of a styler. Cells based on it follow its changes in every
@@ -161,4 +161,4 @@ class TZQStyler : public zqbase::Component, public zqbase::StreamedComponent {
   bool destroying_ = false;
 };
 
-}  // namespace zq
+}  // namespace zqengine

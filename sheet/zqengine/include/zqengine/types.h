@@ -7,7 +7,7 @@
 
 #include "zqbase/graphics.h"
 
-namespace zq {
+namespace zqengine {
 
 using zqbase::TColor;
 
@@ -70,7 +70,7 @@ enum TZQSector : uint8_t { sCols, sRows, sTitle, sClient };
 // One cell line: 0 to 3 pixels (0 = none) in a colour.
 struct TZQLine {
   int32_t thickness = 0;
-  TColor color = zqbase::clNone;
+  zqbase::TColor color = zqbase::clNone;
   bool operator==(const TZQLine&) const = default;
 };
 
@@ -83,4 +83,4 @@ struct TZQLayout {
   bool operator==(const TZQLayout&) const = default;
 };
 
-}  // namespace zq
+}  // namespace zqengine

@@ -13,7 +13,7 @@
 #include "zqbase/variant.h"
 #include "zqengine/props.h"
 
-namespace zq {
+namespace zqengine {
 
 using zqbase::Currency;
 using zqbase::Rect;
@@ -31,11 +31,11 @@ struct CellDrawRequest {
   TZQWrapMode wrap_mode = wmClip;
   int16_t scale = 100;
   zqbase::FontDesc font{};
-  TColor error_color = 0x0000FF;
+  zqbase::TColor error_color = 0x0000FF;
   bool show_style_marks = false;
   TZQFrame frame_kind = frNone;
   TZQCellStyles styles = 0;
-  Point pos{};
+  zqbase::Point pos{};
 };
 
 class TZQCell;
@@ -48,7 +48,7 @@ class TZQSection;
 class ZQCellSheet {
  public:
   virtual ~ZQCellSheet() = default;
-  virtual Variant EvaluateFormula(TZQCell& cell, const std::string& formula) = 0;
+  virtual zqbase::Variant EvaluateFormula(TZQCell& cell, const std::string& formula) = 0;
   virtual int32_t RowDefHeight() const = 0;
   virtual void CellChanged(TZQCell& /*cell*/, TZQProp /*group*/, uint32_t /*detail*/) {}
 };
@@ -62,7 +62,7 @@ class TZQValue : public TZQPersistent {
   }
 
   // Draws the display text into `rect` by the layout of `request`.
-  virtual void Draw(const CellDrawRequest& request, const Rect& rect);
+  virtual void Draw(const CellDrawRequest& request, const zqbase::Rect& rect);
 
   // Getters: each reads AsVariant and converts it (conversion errors raise).
   virtual double AsFloat() const { return AsVariant().AsDouble(); }
@@ -71,17 +71,17 @@ class TZQValue : public TZQPersistent {
   virtual std::string AsString() const { return AsVariant().AsString(); }
   virtual bool AsBoolean() const { return AsVariant().AsBoolean(); }
   virtual zqbase::Persistent* AsObject() const { return nullptr; }
-  virtual Currency AsCurrency() const { return AsVariant().AsCurrency(); }
-  virtual Variant AsVariant() const { return Variant(); }
+  virtual zqbase::Currency AsCurrency() const { return AsVariant().AsCurrency(); }
+  virtual zqbase::Variant AsVariant() const { return zqbase::Variant(); }
   // Setters: each builds a variant of its type and sets AsVariant.
-  virtual void SetAsFloat(double value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsDateTime(double value) { SetAsVariant(Variant::Date(value)); }
-  virtual void SetAsInteger(int32_t value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsString(const std::string& value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsBoolean(bool value) { SetAsVariant(Variant(value)); }
+  virtual void SetAsFloat(double value) { SetAsVariant(zqbase::Variant(value)); }
+  virtual void SetAsDateTime(double value) { SetAsVariant(zqbase::Variant::Date(value)); }
+  virtual void SetAsInteger(int32_t value) { SetAsVariant(zqbase::Variant(value)); }
+  virtual void SetAsString(const std::string& value) { SetAsVariant(zqbase::Variant(value)); }
+  virtual void SetAsBoolean(bool value) { SetAsVariant(zqbase::Variant(value)); }
   virtual void SetAsObject(const zqbase::Persistent* /*value*/) {}
-  virtual void SetAsCurrency(Currency value) { SetAsVariant(Variant(value)); }
-  virtual void SetAsVariant(const Variant& /*value*/) { ValueChanged(); }
+  virtual void SetAsCurrency(zqbase::Currency value) { SetAsVariant(zqbase::Variant(value)); }
+  virtual void SetAsVariant(const zqbase::Variant& /*value*/) { ValueChanged(); }
 
   // Marks the display text stale and reports a value change.
   virtual void ValueChanged();
@@ -94,7 +94,8 @@ class TZQValue : public TZQPersistent {
   // Whether a setter must store and report: the value differs, or the cell
   // asks to be told of every write.
   bool MustWrite(bool differs) const;
-  void DrawText(zqbase::Canvas& canvas, const CellDrawRequest& request, const Rect& rect) const;
+  void DrawText(zqbase::Canvas& canvas, const CellDrawRequest& request,
+                const zqbase::Rect& rect) const;
 
  private:
   mutable std::string text_;
@@ -109,8 +110,8 @@ class TZQProCell : public TZQValue {
   virtual TZQSection* GetSection() const { return nullptr; }
   // The cells the cell covers, in sector coordinates (a merged area covers
   // more than one).
-  virtual Rect GetRect() const { return rect_; }
-  virtual void SetRect(const Rect& rect) { rect_ = rect; }
+  virtual zqbase::Rect GetRect() const { return rect_; }
+  virtual void SetRect(const zqbase::Rect& rect) { rect_ = rect; }
   // Width and height in cells; setting keeps the top-left.
   int32_t Width() const { return GetRect().Width(); }
   int32_t Height() const { return GetRect().Height(); }
@@ -124,20 +125,20 @@ class TZQProCell : public TZQValue {
   bool HasMerged() const;
   // Removes every merged area overlapping the rectangle.
   void Unmerge();
-  Point GetOrigin() const {
-    const Rect r = GetRect();
+  zqbase::Point GetOrigin() const {
+    const zqbase::Rect r = GetRect();
     return {r.left, r.top};
   }
 
  private:
-  Rect rect_{0, 0, 1, 1};
+  zqbase::Rect rect_{0, 0, 1, 1};
 };
 
 // Where the box of a check box or picture of natural size `natural` goes in
 // `r`: mode 0 keeps the size, 1 fits it keeping its proportions, 2 stretches
 // it over r; then (except for 2) it is aligned. Nothing for an empty natural
 // size.
-std::optional<Rect> PlaceBox(const Rect& r, Size natural, TZQHorzAlign horz, TZQVertAlign vert,
-                             int mode);
+std::optional<zqbase::Rect> PlaceBox(const zqbase::Rect& r, Size natural, TZQHorzAlign horz,
+                                     TZQVertAlign vert, int mode);
 
-}  // namespace zq
+}  // namespace zqengine

@@ -8,21 +8,24 @@
 #include <functional>
 #include <memory>
 
-namespace zq {
+namespace zqengine {
+class TZQCell;
+}  // namespace zqengine
+
+namespace zqgrid {
 
 class TZQGrid;
-class TZQCell;
 
 class ZQCommentHost {
  public:
   virtual ~ZQCommentHost() = default;
   // Opens the comment editor over `cell` of the body (closing an open one).
-  virtual void OpenEditor(TZQCell& cell) = 0;
+  virtual void OpenEditor(zqengine::TZQCell& cell) = 0;
   // Closes the open comment editor, storing its text unless the cell is
   // going away (store false).
   virtual void CloseEditor(bool store) = 0;
   // The cell of the open comment editor, or null.
-  virtual TZQCell* EditorCell() const = 0;
+  virtual zqengine::TZQCell* EditorCell() const = 0;
   // Hides a comment tip that shows.
   virtual void HideTip() = 0;
 };
@@ -32,4 +35,4 @@ using CommentHostFactory = std::function<std::unique_ptr<ZQCommentHost>(TZQGrid&
 void SetCommentHostFactory(CommentHostFactory factory);
 const CommentHostFactory& GetCommentHostFactory();
 
-}  // namespace zq
+}  // namespace zqgrid

@@ -17,11 +17,13 @@ class QInputMethodEvent;
 class QKeyEvent;
 class QWidget;
 
-namespace zq {
-
-class TZQSheet;
-class TZQSection;
+namespace zqengine {
 class TZQCell;
+class TZQSection;
+class TZQSheet;
+}  // namespace zqengine
+
+namespace zqgrid {
 
 // What the editor host needs of the pane that holds it.
 class ZQEditorSite {
@@ -29,8 +31,8 @@ class ZQEditorSite {
   virtual ~ZQEditorSite() = default;
   // The widget the host is a child of (the pane's viewport).
   virtual QWidget* EditorParent() = 0;
-  virtual TZQSheet* SiteSheet() = 0;
-  virtual TZQSection* SiteSection() = 0;
+  virtual zqengine::TZQSheet* SiteSheet() = 0;
+  virtual zqengine::TZQSection* SiteSection() = 0;
   // The current cell in the pane's section.
   virtual zqbase::Point SiteCurrent() const = 0;
   // The cell's (its merged area's) inner pixel rectangle in EditorParent
@@ -44,7 +46,7 @@ class ZQEditorSite {
   // Returns whether the pane used it.
   virtual bool SiteKey(QKeyEvent* event) = 0;
   // The host's mode changed.
-  virtual void SiteEditModeChanged(TZQEditMode mode) = 0;
+  virtual void SiteEditModeChanged(zqgridport::TZQEditMode mode) = 0;
 };
 
 // What the pane needs of its editor host.
@@ -54,12 +56,12 @@ class ZQEditorHost {
   // Opens the editor on `cell` in `mode`; a null cell closes it, storing
   // the value first. Returns whether the store (if any)
   // succeeded.
-  virtual bool EditCell(TZQCell* cell, TZQEditMode mode) = 0;
+  virtual bool EditCell(zqengine::TZQCell* cell, zqgridport::TZQEditMode mode) = 0;
   // Closes without storing (and tells the site when the mode changed).
   virtual void Cancel() = 0;
-  virtual TZQEditMode EditMode() const = 0;
+  virtual zqgridport::TZQEditMode EditMode() const = 0;
   // The cell being edited, or null.
-  virtual TZQCell* EditedCell() const = 0;
+  virtual zqengine::TZQCell* EditedCell() const = 0;
   // The cell rectangle moved (scrolling, resizing, zoom).
   virtual void UpdateBounds() = 0;
   // The cell's colour, font or layout changed: the editor follows, keeping
@@ -82,4 +84,4 @@ using EditorHostFactory = std::function<std::unique_ptr<ZQEditorHost>(ZQEditorSi
 void SetEditorHostFactory(EditorHostFactory factory);
 const EditorHostFactory& GetEditorHostFactory();
 
-}  // namespace zq
+}  // namespace zqgrid

@@ -24,7 +24,7 @@
 #include "zqgrid/editor_site.h"
 #include "zqgridport/action_grid.h"
 
-namespace zq {
+namespace zqgrid {
 
 class TZQGrid;
 
@@ -32,7 +32,7 @@ enum TZQScroll : uint8_t { sHorizontal, sVertical, sTracking, sFlat };
 using TZQScrolls = uint8_t;
 // TZQDirection, TZQOption, TZQOptions and TZQEditMode come with the action
 // view.
-inline constexpr TZQOptions kDefaultGridOptions = 0x20CF;
+inline constexpr zqgridport::TZQOptions kDefaultGridOptions = 0x20CF;
 inline constexpr int32_t kMinScale = 25;
 inline constexpr int32_t kMaxScale = 500;
 
@@ -73,44 +73,44 @@ using TZQDragDropEvent = std::function<void(QObject* sender, const QMimeData* so
 // One pane: coordinates, scrolling, painting, current cell and selection
 // of one sector. Cells are in the section's own coordinates; pixels in the
 // viewport's coordinates.
-class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelectionView {
+class TZQView : public QAbstractScrollArea, public ZQEditorSite, private zqengine::ZQSelectionView {
  public:
-  TZQView(TZQGrid* grid, TZQSector kind);
+  TZQView(TZQGrid* grid, zqengine::TZQSector kind);
   ~TZQView() override;
 
   TZQGrid* Grid() const { return grid_; }
-  TZQSector Kind() const { return kind_; }
-  TZQSection* Section() const { return section_; }
-  void SetSection(TZQSection* section) { section_ = section; }
-  const TZeroSList& ColSizes() const;
-  const TZeroSList& RowSizes() const;
+  zqengine::TZQSector Kind() const { return kind_; }
+  zqengine::TZQSection* Section() const { return section_; }
+  void SetSection(zqengine::TZQSection* section) { section_ = section; }
+  const zqengine::TZeroSList& ColSizes() const;
+  const zqengine::TZeroSList& RowSizes() const;
   zqbase::Point Offset() const { return offset_; }
   zqbase::Size Extent() const { return extent_; }
   zqbase::Point Current() const { return current_; }
   zqbase::Point Caret() const { return caret_; }
-  Rect SelRect() const { return sel_rect_; }
+  zqbase::Rect SelRect() const { return sel_rect_; }
   // The range that follows this pane's selection.
-  TZQSelection& Selection() { return selection_; }
+  zqengine::TZQSelection& Selection() { return selection_; }
   QSize ClientSize() const;
 
   // ---- Coordinates ----
   void ClampCell(zqbase::Point& p) const;
   zqbase::Point CellOrigin(zqbase::Point p) const;
-  Rect ExpandMerged(const Rect& cells) const;
-  bool ClipToSection(Rect& cells) const;
+  zqbase::Rect ExpandMerged(const zqbase::Rect& cells) const;
+  bool ClipToSection(zqbase::Rect& cells) const;
   bool PointToCell(QPoint pixel, bool any_point, zqbase::Point& cell) const;
-  bool ClipToCells(const QRect& pixels, Rect& cells) const;
+  bool ClipToCells(const QRect& pixels, zqbase::Rect& cells) const;
   // mode 0 the whole rectangle, 1 in by 1/2, 2 in by 2/3.
-  bool CellsToPixels(const Rect& cells, QRect& pixels, int mode = 0) const;
+  bool CellsToPixels(const zqbase::Rect& cells, QRect& pixels, int mode = 0) const;
   zqbase::Point ToSheet(zqbase::Point cell) const;
 
   // ---- Scrolling ----
   bool ScrollTo(zqbase::Point p);
   bool SetOffset(zqbase::Point p);
   void SetExtent(zqbase::Size size);
-  void ScrollIntoView(const Rect& cells);
+  void ScrollIntoView(const zqbase::Rect& cells);
   // A line changed from old_size to new_size at pixel `start` on `axis`.
-  void LineResized(TZQAxis axis, int64_t start, int32_t new_size, int32_t old_size);
+  void LineResized(zqengine::TZQAxis axis, int64_t start, int32_t new_size, int32_t old_size);
   // The panes that follow this pane's offset on each axis (may be null).
   void SetFollowers(TZQView* horizontal, TZQView* vertical);
   void BeginLock() { ++lock_; }
@@ -118,7 +118,7 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   // The invalidations of the last SetExtent (for tests and the benchmark).
   const std::vector<QRect>& LastExtentInvalidation() const { return last_extent_rects_; }
   // Repaints cells, grown over merged areas with `expand`.
-  void InvalidateCells(const Rect& cells, bool expand, TZQInvalidate mode);
+  void InvalidateCells(const zqbase::Rect& cells, bool expand, zqengine::TZQInvalidate mode);
   // Every rectangle InvalidateCells repainted since the log was taken.
   std::vector<QRect> TakeInvalidationLog() { return std::exchange(invalidation_log_, {}); }
   // The invalidations of the last LineResized.
@@ -131,9 +131,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   // read-only), whether or not an editor is bound to its class.
   bool CanChange(zqbase::Point p) const;
   bool SetCurrent(zqbase::Point cell, bool collapse, bool scroll);
-  void SetSelection(Rect cells, zqbase::Point old_current, TZQView* source);
+  void SetSelection(zqbase::Rect cells, zqbase::Point old_current, TZQView* source);
   void SelectCell(zqbase::Point cell) { SetCurrent(cell, true, false); }
-  bool FindNext(zqbase::Point& cell, TZQDirection direction, bool confine) const;
+  bool FindNext(zqbase::Point& cell, zqgridport::TZQDirection direction, bool confine) const;
   void ExtendByKey(int key);
   void HideSelection();
   // The selection takes the properties of its top-left cell.
@@ -146,13 +146,13 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
 
   // The target offset on one axis of a scroll command (`position` is where
   // the thumb was released or dragged to).
-  int32_t LineStep(TZQAxis axis, TZQScrollCode code, int64_t position) const;
+  int32_t LineStep(zqengine::TZQAxis axis, TZQScrollCode code, int64_t position) const;
   // Scroll-bar units per pixel on each axis: 1, or a power of two that
   // keeps a bar's range within 32,000.
-  int32_t ScrollRatio(TZQAxis axis) const { return scroll_ratio_[axis]; }
+  int32_t ScrollRatio(zqengine::TZQAxis axis) const { return scroll_ratio_[axis]; }
   // A scroll-bar command on one axis, as the bars send it; positions in
   // bar units.
-  void ScrollCommand(TZQAxis axis, TZQScrollCode code, int32_t bar_position = 0);
+  void ScrollCommand(zqengine::TZQAxis axis, TZQScrollCode code, int32_t bar_position = 0);
   // Shows or hides the body's bars by the grid's Scrolls.
   void ApplyScrolls();
 
@@ -174,14 +174,14 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
 
   // ---- ZQEditorSite ----
   QWidget* EditorParent() override { return viewport(); }
-  TZQSheet* SiteSheet() override;
-  TZQSection* SiteSection() override { return section_; }
+  zqengine::TZQSheet* SiteSheet() override;
+  zqengine::TZQSection* SiteSection() override { return section_; }
   zqbase::Point SiteCurrent() const override { return current_; }
   QRect SiteCellRect(zqbase::Point cell) const override;
   int32_t SiteScale() const override;
   bool SiteCanEdit(zqbase::Point cell) override { return CanEdit(cell); }
   bool SiteKey(QKeyEvent* event) override { return NavigationKey(event); }
-  void SiteEditModeChanged(TZQEditMode mode) override;
+  void SiteEditModeChanged(zqgridport::TZQEditMode mode) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -201,9 +201,9 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
 
  private:
   // ---- ZQSelectionView ----
-  TZQSection* SelectedSection() const override { return section_; }
-  Rect SelectedRect() const override { return sel_rect_; }
-  void Select(const Rect& rect) override { SetSelection(rect, current_, nullptr); }
+  zqengine::TZQSection* SelectedSection() const override { return section_; }
+  zqbase::Rect SelectedRect() const override { return sel_rect_; }
+  void Select(const zqbase::Rect& rect) override { SetSelection(rect, current_, nullptr); }
   bool HoldsEditor() const override;
   void SelectionChanged() override;
   void ContentChanged() override;
@@ -214,7 +214,8 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   // A drag entering or moving over the pane: the grid's OnDragOver decides.
   void DragOver(QDropEvent* event, TZQDragState state);
 
-  bool Step(zqbase::Point& cell, TZQDirection direction, const Rect& bounds, bool wrap) const;
+  bool Step(zqbase::Point& cell, zqgridport::TZQDirection direction, const zqbase::Rect& bounds,
+            bool wrap) const;
   // A typed character (or Backspace) on the current cell: the cell's own
   // reaction, then the editor starts with it.
   bool TypedKey(QKeyEvent* event);
@@ -222,22 +223,22 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
   // (with Ctrl an arrow only scrolls).
   bool MoveByKey(int key, bool ctrl);
   void UpdateScrollBars();
-  void ScrollBarAction(TZQAxis axis, int action);
+  void ScrollBarAction(zqengine::TZQAxis axis, int action);
   // The body's size line while a line is dragged in the body's list.
   void PaintSizeLine(QPainter& painter);
-  void InvalidateCells(const Rect& cells);
+  void InvalidateCells(const zqbase::Rect& cells);
   // The selection's pixels in the viewport, as inverted when painting.
-  QRegion SelectionRegion(const Rect& cells, zqbase::Point current) const;
+  QRegion SelectionRegion(const zqbase::Rect& cells, zqbase::Point current) const;
 
   TZQGrid* grid_;
-  TZQSector kind_;
-  TZQSection* section_ = nullptr;
+  zqengine::TZQSector kind_;
+  zqengine::TZQSection* section_ = nullptr;
   zqbase::Point offset_;
   zqbase::Size extent_;
   zqbase::Point current_;
   zqbase::Point caret_;
-  Rect sel_rect_;
-  TZQSelection selection_;
+  zqbase::Rect sel_rect_;
+  zqengine::TZQSelection selection_;
   TZQView* follow_h_ = nullptr;
   TZQView* follow_v_ = nullptr;
   int lock_ = 0;
@@ -258,28 +259,33 @@ class TZQView : public QAbstractScrollArea, public ZQEditorSite, private ZQSelec
 
 // Also a component, so the manager can hold it as the active grid (the grid
 // that last had the focus), which the grid actions work on.
-class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, public ZQActionGrid {
+class TZQGrid : public QFrame,
+                public zqbase::Component,
+                public zqengine::IZQSheetUser,
+                public zqgridport::ZQActionGrid {
   ZQ_CLASS(TZQGrid, zqbase::Component)
 
  public:
   explicit TZQGrid(QWidget* parent = nullptr);
   ~TZQGrid() override;
 
-  TZQSheet* Sheet() const { return sheet_; }
-  void SetSheet(TZQSheet* sheet);
+  zqengine::TZQSheet* Sheet() const { return sheet_; }
+  void SetSheet(zqengine::TZQSheet* sheet);
   int32_t Scale() const { return scale_; }
   void SetScale(int32_t value);
-  TZQOptions Options() const { return options_; }
-  void SetOptions(TZQOptions value);
-  bool HasOption(TZQOption o) const { return (options_ & OptionBit(o)) != 0; }
+  zqgridport::TZQOptions Options() const { return options_; }
+  void SetOptions(zqgridport::TZQOptions value);
+  bool HasOption(zqgridport::TZQOption o) const {
+    return (options_ & zqgridport::OptionBit(o)) != 0;
+  }
   // Which bars the body shows and whether dragging a thumb moves the
   // content at once (default horizontal, vertical and tracking).
   TZQScrolls Scrolls() const { return scrolls_; }
   void SetScrolls(TZQScrolls value);
-  TZQDirection EnterDir() const { return enter_dir_; }
-  void SetEnterDir(TZQDirection d) { enter_dir_ = d; }
-  TZQDirection LastDir() const { return last_dir_; }
-  void SetLastDir(TZQDirection d) { last_dir_ = d; }
+  zqgridport::TZQDirection EnterDir() const { return enter_dir_; }
+  void SetEnterDir(zqgridport::TZQDirection d) { enter_dir_ = d; }
+  zqgridport::TZQDirection LastDir() const { return last_dir_; }
+  void SetLastDir(zqgridport::TZQDirection d) { last_dir_ = d; }
   bool DesignMode() const { return design_mode_; }
   void SetDesignMode(bool on);
   // Whether the body shows its comments: the marks on commented cells.
@@ -295,8 +301,8 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   // The body moved from `old_offset`: the linked grids follow.
   void PushLinkedOffset(zqbase::Point old_offset, zqbase::Point offset);
 
-  TZQView* View(TZQSector kind) const { return views_.at(kind); }
-  TZQView* Body() const { return views_[sClient]; }
+  TZQView* View(zqengine::TZQSector kind) const { return views_.at(kind); }
+  TZQView* Body() const { return views_[zqengine::sClient]; }
   // The pane that holds the editor host (the body unless in design mode).
   TZQView* EditView() const { return edit_view_; }
   // Moves the editor host into `view` (design mode edits title cells):
@@ -309,13 +315,13 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   zqbase::Point CurCell() const;
   // The selection range of the pane holding the editor; null without a
   // sheet.
-  TZQSelection* Selection() const;
+  zqengine::TZQSelection* Selection() const;
   // false: no pane shows a selection any more; true: the whole sheet is
   // selected, keeping the current cell.
   void SelectAll(bool all);
-  void MoveCurrent(TZQDirection direction, bool reverse);
-  TZQEditMode EditMode() const;
-  void SetEditMode(TZQEditMode mode);
+  void MoveCurrent(zqgridport::TZQDirection direction, bool reverse);
+  zqgridport::TZQEditMode EditMode() const;
+  void SetEditMode(zqgridport::TZQEditMode mode);
   ZQEditorHost* EditorHost() const { return editor_.get(); }
 
   // ---- Comment windows ----
@@ -329,11 +335,13 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   ZQCommentHost* CommentHost() const { return comments_.get(); }
 
   // The scaled list of an axis part (what the panes measure with).
-  const TZeroSList& Sizes(TZQAxis axis, int part) const { return sizes_[axis][part]; }
+  const zqengine::TZeroSList& Sizes(zqengine::TZQAxis axis, int part) const {
+    return sizes_[axis][part];
+  }
   int64_t ScaleValue(int64_t value) const { return value * scale_ / 100; }
   int64_t UnscaleValue(int64_t value) const { return value * 100 / scale_; }
   void UpdateViews();
-  void UpdateSizes(TZQAxes axes);
+  void UpdateSizes(zqengine::TZQAxes axes);
   void InvalidateViews();
   void ResetSelections(bool reset);
   void BeginUpdate();
@@ -377,7 +385,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   void AutoScrollTick();
   // The line being resized: its axis, whether the list is the body's, its
   // index in that list, content position and sizes (scaled).
-  TZQAxis SizeAxis() const { return size_axis_; }
+  zqengine::TZQAxis SizeAxis() const { return size_axis_; }
   bool SizeBody() const { return size_body_; }
   int32_t SizeIndex() const { return size_index_; }
   int64_t SizeStart() const { return size_start_; }
@@ -398,18 +406,19 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   TZQDragDropEvent OnDragDrop;
 
   // ---- IZQSheetUser ----
-  TZQSheet* GetSheet() override { return sheet_; }
-  void InvalidateCells(TZQSector sector, const Rect& rect, TZQInvalidate mode) override;
-  void InvalidateSector(TZQSector sector) override;
+  zqengine::TZQSheet* GetSheet() override { return sheet_; }
+  void InvalidateCells(zqengine::TZQSector sector, const zqbase::Rect& rect,
+                       zqengine::TZQInvalidate mode) override;
+  void InvalidateSector(zqengine::TZQSector sector) override;
   void InvalidateAll() override;
   void PageBreaksChanged() override;
-  void SizesChanged(TZQAxes axes, int part) override;
-  void LinesChanged(TZQAxis axis, int part, int32_t local, int32_t count) override;
-  void SizeChanged(TZQAxis axis, int part, int32_t local) override;
-  void AreaChanged(TZQSector sector, const Rect* rect) override;
+  void SizesChanged(zqengine::TZQAxes axes, int part) override;
+  void LinesChanged(zqengine::TZQAxis axis, int part, int32_t local, int32_t count) override;
+  void SizeChanged(zqengine::TZQAxis axis, int part, int32_t local) override;
+  void AreaChanged(zqengine::TZQSector sector, const zqbase::Rect* rect) override;
   void SheetDestroyed() override;
-  void CellRemoved(TZQCell& cell) override;
-  void EditedCellChanged(TZQCell& cell) override;
+  void CellRemoved(zqengine::TZQCell& cell) override;
+  void EditedCellChanged(zqengine::TZQCell& cell) override;
   void SelectionsChanged(int flag) override;
 
   // Properties of the selected cells were written through the selection
@@ -418,18 +427,18 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
 
   // ---- ZQActionGrid: what the grid actions reach ----
   QWidget* GridWidget() override { return this; }
-  TZQSheet* GridSheet() override { return sheet_; }
+  zqengine::TZQSheet* GridSheet() override { return sheet_; }
   bool GridDesignMode() const override { return design_mode_; }
   void SetGridDesignMode(bool on) override { SetDesignMode(on); }
-  bool GridReadOnlyOption() const override { return HasOption(oReadOnly); }
-  TZQProRange* GridSelection() override { return Selection(); }
+  bool GridReadOnlyOption() const override { return HasOption(zqgridport::oReadOnly); }
+  zqengine::TZQProRange* GridSelection() override { return Selection(); }
   void GridSelectAll() override { SelectAll(true); }
   bool GridCurrentCell(int32_t& col, int32_t& row) override;
-  void GridSetEditMode(TZQEditMode mode) override { SetEditMode(mode); }
-  TZQDirection GridEnterDir() const override { return enter_dir_; }
-  void SetGridEnterDir(TZQDirection dir) override { SetEnterDir(dir); }
-  TZQOptions GridOptions() const override { return options_; }
-  void SetGridOptions(TZQOptions options) override { SetOptions(options); }
+  void GridSetEditMode(zqgridport::TZQEditMode mode) override { SetEditMode(mode); }
+  zqgridport::TZQDirection GridEnterDir() const override { return enter_dir_; }
+  void SetGridEnterDir(zqgridport::TZQDirection dir) override { SetEnterDir(dir); }
+  zqgridport::TZQOptions GridOptions() const override { return options_; }
+  void SetGridOptions(zqgridport::TZQOptions options) override { SetOptions(options); }
   bool GridShowHint() const override { return show_hint_; }
   void SetGridShowHint(bool on) override { SetShowHint(on); }
   int32_t GridScale() const override { return scale_; }
@@ -448,14 +457,14 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
 
  private:
   // The two panes using the list of `axis` and `part`.
-  std::array<TZQView*, 2> PanesOf(TZQAxis axis, int part) const;
+  std::array<TZQView*, 2> PanesOf(zqengine::TZQAxis axis, int part) const;
 
-  TZQSheet* sheet_ = nullptr;
+  zqengine::TZQSheet* sheet_ = nullptr;
   int32_t scale_ = 100;
-  TZQOptions options_ = kDefaultGridOptions;
-  TZQDirection enter_dir_ = dAuto;
+  zqgridport::TZQOptions options_ = kDefaultGridOptions;
+  zqgridport::TZQDirection enter_dir_ = zqgridport::dAuto;
   TZQScrolls scrolls_ = (1u << sHorizontal) | (1u << sVertical) | (1u << sTracking);
-  TZQDirection last_dir_ = dDown;
+  zqgridport::TZQDirection last_dir_ = zqgridport::dDown;
   bool design_mode_ = false;
   bool show_hint_ = true;
   bool destroying_ = false;
@@ -464,7 +473,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   Tracker tracker_ = Tracker::kNone;
   bool was_moving_ = false;
   bool cancelled_ = false;
-  TZQAxis size_axis_ = sCols;
+  zqengine::TZQAxis size_axis_ = zqengine::sCols;
   bool size_body_ = false;
   int32_t size_index_ = 0;
   int64_t size_start_ = 0;
@@ -486,7 +495,7 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   // Links this grid and `grid` both ways through `side` (horz_link_ or
   // vert_link_), the old partner letting go.
   void SetLink(QPointer<TZQGrid> TZQGrid::*side, TZQGrid* grid);
-  std::array<std::array<TZeroSList, 2>, 2> sizes_;
+  std::array<std::array<zqengine::TZeroSList, 2>, 2> sizes_;
   std::array<TZQView*, 4> views_{};
   TZQView* edit_view_ = nullptr;
   std::unique_ptr<ZQEditorHost> editor_;
@@ -500,4 +509,4 @@ class TZQGrid : public QFrame, public zqbase::Component, public IZQSheetUser, pu
   QRect comment_rect_;
 };
 
-}  // namespace zq
+}  // namespace zqgrid

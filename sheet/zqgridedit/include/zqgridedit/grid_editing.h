@@ -5,9 +5,9 @@
 // InstallGridEditing gives every grid made afterwards these hosts.
 //
 // A program calls, at start-up and in this order:
-//   zq::RegisterCellClasses(zq::GetManager());
-//   zqed::RegisterZQEditors(zq::GetManager());   // which editor each cell class asks for
-//   zqed::InstallGridEditing();
+//   zqengine::RegisterCellClasses(zqengine::GetManager());
+//   zqeditors::RegisterZQEditors(zqengine::GetManager());   // which editor each cell class asks
+//   for zqgridedit::InstallGridEditing();
 #pragma once
 
 #include <QObject>
@@ -19,27 +19,27 @@
 #include "zqeditors/edit_host.h"
 #include "zqgrid/grid.h"
 
-namespace zqed {
+namespace zqgridedit {
 
 // Installs the editor and comment host factories (grids made earlier keep
 // what they have).
 void InstallGridEditing();
 
 // The grid's editor host: a TZQEdit in the pane that holds the current cell.
-class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
+class ZQGridEditorHost final : public zqgrid::ZQEditorHost, public zqeditors::IZQEditPane {
  public:
-  explicit ZQGridEditorHost(zq::TZQView& view);
+  explicit ZQGridEditorHost(zqgrid::TZQView& view);
   ~ZQGridEditorHost() override;
   ZQGridEditorHost(const ZQGridEditorHost&) = delete;
   ZQGridEditorHost& operator=(const ZQGridEditorHost&) = delete;
 
-  TZQEdit& Host() { return *host_; }
+  zqeditors::TZQEdit& Host() { return *host_; }
 
-  // ---- zq::ZQEditorHost ----
-  bool EditCell(zq::TZQCell* cell, zq::TZQEditMode mode) override;
+  // ---- zqgrid::ZQEditorHost ----
+  bool EditCell(zqengine::TZQCell* cell, zqgridport::TZQEditMode mode) override;
   void Cancel() override;
-  zq::TZQEditMode EditMode() const override;
-  zq::TZQCell* EditedCell() const override { return host_->Cell(); }
+  zqgridport::TZQEditMode EditMode() const override;
+  zqengine::TZQCell* EditedCell() const override { return host_->Cell(); }
   void UpdateBounds() override { host_->UpdateBounds(); }
   void UpdateLayout() override { host_->UpdateLayout(); }
   bool StartWithKey(QKeyEvent* event) override;
@@ -49,12 +49,12 @@ class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
 
   // ---- IZQEditPane ----
   QWidget* PaneWidget() override { return view_.viewport(); }
-  QRect CellRect(zq::TZQCell& cell) const override;
+  QRect CellRect(zqengine::TZQCell& cell) const override;
   void PaneKeyDown(uikit::Word& key, uikit::TShiftState shift) override;
   void PaneKeyPress(char16_t& key) override;
   void EditModeChanged() override;
-  bool Edit3D() const override { return view_.Grid()->HasOption(zq::oEdit3D); }
-  bool PermEdit() const override { return view_.Grid()->HasOption(zq::oPermEdit); }
+  bool Edit3D() const override { return view_.Grid()->HasOption(zqgridport::oEdit3D); }
+  bool PermEdit() const override { return view_.Grid()->HasOption(zqgridport::oPermEdit); }
   int Scale() const override { return view_.Grid()->Scale(); }
   bool GridTabStop() const override;
   void SetGridTabStop(bool on) override;
@@ -68,38 +68,40 @@ class ZQGridEditorHost final : public zq::ZQEditorHost, public IZQEditPane {
   // Hands a key to the pane as if the grid had it.
   bool SendKey(int qt_key, Qt::KeyboardModifiers modifiers);
 
-  zq::TZQView& view_;
-  QPointer<TZQEdit> host_;
-  zq::TZQEditMode last_mode_ = zq::TZQEditMode::kClosed;
+  zqgrid::TZQView& view_;
+  QPointer<zqeditors::TZQEdit> host_;
+  zqgridport::TZQEditMode last_mode_ = zqgridport::TZQEditMode::kClosed;
 };
 
 // The grid's comment side: the tip over a commented body cell (and the
 // standard tip over a commented title cell), and the comment editor. The
 // tip follows the mouse through the panes' own events, watched here.
-class ZQGridComments final : public QObject, public zq::ZQCommentHost, public IZQCommentPane {
+class ZQGridComments final : public QObject,
+                             public zqgrid::ZQCommentHost,
+                             public zqeditors::IZQCommentPane {
  public:
-  explicit ZQGridComments(zq::TZQGrid& grid);
+  explicit ZQGridComments(zqgrid::TZQGrid& grid);
   ~ZQGridComments() override;
 
-  TZQHintMemo* Memo() const { return memo_; }
-  TZQHintWindow* Tip() const { return tip_.get(); }
+  zqeditors::TZQHintMemo* Memo() const { return memo_; }
+  zqeditors::TZQHintWindow* Tip() const { return tip_.get(); }
 
-  // ---- zq::ZQCommentHost ----
-  void OpenEditor(zq::TZQCell& cell) override;
+  // ---- zqgrid::ZQCommentHost ----
+  void OpenEditor(zqengine::TZQCell& cell) override;
   void CloseEditor(bool store) override;
-  zq::TZQCell* EditorCell() const override { return memo_ ? memo_->Cell() : nullptr; }
+  zqengine::TZQCell* EditorCell() const override { return memo_ ? memo_->Cell() : nullptr; }
   void HideTip() override;
 
   // ---- IZQCommentPane (the body pane) ----
   QWidget* PaneWidget() override { return grid_.Body()->viewport(); }
-  QRect CellPixels(const zq::Rect& cells) const override;
-  std::optional<zq::Rect> CellAt(QPoint point) const override;
+  QRect CellPixels(const zqbase::Rect& cells) const override;
+  std::optional<zqbase::Rect> CellAt(QPoint point) const override;
   bool IsBody() const override { return true; }
   QPoint CommentAnchor() const override { return grid_.CommentAnchor(); }
   void SetCommentAnchor(QPoint anchor) override { grid_.SetCommentAnchor(anchor); }
   void SetCommentRect(const QRect& rect, bool shown) override;
   void InvalidateConnector(const QRect& rect) override;
-  bool MouseTracking() const override { return grid_.MouseMode() != zq::TZQMouseStage::kIdle; }
+  bool MouseTracking() const override { return grid_.MouseMode() != zqgrid::TZQMouseStage::kIdle; }
   bool CommentEditorOpen() const override { return memo_ != nullptr; }
   void CommentEditorClosed() override;
 
@@ -111,13 +113,13 @@ class ZQGridComments final : public QObject, public zq::ZQCommentHost, public IZ
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool TitleTip(zq::TZQView& view, QPoint pos, QPoint global);
+  bool TitleTip(zqgrid::TZQView& view, QPoint pos, QPoint global);
 
-  zq::TZQGrid& grid_;
-  QPointer<TZQHintMemo> memo_;
-  std::unique_ptr<TZQHintWindow> tip_;
-  std::optional<zq::Rect> tip_cell_;
+  zqgrid::TZQGrid& grid_;
+  QPointer<zqeditors::TZQHintMemo> memo_;
+  std::unique_ptr<zqeditors::TZQHintWindow> tip_;
+  std::optional<zqbase::Rect> tip_cell_;
   QTimer tip_timer_;
 };
 
-}  // namespace zqed
+}  // namespace zqgridedit

@@ -13,10 +13,12 @@ namespace zqbase {
 class Component;
 }
 
-namespace zq {
-
-class TZQSheet;
+namespace zqengine {
 class TZQProRange;
+class TZQSheet;
+}  // namespace zqengine
+
+namespace zqgridport {
 
 // Where the current cell moves after an entry (dNone: it stays).
 enum TZQDirection : uint8_t { dNone, dRight, dDown, dLeft, dUp, dAuto };
@@ -56,7 +58,7 @@ class ZQActionGrid {
   // The grid's window.
   virtual QWidget* GridWidget() = 0;
   // The sheet shown, or null.
-  virtual TZQSheet* GridSheet() = 0;
+  virtual zqengine::TZQSheet* GridSheet() = 0;
   virtual bool GridDesignMode() const = 0;
   // Switches the grid's design mode; a grid that cannot leaves it as it is.
   virtual void SetGridDesignMode(bool /*on*/) {}
@@ -64,7 +66,7 @@ class ZQActionGrid {
   virtual bool GridReadOnlyOption() const = 0;
   // The grid's Selection (the range that follows its selected cells); null
   // when the grid has none to offer.
-  virtual TZQProRange* GridSelection() { return nullptr; }
+  virtual zqengine::TZQProRange* GridSelection() { return nullptr; }
   // Selects every cell of the sheet's body (the grid's SelectAll with true).
   virtual void GridSelectAll() {}
   // The current cell (the grid's Col and Row, in sheet coordinates); false
@@ -101,4 +103,4 @@ ZQActionGrid* ActionGridOf(QObject* target);
 // The manager's ActiveGrid as an action grid; null when there is none.
 ZQActionGrid* GetGrid();
 
-}  // namespace zq
+}  // namespace zqgridport

@@ -41,11 +41,11 @@ class TZQScroller : public uikit::TControlOf<QAbstractScrollArea> {
   // negative becomes 0. The scroll ranges follow.
   int32_t BorderWidth() const { return border_width_; }
   void SetBorderWidth(int32_t width);
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
+  zqbase::TColor Color() const { return color_; }
+  void SetColor(zqbase::TColor color);
 
   // Each scroll range less 2 x BorderWidth when it is positive.
-  Size GetContentSize() const;
+  zqbase::Size GetContentSize() const;
   // Each positive extent plus 2 x BorderWidth becomes the scroll range
   // (0 for none); repaints when a scroll position changes as a result.
   void SetContentSize(int32_t width, int32_t height);
@@ -67,7 +67,7 @@ class TZQScroller : public uikit::TControlOf<QAbstractScrollArea> {
 
   TBorderStyle border_style_ = bsSingle;
   int32_t border_width_ = 0;
-  TColor color_ = zqbase::clBtnFace;
+  zqbase::TColor color_ = zqbase::clBtnFace;
   int32_t range_x_ = 0;
   int32_t range_y_ = 0;
 };
@@ -87,23 +87,23 @@ class TPrintMetafileCanvas : private RecordingPainter, public zqqt::QtCanvas {
   ~TPrintMetafileCanvas() override;
 };
 
-class TZQPreview : public TZQScroller, public zq::IZQSheetUser {
+class TZQPreview : public TZQScroller, public zqengine::IZQSheetUser {
  public:
   explicit TZQPreview(QWidget* parent = nullptr);
   ~TZQPreview() override;
 
-  zq::TZQSheet* Sheet() const { return sheet_; }
+  zqengine::TZQSheet* Sheet() const { return sheet_; }
   // Leaves the old sheet's users, joins the new one's and shows its first
   // page (or an empty workspace without a sheet); OnSheetChanged fires.
-  void SetSheet(zq::TZQSheet* sheet);
+  void SetSheet(zqengine::TZQSheet* sheet);
   NotifyEvent OnSheetChanged;
   NotifyEvent OnPageChanged;
 
   bool AutoScale() const { return auto_scale_; }
   void SetAutoScale(bool value);
-  zq::TZQScale Scale() const { return scale_; }
+  zqengine::TZQScale Scale() const { return scale_; }
   // Switches AutoScale off and shows the page at `value` percent.
-  void SetScale(zq::TZQScale value);
+  void SetScale(zqengine::TZQScale value);
   int32_t PageCount() const { return page_count_; }
   // Counted from 0; cut to the last page (a negative page shows nothing).
   int32_t PageNo() const { return page_no_; }
@@ -114,9 +114,9 @@ class TZQPreview : public TZQScroller, public zq::IZQSheetUser {
   // Where the content's top-left lies in the window, the scaled paper with
   // its rim, and the paper and print area in content coordinates.
   zqbase::Point PagePosition() const { return page_position_; }
-  Size ContentSize() const { return content_size_; }
-  Rect PaperRect() const { return paper_rect_; }
-  Rect PrintAreaRect() const { return print_area_rect_; }
+  zqbase::Size ContentSize() const { return content_size_; }
+  zqbase::Rect PaperRect() const { return paper_rect_; }
+  zqbase::Rect PrintAreaRect() const { return print_area_rect_; }
   // The recorded page, in printer pixels.
   const QPicture& PageImage() const { return page_image_; }
   // The unprintable rim around the page, in screen pixels (18 at 96 dpi).
@@ -125,7 +125,7 @@ class TZQPreview : public TZQScroller, public zq::IZQSheetUser {
   // The layout steps, in the order the sheet's changes call them.
   void Relayout();
   void ResetPage();
-  void ApplyScale(zq::TZQScale scale);
+  void ApplyScale(zqengine::TZQScale scale);
   void AutoFit();
   void Reposition();
   void UpdateCursor();
@@ -138,15 +138,17 @@ class TZQPreview : public TZQScroller, public zq::IZQSheetUser {
   static const QCursor& ZoomOutCursor();
 
   // IZQSheetUser
-  zq::TZQSheet* GetSheet() override { return sheet_; }
-  void InvalidateCells(zq::TZQSector, const Rect&, zq::TZQInvalidate) override { RedrawPage(); }
-  void InvalidateSector(zq::TZQSector) override { RedrawPage(); }
+  zqengine::TZQSheet* GetSheet() override { return sheet_; }
+  void InvalidateCells(zqengine::TZQSector, const zqbase::Rect&, zqengine::TZQInvalidate) override {
+    RedrawPage();
+  }
+  void InvalidateSector(zqengine::TZQSector) override { RedrawPage(); }
   void InvalidateAll() override { RedrawPage(); }
   void PageBreaksChanged() override { Relayout(); }
-  void SizesChanged(zq::TZQAxes, int) override { Relayout(); }
-  void LinesChanged(zq::TZQAxis, int, int32_t, int32_t) override { Relayout(); }
-  void SizeChanged(zq::TZQAxis, int, int32_t) override { Relayout(); }
-  void AreaChanged(zq::TZQSector, const Rect*) override { RedrawPage(); }
+  void SizesChanged(zqengine::TZQAxes, int) override { Relayout(); }
+  void LinesChanged(zqengine::TZQAxis, int, int32_t, int32_t) override { Relayout(); }
+  void SizeChanged(zqengine::TZQAxis, int, int32_t) override { Relayout(); }
+  void AreaChanged(zqengine::TZQSector, const zqbase::Rect*) override { RedrawPage(); }
   void SheetDestroyed() override;
   void SelectionsChanged(int) override { ResetPage(); }
 
@@ -157,18 +159,18 @@ class TZQPreview : public TZQScroller, public zq::IZQSheetUser {
 
  private:
   // The printable page in screen pixels (the manager's page rectangle).
-  static Size PageSize();
+  static zqbase::Size PageSize();
   void Detach(bool tell_sheet);
 
-  zq::TZQSheet* sheet_ = nullptr;
+  zqengine::TZQSheet* sheet_ = nullptr;
   bool auto_scale_ = true;
-  zq::TZQScale scale_ = 100;
+  zqengine::TZQScale scale_ = 100;
   int32_t page_count_ = 0;
   int32_t page_no_ = 0;
   zqbase::Point page_position_;
-  Size content_size_;
-  Rect paper_rect_;
-  Rect print_area_rect_;
+  zqbase::Size content_size_;
+  zqbase::Rect paper_rect_;
+  zqbase::Rect print_area_rect_;
   QPicture page_image_;
   bool edit_margins_ = false;
   bool destroying_ = false;

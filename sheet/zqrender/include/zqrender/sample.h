@@ -7,9 +7,9 @@
 
 #include "zqengine/sheet.h"
 
-namespace zqshot {
+namespace zqrender {
 
-void BuildSampleSheet(zq::TZQSheet& sheet);
-void BuildLongSheet(zq::TZQSheet& sheet, int32_t rows);
+void BuildSampleSheet(zqengine::TZQSheet& sheet);
+void BuildLongSheet(zqengine::TZQSheet& sheet, int32_t rows);
 
-}  // namespace zqshot
+}  // namespace zqrender

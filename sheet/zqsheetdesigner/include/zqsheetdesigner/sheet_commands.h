@@ -10,9 +10,9 @@
 
 #include "uikitcmds/action.h"
 
-namespace zqdesign {
+namespace zqsheetdesigner {
 
-using ActionFactory = uikit::TCustomAction* (*)(QObject* owner);
+using ActionFactory = uikitcmds::TCustomAction* (*)(QObject* owner);
 
 // One action of the designer's list; `make` creates it.
 struct ActionSpec {
@@ -74,8 +74,8 @@ const std::vector<BarSpec>& PreviewBarTable();
 // Builds the designer's actions from the table into `list`: each action
 // named, classed, captioned and set up as the table says, owned by the
 // list.
-void BuildSheetActions(uikit::TActionList& list);
+void BuildSheetActions(uikitcmds::TActionList& list);
 // The class name an action of the list was made for (its table entry).
 QString ActionClassName(const QObject* action);
 
-}  // namespace zqdesign
+}  // namespace zqsheetdesigner

@@ -29,24 +29,28 @@
 #include "zqbase/graphics.h"
 #include "zqgridport/action_grid.h"
 
-namespace zq {
+namespace zqengine {
 class TZQSheet;
+}  // namespace zqengine
+namespace zqgrid {
 class TZQGrid;
-}  // namespace zq
+}  // namespace zqgrid
 namespace zqpreview {
 class TZQPreview;
 }
-namespace jx {
-class TJXMenuBar;
-class TJXToolBar;
+namespace jxctrls {
 class TJXEdit;
 class TJXFontBox;
 class TJXFontSizeBox;
 class TJXZoomBox;
 class TJXColorToolButton;
-}  // namespace jx
+}  // namespace jxctrls
+namespace jxmenus {
+class TJXMenuBar;
+class TJXToolBar;
+}  // namespace jxmenus
 
-namespace zqdesign {
+namespace zqsheetdesigner {
 
 // The largest line size and line count the size and count dialogs accept:
 // a line of 32767 pixels, a million lines on an axis. Larger values would
@@ -69,40 +73,40 @@ class TZQStatusBar : public QStatusBar {
 
 class SheetWatcher;
 
-class TZQSheetDesigner : public uikit::TForm {
+class TZQSheetDesigner : public uikitcmds::TForm {
  public:
   explicit TZQSheetDesigner(QWidget* parent = nullptr);
   ~TZQSheetDesigner() override;
 
-  zq::TZQSheet* Sheet() const { return sheet_; }
+  zqengine::TZQSheet* Sheet() const { return sheet_; }
   // Binds `sheet` (nullptr: none) to the form and the grid.
-  void SetSheet(zq::TZQSheet* sheet);
+  void SetSheet(zqengine::TZQSheet* sheet);
 
   // ---- components ----
   QWidget* DesignPanel() const { return design_panel_; }
   QWidget* PreviewPanel() const { return preview_panel_; }
-  jx::TJXMenuBar* MenuBar() const { return menu_bar_; }
-  jx::TJXToolBar* StandardBar() const { return standard_bar_; }
-  jx::TJXToolBar* FormattingBar() const { return formatting_bar_; }
-  zq::TZQGrid* Grid() const { return grid_; }
+  jxmenus::TJXMenuBar* MenuBar() const { return menu_bar_; }
+  jxmenus::TJXToolBar* StandardBar() const { return standard_bar_; }
+  jxmenus::TJXToolBar* FormattingBar() const { return formatting_bar_; }
+  zqgrid::TZQGrid* Grid() const { return grid_; }
   // The preview bar (a menu bar used as a plain button bar).
-  jx::TJXMenuBar* PreviewBar() const { return preview_bar_; }
+  jxmenus::TJXMenuBar* PreviewBar() const { return preview_bar_; }
   zqpreview::TZQPreview* Preview() const { return preview_; }
   QWidget* NumberPanel() const { return number_panel_; }
   QLabel* NumberLabel() const { return number_label_; }
-  jx::TJXEdit* NumberEdit() const { return number_edit_; }
+  jxctrls::TJXEdit* NumberEdit() const { return number_edit_; }
   TZQStatusBar* StatusBar() const { return status_bar_; }
-  uikit::TMainMenu* MainMenu() const { return main_menu_; }
-  uikit::TPopupMenu* SelectionMenu() const { return selection_menu_; }
-  uikit::TPopupMenu* PopupLines() const { return popup_lines_; }
-  uikit::TActionList* Actions() const { return actions_; }
-  uikit::TImageList* ToolImages() const { return tool_images_; }
-  uikit::FileDialogSpec& OpenDialog() { return open_dialog_; }
-  uikit::FileDialogSpec& SaveDialog() { return save_dialog_; }
+  uikitcmds::TMainMenu* MainMenu() const { return main_menu_; }
+  uikitcmds::TPopupMenu* SelectionMenu() const { return selection_menu_; }
+  uikitcmds::TPopupMenu* PopupLines() const { return popup_lines_; }
+  uikitcmds::TActionList* Actions() const { return actions_; }
+  uikitcmds::TImageList* ToolImages() const { return tool_images_; }
+  uikitcmds::FileDialogSpec& OpenDialog() { return open_dialog_; }
+  uikitcmds::FileDialogSpec& SaveDialog() { return save_dialog_; }
   // A component of the form by name: an action, a menu item, a tool button
   // or a control; nullptr when there is none.
   QObject* FindComponent(const QString& name) const;
-  uikit::TCustomAction* Action(const QString& name) const;
+  uikitcmds::TCustomAction* Action(const QString& name) const;
 
   // ---- mode ----
   bool PreviewMode() const;
@@ -130,13 +134,13 @@ class TZQSheetDesigner : public uikit::TForm {
   bool ConfirmDiscard();
 
   // The edit-mode names shown in the status bar, by the grid's edit mode.
-  static QString EditModeName(zq::TZQEditMode mode);
+  static QString EditModeName(zqgridport::TZQEditMode mode);
 
  protected:
   void Build() override;
   void FormCreate() override;
   bool CloseQuery() override;
-  void DoClose(uikit::TCloseAction& action) override;
+  void DoClose(uikitcmds::TCloseAction& action) override;
 
  private:
   friend class SheetWatcher;
@@ -172,34 +176,34 @@ class TZQSheetDesigner : public uikit::TForm {
   void LineSizeExecute(int axis);
   void CountExecute(int axis);
 
-  zq::TZQSheet* sheet_ = nullptr;
+  zqengine::TZQSheet* sheet_ = nullptr;
   std::unique_ptr<SheetWatcher> watcher_;
 
   QWidget* design_panel_ = nullptr;
   QWidget* preview_panel_ = nullptr;
-  jx::TJXMenuBar* menu_bar_ = nullptr;
-  jx::TJXToolBar* standard_bar_ = nullptr;
-  jx::TJXToolBar* formatting_bar_ = nullptr;
-  zq::TZQGrid* grid_ = nullptr;
-  jx::TJXMenuBar* preview_bar_ = nullptr;
+  jxmenus::TJXMenuBar* menu_bar_ = nullptr;
+  jxmenus::TJXToolBar* standard_bar_ = nullptr;
+  jxmenus::TJXToolBar* formatting_bar_ = nullptr;
+  zqgrid::TZQGrid* grid_ = nullptr;
+  jxmenus::TJXMenuBar* preview_bar_ = nullptr;
   zqpreview::TZQPreview* preview_ = nullptr;
   QWidget* number_panel_ = nullptr;
   QLabel* number_label_ = nullptr;
-  jx::TJXEdit* number_edit_ = nullptr;
+  jxctrls::TJXEdit* number_edit_ = nullptr;
   QPushButton* number_ok_ = nullptr;
   QPushButton* number_cancel_ = nullptr;
   TZQStatusBar* status_bar_ = nullptr;
-  uikit::TMainMenu* main_menu_ = nullptr;
-  uikit::TPopupMenu* selection_menu_ = nullptr;
-  uikit::TPopupMenu* popup_lines_ = nullptr;
-  uikit::TActionList* actions_ = nullptr;
-  uikit::TImageList* tool_images_ = nullptr;
-  uikit::FileDialogSpec open_dialog_;
-  uikit::FileDialogSpec save_dialog_;
+  uikitcmds::TMainMenu* main_menu_ = nullptr;
+  uikitcmds::TPopupMenu* selection_menu_ = nullptr;
+  uikitcmds::TPopupMenu* popup_lines_ = nullptr;
+  uikitcmds::TActionList* actions_ = nullptr;
+  uikitcmds::TImageList* tool_images_ = nullptr;
+  uikitcmds::FileDialogSpec open_dialog_;
+  uikitcmds::FileDialogSpec save_dialog_;
 };
 
 // Runs a designer on `sheet` modally and frees it when it returns (also
 // when showing fails).
-void ShowSheetDesigner(zq::TZQSheet* sheet);
+void ShowSheetDesigner(zqengine::TZQSheet* sheet);
 
-}  // namespace zqdesign
+}  // namespace zqsheetdesigner
