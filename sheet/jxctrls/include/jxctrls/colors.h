@@ -15,8 +15,6 @@
 
 namespace jxctrls {
 
-using zqbase::TColor;
-
 inline int IMin(int a, int b) { return a < b ? a : b; }
 inline int IMax(int a, int b) { return a > b ? a : b; }
 

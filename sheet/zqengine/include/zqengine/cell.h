@@ -56,7 +56,7 @@ class TZQCell : public TZQProCell {
 
   // (0, 0) without a display text; otherwise the text's size in the cell's
   // font plus the indent on both sides and a pixel of margin all round.
-  virtual Size GetExtent(zqbase::Canvas& canvas);
+  virtual zqbase::Size GetExtent(zqbase::Canvas& canvas);
   virtual std::string GetHint() const;
   virtual void CreateContent() {}
   virtual void FreeContent() {}

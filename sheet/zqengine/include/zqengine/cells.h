@@ -236,7 +236,7 @@ class TZQCGroup : public TZQCell {
   // A space toggles the value; the key goes on.
   void CellKeyPress(char& key) override;
   // A square of the sheet's default row height.
-  Size GetExtent(zqbase::Canvas& canvas) override;
+  zqbase::Size GetExtent(zqbase::Canvas& canvas) override;
   void ReadData(zqbase::Stream& stream) override;
   void WriteData(zqbase::Stream& stream) override;
 
@@ -309,7 +309,7 @@ class TZQCPicture : public TZQCell {
   void SetAsObject(const zqbase::Persistent* value) override { picture_->Assign(value); }
   void CreateContent() override;
   void FreeContent() override;
-  Size GetExtent(zqbase::Canvas& canvas) override;
+  zqbase::Size GetExtent(zqbase::Canvas& canvas) override;
   void Draw(const CellDrawRequest& request, const zqbase::Rect& rect) override;
   void ReadData(zqbase::Stream& stream) override;
   void WriteData(zqbase::Stream& stream) override;

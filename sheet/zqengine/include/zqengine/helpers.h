@@ -17,9 +17,6 @@
 
 namespace zqengine {
 
-using zqbase::Point;
-using zqbase::Rect;
-
 [[noreturn]] void RaiseGridError(std::string_view message);
 
 // The text after the first `ch`; empty when there is none.

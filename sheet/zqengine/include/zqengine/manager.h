@@ -19,8 +19,6 @@
 
 namespace zqengine {
 
-using zqbase::Variant;
-
 // A class reference: a cell value class or an in-cell editor class.
 using TZQClass = const zqbase::ClassInfo*;
 

@@ -9,8 +9,6 @@
 
 namespace zqengine {
 
-using zqbase::TColor;
-
 enum TZQHorzAlign : uint8_t { haLeft, haRight, haCenter };
 enum TZQVertAlign : uint8_t { vaTop, vaBottom, vaCenter };
 enum TZQWrapMode : uint8_t { wmClip, wmEllipsis, wmWrapWords };

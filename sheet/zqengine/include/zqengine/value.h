@@ -15,10 +15,6 @@
 
 namespace zqengine {
 
-using zqbase::Currency;
-using zqbase::Rect;
-using zqbase::Size;
-
 // What a cell is drawn with: the canvas, the cell's layout unpacked and the
 // scale in percent. The sector painter also hands over the cell's effective
 // font, the error colour of its sector, whether style marks show, and the
@@ -138,7 +134,7 @@ class TZQProCell : public TZQValue {
 // `r`: mode 0 keeps the size, 1 fits it keeping its proportions, 2 stretches
 // it over r; then (except for 2) it is aligned. Nothing for an empty natural
 // size.
-std::optional<zqbase::Rect> PlaceBox(const zqbase::Rect& r, Size natural, TZQHorzAlign horz,
+std::optional<zqbase::Rect> PlaceBox(const zqbase::Rect& r, zqbase::Size natural, TZQHorzAlign horz,
                                      TZQVertAlign vert, int mode);
 
 }  // namespace zqengine

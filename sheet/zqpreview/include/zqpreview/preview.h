@@ -20,10 +20,6 @@
 
 namespace zqpreview {
 
-using zqbase::Rect;
-using zqbase::Size;
-using zqbase::TColor;
-
 enum TBorderStyle { bsNone, bsSingle };
 
 // A scrolling window with a border whose content is as large as its
