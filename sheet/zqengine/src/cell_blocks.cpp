@@ -21,7 +21,7 @@
 #include "zqengine/cell.h"
 #include "zqengine/sector.h"
 
-namespace zq {
+namespace zqengine {
 
 namespace {
 
@@ -107,4 +107,4 @@ void TZQCell::operator delete(void* block, std::size_t size) { KeepBlock(block, 
 void* TZQRow::operator new(std::size_t size) { return TakeBlock(size); }
 void TZQRow::operator delete(void* block, std::size_t size) { KeepBlock(block, size); }
 
-}  // namespace zq
+}  // namespace zqengine

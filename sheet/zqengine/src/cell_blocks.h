@@ -2,7 +2,7 @@
 // memory the new ones are made in.
 #pragma once
 
-namespace zq {
+namespace zqengine {
 
 class FreedBlocks;
 
@@ -21,4 +21,4 @@ class BlockReuseScope {
   FreedBlocks* owned_ = nullptr;
 };
 
-}  // namespace zq
+}  // namespace zqengine
