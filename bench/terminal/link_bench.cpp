@@ -10,7 +10,8 @@
 // budget: the baseline, measured in the same loop, is a plain write, poll and
 // read of the same request frame over a second pty with the same simulated
 // device (`pty_share`); `total_share` is the library's whole exchange and
-// `code_share` the difference.
+// `code_share` the difference, all from the medians of the exchanges' times
+// (`total_mean_share` and `pty_mean_share` give the means).
 //
 // Over an in-process line (BM_ExchangeOverMemoryLine) the line answers every
 // write with a reply made beforehand, with no kernel and no other thread:
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,12 @@ void AnswerWithEcho(testing_support::TerminalSimulator& sim) {
     a.data = r.data;
     return a;
   });
+}
+
+double Median(std::vector<double>& values) {
+  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 // The baseline's side of a pty: the slave opened raw, as the library opens
@@ -113,8 +121,11 @@ void BM_ExchangeOverPty(benchmark::State& state) {
   const std::vector<uint8_t> request = RequestFrame(data_bytes);
   uint8_t buf[256] = {};
   uint8_t reply[terminal::kFrameBufferSize] = {};
-  Clock::duration kit{};
-  Clock::duration floor{};
+  // Each exchange's time, kept so that the shares compare medians: a few
+  // exchanges that wait for a busy core would otherwise swing the means by
+  // more than the difference sought.
+  std::vector<double> kit;
+  std::vector<double> floor;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     int length = data_bytes;
@@ -126,21 +137,25 @@ void BM_ExchangeOverPty(benchmark::State& state) {
       state.SkipWithError("exchange failed");
       break;
     }
-    kit += t1 - t0;
-    floor += t2 - t1;
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    kit.push_back(std::chrono::duration<double>(t1 - t0).count());
+    floor.push_back(std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(kit.back());
   }
   terminal::CloseComSlot(3);
   sim.Stop();
   plain_sim.Stop();
+  if (kit.empty()) return;
 
   const double line = LineSeconds(baud, data_bytes);
-  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  const double kit_share = std::chrono::duration<double>(kit).count() / n / line;
-  const double pty_share = std::chrono::duration<double>(floor).count() / n / line;
+  const double n = static_cast<double>(kit.size());
+  const double kit_share = Median(kit) / line;
+  const double pty_share = Median(floor) / line;
   state.counters["total_share"] = kit_share;
   state.counters["pty_share"] = pty_share;
   state.counters["code_share"] = kit_share - pty_share;
+  // The same over the means, outliers included.
+  state.counters["total_mean_share"] = std::accumulate(kit.begin(), kit.end(), 0.0) / n / line;
+  state.counters["pty_mean_share"] = std::accumulate(floor.begin(), floor.end(), 0.0) / n / line;
 }
 
 // An in-process line: every write of a whole request is answered at once
