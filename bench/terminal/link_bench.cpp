@@ -1,5 +1,5 @@
 // Exchanges of the terminal link layer beside what the configured baud rate
-// allows: `line_share` counters are times over the line time of one exchange
+// allows: the `..._share` counters are times over the line time of one exchange
 // (request and reply at ten bits a byte), and `code_share` is what the
 // library adds beyond its baseline in the same run, over that line time (it
 // must stay under 0.05).
