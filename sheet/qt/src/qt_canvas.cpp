@@ -443,7 +443,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
     last_qtext_ = ToQString(text);
     last_plain_ = text.find_first_of("\n\r\t") == std::string_view::npos;
     last_advance_ = -1;
-    last_layout_.reset();
+    last_laid_out_ = false;
   }
   QString qtext = last_qtext_;
   int qflags = 0;
@@ -475,7 +475,12 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
     // of measuring and drawing apart.
     auto advance = [&] {
       if (last_advance_ >= 0) return last_advance_;
-      last_layout_.emplace(qtext, cached_font_, painter_.device());
+      // One layout, its font set again only when the font changes.
+      if (!last_layout_ || !(layout_font_desc_ == cached_desc_)) {
+        last_layout_.emplace(QString(), cached_font_, painter_.device());
+        layout_font_desc_ = cached_desc_;
+      }
+      last_layout_->setText(qtext);
       QTextOption option;
       option.setWrapMode(QTextOption::NoWrap);
       option.setTextDirection(painter_.layoutDirection());
@@ -485,6 +490,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
       last_layout_->beginLayout();
       QTextLine line = last_layout_->createLine();
       last_layout_->endLayout();
+      last_laid_out_ = true;
       last_advance_ = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
       return last_advance_;
     };
@@ -516,7 +522,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
       // tells.
       const bool undecided = ClipUndecided();
       if (undecided) advance();
-      const QTextLine line = last_layout_ ? last_layout_->lineAt(0) : QTextLine();
+      const QTextLine line = last_laid_out_ ? last_layout_->lineAt(0) : QTextLine();
       if (line.isValid()) {
         // Its baseline where drawText puts it: at the font's rounded ascent.
         const QPointF origin(x, y + cached_ascent_ - line.ascent());

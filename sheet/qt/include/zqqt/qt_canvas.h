@@ -172,6 +172,8 @@ class QtCanvas : public zqbase::Canvas {
   int last_advance_ = -1;
   // The last text shaped for its width, kept to be drawn.
   std::optional<QTextLayout> last_layout_;
+  bool last_laid_out_ = false;  // last_layout_ holds the last text
+  zqbase::FontDesc layout_font_desc_;
   std::vector<SavedState> saved_;
   mutable bool shift_cached_ = false;
   mutable bool shift_whole_ = false;
