@@ -75,7 +75,8 @@ TEST_F(PlainGrid, AColouredCellKeepsItsColourOverThePanesBackground) {
   QImage tile(64, 64, QImage::Format_RGB32);
   tile.fill(qRgb(0, 160, 0));
   sheet.Background().SetGraphic("TBitmap", StoredBitmap(tile));
-  zq::TZQSectionRange(sheet.Section(zq::sClient), {1, 1, 3, 2}).SetColor(zqbase::clYellow);
+  zqengine::TZQSectionRange(sheet.Section(zqengine::sClient), {1, 1, 3, 2})
+      .SetColor(zqbase::clYellow);
   QRect cells;
   ASSERT_TRUE(grid->Body()->CellsToPixels({1, 1, 3, 2}, cells, 0));
   const QImage image = Paint();
