@@ -184,7 +184,8 @@ void QtCanvas::FillInside(const QRect& rect, const Fill& fill) {
 }
 
 std::optional<QRect> QtCanvas::PlainInkBounds(const QString& text, int x, int baseline) {
-  if (cached_font_.underline() || cached_font_.strikeOut() || cached_font_.overline()) {
+  if (cached_font_.underline() || cached_font_.strikeOut() || cached_font_.overline() ||
+      painter_.layoutDirection() != Qt::LeftToRight) {
     return std::nullopt;
   }
   // Each glyph within its box around its pen position; the pen positions

@@ -68,10 +68,11 @@ TEST(QtCanvas, RestoredStatesClipAndShiftAsTheyWereSaved) {
 // crossing them. On a raster image the canvas gives the painter a clip only
 // where something drawn reaches past it; a canvas that is told the device
 // is no raster one gives it every clip. Both must paint the same pixels.
-QImage PaintScene(bool raster) {
+QImage PaintScene(bool raster, Qt::LayoutDirection direction) {
   QImage image(420, 240, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
+  painter.setLayoutDirection(direction);
   QtCanvas canvas(painter, 0, raster);
   canvas.OffsetOrigin(3, 2);
   // Two areas kept out, as painted merged areas are.
@@ -143,20 +144,24 @@ QImage PaintScene(bool raster) {
 }
 
 TEST(QtCanvas, ClipsLeftOffOnARasterImageChangeNoPixel) {
-  const QImage lazy = PaintScene(true);
-  const QImage eager = PaintScene(false);
-  QDir().mkpath(QStringLiteral(SHEET_TEST_OUTPUT_DIR));
-  lazy.save(QStringLiteral(SHEET_TEST_OUTPUT_DIR "/canvas-clip-scene.png"));
-  ASSERT_EQ(lazy.size(), eager.size());
-  int differing = 0;
-  for (int y = 0; y < lazy.height(); ++y) {
-    for (int x = 0; x < lazy.width(); ++x) {
-      if (lazy.pixel(x, y) != eager.pixel(x, y)) ++differing;
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    const QImage lazy = PaintScene(true, direction);
+    const QImage eager = PaintScene(false, direction);
+    if (direction == Qt::LeftToRight) {
+      QDir().mkpath(QStringLiteral(SHEET_TEST_OUTPUT_DIR));
+      lazy.save(QStringLiteral(SHEET_TEST_OUTPUT_DIR "/canvas-clip-scene.png"));
     }
+    ASSERT_EQ(lazy.size(), eager.size());
+    int differing = 0;
+    for (int y = 0; y < lazy.height(); ++y) {
+      for (int x = 0; x < lazy.width(); ++x) {
+        if (lazy.pixel(x, y) != eager.pixel(x, y)) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << (direction == Qt::LeftToRight ? "left to right" : "right to left");
+    // The scene draws texts, fills and lines, not a blank page.
+    EXPECT_NE(eager.pixel(95, 33), qRgb(255, 255, 255));
   }
-  EXPECT_EQ(differing, 0);
-  // The scene draws texts, fills and lines, not a blank page.
-  EXPECT_NE(eager.pixel(95, 33), qRgb(255, 255, 255));
 }
 
 }  // namespace

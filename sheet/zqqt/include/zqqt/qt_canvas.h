@@ -107,9 +107,10 @@ class QtCanvas : public zqbase::Canvas {
   bool Open() const { return !clip_.limited && clip_.first_excluded == excluded_.size(); }
   // Whether everything inside `device` is inside the clip.
   bool Holds(const QRect& device) const;
-  // Readies the painter's clip for drawing what lies inside `device` (null:
-  // anything): no clip at all when the clip holds it, else the clip itself.
-  void ClipFor(const QRect* device);
+  // Readies the painter's clip for drawing what lies inside `logical`
+  // (null: anything): no clip at all when the clip holds it, else the clip
+  // itself.
+  void ClipFor(const QRect* logical);
   // Gives the painter this canvas's clip.
   void ApplyClip();
   // Fills `rect` (logical) through `fill`, called with the parts of it the
@@ -120,7 +121,8 @@ class QtCanvas : public zqbase::Canvas {
   // with a margin; nullopt when unknown.
   std::optional<QRect> InkBounds(const QTextLayout& layout, QPointF origin) const;
   // The same, looser but without asking the layout, for a line of printable
-  // ASCII laid out in the last layout, from `x` on the `baseline`.
+  // ASCII laid out left to right in the last layout, from `x` on the
+  // `baseline`.
   std::optional<QRect> PlainInkBounds(const QString& text, int x, int baseline);
   // Whether the clip holds all of `logical`.
   bool Inside(const QRect& logical) const;
