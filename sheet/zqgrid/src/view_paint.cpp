@@ -122,7 +122,9 @@ void TZQView::PaintTo(QPainter& painter, const QRect& clip) {
   r.clip_rect = {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1};
   r.show_style_marks = grid_->DesignMode();
   r.show_hidden = false;
-  r.hook = [this, &painter, clip](PaintRequest&) { PaintBackground(painter, clip); };
+  // Through the canvas: the painter gets the canvas's clip, which keeps the
+  // coloured cells out.
+  r.hook = [this, &canvas, clip](PaintRequest&) { PaintBackground(canvas.Painter(), clip); };
   Rect cells;
   QRect pixels;
   if (section_ == nullptr || sheet == nullptr || !ClipToCells(clip, cells) ||

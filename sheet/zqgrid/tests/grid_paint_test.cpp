@@ -7,6 +7,7 @@
 
 #include "grid_test_support.h"
 #include "zqengine/cells.h"
+#include "zqengine/range.h"
 
 namespace {
 
@@ -68,6 +69,21 @@ TEST_F(PlainGrid, TheBackgroundPictureIsTiledAndScrollsWithTheCells) {
   // Without a picture the pane is plain.
   sheet.Background().Clear();
   EXPECT_EQ(Paint().pixel(54, 54), qRgb(255, 255, 255));
+}
+
+TEST_F(PlainGrid, AColouredCellKeepsItsColourOverThePanesBackground) {
+  QImage tile(64, 64, QImage::Format_RGB32);
+  tile.fill(qRgb(0, 160, 0));
+  sheet.Background().SetGraphic("TBitmap", StoredBitmap(tile));
+  zqengine::TZQSectionRange(sheet.Section(zqengine::sClient), {1, 1, 3, 2})
+      .SetColor(zqbase::clYellow);
+  QRect cells;
+  ASSERT_TRUE(grid->Body()->CellsToPixels({1, 1, 3, 2}, cells, 0));
+  const QImage image = Paint();
+  widgettest::SavePng(image, "sheet-grid-coloured-cell");
+  EXPECT_EQ(image.pixel(cells.center()), qRgb(255, 255, 0));
+  EXPECT_EQ(image.pixel(cells.right() - 1, cells.bottom() - 1), qRgb(255, 255, 0));
+  EXPECT_EQ(image.pixel(cells.right() + 3, cells.center().y()), qRgb(0, 160, 0));
 }
 
 TEST_F(PlainGrid, TheCommentConnectorPointsAtTheCellAndTheWindowCastsAShadow) {

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTextLayout>
+#include <array>
+#include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +32,9 @@ class QtCanvas : public zqbase::Canvas {
   QtCanvas(const QtCanvas&) = delete;
   QtCanvas& operator=(const QtCanvas&) = delete;
 
-  QPainter& Painter() { return painter_; }
+  // The painter, with this canvas's clip in force, for drawing past the
+  // canvas (a picture behind the cells).
+  QPainter& Painter();
 
   // For a recording replayed scaled by (sx, sy), as the print preview
   // shows a page recorded in printer pixels: straight lines and frames are
@@ -75,23 +80,60 @@ class QtCanvas : public zqbase::Canvas {
   // Fills `band`, a horizontal or vertical line's pixels, with `color`.
   void FillBand(const QRect& band, const QColor& color);
   void ApplyFont();
+  // The pen texts are drawn with, made again only when the colour changes.
+  const QPen& TextPen();
   // Text and pen lines set the painter's pen only when it differs: it is
   // left as the last one drawn with (the canvas puts the first one back
   // when it goes), so runs of lines or texts in one pen set it once.
   void UsePen(const QPen& wanted);
 
-  // The clip as this canvas last set it, in device pixels. While it is
-  // known and the painter only shifts by whole pixels, saving and restoring
-  // a state puts the clip and the shift back by hand: a painter save copies
-  // its whole state (pens, brushes, fonts, clip data), once per cell.
-  enum class ClipKind { kNone, kRect, kUnknown };
+  // The clip this canvas stands for, in device pixels: everything or a
+  // rectangle, less the rectangles excluded since (`excluded_` from
+  // `first_excluded` on). On a raster painter it is given to the painter
+  // only when something drawn would reach past it: a cell's text, lines and
+  // fills mostly lie inside their cell, and a painter clip made per cell
+  // costs the paint engine a scan line table as tall as the device.
+  // Elsewhere (recordings, printers) the painter gets every change at once.
   struct Clip {
-    ClipKind kind = ClipKind::kNone;
-    QRect device;
+    bool known = true;  // false: only the painter knows it
+    bool limited = false;
+    QRect rect;
+    size_t first_excluded = 0;
+    uint64_t id = 0;  // names this clip; every change gets a new id
   };
   // The painter's shift from logical to device pixels, when that is all it
   // does and the shift is whole pixels.
   bool WholePixelShift(QPoint* shift) const;
+  bool Open() const { return !clip_.limited && clip_.first_excluded == excluded_.size(); }
+  // Whether everything inside `device` is inside the clip.
+  bool Holds(const QRect& device) const;
+  // Readies the painter's clip for drawing what lies inside `logical`
+  // (null: anything): no clip at all when the clip holds it, else the clip
+  // itself.
+  void ClipFor(const QRect* logical);
+  // Gives the painter this canvas's clip.
+  void ApplyClip();
+  // Fills `rect` (logical) through `fill`, called with the parts of it the
+  // clip lets through: the same pixels, without a painter clip.
+  template <class Fill>
+  void FillInside(const QRect& rect, const Fill& fill);
+  // The pixels the text laid out in `layout` covers when drawn at `origin`,
+  // with a margin; nullopt when unknown.
+  std::optional<QRect> InkBounds(const QTextLayout& layout, QPointF origin) const;
+  // The same, looser but without asking the layout, for a line of printable
+  // ASCII laid out left to right in the last layout, from `x` on the
+  // `baseline`.
+  std::optional<QRect> PlainInkBounds(const QString& text, int x, int baseline);
+  // Whether the clip holds all of `logical`.
+  bool Inside(const QRect& logical) const;
+  // Whether drawing here has to ask if the clip is needed.
+  bool ClipUndecided() const {
+    return lazy_clip_ && clip_.known && painter_clip_ != clip_.id && !Open();
+  }
+  void NewClipId() { clip_.id = next_clip_id_++; }
+
+  static constexpr uint64_t kPainterNoClip = 0;
+  static constexpr uint64_t kPainterOther = UINT64_MAX;
 
   struct SavedState {
     zqbase::Brush brush;
@@ -100,6 +142,8 @@ class QtCanvas : public zqbase::Canvas {
     bool transparent_text;
     bool painter_saved;  // false: clip and world transform are put back by hand
     Clip clip;
+    size_t excluded;
+    uint64_t painter_clip;
     QTransform world;
   };
 
@@ -113,14 +157,36 @@ class QtCanvas : public zqbase::Canvas {
   zqbase::FontDesc cached_desc_;
   QFont cached_font_;
   QFontMetrics cached_metrics_{QFont()};
+  int cached_ascent_ = 0;
+  // The glyph boxes of printable ASCII in the cached font, as asked for.
+  std::array<QRect, 94> ascii_boxes_;
+  std::bitset<94> ascii_known_;
+  int cached_height_ = 0;
   std::string last_text_;
   zqbase::FontDesc last_text_font_;
   QString last_qtext_;
+  bool last_plain_ = true;  // one line, no tabs
+  // Whether the painter's font is the cached one, as this canvas set it.
+  bool painter_has_font_ = false;
+  bool text_pen_set_ = false;
+  zqbase::TColor text_pen_color_ = 0;
+  QPen text_pen_;
   int last_advance_ = -1;
   // The last text shaped for its width, kept to be drawn.
   std::optional<QTextLayout> last_layout_;
+  bool last_laid_out_ = false;  // last_layout_ holds the last text
+  zqbase::FontDesc layout_font_desc_;
   std::vector<SavedState> saved_;
+  mutable bool shift_cached_ = false;
+  mutable bool shift_whole_ = false;
+  mutable QPoint shift_;
+  bool lazy_clip_;
   Clip clip_;
+  std::vector<QRect> excluded_;
+  uint64_t next_clip_id_ = 1;
+  // The clip the painter has: kPainterNoClip, the id of a clip it was given
+  // or kPainterOther.
+  uint64_t painter_clip_ = kPainterNoClip;
   QPen original_pen_;
 };
 
