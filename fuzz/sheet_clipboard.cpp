@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zqbase::MemoryClipboard clipboard;
   static const bool ready = [] {
-    zq::RegisterCellClasses(zq::GetManager());
+    zqengine::RegisterCellClasses(zqengine::GetManager());
     zqbase::SetPorts({nullptr, &clipboard, nullptr, nullptr});
     return true;
   }();
@@ -23,22 +23,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t control = data[0];
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string_view format =
-      (control & 0x80) != 0 ? zq::kBitmapClipboardFormat : zq::kSheetClipboardFormat;
+      (control & 0x80) != 0 ? zqengine::kBitmapClipboardFormat : zqengine::kSheetClipboardFormat;
   clipboard.SetData({{std::string(format), bytes}});
 
-  zq::TZQSheet sheet;
+  zqengine::TZQSheet sheet;
   sheet.SetColCount(12);
   sheet.SetRowCount(12);
   sheet.SetText(3, 3, "x");
-  sheet.Section(zq::sClient).Merge({4, 4, 6, 5});
-  sheet.SetLineVisible(5, zq::sCols, false);
-  zq::TZQSectionRange(sheet.Section(zq::sClient), {2, 2, 3, 3})
-      .SetStyles(zq::CellStyleBit(zq::csReadOnly));
-  zq::TZQSectionRange range(sheet.Section(zq::sClient), {control & 3, (control >> 2) & 3, 6, 6});
-  zq::CanPaste(range, static_cast<zq::TZQPasteIgnore>(control >> 4 & 0x7));
+  sheet.Section(zqengine::sClient).Merge({4, 4, 6, 5});
+  sheet.SetLineVisible(5, zqengine::sCols, false);
+  zqengine::TZQSectionRange(sheet.Section(zqengine::sClient), {2, 2, 3, 3})
+      .SetStyles(zqengine::CellStyleBit(zqengine::csReadOnly));
+  zqengine::TZQSectionRange range(sheet.Section(zqengine::sClient),
+                                  {control & 3, (control >> 2) & 3, 6, 6});
+  zqengine::CanPaste(range, static_cast<zqengine::TZQPasteIgnore>(control >> 4 & 0x7));
   try {
-    zq::PasteFromClipboard(range, static_cast<zq::TZQPasteIgnore>((control >> 4) & 0x7));
-  } catch (const zq::EZQGridError&) {
+    zqengine::PasteFromClipboard(range,
+                                 static_cast<zqengine::TZQPasteIgnore>((control >> 4) & 0x7));
+  } catch (const zqengine::EZQGridError&) {
   }
   return 0;
 }

@@ -35,13 +35,13 @@ struct LoadingSheet {
     sheet.SetStyler(&styler);
   }
   ~LoadingSheet() { sheet.SetStyler(nullptr); }
-  zq::TZQStyler styler;
-  zq::TZQSheet sheet;
+  zqengine::TZQStyler styler;
+  zqengine::TZQSheet sheet;
 };
 
-void ReadSector(zq::TZQSector kind, const std::string& bytes) {
+void ReadSector(zqengine::TZQSector kind, const std::string& bytes) {
   LoadingSheet loading;
-  zq::TZQSection& section = loading.sheet.Section(kind);
+  zqengine::TZQSection& section = loading.sheet.Section(kind);
   zqbase::MemoryStream in(bytes);
   section.ReadSection(in);
   section.ResolveStyles(loading.sheet.Styler());
@@ -65,11 +65,11 @@ void ReadList(const std::string& bytes) {
 }
 
 void ReadStyles(const std::string& bytes) {
-  zq::TZQStyler styler;
+  zqengine::TZQStyler styler;
   zqbase::MemoryStream in(bytes);
   // Records one after another, as a styler's file holds them.
   while (in.Remaining() > 0) {
-    auto* style = new zq::TZQStyle(&styler);  // the styler owns it
+    auto* style = new zqengine::TZQStyle(&styler);  // the styler owns it
     const int64_t before = in.Position();
     style->ReadRecord(in);
     if (in.Position() <= before) break;
@@ -78,7 +78,7 @@ void ReadStyles(const std::string& bytes) {
 
 void ReadBaseStyle(const std::string& bytes) {
   LoadingSheet loading;
-  zq::TZQBaseStyle base(&loading.sheet, true);
+  zqengine::TZQBaseStyle base(&loading.sheet, true);
   zqbase::MemoryStream in(bytes);
   base.ReadRecord(in);
 }
@@ -87,7 +87,7 @@ void ReadBaseStyle(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
-    zq::RegisterCellClasses(zq::GetManager());
+    zqengine::RegisterCellClasses(zqengine::GetManager());
     return true;
   }();
   (void)registered;
@@ -97,19 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     switch (which % 7) {
       case 0:
-        ReadSector(zq::sClient, bytes);
+        ReadSector(zqengine::sClient, bytes);
         break;
       case 1:
-        ReadSector(zq::sTitle, bytes);
+        ReadSector(zqengine::sTitle, bytes);
         break;
       case 2:
-        ReadSector(zq::sCols, bytes);
+        ReadSector(zqengine::sCols, bytes);
         break;
       case 3:
-        ReadList<zq::TZeroSList>(bytes);
+        ReadList<zqengine::TZeroSList>(bytes);
         break;
       case 4:
-        ReadList<zq::TDefSList>(bytes);
+        ReadList<zqengine::TDefSList>(bytes);
         break;
       case 5:
         ReadStyles(bytes);

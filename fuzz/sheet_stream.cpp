@@ -9,20 +9,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
-    zq::RegisterCellClasses(zq::GetManager());
+    zqengine::RegisterCellClasses(zqengine::GetManager());
     return true;
   }();
   (void)registered;
-  zq::TZQStyler styler;
+  zqengine::TZQStyler styler;
   styler.SetName("FuzzStyler");
   styler.AddStyle("a");
   styler.AddStyle("b");
-  zq::TZQSheet sheet;
+  zqengine::TZQSheet sheet;
   sheet.SetStyler(&styler);
   zqbase::MemoryStream in(std::string(reinterpret_cast<const char*>(data), size));
   try {
     sheet.LoadFromStream(in);
-  } catch (const zq::EZQGridError&) {
+  } catch (const zqengine::EZQGridError&) {
     return 0;
   }
   // What was read writes back out.

@@ -1,6 +1,7 @@
 // Frames per second through the routing library's frame path without the
 // socket: header coding with CRC-16, LZO compression and the body cipher, and
-// the reverse; and the CRC-16 throughput beside a memcpy of the same bytes.
+// the reverse; the body cipher alone; and the CRC-16 throughput beside a
+// memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -107,6 +108,21 @@ void BM_DecodeFrame(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
 }
 
+// One body enciphered in place with the connection key, as a send does when
+// the body goes uncompressed; a round trip through a routing server pays
+// this four times (the client's send and read, the server's read and send).
+void BM_EncipherBody(benchmark::State& state) {
+  std::string body = SampleBody(static_cast<int>(state.range(0)));
+  const vexa::ConnectionRecord record = CipherRecord(static_cast<int>(state.range(1)));
+  auto* bytes = reinterpret_cast<uint8_t*>(body.data());
+  for (auto _ : state) {
+    Cipher(record, bytes, static_cast<int>(body.size()), true);
+    benchmark::DoNotOptimize(bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
+}
+
 void BM_Crc16(benchmark::State& state) {
   const std::string bytes = SampleBody(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(vexa::Crc16(bytes.data(), bytes.size()));
@@ -135,6 +151,7 @@ void FrameArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_EncodeFrame)->Apply(FrameArgs);
 BENCHMARK(BM_DecodeFrame)->Apply(FrameArgs);
+BENCHMARK(BM_EncipherBody)->Apply(FrameArgs);
 BENCHMARK(BM_Crc16)->Arg(64)->Arg(1024)->Arg(vexa::kMaxBody);
 BENCHMARK(BM_Memcpy)->Arg(64)->Arg(1024)->Arg(vexa::kMaxBody);
 

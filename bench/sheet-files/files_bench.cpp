@@ -14,38 +14,39 @@ namespace {
 constexpr int32_t kColumns = 10;
 constexpr int32_t kCells = 100'000;
 
-std::unique_ptr<zq::TZQSheet> MakeSheet() {
+std::unique_ptr<zqengine::TZQSheet> MakeSheet() {
   static const bool registered = [] {
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
     return true;
   }();
   (void)registered;
-  auto sheet = std::make_unique<zq::TZQSheet>();
+  auto sheet = std::make_unique<zqengine::TZQSheet>();
   sheet->SetColCount(kColumns);
   sheet->SetRowCount(kCells / kColumns);
-  zq::TZQSection& body = sheet->Section(zq::sClient);
+  zqengine::TZQSection& body = sheet->Section(zqengine::sClient);
   for (int32_t i = 0; i < kCells; ++i) {
     const int32_t x = i % kColumns;
     const int32_t y = i / kColumns;
     switch (x % 3) {
       case 0:
-        static_cast<zq::TZQCDouble*>(body.CellWithClass({x, y}, &zq::TZQCDouble::StaticClass()))
+        static_cast<zqengine::TZQCDouble*>(
+            body.CellWithClass({x, y}, &zqengine::TZQCDouble::StaticClass()))
             ->SetAsFloat(i * 0.5);
         break;
       case 1:
-        body.CellWithClass({x, y}, &zq::TZQCString::StaticClass())
+        body.CellWithClass({x, y}, &zqengine::TZQCString::StaticClass())
             ->SetAsString("text " + std::to_string(i));
         break;
       default:
-        body.CellWithClass({x, y}, &zq::TZQCFormula::StaticClass())->SetAsString("=1+2*3");
+        body.CellWithClass({x, y}, &zqengine::TZQCFormula::StaticClass())->SetAsString("=1+2*3");
         break;
     }
   }
   return sheet;
 }
 
-std::string SavedBytes(zq::TZQSheet& sheet) {
+std::string SavedBytes(zqengine::TZQSheet& sheet) {
   zqbase::MemoryStream out;
   sheet.SaveToStream(out);
   return out.Bytes();
@@ -68,7 +69,7 @@ BENCHMARK(BM_SaveSheet)->Unit(benchmark::kMillisecond);
 void BM_LoadSheet(benchmark::State& state) {
   auto source = MakeSheet();
   const std::string bytes = SavedBytes(*source);
-  zq::TZQSheet sheet;
+  zqengine::TZQSheet sheet;
   for (auto _ : state) {
     zqbase::MemoryStream in(bytes);
     sheet.LoadFromStream(in);

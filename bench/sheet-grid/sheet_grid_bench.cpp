@@ -18,10 +18,10 @@ namespace {
 
 constexpr int32_t kSide = 1000;
 
-zq::TZQSheet& BigSheet() {
-  static std::unique_ptr<zq::TZQSheet> sheet = [] {
-    zq::RegisterCellClasses(zq::GetManager());
-    auto s = std::make_unique<zq::TZQSheet>();
+zqengine::TZQSheet& BigSheet() {
+  static std::unique_ptr<zqengine::TZQSheet> sheet = [] {
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    auto s = std::make_unique<zqengine::TZQSheet>();
     s->BeginUpdate();
     s->SetColCount(kSide);
     s->SetRowCount(kSide);
@@ -35,12 +35,12 @@ zq::TZQSheet& BigSheet() {
 }
 
 void BM_PageDownRepaint(benchmark::State& state) {
-  zq::TZQGrid grid;
+  zqgrid::TZQGrid grid;
   grid.resize(1280, 800);
   grid.SetSheet(&BigSheet());
   grid.show();
   QApplication::processEvents();
-  zq::TZQView* body = grid.Body();
+  zqgrid::TZQView* body = grid.Body();
   state.counters["pane_width"] = body->ClientSize().width();
   state.counters["pane_height"] = body->ClientSize().height();
   QImage image(body->ClientSize(), QImage::Format_RGB32);

@@ -20,14 +20,14 @@ constexpr int32_t kColumns = 10;
 
 struct Registry {
   Registry() {
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
   }
 };
 
-std::unique_ptr<zq::TZQSheet> MakeSheet(int32_t cells) {
+std::unique_ptr<zqengine::TZQSheet> MakeSheet(int32_t cells) {
   static Registry registry;
-  auto sheet = std::make_unique<zq::TZQSheet>();
+  auto sheet = std::make_unique<zqengine::TZQSheet>();
   sheet->SetColCount(kColumns);
   sheet->SetRowCount(std::max(cells / kColumns, 1));
   return sheet;
@@ -35,17 +35,17 @@ std::unique_ptr<zq::TZQSheet> MakeSheet(int32_t cells) {
 
 // Even columns hold numbers; odd columns a formula reading the number on
 // their left.
-void Fill(zq::TZQSheet& sheet, int32_t cells) {
-  zq::TZQSection& body = sheet.Section(zq::sClient);
+void Fill(zqengine::TZQSheet& sheet, int32_t cells) {
+  zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
   for (int32_t i = 0; i < cells; ++i) {
     const int32_t x = i % kColumns;
     const int32_t y = i / kColumns;
     if (x % 2 == 0) {
-      sheet.SetValue(x, y, zq::Variant(static_cast<double>(i)));
+      sheet.SetValue(x, y, zqbase::Variant(static_cast<double>(i)));
     } else {
-      auto* cell = body.CellWithClass({x, y}, &zq::TZQCFormula::StaticClass());
+      auto* cell = body.CellWithClass({x, y}, &zqengine::TZQCFormula::StaticClass());
       std::string formula = "=";
-      formula += zq::CellName({x - 1, y});
+      formula += zqengine::CellName({x - 1, y});
       formula += "*2+1";
       cell->SetAsString(formula);
     }
@@ -78,7 +78,7 @@ void BM_Recalculate(benchmark::State& state) {
 void BM_RecalculateFormulasOnly(benchmark::State& state) {
   const auto cells = static_cast<int32_t>(state.range(0));
   auto sheet = MakeSheet(cells);
-  zq::TZQSection& body = sheet->Section(zq::sClient);
+  zqengine::TZQSection& body = sheet->Section(zqengine::sClient);
   for (int32_t i = 0; i < cells; ++i) {
     const int32_t x = i % kColumns;
     const int32_t y = i / kColumns;
@@ -86,10 +86,10 @@ void BM_RecalculateFormulasOnly(benchmark::State& state) {
     if (x == 0) {
       formula += "1+2";
     } else {
-      formula += zq::CellName({x - 1, y});
+      formula += zqengine::CellName({x - 1, y});
       formula += "+1";
     }
-    body.CellWithClass({x, y}, &zq::TZQCFormula::StaticClass())->SetAsString(formula);
+    body.CellWithClass({x, y}, &zqengine::TZQCFormula::StaticClass())->SetAsString(formula);
   }
   for (auto _ : state) benchmark::DoNotOptimize(sheet->Recalculate());
   state.SetItemsProcessed(state.iterations() * cells);
@@ -114,10 +114,10 @@ constexpr int32_t kManyLines = 1000000;
 
 void BM_InsertDeleteLinesOfAMillion(benchmark::State& state) {
   static Registry registry;
-  auto sheet = std::make_unique<zq::TZQSheet>();
+  auto sheet = std::make_unique<zqengine::TZQSheet>();
   sheet->SetColCount(1);
   sheet->SetRowCount(kManyLines);
-  for (int32_t y = 0; y < kManyLines; ++y) sheet->SetValue(0, y, zq::Variant(double(y)));
+  for (int32_t y = 0; y < kManyLines; ++y) sheet->SetValue(0, y, zqbase::Variant(double(y)));
   for (auto _ : state) {
     sheet->InsertRows(0, 1000);
     sheet->InsertRows(0, -1000);
@@ -160,7 +160,7 @@ void BM_MergeUnmerge(benchmark::State& state) {
   const auto cells = static_cast<int32_t>(state.range(0));
   auto sheet = MakeSheet(cells);
   Fill(*sheet, cells);
-  zq::TZQSection& body = sheet->Section(zq::sClient);
+  zqengine::TZQSection& body = sheet->Section(zqengine::sClient);
   const int32_t areas = std::min(cells / 2, 10000);
   for (auto _ : state) {
     for (int32_t i = 0; i < areas; ++i) {

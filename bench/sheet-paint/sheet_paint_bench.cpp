@@ -22,10 +22,10 @@ namespace {
 
 constexpr int32_t kSide = 1000;  // 1000 x 1000 cells
 
-zq::TZQSheet& BigSheet() {
-  static std::unique_ptr<zq::TZQSheet> sheet = [] {
-    zq::RegisterCellClasses(zq::GetManager());
-    auto s = std::make_unique<zq::TZQSheet>();
+zqengine::TZQSheet& BigSheet() {
+  static std::unique_ptr<zqengine::TZQSheet> sheet = [] {
+    zqengine::RegisterCellClasses(zqengine::GetManager());
+    auto s = std::make_unique<zqengine::TZQSheet>();
     s->BeginUpdate();
     s->SetColCount(kSide);
     s->SetRowCount(kSide);
@@ -33,10 +33,10 @@ zq::TZQSheet& BigSheet() {
       for (int32_t c = 0; c < kSide; ++c) s->SetText(c, r, std::to_string(r * kSide + c));
     }
     // Some colour, lines and merged areas on the painted screen.
-    zq::TZQSection& body = s->Section(zq::sClient);
-    zq::TZQSectionRange(body, {500, 500, 520, 510}).SetColor(zqbase::clYellow);
-    zq::TZQSectionRange(body, {500, 500, 550, 530})
-        .SetLines(0x3F, zq::MakeLine(zqbase::clBlack, 1));
+    zqengine::TZQSection& body = s->Section(zqengine::sClient);
+    zqengine::TZQSectionRange(body, {500, 500, 520, 510}).SetColor(zqbase::clYellow);
+    zqengine::TZQSectionRange(body, {500, 500, 550, 530})
+        .SetLines(0x3F, zqengine::MakeLine(zqbase::clBlack, 1));
     for (int32_t r = 502; r < 530; r += 6) body.Merge({505, r, 508, r + 2});
     s->EndUpdate();
     return s;
@@ -45,10 +45,10 @@ zq::TZQSheet& BigSheet() {
 }
 
 void BM_PaintOneScreen(benchmark::State& state) {
-  zq::TZQSheet& sheet = BigSheet();
-  zq::TZQSection& body = sheet.Section(zq::sClient);
-  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
-  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  zqengine::TZQSheet& sheet = BigSheet();
+  zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
+  const zqengine::TZeroSList& cols = sheet.SizeListOf(zqengine::sCols, zqengine::kBodyPart);
+  const zqengine::TZeroSList& rows = sheet.SizeListOf(zqengine::sRows, zqengine::kBodyPart);
   const zqbase::Rect block{500, 500, 550, 530};
   const int32_t width = static_cast<int32_t>(cols.Sum(block.right) - cols.Sum(block.left));
   const int32_t height = static_cast<int32_t>(rows.Sum(block.bottom) - rows.Sum(block.top));
@@ -57,7 +57,7 @@ void BM_PaintOneScreen(benchmark::State& state) {
     image.fill(Qt::white);
     QPainter painter(&image);
     zqqt::QtCanvas canvas(painter);
-    zq::PaintRequest r;
+    zqengine::PaintRequest r;
     r.canvas = &canvas;
     r.col_sizes = &cols;
     r.row_sizes = &rows;
@@ -67,8 +67,8 @@ void BM_PaintOneScreen(benchmark::State& state) {
     r.last_row = block.bottom;
     r.x1 = width;
     r.y1 = height;
-    r.areas = zq::AreasForBlock(body, block, cols, rows, 0, 0);
-    zq::PaintSector(body, r);
+    r.areas = zqengine::AreasForBlock(body, block, cols, rows, 0, 0);
+    zqengine::PaintSector(body, r);
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
   }
@@ -76,17 +76,17 @@ void BM_PaintOneScreen(benchmark::State& state) {
 BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMillisecond);
 
 // The cells from (500, 500) that fill a 1920 x 1080 screen.
-zqbase::Rect FullScreenBlock(const zq::TZeroSList& cols, const zq::TZeroSList& rows) {
+zqbase::Rect FullScreenBlock(const zqengine::TZeroSList& cols, const zqengine::TZeroSList& rows) {
   zqbase::Rect block{500, 500, 500, 500};
   for (int64_t w = 0; w < 1920; ++block.right) w += cols.Get(block.right);
   for (int64_t h = 0; h < 1080; ++block.bottom) h += rows.Get(block.bottom);
   return block;
 }
 
-zq::PaintRequest ScreenRequest(zq::TZQSection& body, zqbase::Canvas& canvas,
-                               const zq::TZeroSList& cols, const zq::TZeroSList& rows,
-                               const zqbase::Rect& block) {
-  zq::PaintRequest r;
+zqengine::PaintRequest ScreenRequest(zqengine::TZQSection& body, zqbase::Canvas& canvas,
+                                     const zqengine::TZeroSList& cols,
+                                     const zqengine::TZeroSList& rows, const zqbase::Rect& block) {
+  zqengine::PaintRequest r;
   r.canvas = &canvas;
   r.col_sizes = &cols;
   r.row_sizes = &rows;
@@ -96,24 +96,24 @@ zq::PaintRequest ScreenRequest(zq::TZQSection& body, zqbase::Canvas& canvas,
   r.last_row = block.bottom;
   r.x1 = 1920;
   r.y1 = 1080;
-  r.areas = zq::AreasForBlock(body, block, cols, rows, 0, 0);
+  r.areas = zqengine::AreasForBlock(body, block, cols, rows, 0, 0);
   return r;
 }
 
 // A whole 1920 x 1080 screen through the sector painter.
 void BM_PaintFullScreen(benchmark::State& state) {
-  zq::TZQSheet& sheet = BigSheet();
-  zq::TZQSection& body = sheet.Section(zq::sClient);
-  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
-  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  zqengine::TZQSheet& sheet = BigSheet();
+  zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
+  const zqengine::TZeroSList& cols = sheet.SizeListOf(zqengine::sCols, zqengine::kBodyPart);
+  const zqengine::TZeroSList& rows = sheet.SizeListOf(zqengine::sRows, zqengine::kBodyPart);
   const zqbase::Rect block = FullScreenBlock(cols, rows);
   QImage image(1920, 1080, QImage::Format_RGB32);
   for (auto _ : state) {
     image.fill(Qt::white);
     QPainter painter(&image);
     zqqt::QtCanvas canvas(painter);
-    zq::PaintRequest request = ScreenRequest(body, canvas, cols, rows, block);
-    zq::PaintSector(body, request);
+    zqengine::PaintRequest request = ScreenRequest(body, canvas, cols, rows, block);
+    zqengine::PaintSector(body, request);
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
   }
@@ -124,18 +124,18 @@ BENCHMARK(BM_PaintFullScreen)->Unit(benchmark::kMillisecond);
 // The floor: the same texts at the same places, drawn straight with QPainter
 // in the font the sector painter ends up with, one pen for all.
 void BM_QtTextsFullScreen(benchmark::State& state) {
-  zq::TZQSheet& sheet = BigSheet();
-  zq::TZQSection& body = sheet.Section(zq::sClient);
-  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
-  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  zqengine::TZQSheet& sheet = BigSheet();
+  zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
+  const zqengine::TZeroSList& cols = sheet.SizeListOf(zqengine::sCols, zqengine::kBodyPart);
+  const zqengine::TZeroSList& rows = sheet.SizeListOf(zqengine::sRows, zqengine::kBodyPart);
   const zqbase::Rect block = FullScreenBlock(cols, rows);
   QImage image(1920, 1080, QImage::Format_RGB32);
   QFont font;
   {
     QPainter painter(&image);
     zqqt::QtCanvas canvas(painter);
-    zq::PaintRequest request = ScreenRequest(body, canvas, cols, rows, block);
-    zq::PaintSector(body, request);
+    zqengine::PaintRequest request = ScreenRequest(body, canvas, cols, rows, block);
+    zqengine::PaintSector(body, request);
     font = painter.font();
   }
   const QFontMetrics metrics(font, &image);
@@ -194,14 +194,14 @@ class NullCanvas : public zqbase::Canvas {
 };
 
 void BM_PaintOneScreenEngineOnly(benchmark::State& state) {
-  zq::TZQSheet& sheet = BigSheet();
-  zq::TZQSection& body = sheet.Section(zq::sClient);
-  const zq::TZeroSList& cols = sheet.SizeListOf(zq::sCols, zq::kBodyPart);
-  const zq::TZeroSList& rows = sheet.SizeListOf(zq::sRows, zq::kBodyPart);
+  zqengine::TZQSheet& sheet = BigSheet();
+  zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
+  const zqengine::TZeroSList& cols = sheet.SizeListOf(zqengine::sCols, zqengine::kBodyPart);
+  const zqengine::TZeroSList& rows = sheet.SizeListOf(zqengine::sRows, zqengine::kBodyPart);
   const zqbase::Rect block{500, 500, 550, 530};
   NullCanvas canvas;
   for (auto _ : state) {
-    zq::PaintRequest r;
+    zqengine::PaintRequest r;
     r.canvas = &canvas;
     r.col_sizes = &cols;
     r.row_sizes = &rows;
@@ -211,8 +211,8 @@ void BM_PaintOneScreenEngineOnly(benchmark::State& state) {
     r.last_row = block.bottom;
     r.x1 = 3000;
     r.y1 = 450;
-    r.areas = zq::AreasForBlock(body, block, cols, rows, 0, 0);
-    zq::PaintSector(body, r);
+    r.areas = zqengine::AreasForBlock(body, block, cols, rows, 0, 0);
+    zqengine::PaintSector(body, r);
   }
 }
 BENCHMARK(BM_PaintOneScreenEngineOnly)->Unit(benchmark::kMillisecond);

@@ -9,14 +9,14 @@
 
 namespace {
 
-void Fill(zq::TSList& list, int32_t n) {
+void Fill(zqengine::TSList& list, int32_t n) {
   for (int32_t i = 0; i < n; ++i) list.Put(i, i + 1);
 }
 
 void BM_Set(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    zq::TSList list;
+    zqengine::TSList list;
     Fill(list, n);
     benchmark::DoNotOptimize(list.Last());
   }
@@ -25,7 +25,7 @@ void BM_Set(benchmark::State& state) {
 
 void BM_Get(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
-  zq::TSList list;
+  zqengine::TSList list;
   Fill(list, n);
   for (auto _ : state) {
     int64_t sum = 0;
@@ -38,7 +38,7 @@ void BM_Get(benchmark::State& state) {
 // Inserting a line at the top moves every entry below it.
 void BM_InsertLine(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
-  zq::TSList list;
+  zqengine::TSList list;
   Fill(list, n);
   for (auto _ : state) {
     list.Insert(0, 7);
@@ -51,7 +51,7 @@ void BM_InsertLine(benchmark::State& state) {
 
 void BM_DeleteLine(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
-  zq::TSList list;
+  zqengine::TSList list;
   Fill(list, n);
   for (auto _ : state) {
     list.Delete(0);
@@ -64,14 +64,14 @@ void BM_DeleteLine(benchmark::State& state) {
 
 void BM_StreamOutAndIn(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
-  zq::TSList list;
+  zqengine::TSList list;
   list.SetCount(n);
   Fill(list, n);
   for (auto _ : state) {
     zqbase::MemoryStream stream;
     list.SaveToStream(stream);
     stream.SetPosition(0);
-    zq::TSList back;
+    zqengine::TSList back;
     back.LoadFromStream(stream);
     benchmark::DoNotOptimize(back.Last());
   }

@@ -1,140 +1,248 @@
-// Exchanges per second over a pseudo-terminal with a simulated device,
-// beside what the configured baud rate allows. A pty has no baud limit, so
-// the measured time per exchange is the code's own cost (library, kernel
-// and simulator); the serial line is the real limit, and `code_share` is
-// that cost over the line time of one exchange (it must stay under 0.05).
-// Beside it, the floor: the same bytes over a pseudo-terminal with plain
-// write, poll and read calls and an echoing thread on the master side, which
-// pays the kernel's and the scheduler's part of an exchange and nothing else.
+// Exchanges of the terminal link layer beside what the configured baud rate
+// allows: the `..._share` counters are times over the line time of one exchange
+// (request and reply at ten bits a byte), and `code_share` is what the
+// library adds beyond its baseline in the same run, over that line time (it
+// must stay under 0.05).
+//
+// Over a pseudo-terminal (BM_ExchangeOverPty) a simulated device answers on
+// the master side. A pty has no baud limit, but its own cost (the kernel's
+// buffer work and two thread wake-ups an exchange) is of the order of the
+// budget: the baseline, measured in the same loop, is a plain write, poll and
+// read of the same request frame over a second pty with the same simulated
+// device (`pty_share`); `total_share` is the library's whole exchange and
+// `code_share` the difference, all from the medians of the exchanges' times
+// (`total_mean_share` and `pty_mean_share` give the means).
+//
+// Over an in-process line (BM_ExchangeOverMemoryLine) the line answers every
+// write with a reply made beforehand, with no kernel and no other thread:
+// what is measured is the library's own work (frames, CRC, time-outs, locks),
+// so `code_share` is the whole time over the line time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
+#include <numeric>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "link.h"
 #include "ports.h"
-#include "testing/pty.h"
+#include "terminal_frame/frame.h"
 #include "testing/scoped_env.h"
 #include "testing/terminal_simulator.h"
 
 namespace {
 
-void BM_ExchangeOverPty(benchmark::State& state) {
-  const int baud = static_cast<int>(state.range(0));
-  const int data_bytes = static_cast<int>(state.range(1));
-  testing_support::TerminalSimulator sim;
-  sim.device().set_machine(9);
-  sim.device().On(0x30, [](const testing_support::Request& r) {
+using Clock = std::chrono::steady_clock;
+constexpr int kMachine = 9;
+constexpr int kEcho = 0x30;
+
+// Request and reply frames, ten bits a byte on the line (8N1).
+double LineSeconds(int baud, int data_bytes) { return 2.0 * (data_bytes + 7) * 10.0 / baud; }
+
+std::vector<uint8_t> RequestFrame(int data_bytes) {
+  const std::vector<uint8_t> data(static_cast<size_t>(data_bytes), 0x5A);
+  std::vector<uint8_t> frame(static_cast<size_t>(data_bytes) + 7);
+  const terminal_frame::TerminalFrame request{kMachine, kEcho, static_cast<uint8_t>(data_bytes),
+                                              data.data()};
+  frame.resize(terminal_frame::BuildRequestFrame(request, frame.data()));
+  return frame;
+}
+
+// A device that echoes the request data with status 0.
+void AnswerWithEcho(testing_support::TerminalSimulator& sim) {
+  sim.device().set_machine(kMachine);
+  sim.device().On(kEcho, [](const testing_support::Request& r) {
     testing_support::Answer a;
     a.data = r.data;
     return a;
   });
+}
+
+double Median(std::vector<double>& values) {
+  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The baseline's side of a pty: the slave opened raw, as the library opens
+// its port, and one request's plain write, poll and read of the reply.
+class PlainPtyPort {
+ public:
+  explicit PlainPtyPort(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    termios tio{};
+    ::tcgetattr(fd_, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd_, TCSANOW, &tio);
+  }
+  ~PlainPtyPort() { ::close(fd_); }
+  PlainPtyPort(const PlainPtyPort&) = delete;
+  PlainPtyPort& operator=(const PlainPtyPort&) = delete;
+
+  bool Exchange(const std::vector<uint8_t>& request, uint8_t* reply, size_t reply_size) {
+    if (::write(fd_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+      return false;
+    }
+    for (size_t got = 0; got < reply_size;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) return false;
+      const ssize_t n = ::read(fd_, reply + got, reply_size - got);
+      if (n > 0) got += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+void BM_ExchangeOverPty(benchmark::State& state) {
+  const int baud = static_cast<int>(state.range(0));
+  const int data_bytes = static_cast<int>(state.range(1));
+  testing_support::TerminalSimulator sim;
+  testing_support::TerminalSimulator plain_sim;
+  AnswerWithEcho(sim);
+  AnswerWithEcho(plain_sim);
   sim.Start();
+  plain_sim.Start();
   testing_support::ScopedEnv map("PLX_COM_MAP", "3=" + sim.slave_path());
   if (terminal::OpenComSlot(3, baud) != 0) {
     state.SkipWithError("cannot open the pseudo-terminal");
     return;
   }
+  PlainPtyPort plain(plain_sim.slave_path());
+  const std::vector<uint8_t> request = RequestFrame(data_bytes);
   uint8_t buf[256] = {};
-  const auto start = std::chrono::steady_clock::now();
+  uint8_t reply[terminal::kFrameBufferSize] = {};
+  // Each exchange's time, kept so that the shares compare medians: a few
+  // exchanges that wait for a busy core would otherwise swing the means by
+  // more than the difference sought.
+  std::vector<double> kit;
+  std::vector<double> floor;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     int length = data_bytes;
-    int r = terminal::TermTransact(3, 9, 0x30, 500, 1000, &length, buf, 0, nullptr);
-    if (r != 0) {
+    const int r = terminal::TermTransact(3, kMachine, kEcho, 500, 1000, &length, buf, 0, nullptr);
+    const auto t1 = Clock::now();
+    const bool plain_ok = plain.Exchange(request, reply, request.size());
+    const auto t2 = Clock::now();
+    if (r != 0 || length != data_bytes || !plain_ok) {
       state.SkipWithError("exchange failed");
       break;
     }
+    kit.push_back(std::chrono::duration<double>(t1 - t0).count());
+    floor.push_back(std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(kit.back());
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   terminal::CloseComSlot(3);
   sim.Stop();
+  plain_sim.Stop();
+  if (kit.empty()) return;
 
-  // Request and reply frames, ten bits a byte on the line (8N1).
-  const double line_bytes = 2.0 * (data_bytes + 7);
-  const double line_seconds = line_bytes * 10.0 / baud;
-  const double per_exchange = seconds / static_cast<double>(state.iterations());
-  state.counters["exchanges_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["line_bytes_per_s"] = baud / 10.0;
-  state.counters["line_exchanges_per_s"] = 1.0 / line_seconds;
-  state.counters["code_share"] = per_exchange / line_seconds;
+  const double line = LineSeconds(baud, data_bytes);
+  const double n = static_cast<double>(kit.size());
+  const double kit_share = Median(kit) / line;
+  const double pty_share = Median(floor) / line;
+  state.counters["total_share"] = kit_share;
+  state.counters["pty_share"] = pty_share;
+  state.counters["code_share"] = kit_share - pty_share;
+  // The same over the means, outliers included.
+  state.counters["total_mean_share"] = std::accumulate(kit.begin(), kit.end(), 0.0) / n / line;
+  state.counters["pty_mean_share"] = std::accumulate(floor.begin(), floor.end(), 0.0) / n / line;
 }
 
-// Reads `count` bytes from `fd`, waiting with poll slices of `slice_ms`.
-bool ReadAll(int fd, char* out, size_t count, int slice_ms, const std::atomic<bool>* stop) {
-  size_t got = 0;
-  while (got < count) {
-    if (stop != nullptr && stop->load()) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, slice_ms) <= 0) continue;
-    ssize_t n = ::read(fd, out + got, count - got);
-    if (n > 0) got += static_cast<size_t>(n);
+// An in-process line: every write of a whole request is answered at once
+// with `reply`; purges drop what waits.
+class MemoryLine final : public platform::SerialLine {
+ public:
+  explicit MemoryLine(std::vector<uint8_t> reply) : reply_(std::move(reply)) {}
+
+  bool Write(const uint8_t*, size_t, int64_t) override {
+    pending_ = reply_.data();
+    left_ = reply_.size();
+    return true;
   }
-  return true;
+  ptrdiff_t ReadAvailable(uint8_t* buf, size_t max) override {
+    const size_t n = std::min(max, left_);
+    std::memcpy(buf, pending_, n);
+    pending_ += n;
+    left_ -= n;
+    return static_cast<ptrdiff_t>(n);
+  }
+  void WaitReadable(int64_t) override {}
+  bool DrainTx(int64_t) override { return true; }
+  void Purge(unsigned flags) override {
+    if (flags & (platform::kPurgeRxAbort | platform::kPurgeRxClear)) left_ = 0;
+  }
+  void SetDtr(bool) override {}
+  bool Configure(int, platform::Parity) override { return true; }
+  bool Close() override { return true; }
+
+ private:
+  std::vector<uint8_t> reply_;
+  const uint8_t* pending_ = nullptr;
+  size_t left_ = 0;
+};
+
+// The echo's reply: start byte C2, machine, status 0, length, the data, the
+// CRC high byte first, end byte C3.
+std::vector<uint8_t> EchoReply(int data_bytes) {
+  std::vector<uint8_t> frame = {0xC2, kMachine, 0, static_cast<uint8_t>(data_bytes)};
+  frame.insert(frame.end(), static_cast<size_t>(data_bytes), 0x5A);
+  const uint16_t crc = terminal_frame::Crc16(frame.data(), frame.size());
+  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+  frame.push_back(0xC3);
+  return frame;
 }
 
-void BM_PlainPtyExchange(benchmark::State& state) {
+void BM_ExchangeOverMemoryLine(benchmark::State& state) {
   const int baud = static_cast<int>(state.range(0));
-  const size_t frame = static_cast<size_t>(state.range(1)) + 7;
-  testing_support::PseudoTerminal pty;
-  int fd = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  termios tio{};
-  ::tcgetattr(fd, &tio);
-  ::cfmakeraw(&tio);
-  ::tcsetattr(fd, TCSANOW, &tio);
-  std::atomic<bool> stop{false};
-  // The device side answers every request with as many bytes, as the
-  // simulator does (it waits in 5 ms slices too).
-  std::thread device([&] {
-    std::string request(frame, '\0');
-    while (ReadAll(pty.master_fd(), request.data(), frame, 5, &stop)) {
-      request[0] = static_cast<char>(0xC2);
-      pty.Write(request);
-    }
-  });
-  const std::string request(frame, '\x5A');
-  std::string reply(frame, '\0');
-  const auto start = std::chrono::steady_clock::now();
+  const int data_bytes = static_cast<int>(state.range(1));
+  terminal::InstallComLine(4, std::make_unique<MemoryLine>(EchoReply(data_bytes)), baud);
+  std::vector<uint8_t> buf(256, 0x5A);
+  const auto start = Clock::now();
   for (auto _ : state) {
-    if (::write(fd, request.data(), frame) != static_cast<ssize_t>(frame) ||
-        !ReadAll(fd, reply.data(), frame, 1000, nullptr)) {
+    int length = data_bytes;
+    if (terminal::TermTransact(4, kMachine, kEcho, 500, 1000, &length, buf.data(), 0, nullptr) !=
+            0 ||
+        length != data_bytes) {
       state.SkipWithError("exchange failed");
       break;
     }
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  stop = true;
-  device.join();
-  ::close(fd);
-  const double line_seconds = 2.0 * static_cast<double>(frame) * 10.0 / baud;
-  state.counters["floor_share"] = seconds / static_cast<double>(state.iterations()) / line_seconds;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  terminal::InstallComLine(4, nullptr);
+  const double line = LineSeconds(baud, data_bytes);
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["line_us"] = line * 1e6;
+  state.counters["code_share"] = seconds / n / line;
 }
 
-BENCHMARK(BM_PlainPtyExchange)
-    ->Args({115200, 0})
-    ->Args({115200, 64})
-    ->Args({115200, 248})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-
-BENCHMARK(BM_ExchangeOverPty)
-    ->Args({19200, 0})
-    ->Args({19200, 64})
-    ->Args({19200, 248})
-    ->Args({115200, 0})
-    ->Args({115200, 64})
-    ->Args({115200, 248})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int baud : {19200, 115200}) {
+    for (int size : {0, 64, 248}) b->Args({baud, size});
+  }
+}
 
 }  // namespace
+
+BENCHMARK(BM_ExchangeOverPty)
+    ->Apply(Sizes)
+    ->ArgNames({"baud", "data"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExchangeOverMemoryLine)
+    ->Apply(Sizes)
+    ->ArgNames({"baud", "data"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -156,7 +156,7 @@ int ReadMessage(void* buffer, int capacity, int* length, int handle, int32_t* ad
   }
   {
     boost::lock_guard<boost::mutex> lock(GlobalMutex());
-    if (!RefreshRecord(&record)) return Fail(code, text, Message::kServerDisconnected);
+    if (LiveRecordLocked(record) == nullptr) return Fail(code, text, Message::kServerDisconnected);
   }
   int produced = header.length;
   if (header.compressed) {
@@ -177,11 +177,11 @@ int ReadMessage(void* buffer, int capacity, int* length, int handle, int32_t* ad
     address[6] = header.priority;
     if (words > 7) address[7] = header.func_no;
   }
+  // The sender's words and priority go straight into the table's record.
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
-  if (RefreshRecord(&record)) {
-    std::memcpy(record.peer_words, header.source, sizeof record.peer_words);
-    record.peer_priority = header.priority;
-    State().connections.StoreRecord(record);
+  if (ConnectionRecord* live = LiveRecordLocked(record)) {
+    std::memcpy(live->peer_words, header.source, sizeof live->peer_words);
+    live->peer_priority = header.priority;
   }
   return 1;
 }

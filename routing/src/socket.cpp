@@ -262,6 +262,10 @@ int Socket::Wait(short events, int64_t timeout_ms) {
   if (WaitObserver* observer = CurrentWaitObserver()) {
     if (observer->BeforeWait(handle_, timeout_ms)) return 0;
   }
+  return Poll(events, timeout_ms);
+}
+
+int Socket::Poll(short events, int64_t timeout_ms) {
   pollfd entry{handle_, events, 0};
   int timeout = timeout_ms < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout_ms, INT_MAX));
   int rc;
@@ -315,6 +319,18 @@ int Socket::Receive(void* buffer, int count, int64_t timeout_ms) {
   return count;
 }
 
+namespace {
+
+// What FillAhead returns when it read nothing.
+enum FillResult : int {
+  kFillNothing = 0,  // woken, but nothing to read: try again
+  kFillTimedOut = -1,
+  kFillWaitFailed = -2,
+  kFillReadFailed = -3,  // a failed read or the peer closed (last error 0)
+};
+
+}  // namespace
+
 int Socket::ReceiveThrough(ReadAhead* ahead, void* buffer, int count, int64_t timeout_ms) {
   if (ahead == nullptr) return Receive(buffer, count, timeout_ms);
   if (handle_ < 0) return -1;
@@ -326,36 +342,74 @@ int Socket::ReceiveThrough(ReadAhead* ahead, void* buffer, int count, int64_t ti
   auto* bytes = static_cast<uint8_t*>(buffer);
   int got = ahead->Take(bytes, count);
   while (got < count) {
-    // Every system read follows a wait, as in Receive: the first bounded by
-    // the caller's time-out, the rest (a peer that stalls mid-count must not
-    // hold this thread for ever) by the body wait.
-    if (got == 0) {
-      const int ready = WaitReadable(timeout_ms);
-      if (ready < 0) return -2;
-      if (ready == 0) return 0;
-    } else {
-      const int rest = WaitReadable(Timings().body_wait_ms);
-      if (rest <= 0) {
-        if (rest == 0) last_error_ = platform::wsa::kTimedOut;
-        return -3;
-      }
-    }
-    int room = 0;
-    uint8_t* into = ahead->Room(&room);
-    ssize_t n;
-    do {
-      n = ::recv(handle_, into, static_cast<size_t>(room), MSG_DONTWAIT);
-      ++receive_calls;
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n <= 0) {
-      last_error_ = n == 0 ? 0 : platform::WinSockErrorFromErrno(errno);
+    // As in Receive: the first wait is bounded by the caller's time-out, the
+    // rest (a peer that stalls mid-count must not hold this thread for ever)
+    // by the body wait.
+    const bool first = got == 0;
+    const int n = FillAhead(ahead, first ? timeout_ms : Timings().body_wait_ms);
+    if (n == kFillNothing) continue;
+    if (n == kFillTimedOut) {
+      if (first) return 0;
+      last_error_ = platform::wsa::kTimedOut;
       return -3;
     }
-    ahead->Added(static_cast<int>(n));
+    if (n == kFillWaitFailed) return first ? -2 : -3;
+    if (n == kFillReadFailed) return -3;
     got += ahead->Take(bytes + got, count - got);
   }
   return count;
+}
+
+int Socket::FillAhead(ReadAhead* ahead, int64_t limit_ms) {
+  if (WaitObserver* observer = CurrentWaitObserver()) {
+    if (observer->BeforeWait(handle_, limit_ms)) return kFillTimedOut;
+  }
+  // A wait of no time stays a poll: a receive time-out of 0 means none.
+  const bool blocking = limit_ms != 0 && BoundBlockingReads(ahead, limit_ms);
+  if (!blocking) {
+    const int ready = Poll(POLLIN, limit_ms);
+    if (ready < 0) return kFillWaitFailed;
+    if (ready == 0) return kFillTimedOut;
+  }
+  int room = 0;
+  uint8_t* into = ahead->Room(&room);
+  ssize_t n;
+  do {
+    n = ::recv(handle_, into, static_cast<size_t>(room), blocking ? 0 : MSG_DONTWAIT);
+    ++receive_calls;
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    ahead->Added(static_cast<int>(n));
+    return static_cast<int>(n);
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    return blocking ? kFillTimedOut : kFillNothing;
+  }
+  // A peer close reads as error 0, as the library's callers know it.
+  last_error_ = n == 0 ? 0 : platform::WinSockErrorFromErrno(errno);
+  return kFillReadFailed;
+}
+
+bool Socket::BoundBlockingReads(ReadAhead* ahead, int64_t limit_ms) {
+  const int64_t wanted = limit_ms < 0 ? ReadAhead::kNoLimit : limit_ms;
+  const int64_t current = ahead->receive_timeout_ms();
+  if (current == wanted) return true;
+  if (current == ReadAhead::kNoBlockingReads) return false;
+  if (current == ReadAhead::kNotSet) {
+    const int flags = ::fcntl(handle_, F_GETFL, 0);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0) {
+      ahead->set_receive_timeout_ms(ReadAhead::kNoBlockingReads);
+      return false;
+    }
+  }
+  timeval limit{};  // zero: no limit
+  if (wanted > 0) {
+    limit.tv_sec = static_cast<time_t>(wanted / 1000);
+    limit.tv_usec = static_cast<suseconds_t>((wanted % 1000) * 1000);
+  }
+  if (::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return false;
+  ahead->set_receive_timeout_ms(wanted);
+  return true;
 }
 
 int Socket::ReceiveOnce(void* buffer, int count) {

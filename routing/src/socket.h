@@ -75,7 +75,10 @@ class Socket {
   // Receive with the same results and last errors, served first from the
   // bytes `ahead` holds. Each system read takes what the socket has (up to
   // 8192 bytes) and leaves what the count does not need in `ahead`, so bytes
-  // read ahead cost no wait and no read.
+  // read ahead cost no wait and no read. A read that must wait blocks in the
+  // read itself under the socket's receive time-out (set only when the wait's
+  // length changes), one system call instead of a poll and a read; the wait
+  // observer sees each wait all the same.
   int ReceiveThrough(ReadAhead* ahead, void* buffer, int count, int64_t timeout_ms);
   // > 0 readable, 0 time-out, < 0 error.
   int WaitReadable(int64_t timeout_ms);
@@ -104,6 +107,14 @@ class Socket {
 
  private:
   int Wait(short events, int64_t timeout_ms);
+  // The poll behind Wait, without the observer.
+  int Poll(short events, int64_t timeout_ms);
+  // One read of what the socket has into `ahead`, waiting at most `limit_ms`
+  // (below 0: no limit) for something to come: bytes read, or a FillResult.
+  int FillAhead(ReadAhead* ahead, int64_t limit_ms);
+  // Makes the socket's blocking reads give up after `limit_ms`; false when
+  // they cannot (a non-blocking socket, or the system refused).
+  bool BoundBlockingReads(ReadAhead* ahead, int64_t limit_ms);
   // A send's wait for room: > 0 writable (or broken), 0 time-out. Tests'
   // wait observers see only receive waits.
   int WaitUntilWritable(int64_t timeout_ms);

@@ -21,6 +21,11 @@ bool ConnectionTable::FindRecord(int32_t id, ConnectionRecord* out) const {
   return true;
 }
 
+ConnectionRecord* ConnectionTable::Find(int32_t id) {
+  auto it = records_.find(id);
+  return it == records_.end() ? nullptr : &it->second;
+}
+
 void ConnectionTable::StoreRecord(const ConnectionRecord& record) { records_[record.id] = record; }
 
 void ConnectionTable::EraseRecord(int32_t id) { records_.erase(id); }
@@ -94,13 +99,20 @@ int32_t AddRecordLocked(ConnectionRecord* record) {
   return record->id;
 }
 
-bool RefreshRecord(ConnectionRecord* copy) {
-  ConnectionRecord current;
-  if (!State().connections.FindRecord(copy->id, &current)) return false;
-  if (current.serial != copy->serial || current.fd() < 0 || current.disconnected != 0) {
-    return false;
+ConnectionRecord* LiveRecordLocked(const ConnectionRecord& copy) {
+  ConnectionRecord* current = State().connections.Find(copy.id);
+  if (current == nullptr || current->serial != copy.serial || current->fd() < 0 ||
+      current->disconnected != 0) {
+    return nullptr;
   }
-  *copy = current;
+  return current;
+}
+
+bool RefreshRecord(ConnectionRecord* copy) {
+  // Compared in the table, so a record that passes is copied once.
+  const ConnectionRecord* current = LiveRecordLocked(*copy);
+  if (current == nullptr) return false;
+  *copy = *current;
   return true;
 }
 

@@ -93,6 +93,8 @@ class ConnectionTable {
   virtual ~ConnectionTable() = default;
 
   bool FindRecord(int32_t id, ConnectionRecord* out) const;
+  // The table's own record of `id`, or nullptr; valid until the table changes.
+  ConnectionRecord* Find(int32_t id);
   void StoreRecord(const ConnectionRecord& record);
   void EraseRecord(int32_t id);
   void Clear() { records_.clear(); }
@@ -189,6 +191,9 @@ int32_t AddRecordLocked(ConnectionRecord* record);
 // the same id when that record has the same serial, a socket and is not
 // marked disconnected; returns false (and leaves `*copy`) otherwise.
 bool RefreshRecord(ConnectionRecord* copy);
+// The table's record that RefreshRecord would copy into `copy`, for a
+// write-back of a few fields in place; nullptr when RefreshRecord would fail.
+ConnectionRecord* LiveRecordLocked(const ConnectionRecord& copy);
 // Closes the connection `id` (> 0) or every connection (-1): shuts its socket
 // down, empties its lists, removes it, recycles its id and mutexes and lowers
 // the connection count. Returns the connection count left (never below 0).

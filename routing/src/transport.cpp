@@ -69,22 +69,24 @@ bool StillLive(ConnectionRecord& record) {
   return RefreshRecord(&record);
 }
 
+// Both note the time in the table's record itself and refresh the caller's
+// copy from it, as a refresh and a store would, with one copy.
 void NoteSent(ConnectionRecord& record) {
   if (record.id <= 0 || !record.keepalive_active) return;
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
-  if (RefreshRecord(&record)) {
-    record.last_send_time = Clock().CalendarSeconds();
-    State().connections.StoreRecord(record);
+  if (ConnectionRecord* live = LiveRecordLocked(record)) {
+    live->last_send_time = Clock().CalendarSeconds();
+    record = *live;
   }
 }
 
 void NoteReceived(ConnectionRecord& record) {
   if (record.id <= 0 || !record.keepalive_active) return;
   boost::lock_guard<boost::mutex> lock(GlobalMutex());
-  if (RefreshRecord(&record)) {
-    record.ping_outstanding = 0;
-    record.last_receive_time = Clock().CalendarSeconds();
-    State().connections.StoreRecord(record);
+  if (ConnectionRecord* live = LiveRecordLocked(record)) {
+    live->ping_outstanding = 0;
+    live->last_receive_time = Clock().CalendarSeconds();
+    record = *live;
   }
 }
 

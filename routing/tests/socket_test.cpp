@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/socket_error.h"
+#include "read_ahead.h"
 #include "settings.h"
 #include "testing/raw_frame_peer.h"
 #include "testing/refused_port.h"
@@ -108,6 +109,34 @@ TEST_F(SocketTest, StallAfterTheFirstByteEndsAfterTheBodyWait) {
   char buffer[76];
   EXPECT_EQ(client_.Receive(buffer, 76, -1), -3);
   EXPECT_EQ(client_.last_error(), platform::wsa::kTimedOut);
+}
+
+// Reads through a read-ahead buffer end as Receive does: at once for a wait of
+// no time, after the time-out when nothing comes, after the body wait when
+// the rest of a count stalls; on a blocking socket the wait is the read's
+// own, on a non-blocking one a poll.
+TEST_F(SocketTest, ReadsThroughTheReadAheadGiveUpAsReceiveDoes) {
+  for (bool non_blocking : {false, true}) {
+    if (non_blocking) ::fcntl(client_.handle(), F_SETFL, O_NONBLOCK);
+    ReadAhead ahead;
+    char buffer[8];
+    EXPECT_EQ(client_.ReceiveThrough(&ahead, buffer, 4, 0), 0) << non_blocking;
+    EXPECT_EQ(client_.ReceiveThrough(&ahead, buffer, 4, 5), 0) << non_blocking;
+    peer_.SendRaw("abcdef");
+    ResetSocketCounters();
+    ASSERT_EQ(client_.ReceiveThrough(&ahead, buffer, 4, 1000), 4) << non_blocking;
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    EXPECT_EQ(ahead.size(), 2);
+    EXPECT_EQ(client_.ReceiveThrough(&ahead, buffer, 8, -1), -3) << non_blocking;
+    EXPECT_EQ(client_.last_error(), platform::wsa::kTimedOut);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    peer_.SendRaw("gh");
+    ASSERT_EQ(client_.ReceiveThrough(&ahead, buffer, 2, -1), 2) << non_blocking;
+    EXPECT_EQ(std::string(buffer, 2), "gh");
+    // The stalled rest's wait was a read on the blocking socket, a poll on
+    // the other.
+    EXPECT_EQ(GetSocketCounters().receive_calls, non_blocking ? 2 : 3);
+  }
 }
 
 TEST_F(SocketTest, WaitingBytesAndLines) {

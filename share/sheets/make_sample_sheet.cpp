@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqengine;
 using zqbase::RGB;
 
 template <typename Cell>

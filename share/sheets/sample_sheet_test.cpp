@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace zq;
+using namespace zqengine;
 
 class SampleSheet : public ::testing::Test {
  protected:

@@ -80,17 +80,19 @@ size_t DropNoise(uint8_t* buffer, size_t n) {
 // announces), so no byte after the reply is taken from the line.
 int ReadFrameFromLine(platform::SerialLine& line, platform::Clock& clock, int t1, int t2,
                       uint8_t* buffer) {
-  // Start byte: bytes before it are noise and dropped.
+  // Start byte: bytes before it are noise and dropped. The wait comes before
+  // the read: the request has only just left the line, so a read would find
+  // nothing yet, and a wait for bytes that have come returns at once.
   int64_t start = clock.MonotonicMs();
   size_t got = 0;
-  for (;;) {
+  for (int64_t elapsed = 0;;) {
+    line.WaitReadable(t1 - elapsed + 1);
     ptrdiff_t n = line.ReadAvailable(buffer, kReplyHeaderSize);
     if (n < 0) return kReadFailed;
-    int64_t elapsed = clock.MonotonicMs() - start;
+    elapsed = clock.MonotonicMs() - start;
     if (elapsed > t1) return kStartTimeout;
     got = DropNoise(buffer, static_cast<size_t>(n));
     if (got > 0) break;
-    if (n == 0) line.WaitReadable(t1 - elapsed + 1);
   }
   // The rest of the header: machine, status, length.
   start = clock.MonotonicMs();

@@ -130,7 +130,9 @@ TEST_F(LinkTest, NoiseIsSkippedAndTheReplyDataKept) {
 }
 
 // A reply that has arrived whole is read with two reads, its header and the
-// rest, however long it is; one that trickles in is joined across waits.
+// rest, however long it is, also when it comes some time after the request
+// (the wait for it comes first, with no read that finds nothing); one that
+// trickles in is joined across waits.
 TEST_F(LinkTest, AReplyIsReadInPiecesAsLargeAsHaveArrived) {
   for (size_t size : {size_t{0}, size_t{1}, size_t{248}}) {
     const std::string data(size, 'd');
@@ -140,6 +142,11 @@ TEST_F(LinkTest, AReplyIsReadInPiecesAsLargeAsHaveArrived) {
     EXPECT_EQ(reply_, data);
     EXPECT_EQ(line_->reads() - before, 2) << size;
   }
+  device_.On(0x32, [](const Request&) { return Reply(0, "late", 40); });
+  const int before_late = line_->reads();
+  EXPECT_EQ(Transact(9, 0x32, ""), 0);
+  EXPECT_EQ(reply_, "late");
+  EXPECT_EQ(line_->reads() - before_late, 2);
   const std::string frame = ReplyFrame(9, 0, "trickle");
   line_->Attach(nullptr);
   const std::string request = RequestFrame(9, 0x42, "");

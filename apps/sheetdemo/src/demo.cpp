@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <exception>
 
-#include "commands/prompt.h"
 #include "jxctrls/flatlook.h"
+#include "uikitcmds/prompt.h"
 #include "zqeditors/editors.h"
 #include "zqengine/cells.h"
 #include "zqengine/manager.h"
@@ -33,25 +33,25 @@ QtEnginePorts::QtEnginePorts()
 QtEnginePorts::~QtEnginePorts() { zqbase::SetPorts(previous_); }
 
 void RegisterSheetClasses() {
-  zq::TZQManager& manager = zq::GetManager();
-  if (manager.CellClassCount() == 0) zq::RegisterCellClasses(manager);
-  zqed::RegisterZQEditors(manager);
+  zqengine::TZQManager& manager = zqengine::GetManager();
+  if (manager.CellClassCount() == 0) zqengine::RegisterCellClasses(manager);
+  zqeditors::RegisterZQEditors(manager);
   // Every grid made afterwards edits in place with those editors.
-  zqed::InstallGridEditing();
+  zqgridedit::InstallGridEditing();
 }
 
 void PrepareApplication() {
-  jx::InstallFlatLook();
+  jxctrls::InstallFlatLook();
   // The application name, not the display name: Qt appends a display name
   // to every other window's caption, and the forms keep their own captions.
   QCoreApplication::setApplicationName(DemoTitle());
   // An error inside an event handler is shown, and the designer carries on.
-  uikit::InstallExceptionBarrier();
+  uikitcmds::InstallExceptionBarrier();
 }
 
 DemoDocument::DemoDocument() {
-  sheet_ = std::make_unique<zq::TZQSheet>();
-  styler_ = std::make_unique<zq::TZQStyler>();
+  sheet_ = std::make_unique<zqengine::TZQSheet>();
+  styler_ = std::make_unique<zqengine::TZQStyler>();
   styler_->SetName("DemoStyler");
   sheet_->SetStyler(styler_.get());
   sheet_->SetName("DemoSheet");
@@ -93,7 +93,7 @@ int RunDemo(const DemoOptions& options, const DesignerRunner& designer) {
     try {
       document.Sheet().LoadFromFile(file.toStdString());
     } catch (const std::exception& e) {
-      uikit::ShowException(QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what())));
+      uikitcmds::ShowException(QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what())));
       // What was read is gone with the error; the designer starts empty and
       // saving does not overwrite the file it could not read.
       document.Sheet().SetModified(false);

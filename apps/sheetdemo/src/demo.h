@@ -12,10 +12,10 @@
 
 #include "zqbase/ports.h"
 
-namespace zq {
+namespace zqengine {
 class TZQSheet;
 class TZQStyler;
-}  // namespace zq
+}  // namespace zqengine
 
 namespace sheetdemo {
 
@@ -60,12 +60,12 @@ class DemoDocument {
   DemoDocument(const DemoDocument&) = delete;
   DemoDocument& operator=(const DemoDocument&) = delete;
 
-  zq::TZQSheet& Sheet() { return *sheet_; }
-  zq::TZQStyler& Styler() { return *styler_; }
+  zqengine::TZQSheet& Sheet() { return *sheet_; }
+  zqengine::TZQStyler& Styler() { return *styler_; }
 
  private:
-  std::unique_ptr<zq::TZQSheet> sheet_;  // made first, freed last
-  std::unique_ptr<zq::TZQStyler> styler_;
+  std::unique_ptr<zqengine::TZQSheet> sheet_;  // made first, freed last
+  std::unique_ptr<zqengine::TZQStyler> styler_;
 };
 
 // The command line: at most one sheet file to open.
@@ -81,11 +81,11 @@ bool ParseCommandLine(const QStringList& arguments, DemoOptions& options, QStrin
 
 // Runs the sheet designer on the sheet, modally, with `file` the sheet file
 // it was opened from (empty for a new sheet).
-using DesignerRunner = std::function<void(zq::TZQSheet& sheet, const QString& file)>;
+using DesignerRunner = std::function<void(zqengine::TZQSheet& sheet, const QString& file)>;
 
 // The sheet designer, run modally on `sheet` and freed when it closes; for a
 // sheet read from `file`, its open and save dialogs propose that file.
-void RunSheetDesigner(zq::TZQSheet& sheet, const QString& file);
+void RunSheetDesigner(zqengine::TZQSheet& sheet, const QString& file);
 
 // The program after PrepareApplication: makes the document, opens the file
 // of `options` (a file that cannot be read is shown as an error and the

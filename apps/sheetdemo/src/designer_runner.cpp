@@ -1,17 +1,17 @@
 #include <memory>
 
 #include "demo.h"
-#include "zqdesigners/sheet_designer.h"
+#include "zqsheetdesigner/sheet_designer.h"
 
 namespace sheetdemo {
 
-void RunSheetDesigner(zq::TZQSheet& sheet, const QString& file) {
+void RunSheetDesigner(zqengine::TZQSheet& sheet, const QString& file) {
   if (file.isEmpty()) {
-    zqdesign::ShowSheetDesigner(&sheet);
+    zqsheetdesigner::ShowSheetDesigner(&sheet);
     return;
   }
-  std::unique_ptr<zqdesign::TZQSheetDesigner> designer(
-      uikit::TForm::Create<zqdesign::TZQSheetDesigner>());
+  std::unique_ptr<zqsheetdesigner::TZQSheetDesigner> designer(
+      uikitcmds::TForm::Create<zqsheetdesigner::TZQSheetDesigner>());
   designer->SetSheet(&sheet);
   designer->OpenDialog().file_name = file;
   designer->SaveDialog().file_name = file;

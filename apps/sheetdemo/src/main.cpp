@@ -7,10 +7,10 @@
 #include <exception>
 #include <memory>
 
-#include "commands/prompt.h"
 #include "demo.h"
 #include "platform/qt_translations.h"
 #include "test_shots.h"
+#include "uikitcmds/prompt.h"
 
 int main(int argc, char** argv) {
   // --help is answered before any window system is needed.
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   }
   // The application object delivers events through the exception barrier:
   // an error inside the designer is shown and the designer carries on.
-  uikit::TApplication app(argc, argv);
+  uikitcmds::TApplication app(argc, argv);
   platform::InstallQtChineseTranslations(app);
   sheetdemo::PrepareApplication();
   sheetdemo::DemoOptions options;

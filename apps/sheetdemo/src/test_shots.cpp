@@ -7,11 +7,11 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "commands/action.h"
+#include "uikitcmds/action.h"
 #include "zqdesigners/cell_dialog.h"
-#include "zqdesigners/sheet_designer.h"
 #include "zqengine/range.h"
 #include "zqgrid/grid.h"
+#include "zqsheetdesigner/sheet_designer.h"
 
 namespace sheetdemo {
 
@@ -100,20 +100,20 @@ void TestShots::Tick() {
 }
 
 void TestShots::OpenCellDesigner() {
-  auto* designer = dynamic_cast<zqdesign::TZQSheetDesigner*>(designer_.data());
+  auto* designer = dynamic_cast<zqsheetdesigner::TZQSheetDesigner*>(designer_.data());
   if (designer == nullptr || designer->Grid() == nullptr) {
     Fail(QStringLiteral("the designer went away"));
     return;
   }
   // Through the designer's own command where this build provides it, else
   // the designer's fallback on the grid's selection.
-  uikit::TCustomAction* format = designer->Action(QStringLiteral("ZQFormatCells"));
+  uikitcmds::TCustomAction* format = designer->Action(QStringLiteral("ZQFormatCells"));
   designer->Grid()->setFocus();
   if (format != nullptr) format->Update();
   if (format != nullptr && format->Enabled()) {
     format->Execute();
-  } else if (zq::TZQProRange* selection = designer->Grid()->GridSelection()) {
-    zqdesign::ShowCellDesigner(selection);
+  } else if (zqengine::TZQProRange* selection = designer->Grid()->GridSelection()) {
+    zqdesigners::ShowCellDesigner(selection);
   }
   if (state_ != State::kClosing) {
     Fail(QStringLiteral("the cell designer did not show"));

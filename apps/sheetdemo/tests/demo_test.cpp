@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "commands/prompt.h"
 #include "jxctrls/flatlook.h"
 #include "scripted_prompter.h"
+#include "uikitcmds/prompt.h"
 #include "zqengine/cells.h"
 #include "zqengine/manager.h"
 #include "zqengine/sheet.h"
@@ -26,11 +26,11 @@ using sheetdemo::DemoOptions;
 class DemoTest : public testing::Test {
  protected:
   void SetUp() override {
-    zq::ResetManagerForTesting();
-    zq::RegisterCellClasses(zq::GetManager());
+    zqengine::ResetManagerForTesting();
+    zqengine::RegisterCellClasses(zqengine::GetManager());
     ASSERT_TRUE(dir.isValid());
   }
-  void TearDown() override { zq::ResetManagerForTesting(); }
+  void TearDown() override { zqengine::ResetManagerForTesting(); }
 
   std::string PathOf(const char* name) const {
     return QDir(dir.path()).filePath(name).toStdString();
@@ -46,14 +46,14 @@ class DemoTest : public testing::Test {
   };
   Seen Run(const DemoOptions& options) {
     Seen seen;
-    sheetdemo::RunDemo(options, [&](zq::TZQSheet& sheet, const QString& file) {
+    sheetdemo::RunDemo(options, [&](zqengine::TZQSheet& sheet, const QString& file) {
       ++seen.runs;
       seen.name = sheet.Name();
       seen.title = sheet.Title();
       seen.styler = sheet.Styler() != nullptr ? sheet.Styler()->Name() : "";
       seen.styles = sheet.Styler() != nullptr ? sheet.Styler()->StyleCount() : -1;
       seen.modified = sheet.Modified();
-      zq::TZQCell* cell = sheet.FindCell(0, 0);
+      zqengine::TZQCell* cell = sheet.FindCell(0, 0);
       seen.a1 = cell != nullptr ? cell->AsString() : "";
       seen.file = file;
     });
@@ -64,25 +64,27 @@ class DemoTest : public testing::Test {
 };
 
 TEST_F(DemoTest, TheApplicationTakesTheFlatLookAndTheDesignersTitle) {
-  ASSERT_FALSE(jx::FlatLookInstalled());
+  ASSERT_FALSE(jxctrls::FlatLookInstalled());
   sheetdemo::PrepareApplication();
-  EXPECT_TRUE(jx::FlatLookInstalled());
-  EXPECT_EQ(uikit::ApplicationTitle(), QString::fromUtf8("表单设计器"));
+  EXPECT_TRUE(jxctrls::FlatLookInstalled());
+  EXPECT_EQ(uikitcmds::ApplicationTitle(), QString::fromUtf8("表单设计器"));
   EXPECT_EQ(sheetdemo::DemoTitle(), QString::fromUtf8("表单设计器"));
-  jx::RemoveFlatLook();
+  jxctrls::RemoveFlatLook();
 }
 
 TEST_F(DemoTest, CellClassesAndTheirEditorsAreRegisteredOnce) {
-  zq::ResetManagerForTesting();
+  zqengine::ResetManagerForTesting();
   sheetdemo::RegisterSheetClasses();
-  const int classes = zq::GetManager().CellClassCount();
-  const int string_editors = zq::GetManager().EditorCount(&zq::TZQCString::StaticClass());
+  const int classes = zqengine::GetManager().CellClassCount();
+  const int string_editors =
+      zqengine::GetManager().EditorCount(&zqengine::TZQCString::StaticClass());
   EXPECT_GT(classes, 5);
   EXPECT_GT(string_editors, 0) << "typing into a text cell needs an editor";
-  EXPECT_GT(zq::GetManager().EditorCount(&zq::TZQCInteger::StaticClass()), 0);
+  EXPECT_GT(zqengine::GetManager().EditorCount(&zqengine::TZQCInteger::StaticClass()), 0);
   sheetdemo::RegisterSheetClasses();
-  EXPECT_EQ(zq::GetManager().CellClassCount(), classes);
-  EXPECT_EQ(zq::GetManager().EditorCount(&zq::TZQCString::StaticClass()), string_editors);
+  EXPECT_EQ(zqengine::GetManager().CellClassCount(), classes);
+  EXPECT_EQ(zqengine::GetManager().EditorCount(&zqengine::TZQCString::StaticClass()),
+            string_editors);
 }
 
 TEST_F(DemoTest, TheDocumentIsANamedUnmodifiedSheetWithAnEmptyStyler) {
@@ -94,7 +96,7 @@ TEST_F(DemoTest, TheDocumentIsANamedUnmodifiedSheetWithAnEmptyStyler) {
   EXPECT_EQ(document.Styler().SheetCount(), 1);
   EXPECT_EQ(document.Styler().StyleCount(), 0);
   EXPECT_FALSE(document.Sheet().Modified());
-  EXPECT_EQ(zq::GetManager().SheetCount(), 1);
+  EXPECT_EQ(zqengine::GetManager().SheetCount(), 1);
 }
 
 TEST_F(DemoTest, TheDesignerRunsOnceOnTheNewSheetAndTheDocumentGoesAfterwards) {
@@ -106,24 +108,24 @@ TEST_F(DemoTest, TheDesignerRunsOnceOnTheNewSheetAndTheDocumentGoesAfterwards) {
   EXPECT_EQ(seen.styles, 0);
   EXPECT_FALSE(seen.modified);
   EXPECT_TRUE(seen.file.isEmpty());
-  EXPECT_EQ(zq::GetManager().SheetCount(), 0);
+  EXPECT_EQ(zqengine::GetManager().SheetCount(), 0);
   EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing written";
 }
 
 TEST_F(DemoTest, AnErrorLeavingTheDesignerFreesTheDocumentOnItsWayOut) {
   EXPECT_THROW(sheetdemo::RunDemo({},
-                                  [](zq::TZQSheet& sheet, const QString&) {
-                                    ASSERT_EQ(zq::GetManager().SheetCount(), 1);
+                                  [](zqengine::TZQSheet& sheet, const QString&) {
+                                    ASSERT_EQ(zqengine::GetManager().SheetCount(), 1);
                                     sheet.SetText(0, 0, "unsaved");
                                     throw std::runtime_error("designer failed");
                                   }),
                std::runtime_error);
-  EXPECT_EQ(zq::GetManager().SheetCount(), 0);
+  EXPECT_EQ(zqengine::GetManager().SheetCount(), 0);
 }
 
 TEST_F(DemoTest, ASheetFileOnTheCommandLineIsOpenedBeforeTheDesigner) {
   {
-    zq::TZQSheet saved;
+    zqengine::TZQSheet saved;
     saved.SetText(0, 0, "from the file");
     saved.SaveToFile(PathOf("kept.zqf"));
   }
@@ -142,7 +144,7 @@ TEST_F(DemoTest, AFileThatCannotBeReadIsShownAndTheEmptySheetStays) {
   bad.write("not a sheet at all");
   bad.close();
   testkit::ScriptedPrompter prompter;
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   for (const char* name : {"bad.zqf", "missing.zqf"}) {
     prompter.messages.clear();
     DemoOptions options;
@@ -151,7 +153,7 @@ TEST_F(DemoTest, AFileThatCannotBeReadIsShownAndTheEmptySheetStays) {
     EXPECT_EQ(seen.runs, 1) << name;
     ASSERT_EQ(prompter.messages.size(), 1u) << name;
     EXPECT_TRUE(prompter.messages[0].text.contains(options.file)) << name;
-    EXPECT_EQ(prompter.messages[0].type, uikit::TMsgDlgType::mtError) << name;
+    EXPECT_EQ(prompter.messages[0].type, uikitcmds::TMsgDlgType::mtError) << name;
     EXPECT_TRUE(seen.file.isEmpty()) << name << ": saving must not overwrite it";
     EXPECT_FALSE(seen.modified) << name;
     EXPECT_EQ(seen.a1, "") << name;

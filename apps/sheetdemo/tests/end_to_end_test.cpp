@@ -20,16 +20,16 @@
 #include "jxctrls/flatlook.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
-#include "zqdesigners/sheet_designer.h"
 #include "zqengine/cells.h"
 #include "zqengine/manager.h"
 #include "zqengine/sheet.h"
 #include "zqengine/style.h"
 #include "zqgrid/grid.h"
+#include "zqsheetdesigner/sheet_designer.h"
 
 namespace {
 
-using zqdesign::TZQSheetDesigner;
+using zqsheetdesigner::TZQSheetDesigner;
 
 // Answers the dialogs from its script, and runs the designer's real modal
 // loop with `drive` playing the user inside it.
@@ -38,7 +38,7 @@ class DesignerDriver : public testkit::ScriptedPrompter {
   std::function<void(TZQSheetDesigner&)> drive;
   int designers = 0;
 
-  int ShowModal(uikit::TForm& form) override {
+  int ShowModal(uikitcmds::TForm& form) override {
     auto* designer = dynamic_cast<TZQSheetDesigner*>(&form);
     if (designer == nullptr) return ScriptedPrompter::ShowModal(form);
     ++designers;
@@ -54,7 +54,7 @@ class DesignerDriver : public testkit::ScriptedPrompter {
 class DemoEndToEndTest : public testing::Test {
  protected:
   void SetUp() override {
-    zq::ResetManagerForTesting();
+    zqengine::ResetManagerForTesting();
     ASSERT_TRUE(dir.isValid());
     sheetdemo::PrepareApplication();
     ports = std::make_unique<sheetdemo::QtEnginePorts>();
@@ -62,8 +62,8 @@ class DemoEndToEndTest : public testing::Test {
   }
   void TearDown() override {
     ports.reset();
-    jx::RemoveFlatLook();
-    zq::ResetManagerForTesting();
+    jxctrls::RemoveFlatLook();
+    zqengine::ResetManagerForTesting();
   }
 
   // Keys go where the focus is, as a keyboard's do: the grid's pane first,
@@ -77,16 +77,16 @@ class DemoEndToEndTest : public testing::Test {
   }
   static void Key(TZQSheetDesigner& designer, int key) { widgettest::Key(Focus(designer), key); }
 
-  static std::string Text(zq::TZQSheet& sheet, int32_t x, int32_t y) {
-    zq::TZQCell* cell = sheet.FindCell(x, y);
+  static std::string Text(zqengine::TZQSheet& sheet, int32_t x, int32_t y) {
+    zqengine::TZQCell* cell = sheet.FindCell(x, y);
     return cell != nullptr ? cell->AsString() : std::string();
   }
-  static double Value(zq::TZQSheet& sheet, int32_t x, int32_t y) {
-    zq::TZQCell* cell = sheet.FindCell(x, y);
+  static double Value(zqengine::TZQSheet& sheet, int32_t x, int32_t y) {
+    zqengine::TZQCell* cell = sheet.FindCell(x, y);
     return cell != nullptr ? cell->AsFloat() : -1;
   }
-  static int32_t FontStyle(zq::TZQSheet& sheet, int32_t x, int32_t y) {
-    zq::TZQCell* cell = sheet.Section(zq::sClient).GetCell({x, y});
+  static int32_t FontStyle(zqengine::TZQSheet& sheet, int32_t x, int32_t y) {
+    zqengine::TZQCell* cell = sheet.Section(zqengine::sClient).GetCell({x, y});
     return cell != nullptr ? cell->Font().Style() : -1;
   }
 
@@ -97,12 +97,12 @@ class DemoEndToEndTest : public testing::Test {
 
 TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
   const QString path = QDir(dir.path()).filePath("demo.zqf");
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   prompter.file_answers = {path};
   bool typed = false;
   prompter.drive = [&](TZQSheetDesigner& designer) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
-    zq::TZQSheet& sheet = *designer.Sheet();
+    zqengine::TZQSheet& sheet = *designer.Sheet();
     EXPECT_EQ(designer.windowTitle(), QString::fromUtf8("表单设计器"));
     designer.Grid()->setFocus();
     Type(designer, "Hello demo");
@@ -126,7 +126,7 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
 
   bool reopened = false;
   prompter.drive = [&](TZQSheetDesigner& designer) {
-    zq::TZQSheet& sheet = *designer.Sheet();
+    zqengine::TZQSheet& sheet = *designer.Sheet();
     EXPECT_EQ(sheet.Name(), "DemoSheet");
     EXPECT_EQ(Text(sheet, 0, 0), "Hello demo");
     EXPECT_EQ(FontStyle(sheet, 0, 0), zqbase::fsBold);
@@ -140,7 +140,7 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
   EXPECT_EQ(sheetdemo::RunDemo(options, sheetdemo::RunSheetDesigner), 0);
   EXPECT_TRUE(reopened);
   EXPECT_EQ(prompter.designers, 2);
-  EXPECT_EQ(zq::GetManager().SheetCount(), 0) << "the document is freed";
+  EXPECT_EQ(zqengine::GetManager().SheetCount(), 0) << "the document is freed";
 }
 
 // Insert Formula, typed as a person types it after the "=" the editor
@@ -148,12 +148,12 @@ TEST_F(DemoEndToEndTest, ATypedBoldCellSurvivesSavingAndReopening) {
 // the reopened sheet makes closing ask.
 TEST_F(DemoEndToEndTest, AnInsertedFormulaSurvivesAndAWidenedColumnMakesClosingAsk) {
   const QString path = QDir(dir.path()).filePath("formula.zqf");
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   prompter.file_answers = {path};
   bool typed = false;
   prompter.drive = [&](TZQSheetDesigner& designer) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
-    zq::TZQSheet& sheet = *designer.Sheet();
+    zqengine::TZQSheet& sheet = *designer.Sheet();
     designer.Grid()->setFocus();
     Key(designer, Qt::Key_Down);  // A2
     Type(designer, "6");
@@ -181,21 +181,21 @@ TEST_F(DemoEndToEndTest, AnInsertedFormulaSurvivesAndAWidenedColumnMakesClosingA
   bool reopened = false;
   prompter.drive = [&](TZQSheetDesigner& designer) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
-    zq::TZQSheet& sheet = *designer.Sheet();
+    zqengine::TZQSheet& sheet = *designer.Sheet();
     EXPECT_EQ(Text(sheet, 0, 3), "=A2*A3");
     EXPECT_EQ(Value(sheet, 0, 3), 42.0);
     EXPECT_FALSE(sheet.Modified());
     // Column B's right border in the column band, dragged 40 pixels on.
-    zq::TZQView* band = designer.Grid()->View(zq::sCols);
+    zqgrid::TZQView* band = designer.Grid()->View(zqengine::sCols);
     QRect px;
     ASSERT_TRUE(band->CellsToPixels({1, 0, 2, 1}, px, 0));
     const QPoint border(px.right() + 1, px.center().y());
-    const int32_t width = sheet.GetLineSize(1, zq::sCols);
+    const int32_t width = sheet.GetLineSize(1, zqengine::sCols);
     widgettest::Press(band->viewport(), border);
     widgettest::Move(band->viewport(), border + QPoint(40, 0), Qt::LeftButton);
     widgettest::Release(band->viewport(), border + QPoint(40, 0));
-    EXPECT_GT(sheet.GetLineSize(1, zq::sCols), width);
-    prompter.message_answers = {uikit::mrCancel, uikit::mrNo};
+    EXPECT_GT(sheet.GetLineSize(1, zqengine::sCols), width);
+    prompter.message_answers = {uikitcmds::mrCancel, uikitcmds::mrNo};
     designer.close();
     EXPECT_TRUE(designer.isVisible()) << "Cancel keeps the designer open";
     designer.close();
@@ -208,7 +208,7 @@ TEST_F(DemoEndToEndTest, AnInsertedFormulaSurvivesAndAWidenedColumnMakesClosingA
   EXPECT_TRUE(reopened);
   ASSERT_EQ(prompter.messages.size(), 2u) << "closing asked, both times";
   EXPECT_EQ(prompter.messages[0].text, "The sheet has been changed. Save the changes?");
-  EXPECT_EQ(prompter.messages[0].buttons, uikit::mbYesNoCancel);
+  EXPECT_EQ(prompter.messages[0].buttons, uikitcmds::mbYesNoCancel);
 }
 
 // The pages a PDF file holds, read from its page objects; -1 without a file.
@@ -221,19 +221,19 @@ int PdfPageCount(const QString& path) {
 
 TEST_F(DemoEndToEndTest, CtrlPPrintsTheSheetThroughThePrintDialog) {
   const QString pdf = QDir(dir.path()).filePath("printed.pdf");
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   // A person choosing "print to file" in the print dialog.
-  prompter.on_print_dialog = [&](uikit::PrintDialogSpec& spec) {
+  prompter.on_print_dialog = [&](uikitcmds::PrintDialogSpec& spec) {
     if (spec.printer == nullptr) return false;
     spec.printer->setOutputFormat(QPrinter::PdfFormat);
     spec.printer->setOutputFileName(pdf);
-    spec.range = uikit::TPrintRange::prAllPages;
+    spec.range = uikitcmds::TPrintRange::prAllPages;
     return true;
   };
   int pages = 0;
   prompter.drive = [&](TZQSheetDesigner& designer) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
-    zq::TZQSheet& sheet = *designer.Sheet();
+    zqengine::TZQSheet& sheet = *designer.Sheet();
     sheet.SetRowCount(120);  // more than one page
     designer.Grid()->setFocus();
     Type(designer, "printed");
@@ -252,11 +252,11 @@ TEST_F(DemoEndToEndTest, CtrlPPrintsTheSheetThroughThePrintDialog) {
 }
 
 TEST_F(DemoEndToEndTest, ClosingAtOnceAsksNothingAndWritesNothing) {
-  uikit::PrompterScope scope(prompter);
+  uikitcmds::PrompterScope scope(prompter);
   bool styler_enabled = false;
   prompter.drive = [&](TZQSheetDesigner& designer) {
     // The styler exists from the start, so its command is offered at once.
-    uikit::TCustomAction* styler = designer.Action("ZQSheetStyler");
+    uikitcmds::TCustomAction* styler = designer.Action("ZQSheetStyler");
     ASSERT_NE(styler, nullptr);
     styler->Update();
     styler_enabled = styler->Enabled();
