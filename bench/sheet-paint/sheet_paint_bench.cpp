@@ -44,6 +44,25 @@ zqengine::TZQSheet& BigSheet() {
   return *sheet;
 }
 
+// The request that paints `block` onto a surface of width x height pixels.
+zqengine::PaintRequest ScreenRequest(zqengine::TZQSection& body, zqbase::Canvas& canvas,
+                                     const zqengine::TZeroSList& cols,
+                                     const zqengine::TZeroSList& rows, const zqbase::Rect& block,
+                                     int32_t width = 1920, int32_t height = 1080) {
+  zqengine::PaintRequest r;
+  r.canvas = &canvas;
+  r.col_sizes = &cols;
+  r.row_sizes = &rows;
+  r.first_col = block.left;
+  r.first_row = block.top;
+  r.last_col = block.right;
+  r.last_row = block.bottom;
+  r.x1 = width;
+  r.y1 = height;
+  r.areas = zqengine::AreasForBlock(body, block, cols, rows, 0, 0);
+  return r;
+}
+
 void BM_PaintOneScreen(benchmark::State& state) {
   zqengine::TZQSheet& sheet = BigSheet();
   zqengine::TZQSection& body = sheet.Section(zqengine::sClient);
@@ -57,17 +76,7 @@ void BM_PaintOneScreen(benchmark::State& state) {
     image.fill(Qt::white);
     QPainter painter(&image);
     zqqt::QtCanvas canvas(painter);
-    zqengine::PaintRequest r;
-    r.canvas = &canvas;
-    r.col_sizes = &cols;
-    r.row_sizes = &rows;
-    r.first_col = block.left;
-    r.first_row = block.top;
-    r.last_col = block.right;
-    r.last_row = block.bottom;
-    r.x1 = width;
-    r.y1 = height;
-    r.areas = zqengine::AreasForBlock(body, block, cols, rows, 0, 0);
+    zqengine::PaintRequest r = ScreenRequest(body, canvas, cols, rows, block, width, height);
     zqengine::PaintSector(body, r);
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
@@ -81,23 +90,6 @@ zqbase::Rect FullScreenBlock(const zqengine::TZeroSList& cols, const zqengine::T
   for (int64_t w = 0; w < 1920; ++block.right) w += cols.Get(block.right);
   for (int64_t h = 0; h < 1080; ++block.bottom) h += rows.Get(block.bottom);
   return block;
-}
-
-zqengine::PaintRequest ScreenRequest(zqengine::TZQSection& body, zqbase::Canvas& canvas,
-                                     const zqengine::TZeroSList& cols,
-                                     const zqengine::TZeroSList& rows, const zqbase::Rect& block) {
-  zqengine::PaintRequest r;
-  r.canvas = &canvas;
-  r.col_sizes = &cols;
-  r.row_sizes = &rows;
-  r.first_col = block.left;
-  r.first_row = block.top;
-  r.last_col = block.right;
-  r.last_row = block.bottom;
-  r.x1 = 1920;
-  r.y1 = 1080;
-  r.areas = zqengine::AreasForBlock(body, block, cols, rows, 0, 0);
-  return r;
 }
 
 // A whole 1920 x 1080 screen through the sector painter.
@@ -201,17 +193,7 @@ void BM_PaintOneScreenEngineOnly(benchmark::State& state) {
   const zqbase::Rect block{500, 500, 550, 530};
   NullCanvas canvas;
   for (auto _ : state) {
-    zqengine::PaintRequest r;
-    r.canvas = &canvas;
-    r.col_sizes = &cols;
-    r.row_sizes = &rows;
-    r.first_col = block.left;
-    r.first_row = block.top;
-    r.last_col = block.right;
-    r.last_row = block.bottom;
-    r.x1 = 3000;
-    r.y1 = 450;
-    r.areas = zqengine::AreasForBlock(body, block, cols, rows, 0, 0);
+    zqengine::PaintRequest r = ScreenRequest(body, canvas, cols, rows, block, 3000, 450);
     zqengine::PaintSector(body, r);
   }
 }
