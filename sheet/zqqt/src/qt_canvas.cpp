@@ -125,11 +125,6 @@ void QtCanvas::ClipFor(const QRect* logical) {
 }
 
 void QtCanvas::ApplyClip() {
-  if (Open()) {
-    if (painter_.hasClipping()) painter_.setClipping(false);
-    painter_clip_ = kPainterNoClip;
-    return;
-  }
   // Set in device pixels: by the shift when it is whole pixels, else with
   // the world transform put aside meanwhile.
   QPoint shift;

@@ -111,7 +111,8 @@ class QtCanvas : public zqbase::Canvas {
   // (null: anything): no clip at all when the clip holds it, else the clip
   // itself.
   void ClipFor(const QRect* logical);
-  // Gives the painter this canvas's clip.
+  // Gives the painter this canvas's clip, which is not open (ClipFor takes
+  // the painter's clip away for an open one).
   void ApplyClip();
   // Fills `rect` (logical) through `fill`, called with the parts of it the
   // clip lets through: the same pixels, without a painter clip.
