@@ -115,13 +115,16 @@ bool QtCanvas::Inside(const QRect& logical) const {
 void QtCanvas::ClipFor(const QRect* logical) {
   if (!lazy_clip_ || !clip_.known || painter_clip_ == clip_.id) return;
   if (Open() || (logical != nullptr && Inside(*logical))) {
-    if (painter_clip_ != kPainterNoClip) {
-      painter_.setClipping(false);
-      painter_clip_ = kPainterNoClip;
-    }
+    DropPainterClip();
     return;
   }
   ApplyClip();
+}
+
+void QtCanvas::DropPainterClip() {
+  if (painter_clip_ == kPainterNoClip) return;
+  painter_.setClipping(false);
+  painter_clip_ = kPainterNoClip;
 }
 
 void QtCanvas::ApplyClip() {
@@ -171,10 +174,7 @@ void QtCanvas::FillInside(const QRect& rect, const Fill& fill) {
     if (excluded_[i].intersects(device)) inside -= QRegion(excluded_[i]);
   }
   if (inside.isEmpty()) return;
-  if (painter_clip_ != kPainterNoClip) {
-    painter_.setClipping(false);
-    painter_clip_ = kPainterNoClip;
-  }
+  DropPainterClip();
   for (const QRect& part : inside) fill(part.translated(-shift));
 }
 

@@ -111,6 +111,8 @@ class QtCanvas : public zqbase::Canvas {
   // (null: anything): no clip at all when the clip holds it, else the clip
   // itself.
   void ClipFor(const QRect* logical);
+  // Leaves the painter without a clip.
+  void DropPainterClip();
   // Gives the painter this canvas's clip, which is not open (ClipFor takes
   // the painter's clip away for an open one).
   void ApplyClip();
