@@ -91,10 +91,8 @@ void TZQSection::Moved(int32_t first, int32_t last) {
 void TZQSection::RenumberAllRows() {
   row_generation_base_ = RowGeneration();
   row_shifts_.clear();
-  ForEachObjectIn(0, Last(), [this](int32_t y, zqbase::Persistent* row) {
-    auto* r = static_cast<TZQRow*>(row);
-    r->index_ = y;
-    r->generation_ = row_generation_base_;
+  ForEachObjectIn(0, Last(), [](int32_t y, zqbase::Persistent* row) {
+    static_cast<TZQRow*>(row)->SetIndex(y);
   });
 }
 
