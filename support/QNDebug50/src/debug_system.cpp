@@ -182,7 +182,7 @@ void TfmDebugWorkView::CreateDetailLabels() {
     auto* name = new QLabel(QString("%1 %2").arg(field.Index()).arg(Q(field.Name())), canvas_);
     QLabel* value = nullptr;
     if (IsSecret(field)) {
-      value = new QLabel(QString::fromUtf8(kMasked), canvas_);
+      value = new QLabel(QString::fromUtf8(qn::kMaskedText), canvas_);
     } else {
       value = new qn::TWVLabel(field, canvas_);
     }
@@ -331,7 +331,7 @@ void TdlgDebugDataset::RefreshParams() {
   lvParams->clear();
   if (!dataset_) return;
   for (const auto& p : dataset_->params) {
-    QString value = p.secret ? QString::fromUtf8(kMasked) : Q(p.value);
+    QString value = p.secret ? QString::fromUtf8(qn::kMaskedText) : Q(p.value);
     lvParams->addTopLevelItem(new QTreeWidgetItem({Q(p.name), FieldTypeName(p.type), value}));
   }
   StatusBar->setText(QString("Request=%1, ParamCount=%2, Return=%3, Done=%4, CurrentRecordCount=%5")

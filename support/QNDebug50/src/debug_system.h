@@ -41,9 +41,6 @@ class TQNDebugSystem : public qn::IDebugSystem {
   std::vector<qn::IDebugSubSystem*> providers_;
 };
 
-// Shown instead of a value that must not appear on screen.
-inline constexpr const char* kMasked = "******";
-
 class TfmDebugWorkView : public QWidget {
   Q_OBJECT
  public:

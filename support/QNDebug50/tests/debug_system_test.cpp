@@ -123,7 +123,7 @@ TEST_F(DebugTest, WorkViewWindowLaysOutLiveLabelsMasksPasswordsAndClosesWithItsV
     EXPECT_EQ(labels[i].second->pos().x(), 200);
   }
   EXPECT_EQ(labels[0].first->text().toStdString(), "0 客户号");
-  EXPECT_EQ(labels[1].second->text().toStdString(), kMasked);
+  EXPECT_EQ(labels[1].second->text().toStdString(), qn::kMaskedText);
   view->FieldByName("客户号").SetString("C9");
   EXPECT_EQ(labels[0].second->text().toStdString(), "C9");
   window->SetWorkView(view.get());  // the same view: nothing rebuilt
@@ -150,7 +150,7 @@ TEST_F(DebugTest, DatasetDialogListsTheRequestAndClosesWhenTheDatasetGoes) {
   EXPECT_EQ(dialog->StatusBar->text().toStdString(),
             "Request=0, ParamCount=3, Return=0, Done=True, CurrentRecordCount=2");
   ASSERT_EQ(dialog->lvParams->topLevelItemCount(), 3);
-  EXPECT_EQ(dialog->lvParams->topLevelItem(1)->text(2).toStdString(), kMasked);
+  EXPECT_EQ(dialog->lvParams->topLevelItem(1)->text(2).toStdString(), qn::kMaskedText);
   EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(1).toStdString(), "ftFloat");
   EXPECT_EQ(dialog->lvParams->topLevelItem(2)->text(2).toStdString(), "12.5");
   EXPECT_EQ(dialog->Grid->Model().CellText(0, 1), "伦敦");

@@ -115,7 +115,7 @@ void TWVLabel::ShowField() {
   TWVField* field = link_.get();
   if (!field) return;
   if (field->Def().password && !field->GetAsString().empty()) {
-    setText("******");
+    setText(kMaskedText);
   } else if (field->Def().type == TWVDataType::Object) {
     auto ds = field->GetAsObject();
     setText(ds ? QString::fromUtf8("(%1 行)").arg(ds->RecordCount()) : QString());

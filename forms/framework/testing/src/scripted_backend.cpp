@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "qnframework/text.h"
+#include "qnframework/workview.h"
 
 namespace qntesting {
 
@@ -218,7 +219,7 @@ bool ScriptedBackend::WriteTranscript(const std::string& path) const {
     line["function"] = e.function;
     if (e.timeout_ms) line["timeout"] = e.timeout_ms;
     nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : e.inputs) inputs[k] = e.Secret(k) && !v.empty() ? kMaskedInput : v;
+    for (const auto& [k, v] : e.inputs) inputs[k] = e.Secret(k) && !v.empty() ? qn::kMaskedText : v;
     line["inputs"] = inputs;
     line["answered"] = e.answered;
     line["time"] = e.time_ms;

@@ -29,6 +29,10 @@ class TWorkView;
 // An unknown domain name accepts everything.
 bool DomainAccepts(const std::string& domain, const std::string& text);
 
+// What labels, debug views and written transcripts show in place of a
+// password that is not empty.
+inline constexpr const char* kMaskedText = "******";
+
 struct TWVFieldDef {
   std::string name{};
   TWVDataType type = TWVDataType::String;

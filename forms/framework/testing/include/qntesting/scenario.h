@@ -4,18 +4,17 @@
 //     "title": "...", "today": "20070615", "login": {"#职工代码": "1001"},
 //     "dictionary": {"-21": [["SHFE", "上期所"], ...]},
 //     "database": {"host": "127.0.0.1", "port": 4000, "dest": 1, "func": 2, "pooled": 1},
-//     "commands": [{"id": "...", "params": [["名称", "in|out|both",
-//     "string|integer|float|object"]],
+//     "commands": [{"id": "...",
+//                   "params": [["名称", "in|out|both", "string|integer|float|object"]],
 //                   "binding": {"function": 847220, "kind": "query|processor", "timeout": 60000,
 //                               "inputs": {"参数": "packet"}, "outputs": {"参数": "packet"}}}],
 //     "rules": [{"command": "...", "function": 0, "when": {"参数": "值"},
 //                "replies": [{"code": 0, "message": "", "outputs": {...},
 //                             "dataset": {"fields": [...], "rows": [[...]]},
 //                             "lost": "time-out"}]}],
-//     "tables": [{"query": "..." or ["...", ...], "edit": "...", "kind": "操作类别", "add": "",
-//     "change": "",
-//                 "delete": "", "columns": {"参数": "列"}, "key": ["列"], "fields": ["列"],
-//                 "rows": [[...]], "filters": ["参数"]}]
+//     "tables": [{"query": "..." or ["...", ...], "edit": "...", "kind": "操作类别",
+//                 "add": "", "change": "", "delete": "", "columns": {"参数": "列"},
+//                 "key": ["列"], "fields": ["列"], "rows": [[...]], "filters": ["参数"]}]
 //   }
 // "reply" may stand for a one-element "replies".
 #pragma once

@@ -81,9 +81,6 @@ struct TranscriptEntry {
   bool Secret(const std::string& name) const;
 };
 
-// What a written transcript shows for a password that is not empty.
-inline constexpr const char* kMaskedInput = "******";
-
 class ScriptedBackend : public qn::IBackend {
  public:
   void AddRule(ScriptRule rule) { rules_.push_back(std::move(rule)); }
