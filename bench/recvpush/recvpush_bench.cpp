@@ -25,6 +25,7 @@
 #include "platform/winmsg.h"
 #include "push_records.h"
 #include "qnRecvPush.h"
+#include "testing/loopback_listener.h"
 #include "testing/push_server.h"
 
 namespace {
@@ -37,6 +38,22 @@ double Percentile(std::vector<double> samples, double p) {
   std::sort(samples.begin(), samples.end());
   size_t at = static_cast<size_t>(p * static_cast<double>(samples.size() - 1));
   return samples[at];
+}
+
+// Takes the `rows` window messages of one packet sent at `sent`, noting the
+// time to the first; false when one does not come.
+bool AwaitRowMessages(platform::HWND window, int rows, std::chrono::steady_clock::time_point sent,
+                      std::vector<double>* latencies_us) {
+  platform::WindowMessage got{};
+  for (int i = 0; i < rows; ++i) {
+    if (platform::GetMessage(window, &got, 5000) != platform::MessageWait::kMessage) return false;
+    if (i == 0) {
+      latencies_us->push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
+              .count());
+    }
+  }
+  return true;
 }
 
 void BM_PushThroughput(benchmark::State& state) {
@@ -59,17 +76,8 @@ void BM_PushThroughput(benchmark::State& state) {
   for (auto _ : state) {
     auto sent = std::chrono::steady_clock::now();
     server.SendPacket(packet);
-    platform::WindowMessage got{};
-    for (int i = 0; i < rows; ++i) {
-      if (platform::GetMessage(window, &got, 5000) != platform::MessageWait::kMessage) {
-        state.SkipWithError("no window message");
-        break;
-      }
-      if (i == 0) {
-        latencies_us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
-                .count());
-      }
+    if (!AwaitRowMessages(window, rows, sent, &latencies_us)) {
+      state.SkipWithError("no window message");
     }
     int taken = 0;
     while (taken < rows) {
@@ -128,18 +136,14 @@ void BM_PlainTwoHandOffs(benchmark::State& state) {
   // The packet and the 9 bytes that frame it on the push server's wire.
   const std::string wire = std::string(9, '\0') + recvpush_test::Packet(record, further);
 
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  testing_support::LoopbackListener listener("plain two hand-offs");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), length);
-  ::listen(listener, 1);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  address.sin_port = htons(static_cast<uint16_t>(listener.port()));
   int client = ::socket(AF_INET, SOCK_STREAM, 0);
   ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int server = ::accept(listener, nullptr, nullptr);
-  ::close(listener);
+  int server = listener.Accept(5000);
 
   platform::HWND window = platform::CreateMessageWindow();
   PlainQueue queue;
@@ -173,17 +177,8 @@ void BM_PlainTwoHandOffs(benchmark::State& state) {
       state.SkipWithError("send failed");
       break;
     }
-    platform::WindowMessage got{};
-    for (int i = 0; i < rows; ++i) {
-      if (platform::GetMessage(window, &got, 5000) != platform::MessageWait::kMessage) {
-        state.SkipWithError("no window message");
-        break;
-      }
-      if (i == 0) {
-        latencies_us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
-                .count());
-      }
+    if (!AwaitRowMessages(window, rows, sent, &latencies_us)) {
+      state.SkipWithError("no window message");
     }
   }
   state.SetItemsProcessed(state.iterations() * rows);

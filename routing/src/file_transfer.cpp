@@ -21,7 +21,6 @@ namespace vexa {
 namespace {
 
 inline constexpr int kMaxChunk = 7900;
-inline constexpr int kMaxMessage = kMaxBody - send_to::kData;  // 8008
 
 // Where the fields of the transfer bodies stand (byte offsets).
 namespace file_header {
@@ -243,7 +242,7 @@ VEXA_API int VexaFileListSend(int handle, int word, int priority, const void* me
   ConnectionRecord record;
   if (!CopyRecord(handle, &record)) return Fail(code, text, Message::kInvalidId, handle);
   if (record.location_word1 == 0) return Fail(code, text, Message::kNotLoggedIn);
-  if (message_length > kMaxMessage) return Fail(code, text, Message::kPacketTooLarge);
+  if (message_length > send_to::kMaxData) return Fail(code, text, Message::kPacketTooLarge);
   if (message_length < 0 || (message == nullptr && message_length > 0)) {
     return Fail(code, text, Message::kPacketTooSmall);
   }

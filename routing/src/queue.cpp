@@ -99,8 +99,7 @@ int FailFromReply(const QueueReply& reply, int* code, char* text) {
 
 namespace {
 
-inline constexpr int kMaxQueueData = kMaxBody - send_to::kData;  // 8008
-inline constexpr int kMaxQueryText = kMaxBody - 9;               // the text's NUL goes too
+inline constexpr int kMaxQueryText = kMaxBody - 9;  // the text's NUL goes too
 inline constexpr int kLocationFileBytes = 99;
 
 enum Command : int32_t {
@@ -264,7 +263,7 @@ int SendToTarget(int32_t command, int handle, int word, const char* name, int pr
   if (length < 0 || (data == nullptr && length > 0)) {
     return Fail(code, text, Message::kPacketTooSmall);
   }
-  if (length > kMaxQueueData) return Fail(code, text, Message::kPacketTooLarge);
+  if (length > send_to::kMaxData) return Fail(code, text, Message::kPacketTooLarge);
   uint8_t body[kMaxBody];
   std::memset(body, 0, send_to::kData);
   PutWord(body, kCommandAt, command);

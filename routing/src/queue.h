@@ -35,6 +35,8 @@ inline constexpr int kTransaction = 96;
 inline constexpr int kFileCount = 100;
 inline constexpr int kDataLength = 104;
 inline constexpr int kData = 108;
+// The most data one message carries.
+inline constexpr int kMaxData = kMaxBody - kData;  // 8008
 }  // namespace send_to
 
 // One reply as read from the link. Reads past what was received give 0 or an

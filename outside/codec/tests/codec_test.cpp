@@ -196,9 +196,10 @@ TEST(Codec, RowsReadOneAtATimeMatchTheArrayDecode) {
   EXPECT_EQ(SkipBufRow(&reader), 0);
   EXPECT_EQ(untouched, std::string(PLEXO_ROW_SIZE, 'g'));
 
-  std::string skipped(PLEXO_ROW_SIZE, 'g');
+  std::string skipped(PLEXO_ROW_SIZE + 1, 'g');
   ASSERT_EQ(NextBufRow(&before_skip, skipped.data()), 1);
-  EXPECT_TRUE(skipped == whole.rows[0]);
+  EXPECT_TRUE(skipped.substr(0, PLEXO_ROW_SIZE) == whole.rows[0]);
+  EXPECT_EQ(skipped.back(), 'g');
 
   EXPECT_EQ(OpenBufRows(packet.data(), static_cast<int>(packet.size()), 2, &reader, error), 0);
   EXPECT_NE(std::string(error).find("room for 3"), std::string::npos) << error;

@@ -152,23 +152,14 @@ bool Receiver::AddMessage(const Generation& gen, int type, const char* format, .
   return true;
 }
 
-bool Receiver::AddPush(const Generation& gen, const void* record) {
-  if (gen.Abandoned()) return false;
-  if (!pushes_.Add(record)) return false;
-  NotifyPush(gen);
-  return true;
-}
-
 int Receiver::AddPushes(const Generation& gen, const std::shared_ptr<const RecordSource>& source,
                         int first, int count) {
   if (gen.Abandoned()) return 0;
   int added = pushes_.Add(source, first, count);
-  for (int i = 0; i < added; ++i) NotifyPush(gen);
+  for (int i = 0; i < added; ++i) {
+    Notify(gen.notify().window, gen.notify().push_mode, gen.notify().push_message);
+  }
   return added;
-}
-
-void Receiver::NotifyPush(const Generation& gen) {
-  Notify(gen.notify().window, gen.notify().push_mode, gen.notify().push_message);
 }
 
 ConnectResult Receiver::Connect(const Generation& gen) {

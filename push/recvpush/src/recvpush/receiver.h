@@ -64,7 +64,6 @@ class Receiver {
 
   // Used by the threads of `gen`; false (nothing added) once `gen` was abandoned.
   bool AddMessage(const Generation& gen, int type, const char* format, ...);
-  bool AddPush(const Generation& gen, const void* record);
   // Adds records `first` to `first + count - 1` of `source`, which writes
   // each when the host takes it, and then posts a push message for each;
   // gives how many were added.
@@ -84,7 +83,6 @@ class Receiver {
   // current start; those still running after the stop wait are left behind.
   void StopThreads();
   bool LeftThreadsRunning();
-  static void NotifyPush(const Generation& gen);
 
   std::atomic<bool> initialized_{false};
   std::atomic<bool> running_{false};
