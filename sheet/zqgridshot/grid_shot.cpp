@@ -16,6 +16,10 @@
 #include "zqgrid/grid.h"
 #include "zqrender/sample.h"
 
+namespace {
+constexpr char kUsage[] = "usage: zqgridshot [--png FILE] [--scale PERCENT]\n";
+}  // namespace
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
@@ -29,10 +33,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--scale" && has_value) {
       scale = std::atoi(argv[++i]);
     } else if (arg == "--help" || arg == "-h") {
-      std::fputs("usage: zqgridshot [--png FILE] [--scale PERCENT]\n", stdout);
+      std::fputs(kUsage, stdout);
       return 0;
     } else {
-      std::fputs("usage: zqgridshot [--png FILE] [--scale PERCENT]\n", stderr);
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

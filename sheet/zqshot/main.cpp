@@ -14,6 +14,10 @@
 #include "zqrender/render.h"
 #include "zqrender/sample.h"
 
+namespace {
+constexpr char kUsage[] = "usage: zqshot [--long ROWS] [--design] [--png FILE] [--pdf FILE]\n";
+}  // namespace
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
@@ -32,10 +36,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--design") {
       design = true;
     } else if (arg == "--help" || arg == "-h") {
-      std::fputs("usage: zqshot [--long ROWS] [--design] [--png FILE] [--pdf FILE]\n", stdout);
+      std::fputs(kUsage, stdout);
       return 0;
     } else {
-      std::fputs("usage: zqshot [--long ROWS] [--design] [--png FILE] [--pdf FILE]\n", stderr);
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

@@ -12,11 +12,15 @@
 #include "test_shots.h"
 #include "uikitcmds/prompt.h"
 
+namespace {
+constexpr char kUsage[] = "usage: sheetdemo [file.zqf]\n";
+}  // namespace
+
 int main(int argc, char** argv) {
   // --help is answered before any window system is needed.
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs("usage: sheetdemo [file.zqf]\n", stdout);
+      std::fputs(kUsage, stdout);
       return 0;
     }
   }
@@ -28,7 +32,7 @@ int main(int argc, char** argv) {
   sheetdemo::DemoOptions options;
   QString error;
   if (!sheetdemo::ParseCommandLine(app.arguments().mid(1), options, error)) {
-    std::fprintf(stderr, "sheetdemo: %s\nusage: sheetdemo [file.zqf]\n", qPrintable(error));
+    std::fprintf(stderr, "sheetdemo: %s\n%s", qPrintable(error), kUsage);
     return 2;
   }
   // Before the first sheet, whose manager reads the printer at once.

@@ -48,6 +48,20 @@ void FillMenu(TMainMenu& menu) {
   }
 }
 
+// A shown form 460 wide with the designer's menu on a bar across its top.
+struct ShownMenuBar {
+  explicit ShownMenuBar(int form_height) {
+    form.resize(460, form_height);
+    FillMenu(menu);
+    bar.SetMainMenu(&menu);
+    bar.setGeometry(0, 0, 460, bar.sizeHint().height());
+    form.show();
+  }
+  QWidget form;
+  TMainMenu menu;
+  TJXMenuBar bar{&form};
+};
+
 TEST(MenuBar, StartsFlatListingCaptionsWithAllEdges) {
   TJXMenuBar bar;
   EXPECT_TRUE(bar.Flat());
@@ -154,14 +168,10 @@ TEST(MenuBar, OpeningAButtonsMenuUpdatesItsActionsFirst) {
 
 // "文件(&F)" and "格式(&F)" share Alt+F: the key opens the first of them.
 TEST(MenuBar, ASharedAcceleratorOpensTheFirstItsMenu) {
-  QWidget form;
-  form.resize(460, 80);
-  TMainMenu menu;
-  FillMenu(menu);
-  TJXMenuBar bar(&form);
-  bar.SetMainMenu(&menu);
-  bar.setGeometry(0, 0, 460, bar.sizeHint().height());
-  form.show();
+  ShownMenuBar shown(80);
+  QWidget& form = shown.form;
+  TMainMenu& menu = shown.menu;
+  TJXMenuBar& bar = shown.bar;
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   EXPECT_EQ(bar.ButtonForAccel(QKeySequence(Qt::ALT | Qt::Key_F)), bar.MenuButtons()[0]);
@@ -214,14 +224,9 @@ QString EdgedButtons(const TJXMenuBar& bar) {
 // Menus opened by clicks and closed with the pointer elsewhere, as a person
 // uses them: only the open menu's button is drawn down, none once closed.
 TEST(MenuBar, OnlyTheOpenMenusButtonIsDrawnDown) {
-  QWidget form;
-  form.resize(460, 200);
-  TMainMenu menu;
-  FillMenu(menu);
-  TJXMenuBar bar(&form);
-  bar.SetMainMenu(&menu);
-  bar.setGeometry(0, 0, 460, bar.sizeHint().height());
-  form.show();
+  ShownMenuBar shown(200);
+  QWidget& form = shown.form;
+  TJXMenuBar& bar = shown.bar;
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   // The pointer itself moves (as a person's does), and the window hears it.
@@ -453,14 +458,8 @@ TEST_F(MdiTest, TheIconAndPanelGoWithTheArea) {
 }
 
 TEST(MenuBarPicture, TheDesignersMenuAsButtons) {
-  QWidget form;
-  form.resize(460, 60);
-  TMainMenu menu;
-  FillMenu(menu);
-  TJXMenuBar bar(&form);
-  bar.SetMainMenu(&menu);
-  bar.setGeometry(0, 0, 460, bar.sizeHint().height());
-  form.show();
+  ShownMenuBar shown(60);
+  TJXMenuBar& bar = shown.bar;
   QApplication::processEvents();
   const QImage shot = widgettest::Grab(&bar);
   widgettest::SavePng(shot, "menus_menu_bar");
