@@ -33,7 +33,6 @@
 
 #include "link.h"
 #include "ports.h"
-#include "terminal_frame/frame.h"
 #include "testing/scoped_env.h"
 #include "testing/terminal_simulator.h"
 
@@ -46,13 +45,12 @@ constexpr int kEcho = 0x30;
 // Request and reply frames, ten bits a byte on the line (8N1).
 double LineSeconds(int baud, int data_bytes) { return 2.0 * (data_bytes + 7) * 10.0 / baud; }
 
+// The echo's data: `data_bytes` bytes of 5A.
+std::string EchoData(int data_bytes) { return std::string(static_cast<size_t>(data_bytes), 'Z'); }
+
 std::vector<uint8_t> RequestFrame(int data_bytes) {
-  const std::vector<uint8_t> data(static_cast<size_t>(data_bytes), 0x5A);
-  std::vector<uint8_t> frame(static_cast<size_t>(data_bytes) + 7);
-  const terminal_frame::TerminalFrame request{kMachine, kEcho, static_cast<uint8_t>(data_bytes),
-                                              data.data()};
-  frame.resize(terminal_frame::BuildRequestFrame(request, frame.data()));
-  return frame;
+  const std::string frame = testing_support::RequestFrame(kMachine, kEcho, EchoData(data_bytes));
+  return {frame.begin(), frame.end()};
 }
 
 // A device that echoes the request data with status 0.
@@ -191,16 +189,10 @@ class MemoryLine final : public platform::SerialLine {
   size_t left_ = 0;
 };
 
-// The echo's reply: start byte C2, machine, status 0, length, the data, the
-// CRC high byte first, end byte C3.
+// The echo's reply frame, status 0.
 std::vector<uint8_t> EchoReply(int data_bytes) {
-  std::vector<uint8_t> frame = {0xC2, kMachine, 0, static_cast<uint8_t>(data_bytes)};
-  frame.insert(frame.end(), static_cast<size_t>(data_bytes), 0x5A);
-  const uint16_t crc = terminal_frame::Crc16(frame.data(), frame.size());
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
-  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-  frame.push_back(0xC3);
-  return frame;
+  const std::string frame = testing_support::ReplyFrame(kMachine, 0, EchoData(data_bytes));
+  return {frame.begin(), frame.end()};
 }
 
 void BM_ExchangeOverMemoryLine(benchmark::State& state) {

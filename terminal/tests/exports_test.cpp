@@ -2,6 +2,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "build_traits.h"
 #include "link_fixture.h"
 #include "pollex411sfj.h"
@@ -68,11 +71,18 @@ TEST_F(LinkTest, PassThroughCopiesTheReplyBackOnSuccessOnly) {
     a.data = "zzzz";
     return a;
   });
-  unsigned char data[256] = {'a', 'b'};
+  // data[255], the header's size, and a guard.
+  constexpr size_t kDataSize = 255, kGuardSize = 16;
+  const std::string guard(kGuardSize, '#');
+  unsigned char data[kDataSize + kGuardSize];
+  std::fill(std::begin(data), std::end(data), '#');
+  data[0] = 'a';
+  data[1] = 'b';
   EXPECT_EQ(PLX_POLLEX411(kPort, 9, 0x55, 2, data, 200, 1000, 0, nullptr), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 11), "reply-to-ab");
   EXPECT_EQ(PLX_POLLEX411(kPort, 9, 0x56, 2, data, 200, 1000, 0, nullptr), 3);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 2), "re");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + kDataSize, kGuardSize), guard);
   EXPECT_EQ(line_->written().substr(line_->written().size() - 9),
             testing_support::RequestFrame(9, 0x56, "re"));
 }

@@ -349,15 +349,19 @@ TEST_F(AccessTest, UpWhiteVersionTakesExactlySixBytes) {
     a.data = kVersion + "\x01";
     return a;
   });
-  uint8_t version[8] = {};
+  // version[6], the header's size, and a guard.
+  uint8_t version[6 + command_table::kGuardSize];
+  std::fill(std::begin(version), std::end(version), command_table::kMarker);
+  const Bytes guard(command_table::kGuardSize, static_cast<char>(command_table::kMarker));
   EXPECT_EQ(UpWhiteVersion(kPort, 9, version, 0, nullptr), terminal::kBadReplyLength);
+  EXPECT_EQ(Hex(Buffer(version + 6, guard.size())), Hex(guard));
   device_.On(0xAF, [](const Request&) {
     Answer a;
     a.data = kVersion;
     return a;
   });
   ASSERT_EQ(UpWhiteVersion(kPort, 9, version, 0, nullptr), 0);
-  EXPECT_EQ(Hex(Buffer(version, 6)), Hex(kVersion));
+  EXPECT_EQ(Hex(Buffer(version, sizeof version)), Hex(kVersion + guard));
 }
 
 TEST_F(AccessTest, UpMode5LoanKeyAmountIsBigEndian) {

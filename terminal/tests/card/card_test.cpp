@@ -101,11 +101,14 @@ TEST_F(CardTest, OverlongCardNumberAndShortRepliesGiveMinus8) {
   EXPECT_EQ(ReadName(kPort, name), 0);
 
   Script(terminal::kCardRead, {Status(0, FromHex("98 96 80") + std::string(35, 'n'))});
-  char id_hex[21] = {}, card[8] = "#";
+  // idHex[20], the header's size, and a guard.
+  char id_hex[20 + 4], card[8] = "#";
+  std::memset(id_hex, '#', sizeof id_hex);
   unsigned char full_name[30], is_zero = 7;
   int value = -7;
   EXPECT_EQ(PLX_ReadCardInfo_V02(kPort, id_hex, full_name, &is_zero, card, &value),
             terminal::kBadReplyLength);
+  EXPECT_EQ(std::string(id_hex + 20, 4), "####");
   EXPECT_EQ(card[0], '#');
   EXPECT_EQ(value, -7);
 }

@@ -27,7 +27,10 @@ std::string InfoReplyB() { return FromHex("00 00 00 07 de ad be ef 01 02 03 04")
 TEST_F(CardTest, ReadCardInfoV02AndV03) {
   Script(terminal::kCardRead, {Status(0, VersionedCardReply())});
   Script(terminal::kCardReadInfo, {Status(0, InfoReplyB())});
-  char id_hex[21];
+  // idHex[20], the header's size, and a guard that stays '#'.
+  constexpr size_t kIdHexSize = 20, kGuardSize = 4;
+  const std::string guard(kGuardSize, '#');
+  char id_hex[kIdHexSize + kGuardSize];
   std::memset(id_hex, '#', sizeof id_hex);
   unsigned char name[30];
   unsigned char is_zero = 9;
@@ -35,6 +38,7 @@ TEST_F(CardTest, ReadCardInfoV02AndV03) {
   int value = 0;
   ASSERT_EQ(PLX_ReadCardInfo_V02(kPort, id_hex, name, &is_zero, card, &value), 0);
   EXPECT_EQ(std::string(id_hex, 7), "112233#");
+  EXPECT_EQ(std::string(id_hex + kIdHexSize, kGuardSize), guard);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name), 30), VersionedCardReply().substr(3, 30));
   EXPECT_EQ(is_zero, 1);
   EXPECT_STREQ(card, "0012345");
@@ -46,6 +50,7 @@ TEST_F(CardTest, ReadCardInfoV02AndV03) {
   value = 0;
   const int64_t start = clock_.MonotonicMs();
   ASSERT_EQ(PLX_ReadCardInfo_V03(kPort, id_hex, name, &is_zero, card, &unused, &b3, &last), 0);
+  EXPECT_EQ(std::string(id_hex + kIdHexSize, kGuardSize), guard);
   EXPECT_EQ(unused, -7);
   EXPECT_EQ(b3, 7);
   EXPECT_EQ(last, 0x01020304);

@@ -459,7 +459,7 @@ TEST_F(FeeTest, ReplyBytesWithTheHighBitSetAreUnsigned) {
 // their result is their own command byte, and outputs are left alone.
 TEST_F(FeeTest, CommandsToMachineZeroReturnTheirOwnCommandByte) {
   int count = 7;
-  uint8_t buf[160];
+  uint8_t buf[160 + command_table::kGuardSize];  // buf[160] and a guard, all left alone
   std::memset(buf, 0x5A, sizeof buf);
   EXPECT_EQ(UpSJD(kPort, 0, &count, buf, 0, nullptr), 0xAC);
   EXPECT_EQ(count, 7);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "build_traits.h"
@@ -71,9 +72,14 @@ TEST_F(LibraryPort, OpenExchangeAndCloseOverAPseudoTerminal) {
   if (terminal::kIsOlderBuild) {
     auto pass = Find<PassThrough>("PLX_POLLEX411");
     ASSERT_NE(pass, nullptr);
-    unsigned char data[256] = {'h', 'i'};
+    // data[255], the header's size, and a guard.
+    unsigned char data[255 + 16];
+    std::fill(std::begin(data), std::end(data), '#');
+    data[0] = 'h';
+    data[1] = 'i';
     EXPECT_EQ(pass(3, 255, 0x55, 2, data, 500, 1000, 0, nullptr), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 7), "echo:hi");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 255, 16), std::string(16, '#'));
   }
   EXPECT_EQ(dial(3, "1", -1), -10);
   EXPECT_EQ(disconnect(3), 0);
