@@ -36,11 +36,11 @@ class MemoryFile final : public bill::ReadableFile {
 class OneFileSystem final : public bill::FileSystem {
  public:
   OneFileSystem(std::string bytes, size_t step) : bytes_(std::move(bytes)), step_(step) {}
-  bool Stat(const std::string& path, bill::FileInfo* info) override {
-    if (path != kPath) return false;
+  bill::Lookup Stat(const std::string& path, bill::FileInfo* info) override {
+    if (path != kPath) return bill::Lookup::kMissing;
     *info = bill::FileInfo{};
     info->file_time = 133000000000000000ULL;
-    return true;
+    return bill::Lookup::kFound;
   }
   bool MakeDirectory(const std::string&) override { return false; }
   bool ChangeDirectory(const std::string&) override { return false; }

@@ -49,7 +49,7 @@ Directory Resolve(FileSystem& fs, std::string composed) {
 }
 
 bool IsDirectory(FileSystem& fs, const std::string& path, FileInfo* info) {
-  return !path.empty() && fs.Stat(path, info) && info->is_directory;
+  return !path.empty() && fs.Stat(path, info) == Lookup::kFound && info->is_directory;
 }
 
 // Paths of texts stay within the callers' 260-byte buffers.
@@ -78,7 +78,7 @@ class BillCopier {
     FileInfo target_info, source_info;
     if (!IsDirectory(fs_, target_.absolute, &target_info)) {
       if (target_.absolute.empty() || !fs_.MakeDirectory(target_.absolute) ||
-          !fs_.Stat(target_.absolute, &target_info)) {
+          fs_.Stat(target_.absolute, &target_info) != Lookup::kFound) {
         return Fail(kCreateTargetFailed, BillText::kCreateTargetFailed, {target_.shown});
       }
     }

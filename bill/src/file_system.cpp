@@ -30,14 +30,16 @@ class SeamReadableFile final : public ReadableFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  bool Stat(const std::string& path, FileInfo* info) override {
+  Lookup Stat(const std::string& path, FileInfo* info) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::stat(path.c_str(), &st) != 0) {
+      return errno == ENOENT || errno == ENOTDIR ? Lookup::kMissing : Lookup::kFailed;
+    }
     info->is_directory = S_ISDIR(st.st_mode);
     info->file_time = platform::FileTimeFromTimespec(st.st_mtim);
     info->device = st.st_dev;
     info->inode = st.st_ino;
-    return true;
+    return Lookup::kFound;
   }
 
   bool MakeDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }

@@ -24,6 +24,13 @@ struct DirEntry {
   bool is_directory = false;
 };
 
+// What looking a path up found.
+enum class Lookup {
+  kFound,
+  kMissing,  // nothing by that name, or a folder on the way is missing
+  kFailed,   // it cannot be looked at: a loop of links, a folder not to be searched
+};
+
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
@@ -35,8 +42,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Looks a path up, following links. False when nothing is there.
-  virtual bool Stat(const std::string& path, FileInfo* info) = 0;
+  // Looks a path up, following links; `info` is set when it is found.
+  virtual Lookup Stat(const std::string& path, FileInfo* info) = 0;
   // Creates one directory level.
   virtual bool MakeDirectory(const std::string& path) = 0;
   virtual bool ChangeDirectory(const std::string& path) = 0;

@@ -83,10 +83,19 @@ int ReadBillLine(FileSystem& fs, const LineRequest& request, const LineCursor& c
 
   std::string open_path = TrimFileName(path);
   FileInfo info;
-  if (!fs.Stat(open_path, &info) &&
-      !(FindIgnoringCase(fs, &open_path) && fs.Stat(open_path, &info))) {
+  Lookup lookup = fs.Stat(open_path, &info);
+  if (lookup == Lookup::kMissing && FindIgnoringCase(fs, &open_path)) {
+    lookup = fs.Stat(open_path, &info);
+  }
+  if (lookup == Lookup::kMissing) {
     *error_text = FormatBillText(BillText::kFileMissing, {path});
     return kFileMissing;
+  }
+  // A file that is there but cannot be looked at (a loop of links, a folder
+  // not to be searched) cannot be opened either.
+  if (lookup == Lookup::kFailed) {
+    *error_text = FormatBillText(BillText::kOpenFailed, {path});
+    return kOpenFailed;
   }
   if (!CheckStampHalf(cursor.stamp_low, platform::FileTimeLow(info.file_time))) {
     *error_text = FormatBillText(BillText::kDateMismatch, {path});

@@ -289,8 +289,8 @@ class FailingFileSystem final : public bill::FileSystem {
   using Rule = std::function<bool(std::string_view op, const std::string& path)>;
   explicit FailingFileSystem(Rule fails) : fails_(std::move(fails)) {}
 
-  bool Stat(const std::string& p, bill::FileInfo* i) override {
-    return !fails_("stat", p) && real_.Stat(p, i);
+  bill::Lookup Stat(const std::string& p, bill::FileInfo* i) override {
+    return fails_("stat", p) ? bill::Lookup::kFailed : real_.Stat(p, i);
   }
   bool MakeDirectory(const std::string& p) override {
     return !fails_("mkdir", p) && real_.MakeDirectory(p);

@@ -286,6 +286,35 @@ TEST_F(ReadOneLineTest, ReportsAMissingOrUnopenableFile) {
   LineCall pipe;
   EXPECT_EQ(pipe.Run("txt", "pipe", "", Path("")), -4);
   EXPECT_STREQ(pipe.error, Gbk("打开文件<" + Path("pipe.txt") + ">失败").c_str());
+
+  // Names that are there but lead nowhere to be read: a loop of links, one
+  // way round or through a differently cased name, cannot be opened; a link
+  // to nothing, or a folder on the way that is a file, names no file.
+  ASSERT_EQ(::symlink("loop.txt", Path("loop.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("Round.txt", Path("round.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("round.txt", Path("Round.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere.txt", Path("dangling.txt").c_str()), 0);
+  Write("plain", "A\n");
+  struct Case {
+    std::string base, sub;
+    int expected;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"loop", "", -4, "打开文件<%s>失败"},
+      {"ROUND", "", -4, "打开文件<%s>失败"},
+      {"dangling", "", -2, "目标文件<%s>不存在"},
+      {"b", "plain", -2, "目标文件<%s>不存在"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    LineCall call;
+    EXPECT_EQ(call.Run("txt", c.base, c.sub, Path("")), c.expected);
+    const std::string shown = Path(c.sub.empty() ? c.base + ".txt" : c.sub + "/" + c.base + ".txt");
+    const size_t at = c.text.find("%s");
+    EXPECT_STREQ(call.error, Gbk(c.text.substr(0, at) + shown + c.text.substr(at + 2)).c_str());
+    EXPECT_TRUE(call.PartsUntouched());
+  }
 }
 
 TEST_F(ReadOneLineTest, RefusesBadArgumentsWithoutText) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +179,18 @@ TEST(FileSeam, RefusesOddFilesAndKeepsTheOldFileWholeOrItsModeAndLink) {
          EXPECT_EQ(fs::status(dir / "new.txt").permissions(),
                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
          fs::remove(dir / "new.txt");
+         return report;
+       },
+       "replaced", 0, kOld},
+      {"target whose name is as long as the system allows",
+       [](const TempDir& dir, uint64_t*) {
+         const std::string longest(NAME_MAX, 'L');
+         ::chmod(dir.WriteFile(longest, kOld).c_str(), 0640);
+         const std::string report = Replace(dir / longest, kNew);
+         EXPECT_EQ(TempDir::ReadFile(dir / longest), kNew);
+         EXPECT_EQ(fs::status(dir / longest).permissions(),
+                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         fs::remove(dir / longest);
          return report;
        },
        "replaced", 0, kOld},

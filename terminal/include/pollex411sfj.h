@@ -722,10 +722,11 @@ POLLEX411SFJ_API int PLX_ReadServerTotalNo(int port, int machine, const unsigned
                                            unsigned char* dst, int hops,
                                            const unsigned char* route);
 /* Dial-up numbers 0..3 (else 7) of 1 to 25 characters (else 7), sent as
- * regNo, index, "ATDT", the number and 0x0D up to 35 bytes. PLX_GetDialPhoneNo
- * puts the number's characters into buf[1..] (buf holds 26 bytes; a longer
- * number gives -8) and, when a 0x0D ends the number, its length into buf[0];
- * 10 when the reply is no "ATDT" text. */
+ * regNo, index, "ATDT", the number and 0x0D up to 35 bytes; the number ends
+ * at its length or at a NUL before it (a NUL first gives 7).
+ * PLX_GetDialPhoneNo puts the number's characters into buf[1..] (buf holds
+ * 26 bytes; a longer number gives -8) and, when a 0x0D ends the number, its
+ * length into buf[0]; 10 when the reply is no "ATDT" text. */
 POLLEX411SFJ_API int PLX_SetDialPhoneNo(int port, int machine, const unsigned char* regNo,
                                         int index, int length, const char* number, int hops,
                                         const unsigned char* route);

@@ -382,10 +382,15 @@ int PLX_SetDialPhoneNo(int port, int machine, const unsigned char* regNo, int in
   if (index < 0 || index > kMaxPhoneIndex) return kRefused;
   if (length <= 0 || length > kMaxPhoneDigits) return kRefused;
   if (!regNo || !number) return kOutOfRange;
+  // A terminator ends the number, as in the dialling: what follows it is no
+  // digit and may lie past the end of the caller's text. A number that ends
+  // before its first digit is refused like a length of 0.
+  const size_t digits = strnlen(number, static_cast<size_t>(length));
+  if (digits == 0) return kRefused;
   CommandExchange e;
   e.Put(regNo, kRegNoSize).PutByte(index);
   e.Put(reinterpret_cast<const unsigned char*>(kDialCommand), kDialCommandSize);
-  e.Put(reinterpret_cast<const unsigned char*>(number), length);
+  e.Put(reinterpret_cast<const unsigned char*>(number), static_cast<int>(digits));
   while (e.length() < kPhoneBlockSize) e.PutByte(kPhoneFiller);
   return e.Run({port, machine, hops, route}, kSetDialPhoneNo);
 } catch (...) {

@@ -35,6 +35,7 @@ int ComWrite(int port, const uint8_t* bytes, size_t count) {
   if (IsUartBase(port)) {
     platform::PortIo& io = PortSpace();
     if (!io.HasDevice(port)) return kWriteFailed;
+    UartDiscardReceived(io, port);
     return UartWrite(io, LinkClock(), port, bytes, count,
                      WriteBudgetMs(count, LineRate(port), kUartCharBits));
   }

@@ -9,6 +9,18 @@ namespace terminal {
 
 using namespace platform::uart16550;
 
+namespace {
+
+// FIFO control: FIFOs on, DMA mode 1, receive trigger at 14 bytes, and the
+// bits that reset the receive and the transmit FIFO.
+constexpr uint8_t kFifoSettings = 0xC9;
+constexpr uint8_t kFcrResetRx = 0x02;
+constexpr uint8_t kFcrResetTx = 0x04;
+// Bytes a 16550's receive FIFO holds.
+constexpr int kRxFifoDepth = 16;
+
+}  // namespace
+
 void ProgramUart(platform::PortIo& io, int base, int baud) {
   const int divisor = kClockRate / std::max(baud, 1);
   io.Out8(base + kLineControl, kLcrDivisorLatch);
@@ -17,8 +29,16 @@ void ProgramUart(platform::PortIo& io, int base, int baud) {
   io.Out8(base + kLineControl, 0x2B);   // 8 data bits, 1 stop bit, mark parity
   io.Out8(base + kModemControl, 0x03);  // DTR and RTS
   io.Out8(base + kInterrupts, 0x00);    // no interrupts
-  io.Out8(base + kFifo, 0xCF);          // FIFOs on and cleared, 14-byte trigger
+  io.Out8(base + kFifo, kFifoSettings | kFcrResetRx | kFcrResetTx);
   for (int offset = 0; offset <= kLineStatus; ++offset) io.In8(base + offset);
+}
+
+void UartDiscardReceived(platform::PortIo& io, int base) {
+  io.Out8(base + kFifo, kFifoSettings | kFcrResetRx);
+  for (int dropped = 0; dropped < kRxFifoDepth; ++dropped) {
+    if (!(io.In8(base + kLineStatus) & kLsrDataReady)) break;
+    io.In8(base + kData);
+  }
 }
 
 int UartWrite(platform::PortIo& io, platform::Clock& clock, int base, const uint8_t* bytes,

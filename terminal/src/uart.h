@@ -15,6 +15,13 @@ namespace terminal {
 // pending states.
 void ProgramUart(platform::PortIo& io, int base, int baud);
 
+// Empties the receiver before a request goes out, as the COM path purges its
+// receive buffer: a reply that came after its exchange had given up must not
+// pass for the answer to the next request. Resets the receive FIFO, then
+// reads and drops what still shows as ready (a UART without a FIFO holds one
+// byte), at most a FIFO's worth: a bus without a UART reads as always ready.
+void UartDiscardReceived(platform::PortIo& io, int base);
+
 // Writes each byte once the transmit holding register is empty, then waits
 // until the transmitter is idle: the bytes have left. The whole write gets
 // `budget_ms`; a transmitter that stays busy fails it (-3).

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "link_fixture.h"
 #include "platform/port_io.h"
+#include "pollex411sfj.h"
 #include "testing/gbk.h"
 
 namespace {
@@ -106,12 +110,63 @@ TEST_F(UartTest, TimeoutsAndBadRepliesAsOnTheComPath) {
   EXPECT_EQ(Transact(4, 0x21, "", 200, 1000, 0, nullptr, kBase), terminal::kBodyTimeout);
 }
 
+// A reply that comes after its exchange has given up is dropped before the
+// next request goes out, on either path: a device that then stays silent
+// gives no answer, not the late one.
+TEST_F(UartTest, ALateReplyIsNoAnswerToTheNextRequest) {
+  struct Path {
+    const char* name;
+    int port;
+    int machine;
+    TerminalDevice* device;
+  } paths[] = {{"COM", kPort, 9, &device_}, {"UART", kBase, 4, &uart_device_}};
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.name);
+    p.device->On(0x91, [](const Request&) {
+      Answer a;
+      a.data = "1234";
+      a.delay_ms = 300;
+      return a;
+    });
+    unsigned char dst[256];
+    std::fill(std::begin(dst), std::end(dst), 0xEE);
+    EXPECT_EQ(GetUserInputPassword(p.port, p.machine, dst), terminal::kStartTimeout);
+    clock_.AdvanceMs(1000);  // the late reply has reached the receiver
+    p.device->On(0x91, [](const Request&) { return testing_support::Silent(); });
+    const int64_t start = clock_.MonotonicMs();
+    EXPECT_EQ(GetUserInputPassword(p.port, p.machine, dst), terminal::kStartTimeout);
+    EXPECT_EQ(clock_.MonotonicMs() - start, 151);
+    EXPECT_EQ(dst[0], 0xEE);
+  }
+}
+
+// Where no UART answers, every register reads 0xFF, data ready included: the
+// receiver is emptied of a FIFO's worth at most, not read for ever.
+TEST_F(UartTest, EmptyingTheReceiverOfAnEmptyBusEnds) {
+  class EmptyBus final : public platform::PortIo {
+   public:
+    uint8_t In8(int address) override {
+      data_reads += address == kBase + platform::uart16550::kData;
+      return 0xFF;
+    }
+    void Out8(int, uint8_t) override {}
+    void Pause(int64_t) override {}
+    bool HasDevice(int) override { return true; }
+    int data_reads = 0;
+  } bus;
+  terminal::UartDiscardReceived(bus, kBase);
+  EXPECT_EQ(bus.data_reads, 16);
+}
+
+// Writes to the transmit register, the bytes a UART was given to send.
+constexpr bool IsDataRegister(int address) { return address == kBase + platform::uart16550::kData; }
+
 // A transmitter that never empties: the write gives up within its budget.
 class StuckTransmitter final : public platform::PortIo {
  public:
   explicit StuckTransmitter(platform::ManualClock& clock) : clock_(clock) {}
   uint8_t In8(int) override { return 0; }
-  void Out8(int, uint8_t) override { ++writes; }
+  void Out8(int address, uint8_t) override { writes += IsDataRegister(address); }
   void Pause(int64_t ms) override { clock_.AdvanceMs(ms); }
   bool HasDevice(int) override { return true; }
   int writes = 0;
@@ -157,7 +212,7 @@ class BusyTransmitter final : public platform::PortIo {
  public:
   explicit BusyTransmitter(platform::ManualClock& clock) : clock_(clock) {}
   uint8_t In8(int) override { return platform::uart16550::kLsrThrEmpty; }
-  void Out8(int, uint8_t) override { ++writes; }
+  void Out8(int address, uint8_t) override { writes += IsDataRegister(address); }
   void Pause(int64_t ms) override { clock_.AdvanceMs(ms); }
   bool HasDevice(int) override { return true; }
   int writes = 0;

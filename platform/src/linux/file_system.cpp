@@ -82,11 +82,6 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 FileFacts FactsOf(const struct stat& st) {
   FileFacts facts;
   facts.size = static_cast<uint64_t>(st.st_size);
@@ -310,11 +305,13 @@ class SystemFiles final : public FileSystem {
   }
 
   // A new file beside `target`, hidden by its leading dot and named so that
-  // no other save, in this process or another, picks the same. Created under
-  // the umask, as the target would be.
+  // no other save, in this process or another, picks the same. The name is
+  // short and does not grow with the target's: a target whose name is as
+  // long as the system allows can be saved too. Created under the umask, as
+  // the target would be.
   static int CreateSibling(const std::string& target, std::string* temp) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = FolderOf(target) + "/." + NameOf(target) + ".";
+    const std::string stem = FolderOf(target) + "/.save-";
     for (int attempt = 0; attempt < 100; ++attempt) {
       *temp = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
       const int fd =

@@ -144,9 +144,11 @@ void CProbeDlg::OnLoad() {
     return;
   }
   result = loader_->LoadAndQuery(library_box_->currentText().toStdString());
+  // Whatever the result, the texts shown are those of the library the
+  // choice file names: a failed test leaves none.
+  version_->setText(FromGbk(loader_->version()));
+  description_->setText(FromGbk(loader_->description()));
   if (result == kProbeOk) {
-    version_->setText(FromGbk(loader_->version()));
-    description_->setText(FromGbk(loader_->description()));
     presenter_.Show(this, "加载动态库成功");
   } else if (result == kIniNotWritten) {
     // The code alone would not tell the operator which file or why.

@@ -116,6 +116,10 @@ int CReaderLibLoader::LoadAndQuery(const std::string& library_name) {
   if (!WriteProfileString(ini_path_, kIniSection, kIniKey, chosen_, &ini_error_)) {
     return kIniNotWritten;
   }
+  // The texts describe the recorded library; until its test succeeds there
+  // is nothing to show for it.
+  version_.clear();
+  description_.clear();
   if (chosen_.empty()) return kCannotLoad;
 
   LoadedLibrary library(dlopen((library_folder_ / chosen_).c_str(), RTLD_NOW | RTLD_LOCAL));

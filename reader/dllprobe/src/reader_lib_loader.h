@@ -62,8 +62,8 @@ class CReaderLibLoader {
 
   const std::filesystem::path& ini_path() const { return ini_path_; }
   const std::filesystem::path& library_folder() const { return library_folder_; }
-  // What the last successful load reported, GBK as the library gave it, at
-  // most 19 and 79 bytes.
+  // What the recorded library reported, GBK as the library gave it, at most
+  // 19 and 79 bytes; empty when its test failed.
   const std::string& version() const { return version_; }
   const std::string& description() const { return description_; }
   // Why the choice file could not be written ("path: cause"), after

@@ -80,6 +80,13 @@ TEST_F(ProbeDialogTest, LoadingAReaderLibraryShowsItsVersion) {
   QApplication::sendEvent(&dialog, &enter);
   EXPECT_EQ(presenter_.messages.back(), "加载动态库出错: 1002");
   EXPECT_TRUE(dialog.isVisible());
+  // The choice file names the failed library now: no texts of the one before.
+  EXPECT_EQ(testing_support::TempDir::ReadFile(root_ / "CardDll.ini"),
+            "[LOADLIBRARY]\nDLL1=QN_MH.so\n");
+  EXPECT_EQ(dialog.version_label()->text().toStdString(), "");
+  EXPECT_EQ(dialog.description_label()->text().toStdString(), "");
+  ASSERT_TRUE(
+      dialog.grab().save(QString::fromStdString((out / "dllprobe_dialog_failed.png").string())));
 
   box->setEditText("../dll/QN_D8.so");
   dialog.load_button()->click();

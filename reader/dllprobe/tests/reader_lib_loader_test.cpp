@@ -134,7 +134,10 @@ TEST_F(ProbeTest, ASuccessfulLoadRecordsTheChoiceAndReportsTheLibrary) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root_.path()), fs::directory_iterator()), 2);
 }
 
+// A failed test leaves no texts of the library tested before it, which the
+// choice file no longer names.
 TEST_F(ProbeTest, FailedLoads) {
+  Install(QN_D8_PATH, "QN_D8.so");
   Install(NO_VERSION_PATH, "QN_NoVersion.so");
   Install(VERSION_FAILS_PATH, "QN_Fails.so");
   root_.WriteFile("dll/QN_Broken.so", "not a library");
@@ -152,9 +155,13 @@ TEST_F(ProbeTest, FailedLoads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteIni("");
+    ASSERT_EQ(Probe("QN_D8.so"), dllprobe::kProbeOk);
+    ASSERT_EQ(loader_.version(), "v1.0.0.0");
     EXPECT_EQ(Probe(c.name), c.result);
     // The choice is recorded before the load is tried.
     EXPECT_EQ(Ini(), std::string("[LOADLIBRARY]\nDLL1=") + c.name + "\n");
+    EXPECT_EQ(loader_.version(), "");
+    EXPECT_EQ(loader_.description(), "");
   }
   EXPECT_NE(dlopen((dll_folder_ / "QN_Fails.so").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
       << "a library whose query failed stays loaded";
@@ -163,7 +170,8 @@ TEST_F(ProbeTest, FailedLoads) {
 TEST_F(ProbeTest, OnlyAListedLibraryIsRecordedOrLoaded) {
   Install(QN_D8_PATH, "QN_D8.so");
   Install(QN_D8_PATH, "elsewhere.so");
-  WriteIni("[LOADLIBRARY]\nDLL1=QN_D8.so\n");
+  WriteIni("");
+  ASSERT_EQ(Probe("QN_D8.so"), dllprobe::kProbeOk);
   const std::string names[] = {
       "elsewhere.so",  "../dll/QN_D8.so", (dll_folder_ / "QN_D8.so").string(),
       "QN_D8.so\n[X]", "QN_D8.so=1",      "QN_Missing.so"};
@@ -171,6 +179,8 @@ TEST_F(ProbeTest, OnlyAListedLibraryIsRecordedOrLoaded) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Probe(name), dllprobe::kCannotLoad);
     EXPECT_EQ(Ini(), "[LOADLIBRARY]\nDLL1=QN_D8.so\n");
+    // The recorded library is still the one its texts describe.
+    EXPECT_EQ(loader_.version(), "v1.0.0.0");
   }
 }
 

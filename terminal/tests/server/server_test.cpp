@@ -4,6 +4,9 @@
 // answer is not waited for.
 #include <dlfcn.h>
 
+#include <cstring>
+#include <memory>
+
 #include "command_table.h"
 #include "pollex411sfj.h"
 
@@ -322,6 +325,39 @@ TEST_F(ServerTest, GetDialPhoneNoCountsTheDigitsItCopies) {
     } else {
       EXPECT_EQ(buf[0], kMarker);
     }
+  }
+}
+
+// The number ends at its terminator within the length given: a short text
+// with the largest length is read no further than its own bytes (each held in
+// an allocation of exactly its size), and an empty one is refused like 0.
+TEST_F(ServerTest, SetDialPhoneNoReadsTheNumberUpToItsTerminator) {
+  struct Case {
+    std::string number;
+    int length;
+    int expected;
+    Bytes digits;
+  } cases[] = {
+      {"5", 25, 0, "5"},
+      {"123456789", 4, 0, "1234"},
+      {Bytes(25, '7'), 25, 0, Bytes(25, '7')},
+      {"", 25, 7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const auto text = std::make_unique<char[]>(c.number.size() + 1);
+    std::memcpy(text.get(), c.number.c_str(), c.number.size() + 1);
+    AnswerWith(0x46, "");
+    const size_t sent = device_.requests().size();
+    EXPECT_EQ(PLX_SetDialPhoneNo(kPort, 9, U(kRegNo), 2, c.length, text.get(), 0, nullptr),
+              c.expected);
+    if (c.expected != 0) {
+      EXPECT_EQ(device_.requests().size(), sent);
+      continue;
+    }
+    ASSERT_EQ(device_.requests().size(), sent + 1);
+    EXPECT_EQ(Hex(device_.requests().back().data),
+              Hex(kRegNo + "\x02" + "ATDT" + c.digits + Bytes(26 - c.digits.size(), '\x0D')));
   }
 }
 
