@@ -275,7 +275,10 @@ TEST_F(DebugTest, DatabaseWindowIsSingleAndEmptiesWhenAnyDatasetGoes) {
   window->show();
   EXPECT_TRUE(window->grab().save(QNDEBUG_TEST_OUTPUT "/qndebug_database.png", "PNG"));
 
-  window->close();  // only hides
+  // Closing is accepted (a refusal would call off the application's quit)
+  // and only hides the window.
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(TfmDebugDatabase::Instance(), window);
   second.reset();
   EXPECT_EQ(window->lvDatasets->topLevelItemCount(), 0);
