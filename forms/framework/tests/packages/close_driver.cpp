@@ -3,7 +3,9 @@
 // 刷新, the first row, 浏览数据集. Then it asks the window system to close the
 // main window and, should it still be shown, the 浏览结果集 window, the way a
 // window manager asks (WM_DELETE_WINDOW through the X server; on a platform
-// without X the platform window's own close request).
+// without X the platform window's own close request). Beside the debug
+// windows it shows one of its own that refuses to close, as a package's
+// window may: the host must end all the same.
 //
 // It notes in the file that QN_CLOSE_DRIVER_REPORT names each step done
 // (with the milliseconds since it was loaded), how many windows were still
@@ -13,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,6 +98,19 @@ void AskToClose(QWidget* window) {
   xcb_flush(connection);
 }
 
+// A tool window that ignores every request to close it.
+class StubbornWindow : public QWidget {
+ public:
+  StubbornWindow() {
+    setWindowFlags(Qt::Tool);
+    setWindowTitle(QString::fromUtf8("不肯关闭的窗口"));
+    resize(240, 80);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 class CloseDriver : public QObject {
  public:
   CloseDriver() {
@@ -154,12 +170,14 @@ class CloseDriver : public QObject {
           if (list->topLevelItemCount() > 0) {
             list->setCurrentItem(list->topLevelItem(0));
             database->findChild<QPushButton*>("btnBrowse")->click();
+            stubborn_.show();
             Next(Step::CloseMain, "dataset browsed");
           }
         }
         break;
       case Step::CloseMain:
-        if (QWidget* dataset = TopLevel(QString::fromUtf8("浏览结果集"))) {
+        if (QWidget* dataset = TopLevel(QString::fromUtf8("浏览结果集"));
+            dataset && Shown(&stubborn_)) {
           dataset_ = dataset;
           AskToClose(main_);
           Next(Step::CloseDataset, "main window closing");
@@ -179,6 +197,7 @@ class CloseDriver : public QObject {
 
   QTimer timer_;
   QDeadlineTimer deadline_;
+  StubbornWindow stubborn_;
   Step step_ = Step::Query;
   QPointer<QMainWindow> main_;
   QPointer<QWidget> dataset_;
