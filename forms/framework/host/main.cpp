@@ -14,10 +14,12 @@
 // service) is FILE of --log, else qnhost.log in the user's application data
 // folder.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -200,6 +202,24 @@ class HostWindow : public QMainWindow {
       d->DebugWorkView(form->MainWorkView(), qn::S(tabs_->tabText(tabs_->currentIndex())));
   }
 
+ protected:
+  // The host ends with its main window, whatever else is open. The other
+  // windows (debug views, datasets, the log) close with it, and one that
+  // will not close is hidden. The loop is ended here rather than by Qt's
+  // quit on the last window: that quit is called off when any window
+  // refuses to close while another is still shown.
+  void closeEvent(QCloseEvent* event) override {
+    QMainWindow::closeEvent(event);
+    std::vector<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != this) others.emplace_back(w);
+    }
+    for (const QPointer<QWidget>& w : others) {
+      if (w && w->isVisible() && !w->close() && w) w->hide();
+    }
+    QCoreApplication::exit(0);
+  }
+
  private:
   void FillTools(QMenu* debug) {
     for (QAction* a : tool_actions_) {
@@ -260,6 +280,8 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   app.setApplicationName("qnhost");
+  // Only the main window's closing ends the host (HostWindow::closeEvent).
+  app.setQuitOnLastWindowClosed(false);
   platform::InstallQtChineseTranslations(app);
   qn::TFrameworkContext context;
   context.application = &app;

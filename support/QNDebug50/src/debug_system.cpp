@@ -1,6 +1,5 @@
 #include "debug_system.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -352,6 +351,9 @@ QPointer<TfmDebugDatabase>& DatabaseWindow() {
 }  // namespace
 
 TfmDebugDatabase::TfmDebugDatabase() {
+  // Kept for the rest of the run: closing it only hides it, as it is not
+  // deleted on close. It never refuses a close, which would call off the
+  // application's quit while another window is shown.
   ToolWindow(this, "浏览数据库连接");
   auto* layout = new QVBoxLayout(this);
   auto* tools = new QHBoxLayout();
@@ -384,11 +386,6 @@ TfmDebugDatabase* TfmDebugDatabase::Instance() {
 }
 
 void TfmDebugDatabase::DestroyInstance() { delete DatabaseWindow().data(); }
-
-void TfmDebugDatabase::closeEvent(QCloseEvent* event) {
-  hide();  // kept for the rest of the run
-  event->ignore();
-}
 
 void TfmDebugDatabase::Unwatch() {
   for (auto [dataset, token] : watched_) dataset->destroyed.Disconnect(token);
@@ -429,6 +426,9 @@ void TfmDebugDatabase::RefreshData() {
                          .arg(db->func_no)
                          .arg(db->Datasets().size())
                          .arg(db->pooled));
+  // Owners are class names ("TfaqhLQQryInterest"): no column cuts its text.
+  for (int column = 0; column < lvDatasets->columnCount(); ++column)
+    lvDatasets->resizeColumnToContents(column);
 }
 
 void TfmDebugDatabase::BrowseSelected() {

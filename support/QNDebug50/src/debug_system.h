@@ -107,9 +107,6 @@ class TfmDebugDatabase : public QWidget {
   QLabel* StatusBar;
   QPushButton *btnRefresh, *btnBrowse;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void BrowseSelected();
   void Unwatch();

@@ -63,7 +63,7 @@ class DebugTest : public ::testing::Test {
     view.FieldByName("密码").SetString("secret");
     view.FieldByName("金额").SetString("12.5");
     TWVRequest request("消费结算");
-    request.owner_class = "TfaqhTest";
+    request.owner_class = "TfaqhLQQryInterest";
     request.Param("操作员号").Param("密码").Param("金额");
     request.SendCommand(view);
     return request.LastDataset();
@@ -264,12 +264,21 @@ TEST_F(DebugTest, DatabaseWindowIsSingleAndEmptiesWhenAnyDatasetGoes) {
   EXPECT_EQ(window->StatusBar->text().toStdString(),
             "IP=10.1.2.3,Port=4000,DestNo=7,FuncNo=9000,Datasets=2,Pooled=2");
   ASSERT_EQ(window->lvDatasets->topLevelItemCount(), 2);
-  EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(0).toStdString(), "TfaqhTest");
+  EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(0).toStdString(), "TfaqhLQQryInterest");
   EXPECT_EQ(window->lvDatasets->topLevelItem(1)->text(0).toStdString(), "<无>");
   EXPECT_EQ(window->lvDatasets->topLevelItem(0)->text(2).toStdString(), "True");
+  // Every column is as wide as its widest text: no owner is cut short.
+  const QAbstractItemView& view = *window->lvDatasets;
+  for (int column = 0; column < window->lvDatasets->columnCount(); ++column) {
+    EXPECT_GE(window->lvDatasets->columnWidth(column), view.sizeHintForColumn(column)) << column;
+  }
+  window->show();
   EXPECT_TRUE(window->grab().save(QNDEBUG_TEST_OUTPUT "/qndebug_database.png", "PNG"));
 
-  window->close();  // only hides
+  // Closing is accepted (a refusal would call off the application's quit)
+  // and only hides the window.
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(TfmDebugDatabase::Instance(), window);
   second.reset();
   EXPECT_EQ(window->lvDatasets->topLevelItemCount(), 0);

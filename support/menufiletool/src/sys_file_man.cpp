@@ -150,7 +150,9 @@ void TfmSysFileMan::ShowMenuAdmin() {
   tvMenu->clear();
   if (qn::MenuAdmin) AddItems(nullptr, tvMenu, qn::MenuAdmin->Items);
   tvMenu->expandAll();
-  tvMenu->resizeColumnToContents(0);
+  // Business functions have long names: every column fits what it holds.
+  for (int column = 0; column < tvMenu->columnCount(); ++column)
+    tvMenu->resizeColumnToContents(column);
 }
 
 }  // namespace menutool

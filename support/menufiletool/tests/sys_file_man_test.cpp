@@ -180,3 +180,18 @@ TEST_F(SysFileMan, LoadsAndWritesTheMenuAdministration) {
   form->show();
   EXPECT_TRUE(form->grab().save(QN_TEST_OUTPUT "/menufiletool.png", "PNG"));
 }
+
+TEST_F(SysFileMan, EveryColumnFitsItsText) {
+  files->Choose(dir.WriteFile("long.mnt",
+                              "一卡通\n  解款冲正|交易流水详细信息查询解款冲正|冲正|Ctrl+Shift+R\n")
+                    .string());
+  form->miLoadMenuClick();
+  ASSERT_EQ(form->tvMenu->topLevelItem(0)->child(0)->text(1).toStdString(),
+            "交易流水详细信息查询解款冲正");
+  const QAbstractItemView& view = *form->tvMenu;
+  for (int column = 0; column < form->tvMenu->columnCount(); ++column) {
+    EXPECT_GE(form->tvMenu->columnWidth(column), view.sizeHintForColumn(column)) << column;
+  }
+  form->show();
+  EXPECT_TRUE(form->grab().save(QN_TEST_OUTPUT "/menufiletool_columns.png", "PNG"));
+}

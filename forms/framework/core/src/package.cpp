@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/file_system.h"
 #include "qnframework/command.h"
 #include "qnframework/context.h"
 #include "qnframework/factory.h"
@@ -30,6 +31,19 @@ class OwnerScope {
   const void* saved_;
 };
 
+// A path is looked at before the library loader opens it: it would wait for
+// a writer on a named pipe, or read a device without end. Only a regular
+// file passes; the file layer refuses anything else without waiting. A bare
+// library name is no path: the library loader looks it up in the system's
+// library folders.
+bool IsLoadableFile(const std::string& path, std::string& error) {
+  if (path.find('/') == std::string::npos) return true;
+  platform::FileError failure;
+  if (platform::CurrentFileSystem().OpenForReading(path, &failure)) return true;
+  error = failure.Message();
+  return false;
+}
+
 void Withdraw(TPackage& p) {
   TUIStdClassFactory::Withdraw(&p);
   TCommandRegistry::Instance().WithdrawPackage(&p);
@@ -42,6 +56,7 @@ TPackageLoader::TPackageLoader() = default;
 TPackageLoader::~TPackageLoader() { UnloadAll(); }
 
 int TPackageLoader::Load(const std::string& path, std::string& error) {
+  if (!IsLoadableFile(path, error)) return 0;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();

@@ -1,9 +1,8 @@
 #include "qntesting/scenario.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/file_system.h"
 #include "qnframework/context.h"
 #include "qnframework/dataset.h"
 
@@ -72,14 +71,18 @@ ScriptedReply ReplyOf(const json& j) {
 }  // namespace
 
 std::unique_ptr<Scenario> Scenario::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read scenario " + path;
+  platform::WholeFileRequest request;
+  request.max_size = kMaxScenarioFileBytes;
+  std::string text;
+  platform::FileError failure;
+  if (platform::ReadWholeFile(platform::CurrentFileSystem(), path, request, &text, &failure) !=
+      platform::WholeFileResult::kRead) {
+    error = failure.Message();
     return nullptr;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return LoadText(buffer.str(), error);
+  std::unique_ptr<Scenario> scenario = LoadText(text, error);
+  if (!scenario) error = path + ": " + error;
+  return scenario;
 }
 
 std::unique_ptr<Scenario> Scenario::LoadText(const std::string& text, std::string& error) {

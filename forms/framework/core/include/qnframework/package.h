@@ -24,7 +24,9 @@ class TPackageLoader {
   TPackageLoader& operator=(const TPackageLoader&) = delete;
 
   // Returns an id (> 0), or 0 with `error` set when the library cannot be
-  // opened, lacks an entry point or refuses to initialise.
+  // opened, lacks an entry point or refuses to initialise. A path (a name
+  // with a slash) must name a regular file ("path: cause" otherwise); a
+  // bare name is found by the system's library search.
   int Load(const std::string& path, std::string& error);
   bool Unload(int id);
   void UnloadAll();

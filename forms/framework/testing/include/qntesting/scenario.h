@@ -19,6 +19,7 @@
 // "reply" may stand for a one-element "replies".
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,9 +33,18 @@ class TFrameworkContext;
 
 namespace qntesting {
 
+// The largest scenario file read. A scenario scripts a few forms' commands
+// and tables and stays within some kilobytes; 16 MB leaves room for large
+// tables while a wrong file (a disk image, an endless device) is refused
+// before it takes the machine's memory.
+inline constexpr uint64_t kMaxScenarioFileBytes = 16u << 20;
+
 class Scenario {
  public:
-  // Null with `error` set when the file cannot be read or parsed.
+  // Null with `error` set when the file cannot be read or parsed. The file
+  // is read whole through the platform's file layer: only a regular file of
+  // at most kMaxScenarioFileBytes (no folder, pipe or device). Errors of
+  // LoadFile read "path: cause".
   static std::unique_ptr<Scenario> LoadFile(const std::string& path, std::string& error);
   static std::unique_ptr<Scenario> LoadText(const std::string& json, std::string& error);
 
