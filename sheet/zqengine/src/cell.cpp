@@ -158,6 +158,13 @@ void TZQCell::DropNamedStyle() {
   if (TZQSection* section = GetSection()) section->MarkModified();
 }
 
+void TZQCell::BindLoadedStyle(TZQPersistent* style) {
+  based_on_ = style;
+  for (TZQProp g : {prControl, prFont}) {
+    if (!Owns(g)) Inherit(g, 0);
+  }
+}
+
 TZQPersistent* TZQCell::OwnerOf(TZQProp group) {
   TZQPersistent* owner = TZQProCell::OwnerOf(group);
   if (owner != nullptr) return owner;

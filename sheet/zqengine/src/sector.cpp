@@ -501,9 +501,8 @@ void TZQSection::SetLimit(int axis, int32_t n) {
     });
   }
   // The attribute tables lose what lies beyond as well: kept, it would come
-  // back with the lines, and a saved file would hold positions outside its
-  // sector, which reading refuses. Table 0 is indexed by column then row,
-  // the others by row then column; a line table keeps the far edge's line.
+  // back with the lines. Table 0 is indexed by column then row, the others
+  // by row then column; a line table keeps the far edge's line.
   auto cut_from = [](TSList& list, int32_t from) {
     for (int32_t i = list.Last(); i >= from; --i) {
       const SListSlot item = list.Get(i);
@@ -624,7 +623,7 @@ void TZQSection::ResolveStyles(TZQStyler* styler) {
       style = styler->Style(*index);
     }
     if (style != nullptr) {
-      cell.SetBasedOn(style);
+      cell.BindLoadedStyle(style);
     } else if (cell.Owns(prBasedOn) || cell.GetBasedOn() != nullptr) {
       cell.SetBasedOn(nullptr);
       cell.SetProps(cell.Props() & ~PropBit(prBasedOn));
@@ -635,14 +634,20 @@ void TZQSection::ResolveStyles(TZQStyler* styler) {
 // ---- Stream ----
 
 void TZQSection::WriteSection(zqbase::Stream& stream) {
-  bool has_rows = false;
-  ForEach([&](int32_t, SListSlot) {
-    has_rows = true;
-    return 1;
-  });
+  // Cells and tables are written when they hold something. Rows that lost
+  // their cells and row lists emptied by later writes, limits or shifts
+  // stay behind but are not written; a block of them alone would make a
+  // file that saves differently once read (the reader makes no such rows).
+  const bool has_rows = ForEach([](int32_t, SListSlot slot) {
+                          return reinterpret_cast<TZQRow*>(slot)->IsEmpty() ? 0 : 1;
+                        }) != 0;
   int32_t flags = (unions_.empty() ? 0 : 1) | (has_rows ? 2 : 0);
+  std::array<bool, kAttrTableCount> tables{};
   for (int t = 0; t < kAttrTableCount; ++t) {
-    if (!attr_[t]->IsEmpty()) flags |= 4 << t;
+    tables[t] = attr_[t]->ForEach([](int32_t, SListSlot slot) {
+      return reinterpret_cast<TSList*>(slot)->IsEmpty() ? 0 : 1;
+    }) != 0;
+    if (tables[t]) flags |= 4 << t;
   }
   stream.WriteI32(flags);
   if (!unions_.empty()) {
@@ -679,7 +684,7 @@ void TZQSection::WriteSection(zqbase::Stream& stream) {
     stream.WriteI32(-1);
   }
   for (int t = 0; t < kAttrTableCount; ++t) {
-    if (!attr_[t]->IsEmpty()) attr_[t]->SaveToStream(stream);
+    if (tables[t]) attr_[t]->SaveToStream(stream);
   }
 }
 
@@ -723,10 +728,12 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
       if (classes_seen.size() < 16) classes_seen.emplace_back(id, found);
       return found;
     };
+    // A cell may lie outside the counts (a sheet holds cells there until
+    // its counts take them in): any position a row of cells can hold is read.
     for (int32_t y = ReadChecked(stream); y != -1; y = ReadChecked(stream)) {
-      if (y < 0 || y >= bounds.bottom || y >= kSListCapacity) BadStream();
+      if (y < 0 || y >= kSListCapacity) BadStream();
       for (int32_t x = ReadChecked(stream); x != -1; x = ReadChecked(stream)) {
-        if (x < 0 || x >= bounds.right || x >= kSListCapacity) BadStream();
+        if (x < 0 || x >= kSListCapacity) BadStream();
         const int32_t id = ReadChecked(stream);
         TZQClass cell_class = class_by_id(id);
         if (cell_class == nullptr || cell_class->create == nullptr) {
@@ -744,17 +751,10 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
       }
     }
   }
+  // The formatting of such cells comes with them: the tables are read
+  // wherever their lists can hold entries.
   for (int t = 0; t < kAttrTableCount; ++t) {
-    if ((flags & (4 << t)) == 0) continue;
-    // Outer indexes: a vertical line may sit at the right edge (x = columns),
-    // a horizontal one at the bottom edge (y = rows); other tables hold rows.
-    // Inner indexes run along the other axis. Both are checked before
-    // anything is allocated for them.
-    const int32_t outer_end = t == 0   ? bounds.right + 1
-                              : t == 1 ? bounds.bottom + 1
-                                       : bounds.bottom;
-    const int32_t inner_end = t == 0 ? bounds.bottom + 1 : bounds.right + 1;
-    attr_[t]->LoadWithin(stream, outer_end, inner_end);
+    if ((flags & (4 << t)) != 0) attr_[t]->LoadFromStream(stream);
   }
   read_without_styles_ = !styled;
 }

@@ -208,10 +208,24 @@ void TZQSheet::SetPartCount(TZQAxis axis, int part, int32_t value) {
       for (TZQSector kind : SectorsOfPart(axis, part)) Section(kind).SetLimit(axis, n);
     }
     sizes.SetCount(n);
+    DropEmptySectors(axis, part);
     SetModified(true);
     Notify([&](IZQSheetUser& u) { u.SizesChanged(AxisBit(axis), part); });
   }
   hidden_.at(axis)[part].SetCount(n);
+}
+
+void TZQSheet::DropEmptySectors(TZQAxis axis, int part) {
+  // A sector without lines one way is neither shown nor stored in the file:
+  // what it still holds (cells moved in from beyond the counts by a
+  // deletion, the line along the edge of no line) goes now, as a save and
+  // a load would drop it.
+  for (TZQSector kind : SectorsOfPart(axis, part)) {
+    TZQSection& section = Section(kind);
+    if (!section.SectorBounds().IsEmpty()) continue;
+    section.ClearAll();
+    InvalidateSector(kind);
+  }
 }
 
 void TZQSheet::SetCount(TZQAxis axis, int32_t value) { SetPartCount(axis, kBodyPart, value); }
@@ -232,7 +246,10 @@ void TZQSheet::SetMaxSize(TZQAxis axis, int32_t value) {
   if (value == max_size_.at(axis)) return;
   max_size_.at(axis) = value;
   SetModified(true);
-  if (value <= 0) return;
+  // Read from a stream, the maximum is only stored: the default size and
+  // the sizes that follow are those the sheet had when it was saved (a
+  // default set above the maximum afterwards stays above it).
+  if (value <= 0 || HasState(zqbase::ComponentState::kLoading)) return;
   if (value < DefSize(axis)) {
     SetDefSize(axis, value);
     return;
@@ -518,6 +535,7 @@ void TZQSheet::InsertLines(TZQAxis axis, int32_t at, int32_t count) {
   sizes.SetCount(static_cast<int32_t>(new_count));
   hidden.Shift(local, count);
   hidden.SetCount(static_cast<int32_t>(new_count));
+  if (new_count == 0) DropEmptySectors(axis, part);
   SetModified(true);
   Notify([&](IZQSheetUser& u) { u.LinesChanged(axis, part, local, count); });
 }

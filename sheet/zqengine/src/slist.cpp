@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "zqengine/errors.h"
@@ -293,14 +294,13 @@ void TSList::MoveTail(int32_t index, int32_t count) {
   if (count > 0) {
     for (int64_t d = sections - 1; d >= first_changed; --d) put_together(d);
   } else {
-    for (int64_t d = first_changed; d < old_sections; ++d) {
-      if (d < sections) {
-        put_together(d);
-      } else if (directory_[d] != 0) {
-        ReleaseSection(directory_[d]);  // everything here moved down
-        directory_[d] = 0;
-      }
-    }
+    for (int64_t d = first_changed; d < std::min(sections, old_sections); ++d) put_together(d);
+  }
+  // Sections past the new last slot hold only zeros (a trailing one a
+  // store of 0 left, or what a deletion moved down): released, not dropped
+  // with their directory entries, or their memory would be lost to the list.
+  for (int64_t d = sections; d < SectionCount(); ++d) {
+    if (directory_[d] != 0) ReleaseSection(directory_[d]);
   }
   directory_.resize(static_cast<size_t>(std::min(sections, int64_t{SectionCount()})));
   while (!directory_.empty() && directory_.back() == 0) directory_.pop_back();
@@ -311,14 +311,22 @@ void TSList::MoveTail(int32_t index, int32_t count) {
 void TSList::Clear() { ResetFields(); }
 
 void TSList::SaveToStream(zqbase::Stream& stream) const {
+  // Only sections that hold a value are written. A section left all zeros
+  // (sections stay allocated until Clear) says nothing, and one past a
+  // lowered Count would make the stream one that its reader, which bounds
+  // sections by the count, cannot take.
+  auto holds_value = [](const Section* section) {
+    return section != nullptr &&
+           std::any_of(section->begin(), section->end(), [](SListSlot v) { return v != 0; });
+  };
   stream.WriteU8(0);
   stream.WriteI32(count_);
   int32_t present = 0;
-  for (const uint32_t place : directory_) present += place != 0 ? 1 : 0;
+  for (int32_t s = 0; s < SectionCount(); ++s) present += holds_value(SectionAt(s)) ? 1 : 0;
   stream.WriteI32(present);
   for (int32_t s = 0; s < SectionCount(); ++s) {
     const Section* section = SectionAt(s);
-    if (!section) continue;
+    if (!holds_value(section)) continue;
     stream.WriteI32(s);
     unsigned char bytes[kS * 4];
     for (int32_t k = 0; k < kS; ++k) {
@@ -347,10 +355,16 @@ void TSList::LoadWithin(zqbase::Stream& stream, int32_t limit) {
     if (n < 0 || n > stream.Remaining() / kSectionBytes) StreamFormatError();
     for (int32_t i = 0; i < n; ++i) {
       int32_t s = stream.ReadI32();
-      if (s < 0 || s >= kSListMaxSections || int64_t{s} * kS >= limit) StreamFormatError();
-      Section& section = EnsureSection(s);
+      if (s < 0 || s >= kSListMaxSections) StreamFormatError();
       unsigned char bytes[kS * 4];
       stream.ReadBuffer(bytes, sizeof bytes);
+      // A section of zeros holds nothing: it is passed over wherever it
+      // lies, also past the limit (writers that keep the sections a lowered
+      // count emptied write such sections).
+      if (std::all_of(std::begin(bytes), std::end(bytes), [](unsigned char b) { return b == 0; }))
+        continue;
+      if (int64_t{s} * kS >= limit) StreamFormatError();
+      Section& section = EnsureSection(s);
       for (int32_t k = 0; k < kS; ++k) {
         uint32_t v = 0;
         for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[k * 4 + b]) << (8 * b);
@@ -493,10 +507,6 @@ void TListSList::SaveToStream(zqbase::Stream& stream) const {
 }
 
 void TListSList::LoadFromStream(zqbase::Stream& stream) {
-  LoadWithin(stream, kSListCapacity, kSListCapacity);
-}
-
-void TListSList::LoadWithin(zqbase::Stream& stream, int32_t outer_limit, int32_t inner_limit) {
   if (stream.Remaining() < 4) StreamFormatError();
   int32_t m = stream.ReadI32();
   // Each entry holds at least its index and a sub-list count.
@@ -504,8 +514,8 @@ void TListSList::LoadWithin(zqbase::Stream& stream, int32_t outer_limit, int32_t
   for (int32_t i = 0; i < m; ++i) {
     if (stream.Remaining() < 4) StreamFormatError();
     int32_t index = stream.ReadI32();
-    if (index < 0 || index >= kSListCapacity || index >= outer_limit) StreamFormatError();
-    GetOrCreate(index)->LoadWithin(stream, inner_limit);
+    if (index < 0 || index >= kSListCapacity) StreamFormatError();
+    GetOrCreate(index)->LoadFromStream(stream);
   }
 }
 

@@ -410,16 +410,185 @@ TEST_F(FileTest, CountsPastTheCapacityAndHugeBlocksAreRefused) {
   EXPECT_EQ(back.FindCell(0, 0), nullptr);
   EXPECT_FALSE(back.Updating());
 
-  // A colour table entry far outside the 5 x 5 body: refused before its
-  // directory is made.
+  // A colour table entry past the positions a sheet can hold: refused
+  // before its directory is made.
   TZQSheet one;
   one.Section(sClient).SetAttr(4, {1, 1, 2, 2}, zqbase::clRed);
   std::string far = Save(one);
   // The body is the last block: ... section index, 64 bytes of slots, end markers.
   const size_t section = far.size() - 2 - 64 - 4;
   ASSERT_EQ(Hex(far.substr(section, 4)), "00000000");
-  far.replace(section, 4, Bytes().i32(65534).bytes());
+  far.replace(section, 4, Bytes().i32(65535).bytes());
   EXPECT_THROW(Load(back, far), EZQGridError);
+}
+
+// Lowering a count zeroes the explicit entries past it but keeps the
+// sections they lay in; the file must still read.
+TEST_F(FileTest, EntriesPastALoweredCountSaveAndReadBack) {
+  const struct {
+    const char* what;
+    std::function<void(TZQSheet&)> make;
+  } cases[] = {
+      {"row heights",
+       [](TZQSheet& s) {
+         s.SetRowCount(60);
+         s.SetLineSize(3, sRows, 30);
+         s.SetLineSize(53, sRows, 22);
+         s.SetRowCount(40);
+       }},
+      {"column widths",
+       [](TZQSheet& s) {
+         s.SetColCount(60);
+         s.SetLineSize(3, sCols, 90);
+         s.SetLineSize(53, sCols, 22);
+         s.SetColCount(40);
+       }},
+      {"hidden rows",
+       [](TZQSheet& s) {
+         s.SetRowCount(60);
+         s.SetLineVisible(3, sRows, false);
+         s.SetLineVisible(53, sRows, false);
+         s.SetRowCount(40);
+       }},
+      {"title row heights",
+       [](TZQSheet& s) {
+         s.SetTitleRows(40);
+         s.SetLineSize(-35, sRows, 30);  // title list index 5
+         s.SetLineSize(-2, sRows, 22);   // index 38
+         s.SetTitleRows(20);
+       }},
+      {"colours in columns",
+       [](TZQSheet& s) {
+         s.SetColCount(60);
+         s.GetCell(3, 1)->SetColor(zqbase::clBlue);
+         s.GetCell(53, 1)->SetColor(zqbase::clRed);
+         s.SetColCount(40);
+       }},
+  };
+  testing_support::TempDir dir;
+  for (const auto& c : cases) {
+    TZQSheet sheet;
+    c.make(sheet);
+    sheet.SetText(0, 0, "important");
+    const std::string path = (dir / "lowered.zqf").string();
+    sheet.SaveToFile(path);
+    TZQSheet back;
+    try {
+      back.LoadFromFile(path);
+    } catch (const EZQGridError& e) {
+      ADD_FAILURE() << c.what << ": " << e.what();
+      continue;
+    }
+    ASSERT_NE(back.FindCell(0, 0), nullptr) << c.what;
+    EXPECT_EQ(back.FindCell(0, 0)->AsString(), "important") << c.what;
+    for (TZQAxis axis : {sCols, sRows}) {
+      for (int32_t line = -back.TitleCount(axis); line < back.Count(axis); ++line) {
+        EXPECT_EQ(back.GetLineSize(line, axis), sheet.GetLineSize(line, axis)) << c.what;
+        EXPECT_EQ(back.IsLineVisible(line, axis), sheet.IsLineVisible(line, axis)) << c.what;
+      }
+    }
+    EXPECT_EQ(back.FindCell(3, 1) != nullptr ? back.FindCell(3, 1)->Color() : 0,
+              sheet.FindCell(3, 1) != nullptr ? sheet.FindCell(3, 1)->Color() : 0)
+        << c.what;
+    EXPECT_EQ(Hex(Save(back)), Hex(Save(sheet))) << c.what;
+  }
+}
+
+// A sheet holds cells (and their formatting) outside its counts; they are
+// saved, so they are read.
+TEST_F(FileTest, CellsOutsideTheCountsSaveAndReadBack) {
+  TZQSheet sheet;  // 5 x 5, one title line each way
+  sheet.SetText(5, 1, "right of the body");
+  sheet.GetCell(5, 1)->SetColor(zqbase::clRed);
+  sheet.GetCell(5, 1)->SetLine(sRight, {2, zqbase::clBlue});
+  sheet.SetText(2, 9, "below the body");
+  sheet.SetText(7, -1, "right of the column titles");
+  sheet.SetText(-1, 6, "below the row titles");
+  TZQSectionRange(sheet.Section(sClient), {0, 12, 20, 13}).SetColor(zqbase::clGreen);
+  sheet.SetText(0, 0, "inside");
+  const std::string saved = Save(sheet);
+  TZQSheet back;
+  ASSERT_NO_THROW(Load(back, saved));
+  EXPECT_EQ(back.FindCell(5, 1)->AsString(), "right of the body");
+  EXPECT_EQ(back.FindCell(5, 1)->Color(), zqbase::clRed);
+  EXPECT_EQ(back.FindCell(5, 1)->GetLine(sRight), (TZQLine{2, zqbase::clBlue}));
+  EXPECT_EQ(back.FindCell(2, 9)->AsString(), "below the body");
+  EXPECT_EQ(back.FindCell(7, -1)->AsString(), "right of the column titles");
+  EXPECT_EQ(back.FindCell(-1, 6)->AsString(), "below the row titles");
+  EXPECT_EQ(back.Section(sClient).GetAttr(4, 19, 12), zqbase::clGreen);
+  EXPECT_EQ(back.FindCell(0, 0)->AsString(), "inside");
+  EXPECT_EQ(Hex(Save(back)), Hex(saved));
+  // Raising the counts takes them in, as in the sheet that was saved.
+  back.SetColCount(8);
+  back.SetRowCount(10);
+  EXPECT_EQ(back.FindCell(5, 1)->GetText(), "right of the body");
+}
+
+// What a sheet reads back is what it saved, down to the bytes it saves next.
+TEST_F(FileTest, ASheetReadBackIsTheSheetThatWasSaved) {
+  TZQStyler styler;
+  styler.SetName("ReadBackStyler");
+  styler.AddStyle("Money")->SetColor(zqbase::clYellow);
+  const struct {
+    const char* what;
+    std::function<void(TZQSheet&)> make;
+    std::function<void(TZQSheet&)> check;
+  } cases[] = {
+      {"a styled cell coloured over by a range keeps the range's colour",
+       [&styler](TZQSheet& s) {
+         s.SetStyler(&styler);
+         s.GetCell(1, 1)->SetBasedOn(styler.FindStyle("Money"));
+         TZQSectionRange(s.Section(sClient), {0, 0, 3, 3}).SetColor(zqbase::clRed);
+       },
+       [&styler](TZQSheet& s) {
+         EXPECT_EQ(s.FindCell(1, 1)->GetBasedOn(), styler.FindStyle("Money"));
+         EXPECT_EQ(s.FindCell(1, 1)->Color(), zqbase::clRed);
+       }},
+      {"a default size set above the maximum stays",
+       [](TZQSheet& s) {
+         s.SetColMaxWidth(50);
+         s.SetColDefWidth(80);
+       },
+       [](TZQSheet& s) {
+         EXPECT_EQ(s.ColDefWidth(), 80);
+         EXPECT_EQ(s.ColMaxWidth(), 50);
+       }},
+      {"rows and attribute rows emptied again are not written",
+       [](TZQSheet& s) {
+         s.SetText(1, 1, "gone");
+         s.Section(sClient).ClearCells({0, 0, 5, 5});
+         s.GetCell(-1, 2)->SetColor(zqbase::clRed);
+         s.Section(sRows).SetAttr(4, {0, 2, 1, 3}, s.Section(sRows).BaseWord(4));
+         s.Section(sRows).ClearCells({0, 0, 1, 5});
+       },
+       [](TZQSheet& s) {
+         TZQSheet empty;
+         EXPECT_EQ(Hex(DataOf(Save(s))), Hex(DataOf(Save(empty))));
+       }},
+      {"a sector left without columns keeps nothing",
+       [](TZQSheet& s) {
+         s.SetText(7, 1, "beyond the columns");
+         s.GetCell(1, 1)->SetLine(sLeft, {1, zqbase::clBlue});
+         s.InsertColumns(0, -5);  // the cell moves to column 2 of none
+       },
+       [](TZQSheet& s) {
+         EXPECT_EQ(s.ColCount(), 0);
+         s.SetColCount(5);
+         EXPECT_EQ(s.FindCell(2, 1), nullptr);
+         EXPECT_TRUE(s.Section(sClient).Attr(0).IsEmpty());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZQSheet sheet;
+    c.make(sheet);
+    const std::string saved = Save(sheet);
+    TZQSheet back;
+    Load(back, saved);
+    EXPECT_EQ(Hex(Save(back)), Hex(saved));
+    c.check(back);
+    c.check(sheet);  // the sheet itself holds what a read gives
+  }
 }
 
 // A saved stream whose "ZQData" is replaced by `data`.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -419,7 +420,7 @@ TEST_F(SectorTest, SectorBlockRoundTrips) {
 TEST_F(SectorTest, CorruptSectorBlocksAreRefused) {
   struct Case {
     const char* what;
-    const char* hex;
+    std::string hex;
   };
   const Case cases[] = {
       {"truncated flags", "0100"},
@@ -429,8 +430,11 @@ TEST_F(SectorTest, CorruptSectorBlocksAreRefused) {
       {"single-cell union", "010000000100000000000000000000000100000001000000"},
       {"union outside the sector", "010000000100000000000000000000006400000002000000"},
       {"union spanning the int range", "01000000010000000000008000000000FFFFFF7F01000000"},
-      {"colour row beyond the sector", "40000000010000006400000000000000000000000000000000"},
-      {"row beyond the sector", "0200000064000000FFFFFFFF"},
+      {"colour row past the capacity", "4000000001000000F0FF0F0000000000000000000000000000"},
+      {"colour column past the capacity",
+       "400000000100000001000000002800000001000000FFFF0000" + std::string(128, '1')},
+      {"row past the capacity", "02000000F0FF0F00FFFFFFFF"},
+      {"column past the capacity", "0200000001000000F0FF0F00"},
       {"negative column", "0200000001000000FEFFFFFF"},
       {"unterminated row", "020000000100000002000000"},
       {"unknown class, short record", "0200000001000000020000001234000002000000"},

@@ -254,6 +254,25 @@ TEST(SList, BlockShiftKeepsFarSectionsAndRefusesToPushPastTheCapacity) {
   EXPECT_EQ(list.Get(3), 7);
 }
 
+TEST(SList, ShiftsReleaseTheEmptiedSectionsTheyDrop) {
+  // A store of 0 leaves its section allocated past Last; a shift that drops
+  // it from the directory keeps it for reuse, so a thousand cycles hold no
+  // more sections than one.
+  for (int32_t count : {1, 16, 40}) {
+    TSList list;
+    list.Put(0, 1);
+    for (int i = 0; i < 1000; ++i) {
+      list.Put(100, 5);
+      list.Put(100, 0);
+      list.Shift(0, count);
+      list.Shift(0, -count);
+    }
+    EXPECT_EQ(list.Get(0), 1) << count;
+    EXPECT_EQ(list.Last(), 0) << count;
+    EXPECT_LE(list.StoredSections(), 8) << count;
+  }
+}
+
 TEST(ObjectSList, HasNoStreamFormOfItsOwn) {
   // Read as a value list, stream bytes would become object addresses.
   zqbase::MemoryStream stream;
@@ -476,6 +495,56 @@ TEST(SListStream, CorruptStreamsAreRefused) {
   zqbase::MemoryStream in(FromHex("00 f0ff0f00 00000000"));
   full.LoadFromStream(in);
   EXPECT_EQ(full.Count(), kSListCapacity);
+}
+
+TEST(SListStream, SectionsEmptiedByALowerCountAreLeftOutAndPassedOver) {
+  // Lowering the count zeroes the slots past it; their section stays.
+  TZeroSList sizes;
+  sizes.SetDefault(15);
+  sizes.SetCount(60);
+  sizes.Put(3, 30);
+  sizes.Put(53, 22);
+  sizes.SetCount(40);
+  ASSERT_TRUE(sizes.HasSection(3));
+  zqbase::MemoryStream out;
+  sizes.SaveToStream(out);
+  EXPECT_EQ(Hex(out.Bytes().substr(0, 13)), "00280000000100000000000000");
+  EXPECT_EQ(out.Bytes().size(), 9u + 68);
+  TZeroSList back;
+  back.SetDefault(15);
+  zqbase::MemoryStream in(out.Bytes());
+  back.LoadWithin(in, -1);
+  EXPECT_EQ(back.Count(), 40);
+  EXPECT_EQ(back.Get(3), 30);
+  EXPECT_EQ(back.Get(53), 15);
+
+  // Another writer's stream that keeps the emptied section: read, with the
+  // section of zeros passed over; a value past the count is still refused.
+  const std::string slot3 = std::string(24, '0') + "0f000000" + std::string(96, '0');
+  const std::string zeros(128, '0');
+  const struct {
+    std::string hex;
+    bool read;
+  } cases[] = {
+      {"00 28000000 02000000 00000000" + slot3 + "03000000" + zeros, true},
+      {"00 28000000 02000000 03000000" + zeros + "00000000" + slot3, true},
+      {"00 28000000 01000000 03000000" + slot3, false},
+      {"00 28000000 01000000 ffff0000" + zeros, false},  // past the capacity
+  };
+  for (const auto& c : cases) {
+    TZeroSList list;
+    list.SetDefault(15);
+    zqbase::MemoryStream stream(FromHex(c.hex));
+    if (!c.read) {
+      EXPECT_THROW(list.LoadWithin(stream, -1), EZQGridError) << c.hex;
+      continue;
+    }
+    list.LoadWithin(stream, -1);
+    EXPECT_EQ(stream.Position(), stream.Size()) << c.hex;
+    EXPECT_EQ(list.Get(3), 30) << c.hex;
+    EXPECT_FALSE(list.HasSection(3)) << c.hex;
+    EXPECT_EQ(list.Last(), 3) << c.hex;
+  }
 }
 
 TEST(SListStream, EveryTruncatedStreamIsRefusedCleanly) {

@@ -81,6 +81,12 @@ class TZQCell : public TZQProCell {
   // attributes stored at its position; the control, layout and font it took
   // from the style come from the base style again.
   void DropNamedStyle();
+  // Takes the named style a loaded record refers to. The formatting read
+  // with the sheet is what the cell showed when it was saved, so nothing is
+  // reported and no group is taken from the style again but those the cell
+  // object holds itself without owning them (its control and font, which
+  // the record carries only when owned).
+  void BindLoadedStyle(TZQPersistent* style);
   TZQClass GetCellClass() const override { return &ClassType(); }
   // A cell's class changes by replacing the cell, which its row does.
   void SetCellClass(TZQClass) override {}

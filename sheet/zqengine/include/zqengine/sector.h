@@ -219,8 +219,11 @@ class TZQSection : public TListSList {
 
   // ---- Stream ----
   void WriteSection(zqbase::Stream& stream);
-  // Clears the sector, then (unless `clear_only`) reads it. A block that
-  // does not fit the sector raises EZQGridError "Unknown ZQGrid stream format!".
+  // Clears the sector, then (unless `clear_only`) reads it. Cells and
+  // formatting are read wherever a sector can hold them, inside its counts
+  // or not; a block no sector can hold (a position past the capacity, a
+  // merged area outside the sector, a damaged count or length) raises
+  // EZQGridError "Unknown ZQGrid stream format!".
   void ReadSection(zqbase::Stream& stream, bool clear_only = false);
   // The cell records the last ReadSection passed over: unknown classes and
   // bodies that could not be read.

@@ -353,6 +353,8 @@ class TZQSheet : public zqbase::Component,
   TZeroSList& HiddenList(TZQAxis axis, int32_t index);
   const TZeroSList& HiddenList(TZQAxis axis, int32_t index) const;
   void SetPartCount(TZQAxis axis, int part, int32_t value);
+  // Clears the sectors of the axis part that are left without lines.
+  void DropEmptySectors(TZQAxis axis, int part);
   int32_t Measure(bool columns, int32_t line);
   void WriteData(zqbase::Stream& stream);
   void ReadData(zqbase::Stream& stream);

@@ -105,13 +105,14 @@ class TSList : public zqbase::Persistent {
   // Reads the layout written by SaveToStream. A count or index that the
   // remaining bytes or the capacity cannot hold raises EZQGridError
   // "Unknown ZQGrid stream format!" and leaves the list empty with the
-  // count it had.
+  // count it had. Sections of zeros are passed over.
   virtual void LoadFromStream(zqbase::Stream& stream);
-  // The same, where every stored section must start below `limit` (its
-  // extent in the file it is read from), so the directory a stream makes
-  // stays as large as what it describes; a negative limit stands for the
-  // Count just read.
+  // The same, where every section holding a value must start below `limit`
+  // (its extent in the file it is read from); a negative limit stands for
+  // the Count just read.
   void LoadWithin(zqbase::Stream& stream, int32_t limit);
+  // Count, then the sections that hold a value (an emptied section is left
+  // out).
   virtual void SaveToStream(zqbase::Stream& stream) const;
   virtual void Moved(int32_t first, int32_t last) {
     (void)first;
@@ -123,6 +124,9 @@ class TSList : public zqbase::Persistent {
   int32_t Count() const { return count_; }
   int32_t Last() const { return last_; }
   int32_t SectionCount() const { return static_cast<int32_t>(directory_.size()); }
+  // The sections the list holds memory for: those of the directory and
+  // those released and kept for reuse.
+  int32_t StoredSections() const { return static_cast<int32_t>(store_.size()); }
   bool HasSection(int32_t section) const;
   int32_t CacheIndex() const { return cache_index_; }
 
@@ -251,9 +255,6 @@ class TListSList : public TObjectSList {
   // The number of non-empty sub-lists, then each one's index and stream; no
   // tag and no Count. Reading does not clear first.
   void LoadFromStream(zqbase::Stream& stream) override;
-  // The same, where sub-list indexes must lie below `outer_limit` and each
-  // sub-list's sections start below `inner_limit`.
-  void LoadWithin(zqbase::Stream& stream, int32_t outer_limit, int32_t inner_limit);
   void SaveToStream(zqbase::Stream& stream) const override;
 
  private:
