@@ -1,7 +1,8 @@
 // The end of one wait, fixed when the wait starts. A system wait that a
 // signal interrupts (a host's timer, profiler or child process) goes on for
 // the time left, not for its whole length again: a host signalled more often
-// than its time-outs last still sees them end.
+// than its time-outs last still sees them end. It reads the machine's steady
+// clock, not a replaceable Clock: the system waits it bounds run in real time.
 #pragma once
 
 #include <chrono>
