@@ -149,18 +149,19 @@ class SocketUnderSignalsTest : public SocketTest, public ::testing::WithParamInt
 };
 
 TEST_P(SocketUnderSignalsTest, WaitsForTheFirstByteEndAtTheirTimeOut) {
-  testing_support::SignalStorm storm(Storm());
   char buffer[4];
   // The wait of Receive is a poll; a read through the read-ahead waits in a
   // blocking read under the socket's receive time-out, or in a poll when the
-  // socket does not block.
-  storm.RestartWatch();
-  EXPECT_EQ(client_.Receive(buffer, 4, 200), 0);
-  EXPECT_EQ(storm.LateOrEarly(200), "") << "Receive";
+  // socket does not block. Each wait has a storm of its own.
+  {
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(client_.Receive(buffer, 4, 200), 0);
+    EXPECT_EQ(storm.LateOrEarly(200), "") << "Receive";
+  }
   for (bool non_blocking : {false, true}) {
     if (non_blocking) ::fcntl(client_.handle(), F_SETFL, O_NONBLOCK);
     ReadAhead ahead;
-    storm.RestartWatch();
+    testing_support::SignalStorm storm(Storm());
     EXPECT_EQ(client_.ReceiveThrough(&ahead, buffer, 4, 200), 0);
     EXPECT_EQ(storm.LateOrEarly(200), "") << "ReceiveThrough, non-blocking " << non_blocking;
   }
@@ -168,12 +169,11 @@ TEST_P(SocketUnderSignalsTest, WaitsForTheFirstByteEndAtTheirTimeOut) {
 
 TEST_P(SocketUnderSignalsTest, WaitsForTheRestOfACountEndAfterTheBodyWait) {
   Timings().body_wait_ms = 200;
-  testing_support::SignalStorm storm(Storm());
   char buffer[8];
   for (bool through : {false, true}) {
     peer_.SendRaw("a");
     ReadAhead ahead;
-    storm.RestartWatch();
+    testing_support::SignalStorm storm(Storm());
     EXPECT_EQ(through ? client_.ReceiveThrough(&ahead, buffer, 8, 1000)
                       : client_.Receive(buffer, 8, 1000),
               -3);

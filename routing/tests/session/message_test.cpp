@@ -430,14 +430,18 @@ class MessageUnderSignalsTest : public MessageTest, public ::testing::WithParamI
 TEST_P(MessageUnderSignalsTest, ReadsAndChecksOfAQuietConnectionEndAtTheirTimeOut) {
   char buffer[16];
   int length = 0;
-  testing_support::SignalStorm storm(Storm());
-  EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 300), 0);
-  EXPECT_EQ(storm.LateOrEarly(300), "") << "read";
+  {
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 300), 0);
+    EXPECT_EQ(storm.LateOrEarly(300), "") << "read";
+  }
   ExpectError(100, "等待数据超时");
   for (int handle : {id_, -1}) {
-    storm.RestartWatch();
-    EXPECT_EQ(VexaCheckMessage(&code_, text_, handle, 300), -1);
-    EXPECT_EQ(storm.LateOrEarly(300), "") << "check of " << handle;
+    {
+      testing_support::SignalStorm storm(Storm());
+      EXPECT_EQ(VexaCheckMessage(&code_, text_, handle, 300), -1);
+      EXPECT_EQ(storm.LateOrEarly(300), "") << "check of " << handle;
+    }
     ExpectError(100, "等待消息超时");
   }
 }
