@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/socket_error.h"
+#include "testing/signal_storm.h"
 
 namespace {
 
@@ -74,6 +75,26 @@ TEST(Sync, AnyLongTimeOutWaitsForTheSignal) {
     t.join();
   }
 }
+
+// A host's signals (one every 20 ms, with or without SA_RESTART) do not
+// stretch the time-outs of semaphores and events.
+class SyncUnderSignals : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SyncUnderSignals, WaitsEndAtTheirTimeOut) {
+  platform::Semaphore sem(0, 1);
+  platform::Event ev(true, false);
+  testing_support::SignalStorm storm({.restart = GetParam()});
+  EXPECT_EQ(sem.Wait(200), platform::WaitResult::kTimeout);
+  EXPECT_EQ(storm.LateOrEarly(200), "") << "semaphore";
+  storm.RestartWatch();
+  EXPECT_EQ(ev.Wait(200), platform::WaitResult::kTimeout);
+  EXPECT_EQ(storm.LateOrEarly(200), "") << "event";
+}
+
+INSTANTIATE_TEST_SUITE_P(RestartOrNot, SyncUnderSignals, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SaRestart" : "NoRestart";
+                         });
 
 TEST(Event, AutoResetReleasesOneWait) {
   platform::Event ev(false, true);

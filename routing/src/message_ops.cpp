@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "coding.h"
 #include "errors.h"
+#include "platform/deadline.h"
 #include "settings.h"
 #include "transport.h"
 #include "vexalib.h"
@@ -268,8 +268,10 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
     int rc = 0;
     WaitObserver* observer = CurrentWaitObserver();
     if (observer == nullptr || !observer->BeforeWait(fds.front().fd, slice)) {
+      // A signal ends poll early; the slice goes on for what is left of it.
+      const platform::Deadline slice_end(slice);
       do {
-        rc = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<int64_t>(slice, INT_MAX)));
+        rc = ::poll(fds.data(), fds.size(), slice_end.PollMs());
       } while (rc < 0 && errno == EINTR);
     }
     if (rc != 0) {

@@ -15,9 +15,9 @@
 #include <atomic>
 #include <boost/thread/locks.hpp>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
+#include "platform/deadline.h"
 #include "platform/socket_error.h"
 #include "read_ahead.h"
 #include "settings.h"
@@ -215,8 +215,7 @@ int Socket::SendAll(const void* data, int length) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   // The whole send shares one limit: a peer that drains a few bytes at a time
   // must not hold the connection's send mutex for ever.
-  const int64_t limit_ms = Timings().ping_stall_limit_s * 1000;
-  const int64_t deadline = Clock().MonotonicMs() + limit_ms;
+  const platform::Deadline deadline(Timings().ping_stall_limit_s * 1000);
   int done = 0;
   while (done < length) {
     const int piece = std::min(length - done, kMaxSendPiece);
@@ -238,8 +237,7 @@ int Socket::SendAll(const void* data, int length) {
       StoreError(errno);
       return -1;
     }
-    const int64_t remaining = deadline - Clock().MonotonicMs();
-    if (remaining <= 0 || WaitUntilWritable(remaining) == 0) {
+    if (deadline.Passed() || WaitUntilWritable(deadline) == 0) {
       last_error_ = platform::wsa::kTimedOut;
       return -1;
     }
@@ -247,12 +245,11 @@ int Socket::SendAll(const void* data, int length) {
   return length;
 }
 
-int Socket::WaitUntilWritable(int64_t timeout_ms) {
+int Socket::WaitUntilWritable(const platform::Deadline& deadline) {
   pollfd entry{handle_, POLLOUT, 0};
-  const int timeout = static_cast<int>(std::min<int64_t>(timeout_ms, INT_MAX));
   int rc;
   do {
-    rc = ::poll(&entry, 1, timeout);
+    rc = ::poll(&entry, 1, deadline.PollMs());
   } while (rc < 0 && errno == EINTR);
   // An error or hang-up shows in the next send.
   return rc;
@@ -267,10 +264,11 @@ int Socket::Wait(short events, int64_t timeout_ms) {
 
 int Socket::Poll(short events, int64_t timeout_ms) {
   pollfd entry{handle_, events, 0};
-  int timeout = timeout_ms < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout_ms, INT_MAX));
+  // A signal ends poll early; the wait goes on for what is left of it.
+  const platform::Deadline deadline(timeout_ms);
   int rc;
   do {
-    rc = ::poll(&entry, 1, timeout);
+    rc = ::poll(&entry, 1, deadline.PollMs());
   } while (rc < 0 && errno == EINTR);
   if (rc < 0) StoreError(errno);
   if (rc > 0 && (entry.revents & POLLNVAL)) {
@@ -341,13 +339,18 @@ int Socket::ReceiveThrough(ReadAhead* ahead, void* buffer, int count, int64_t ti
   if (count <= 0) return 1;
   auto* bytes = static_cast<uint8_t*>(buffer);
   int got = ahead->Take(bytes, count);
+  // As in Receive: the first wait is bounded by the caller's time-out, the
+  // rest (a peer that stalls mid-count must not hold this thread for ever)
+  // each by the body wait. A wake without bytes waits on for what is left.
+  int64_t wait_ms = got == 0 ? timeout_ms : Timings().body_wait_ms;
+  platform::Deadline wait(wait_ms);
   while (got < count) {
-    // As in Receive: the first wait is bounded by the caller's time-out, the
-    // rest (a peer that stalls mid-count must not hold this thread for ever)
-    // by the body wait.
     const bool first = got == 0;
-    const int n = FillAhead(ahead, first ? timeout_ms : Timings().body_wait_ms);
-    if (n == kFillNothing) continue;
+    const int n = FillAhead(ahead, wait_ms);
+    if (n == kFillNothing) {
+      wait_ms = wait.LeftMs();
+      continue;
+    }
     if (n == kFillTimedOut) {
       if (first) return 0;
       last_error_ = platform::wsa::kTimedOut;
@@ -356,6 +359,8 @@ int Socket::ReceiveThrough(ReadAhead* ahead, void* buffer, int count, int64_t ti
     if (n == kFillWaitFailed) return first ? -2 : -3;
     if (n == kFillReadFailed) return -3;
     got += ahead->Take(bytes + got, count - got);
+    wait_ms = Timings().body_wait_ms;
+    wait = platform::Deadline(wait_ms);
   }
   return count;
 }
@@ -364,8 +369,9 @@ int Socket::FillAhead(ReadAhead* ahead, int64_t limit_ms) {
   if (WaitObserver* observer = CurrentWaitObserver()) {
     if (observer->BeforeWait(handle_, limit_ms)) return kFillTimedOut;
   }
+  const platform::Deadline deadline(limit_ms);
   // A wait of no time stays a poll: a receive time-out of 0 means none.
-  const bool blocking = limit_ms != 0 && BoundBlockingReads(ahead, limit_ms);
+  bool blocking = limit_ms != 0 && BoundBlockingReads(ahead, limit_ms);
   if (!blocking) {
     const int ready = Poll(POLLIN, limit_ms);
     if (ready < 0) return kFillWaitFailed;
@@ -374,10 +380,19 @@ int Socket::FillAhead(ReadAhead* ahead, int64_t limit_ms) {
   int room = 0;
   uint8_t* into = ahead->Room(&room);
   ssize_t n;
-  do {
+  for (;;) {
     n = ::recv(handle_, into, static_cast<size_t>(room), blocking ? 0 : MSG_DONTWAIT);
     ++receive_calls;
-  } while (n < 0 && errno == EINTR);
+    if (n >= 0 || errno != EINTR) break;
+    if (blocking) {
+      // A signal ended the blocking read; its receive time-out would start
+      // over in a new one, so the rest of the wait is a poll for what is left.
+      const int ready = Poll(POLLIN, deadline.LeftMs());
+      if (ready < 0) return kFillWaitFailed;
+      if (ready == 0) return kFillTimedOut;
+      blocking = false;
+    }
+  }
   if (n > 0) {
     ahead->Added(static_cast<int>(n));
     return static_cast<int>(n);

@@ -12,6 +12,10 @@
 #include <boost/thread/mutex.hpp>
 #include <cstdint>
 
+namespace platform {
+class Deadline;
+}
+
 namespace vexa {
 
 class ReadAhead;
@@ -115,9 +119,9 @@ class Socket {
   // Makes the socket's blocking reads give up after `limit_ms`; false when
   // they cannot (a non-blocking socket, or the system refused).
   bool BoundBlockingReads(ReadAhead* ahead, int64_t limit_ms);
-  // A send's wait for room: > 0 writable (or broken), 0 time-out. Tests'
-  // wait observers see only receive waits.
-  int WaitUntilWritable(int64_t timeout_ms);
+  // A send's wait for room until `deadline`: > 0 writable (or broken), 0
+  // time-out. Tests' wait observers see only receive waits.
+  int WaitUntilWritable(const platform::Deadline& deadline);
   void StoreError(int err);
 
   int owns_ = 1;

@@ -17,6 +17,7 @@
 #include "settings.h"
 #include "testing/raw_frame_peer.h"
 #include "testing/refused_port.h"
+#include "testing/signal_storm.h"
 
 namespace vexa {
 namespace {
@@ -138,6 +139,62 @@ TEST_F(SocketTest, ReadsThroughTheReadAheadGiveUpAsReceiveDoes) {
     EXPECT_EQ(GetSocketCounters().receive_calls, non_blocking ? 2 : 3);
   }
 }
+
+// A host's signals (one every 20 ms, the handler installed with or without
+// SA_RESTART) interrupt every kind of wait of the socket layer; each still
+// ends at its time-out, going on after an interruption only for what is left.
+class SocketUnderSignalsTest : public SocketTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  testing_support::SignalStorm::Options Storm() const { return {.restart = GetParam()}; }
+};
+
+TEST_P(SocketUnderSignalsTest, WaitsForTheFirstByteEndAtTheirTimeOut) {
+  char buffer[4];
+  // The wait of Receive is a poll; a read through the read-ahead waits in a
+  // blocking read under the socket's receive time-out, or in a poll when the
+  // socket does not block. Each wait has a storm of its own.
+  {
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(client_.Receive(buffer, 4, 200), 0);
+    EXPECT_EQ(storm.LateOrEarly(200), "") << "Receive";
+  }
+  for (bool non_blocking : {false, true}) {
+    if (non_blocking) ::fcntl(client_.handle(), F_SETFL, O_NONBLOCK);
+    ReadAhead ahead;
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(client_.ReceiveThrough(&ahead, buffer, 4, 200), 0);
+    EXPECT_EQ(storm.LateOrEarly(200), "") << "ReceiveThrough, non-blocking " << non_blocking;
+  }
+}
+
+TEST_P(SocketUnderSignalsTest, WaitsForTheRestOfACountEndAfterTheBodyWait) {
+  Timings().body_wait_ms = 200;
+  char buffer[8];
+  for (bool through : {false, true}) {
+    peer_.SendRaw("a");
+    ReadAhead ahead;
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(through ? client_.ReceiveThrough(&ahead, buffer, 8, 1000)
+                      : client_.Receive(buffer, 8, 1000),
+              -3);
+    EXPECT_EQ(client_.last_error(), platform::wsa::kTimedOut);
+    EXPECT_EQ(storm.LateOrEarly(200), "") << "through the read-ahead " << through;
+  }
+}
+
+TEST_P(SocketUnderSignalsTest, AWaitForRoomToSendEndsAtTheStallLimit) {
+  Timings().ping_stall_limit_s = 1;
+  const std::string data(4 << 20, 'x');  // far more than both ends buffer
+  testing_support::SignalStorm storm(Storm());
+  EXPECT_EQ(client_.SendAll(data.data(), static_cast<int>(data.size())), -1);
+  EXPECT_EQ(client_.last_error(), platform::wsa::kTimedOut);
+  EXPECT_EQ(storm.LateOrEarly(1000), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RestartOrNot, SocketUnderSignalsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SaRestart" : "NoRestart";
+                         });
 
 TEST_F(SocketTest, WaitingBytesAndLines) {
   peer_.SendRaw("ab\r\ncd\n");

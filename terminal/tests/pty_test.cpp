@@ -8,6 +8,7 @@
 #include "link.h"
 #include "ports.h"
 #include "testing/scoped_env.h"
+#include "testing/signal_storm.h"
 #include "testing/terminal_simulator.h"
 
 namespace {
@@ -63,6 +64,31 @@ TEST(PtyExchange, OneExchangeOverARealTermiosLine) {
   ASSERT_GE(frames.size(), 1u);
   EXPECT_EQ(frames[0], RequestFrame(9, 0xE1, ""));
 }
+
+// A host's signals (one every 20 ms, with or without SA_RESTART) do not
+// stretch the wait for a reply's start byte.
+class PtyExchangeUnderSignals : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PtyExchangeUnderSignals, NoReplyEndsAtTheStartTimeOut) {
+  TerminalSimulator sim;
+  sim.device().set_machine(9);
+  sim.Start();
+  ScopedEnv map("PLX_COM_MAP", "3=" + sim.slave_path());
+  ASSERT_EQ(terminal::OpenComSlot(3, 19200), 0);
+  std::string reply;
+  {
+    testing_support::SignalStorm storm({.restart = GetParam()});
+    EXPECT_EQ(Exchange(3, 20, 200, &reply), terminal::kStartTimeout);
+    EXPECT_EQ(storm.LateOrEarly(200), "");
+  }
+  EXPECT_EQ(terminal::CloseComSlot(3), 0);
+  sim.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(RestartOrNot, PtyExchangeUnderSignals, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SaRestart" : "NoRestart";
+                         });
 
 TEST(PtyExchange, PortsThatCannotBeOpened) {
   ScopedEnv map("PLX_COM_MAP", "6=/nonexistent/tty");

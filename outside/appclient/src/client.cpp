@@ -25,6 +25,7 @@ static_assert(sizeof(APPHANDLE) == 64);
 static_assert(sizeof(HandleBytes) <= sizeof(APPHANDLE));
 
 std::atomic<int> receive_slice_ms{500};
+std::atomic<int> send_stall_ms{10000};
 
 std::mutex log_mu;
 std::string log_file;
@@ -33,6 +34,8 @@ std::string log_file;
 
 int ReceiveSliceMs() { return receive_slice_ms; }
 void SetReceiveSliceMs(int ms) { receive_slice_ms = ms; }
+int SendStallMs() { return send_stall_ms; }
+void SetSendStallMs(int ms) { send_stall_ms = ms; }
 
 void FillHandle(APPHANDLE* handle, const PeerHandle& peer) {
   HandleBytes bytes{kHandleMagic, peer.index, peer.serial, peer.tag};

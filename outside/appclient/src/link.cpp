@@ -12,16 +12,28 @@
 #include <vector>
 
 #include "appclient/last_error.h"
+#include "appclient/settings.h"
+#include "platform/deadline.h"
 #include "platform/socket_error.h"
 #include "vexaappdll.h"
 
 namespace appclient {
 namespace {
 
-constexpr int kSendTimeoutS = 10;
 constexpr size_t kReadBufferSize = 64 * 1024;
 
 int WsaError() { return platform::WinSockErrorFromErrno(errno); }
+
+// Waits for room to send until `deadline`: > 0 writable (or broken, which the
+// next send tells), 0 when the deadline passed.
+int WaitWritable(int fd, const platform::Deadline& deadline) {
+  pollfd p{fd, POLLOUT, 0};
+  int rc;
+  do {
+    rc = poll(&p, 1, deadline.PollMs());
+  } while (rc < 0 && errno == EINTR);
+  return rc;
+}
 
 // Connects one address within the time-out; returns the blocking socket or -1.
 int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
@@ -33,7 +45,11 @@ int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
   int rc = connect(fd, address.ai_addr, address.ai_addrlen);
   if (rc != 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
-    rc = poll(&p, 1, timeout_ms);
+    // A signal ends poll early; the connect waits on for what is left.
+    const platform::Deadline deadline(timeout_ms);
+    do {
+      rc = poll(&p, 1, deadline.PollMs());
+    } while (rc < 0 && errno == EINTR);
     if (rc == 0) {
       errno = ETIMEDOUT;
       rc = -1;
@@ -53,8 +69,6 @@ int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  timeval send_timeout{kSendTimeoutS, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
   return fd;
 }
 
@@ -98,15 +112,24 @@ bool Link::Send(FrameKind kind, uint32_t tag, std::string_view body) {
   std::string frame = EncodeFrame(kind, tag, body);
   std::lock_guard<std::mutex> lock(send_mu_);
   size_t sent = 0;
+  // A peer that takes nothing for the stall limit ends the send; the limit
+  // starts again with every byte taken.
+  platform::Deadline stall(SendStallMs());
   while (sent < frame.size()) {
-    ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      SetLastError("send failed: error %d", WsaError());
-      Close();
-      return false;
+    ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      stall = platform::Deadline(SendStallMs());
+      continue;
     }
-    sent += static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitWritable(fd_, stall) > 0) continue;
+      errno = ETIMEDOUT;
+    }
+    SetLastError("send failed: error %d", WsaError());
+    Close();
+    return false;
   }
   return true;
 }

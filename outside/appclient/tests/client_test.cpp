@@ -1,6 +1,10 @@
 #include "appclient/client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,8 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "appclient/link.h"
 #include "appclient/settings.h"
+#include "testing/loopback_listener.h"
 #include "testing/push_server.h"
+#include "testing/signal_storm.h"
 #include "testing/temp_dir.h"
 #include "testing/thread_state.h"
 #include "vexaappdll.h"
@@ -310,6 +317,65 @@ TEST(AppClientLastError, TextIsPerThreadAndBounded) {
   other.join();
   EXPECT_EQ(LastError(), mine);
 }
+
+// A host's signals (one every 20 ms, the handler installed with or without
+// SA_RESTART) do not stretch the link's waits: after an interruption a wait
+// goes on only for what is left of it.
+class LinkUnderSignals : public ::testing::TestWithParam<bool> {
+ protected:
+  void TearDown() override { appclient::SetSendStallMs(10000); }
+  testing_support::SignalStorm::Options Storm() const { return {.restart = GetParam()}; }
+};
+
+TEST_P(LinkUnderSignals, AConnectNobodyAnswersEndsAtItsTimeOut) {
+  // The one place of the listener's backlog is taken, so the system drops
+  // the next connection's opening segment and that connect waits.
+  testing_support::LoopbackListener full("full listener", 0);
+  const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(full.port()));
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  {
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(appclient::Link::Connect("127.0.0.1", static_cast<uint16_t>(full.port()), 200, 1),
+              nullptr);
+    EXPECT_EQ(storm.LateOrEarly(200), "");
+  }
+  EXPECT_NE(LastError().find("error 10060"), std::string::npos) << LastError();
+  close(filler);
+}
+
+TEST_P(LinkUnderSignals, ASendNobodyTakesEndsAtTheStallLimit) {
+  appclient::SetSendStallMs(200);
+  testing_support::LoopbackListener listener("silent peer");
+  std::shared_ptr<appclient::Link> link =
+      appclient::Link::Connect("127.0.0.1", static_cast<uint16_t>(listener.port()), 1000, 1);
+  ASSERT_NE(link, nullptr) << LastError();
+  const int peer = listener.Accept(1000);  // never reads
+  ASSERT_GE(peer, 0);
+  const std::string body(60000, 'x');
+  {
+    testing_support::SignalStorm storm(Storm());
+    // The first sends fill both ends' buffers; the first that finds no room
+    // gives up after the stall limit.
+    bool sent = true;
+    for (int i = 0; sent && i < 1000; ++i) {
+      storm.RestartWatch();
+      sent = link->Send(appclient::FrameKind::kData, 1, body);
+    }
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(storm.LateOrEarly(200), "");
+  }
+  EXPECT_NE(LastError().find("error 10060"), std::string::npos) << LastError();
+  close(peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(RestartOrNot, LinkUnderSignals, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SaRestart" : "NoRestart";
+                         });
 
 TEST_F(AppClient, LogFileGetsOneLinePerEvent) {
   testing_support::TempDir dir;

@@ -15,15 +15,11 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/deadline.h"
 #include "serial_speed.h"
 
 namespace platform {
 namespace {
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 int ClampMs(int64_t ms) { return static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX)); }
 
@@ -165,7 +161,7 @@ int TtySerialLine::CurrentBaud() const { return fd_ < 0 ? 0 : internal::GetSpeed
 
 bool TtySerialLine::Write(const uint8_t* data, size_t count, int64_t budget_ms) {
   if (fd_ < 0) return false;
-  const int64_t deadline = NowMs() + budget_ms;
+  const Deadline deadline(std::max<int64_t>(budget_ms, 0));
   size_t done = 0;
   while (done < count) {
     ssize_t n = ::write(fd_, data + done, count - done);
@@ -175,10 +171,9 @@ bool TtySerialLine::Write(const uint8_t* data, size_t count, int64_t budget_ms) 
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return false;
-    int64_t left = deadline - NowMs();
-    if (left <= 0) return false;
+    if (deadline.Passed()) return false;
     struct pollfd p = {fd_, POLLOUT, 0};
-    if (poll(&p, 1, ClampMs(left)) < 0 && errno != EINTR) return false;
+    if (poll(&p, 1, deadline.PollMs()) < 0 && errno != EINTR) return false;
   }
   return true;
 }
@@ -206,19 +201,19 @@ bool TtySerialLine::DrainTx(int64_t budget_ms) {
   if (fd_ < 0) return false;
   // What tcdrain waits for, within a budget: the driver's queue empty and,
   // where the driver can tell, the UART's own transmitter too.
-  const int64_t deadline = NowMs() + budget_ms;
+  const Deadline deadline(std::max<int64_t>(budget_ms, 0));
   for (;;) {
     int queued = 0;
     if (TransmitterIdle(&queued)) return true;
-    const int64_t now = NowMs();
-    if (now >= deadline) return false;
+    const int64_t left_ms = deadline.LeftMs();
+    if (left_ms == 0) return false;
     // Sleep about as long as the queued bytes take on the wire (ten bits a
     // character), so the wait ends close to when the line falls idle.
     int64_t pause_us = 1000;
     if (baud_ > 0 && queued > 0) {
       pause_us = std::clamp<int64_t>(int64_t{queued} * 10 * 1000000 / baud_, 100, 1000);
     }
-    pause_us = std::min<int64_t>(pause_us, (deadline - now) * 1000);
+    pause_us = std::min<int64_t>(pause_us, left_ms * 1000);
     std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "session_fixture.h"
 #include "state.h"
+#include "testing/signal_storm.h"
 
 namespace vexa {
 namespace {
@@ -417,6 +418,50 @@ TEST_F(MessageTest, ACheckSeesAConnectionClosedDuringItsWaitAsBroken) {
   EXPECT_EQ(VexaCheckMessage(&code_, text_, -1, 5000), id_);
   SetWaitObserver(nullptr);
 }
+
+// A host's signals (one every 20 ms, the handler installed with or without
+// SA_RESTART) do not stretch the time-outs of reads and checks: after an
+// interruption a wait goes on only for what is left of it.
+class MessageUnderSignalsTest : public MessageTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  testing_support::SignalStorm::Options Storm() const { return {.restart = GetParam()}; }
+};
+
+TEST_P(MessageUnderSignalsTest, ReadsAndChecksOfAQuietConnectionEndAtTheirTimeOut) {
+  char buffer[16];
+  int length = 0;
+  {
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 300), 0);
+    EXPECT_EQ(storm.LateOrEarly(300), "") << "read";
+  }
+  ExpectError(100, "等待数据超时");
+  for (int handle : {id_, -1}) {
+    {
+      testing_support::SignalStorm storm(Storm());
+      EXPECT_EQ(VexaCheckMessage(&code_, text_, handle, 300), -1);
+      EXPECT_EQ(storm.LateOrEarly(300), "") << "check of " << handle;
+    }
+    ExpectError(100, "等待消息超时");
+  }
+}
+
+TEST_P(MessageUnderSignalsTest, AStalledBodyEndsTheReadAfterTheBodyWait) {
+  Timings().body_wait_ms = 200;
+  // A header announcing 10 body bytes that never come.
+  connection_->SendRaw(testing_support::PackHeader(FromPeer(10), 10));
+  char buffer[16];
+  int length = 0;
+  testing_support::SignalStorm storm(Storm());
+  EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 5000), 0);
+  EXPECT_EQ(storm.LateOrEarly(200), "");
+  ExpectError(-103, "通讯错误:10060");
+}
+
+INSTANTIATE_TEST_SUITE_P(RestartOrNot, MessageUnderSignalsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SaRestart" : "NoRestart";
+                         });
 
 // Throws from inside the library, where an allocation or a lock could.
 class ThrowingWait : public WaitObserver {

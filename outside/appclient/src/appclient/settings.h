@@ -7,4 +7,9 @@ namespace appclient {
 int ReceiveSliceMs();
 void SetReceiveSliceMs(int ms);
 
+// How long a send waits for a peer that takes no byte before it gives up
+// and breaks the connection (10000 ms).
+int SendStallMs();
+void SetSendStallMs(int ms);
+
 }  // namespace appclient
