@@ -62,9 +62,9 @@ void BindReturn(TWVRequest& request) {
 }
 
 // The operator and password fields of the remittance, settlement and reversal forms.
-void AddOperatorFields(TWorkView& view) {
-  view.AddField({.name = "操作员号"});
-  view.AddField({.name = "密码", .max_length = 6, .password = true});
+void AddOperatorFields(TWorkView& view, bool required = false) {
+  view.AddField({.name = "操作员号", .required = required});
+  view.AddField({.name = "密码", .required = required, .max_length = 6, .password = true});
 }
 
 }  // namespace
@@ -201,8 +201,12 @@ TfaqhReverseTemp::TfaqhReverseTemp(const char* reverse_command, int log_code, co
       log_code_(log_code),
       operator_default_(operator_default) {
   DeclareRequest(LogRequest, WorkView1);
-  AddOperatorFields(WorkView);
-  WorkView.AddField({.name = "交易流水号", .type = TWVDataType::Integer, .default_value = "0"});
+  // The three fields whose monitor enables the query button are required:
+  // a reversal never goes out without an operator, a password or a serial
+  // number.
+  AddOperatorFields(WorkView, true);
+  WorkView.AddField(
+      {.name = "交易流水号", .type = TWVDataType::Integer, .required = true, .default_value = "0"});
   AddReturnFields(WorkView);
   for (const char* f : {"操作员号", "密码"}) QueryPanel->Add(f);
   MainRequest.SetID(reverse_command);
@@ -296,9 +300,13 @@ void TfaqhReverseTemp::Reverse() {
   }
   int row = Grid->CurrentRow() >= 0 ? Grid->CurrentRow() : 0;
   int column = log->FieldIndex("lvol0");
-  WorkView.FieldByName("交易流水号")
-      .SetString(column >= 0 ? log->Cell(row, column) : std::string());
-  if (Dispatch([this] { MainRequest.SendCommand(WorkView); })) Tell(MainRequest.LastMessage());
+  TWVField& serial = WorkView.FieldByName("交易流水号");
+  serial.SetString(column >= 0 ? log->Cell(row, column) : std::string());
+  if (Dispatch([this] { MainRequest.SendCommand(WorkView); })) {
+    Tell(MainRequest.LastMessage());
+  } else {
+    serial.Reset();  // a refused serial number must not keep the log query disabled
+  }
 }
 
 TfaqhfillReTrans::TfaqhfillReTrans(QWidget* parent)

@@ -2,11 +2,16 @@
 // scripted back end, with plain message boxes answered from a queue.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QTest>
+#include <QTimer>
 
 #include "dayacct_forms.h"
 #include "qnframework/context.h"
+#include "qnframeworkqt/qt_services.h"
 #include "qntesting/recording_services.h"
 #include "qntesting/scripted_backend.h"
 
@@ -255,6 +260,9 @@ TEST_F(DayAcct, RemittanceReversalQueriesTodaysLogAndReversesTheCurrentRow) {
   reversed.message = "冲正成功";
   backend->On("充值解款冲正", {reversed});
   form->WorkView1.FieldByName("流水号").SetString("77");
+  EXPECT_FALSE(form->btnQuery->isEnabled());  // no password yet
+  form->WorkView.FieldByName("密码").SetString("654321");
+  ASSERT_TRUE(form->btnQuery->isEnabled());
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
   ASSERT_EQ(backend->Transcript().size(), 1u);
   const auto& query = backend->Transcript()[0];
@@ -284,7 +292,7 @@ TEST_F(DayAcct, RemittanceReversalQueriesTodaysLogAndReversesTheCurrentRow) {
   ASSERT_EQ(backend->Transcript().size(), 2u);
   EXPECT_EQ(backend->Transcript()[1].function, 847221);
   EXPECT_EQ(Inputs(backend->Transcript()[1]),
-            (Map{{"scard0", "1001"}, {"semp_pwd", ""}, {"lvol1", "502"}}));
+            (Map{{"scard0", "1001"}, {"semp_pwd", "654321"}, {"lvol1", "502"}}));
   EXPECT_EQ(boxes->Events().back(), (DialogEvent{"ok", "冲正成功"}));
   EXPECT_EQ(boxes->Events()[boxes->Events().size() - 2].text, "你确定要进行冲正解款冲正操作吗？");
 }
@@ -297,6 +305,7 @@ TEST_F(DayAcct, SettlementReversalSendsTheLoginValues) {
   backend->On("交易流水详细信息查询解款冲正",
               {ScriptedReply::Rows(kLogFields, {{"900", "847222"}})});
   backend->On("消费结算冲正", {ScriptedReply::Refused(8, "流水已冲正")});
+  form->WorkView.FieldByName("密码").SetString("654321");
   QTest::mouseClick(form->btnQuery, Qt::LeftButton);
   EXPECT_EQ(backend->Transcript()[0].Input("lvol2"), "847222");
   boxes->Answer(true);
@@ -391,4 +400,129 @@ TEST_F(DayAcct, SettlementWithoutAMerchantSendsNothing) {
     EXPECT_EQ(backend->Transcript().size(), 1u);  // only the merchant query
     EXPECT_EQ(boxes->Events().back(), (DialogEvent{"ok", "请先在商户树中选择一个商户！"}));
   }
+}
+
+// The remittance and the settlement with an amount their form marks invalid:
+// asked and answered Yes, the request is still not sent. The refusal comes as
+// a warning box naming the amount, the amount's edit gets the focus, and the
+// form's button stays enabled. A picture of each form with its warning box
+// is left for a person to look at.
+TEST_F(DayAcct, AmountsTheFormMarksInvalidAreNeverSent) {
+  backend->On("商户信息主键查询2", {ScriptedReply::Rows(kMerchantFields, kMerchants)});
+  backend->On("充值解款", {ScriptedReply::Ok()});
+  backend->On("消费结算", {ScriptedReply::Ok()});
+  context.application_title = "校园一卡通管理系统";
+  struct Case {
+    const char* caption;
+    const char* amount;
+    const char* message;
+    const char* shot;
+  };
+  const Case cases[] = {
+      {"充值解款", "abc", "金额必须是数字！", "/dayacct_remittance_invalid_amount.png"},
+      {"消费结算", "-50", "金额不能是负数！", "/dayacct_settle_invalid_amount.png"},
+      {"消费结算", "12.345", "金额最多 2 位小数！", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " " + c.amount);
+    std::unique_ptr<TQNFrame> form(CreateForm(c.caption, nullptr));
+    ASSERT_NE(form, nullptr);
+    auto dialogs_of_form = std::make_shared<QtDialogSystem>(form.get());
+    context.SetDialogSystem(dialogs_of_form);
+    form->resize(900, 460);
+    form->show();
+    backend->ClearTranscript();
+    auto* amount = form->findChild<QLineEdit*>("金额");
+    ASSERT_NE(amount, nullptr);
+    form->WorkView.FieldByName("密码").SetString("123456");
+    amount->selectAll();
+    QTest::keyClicks(amount, c.amount);
+    ASSERT_EQ(form->WorkView.FieldByName("金额").GetAsString(), c.amount);
+    auto* button = form->findChild<QPushButton*>(
+        std::string(c.caption) == "充值解款" ? "btnFillTrans" : "btnQuery");
+    ASSERT_NE(button, nullptr);
+    button->setFocus();
+
+    // The warning box is modal: it is read, pictured over its form and closed
+    // from inside its own loop.
+    std::string shown;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      watcher.stop();
+      shown = box->text().toStdString();
+      if (c.shot) {
+        QPixmap picture = form->grab();
+        QPixmap over = box->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap((picture.width() - over.width()) / 2,
+                           (picture.height() - over.height()) / 2, over);
+        painter.end();
+        EXPECT_TRUE(picture.save(QString::fromUtf8(QN_TEST_OUTPUT) + c.shot, "PNG"));
+      }
+      box->accept();
+    });
+    watcher.start();
+    boxes->Answer(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    watcher.stop();
+    EXPECT_EQ(shown, c.message);
+    EXPECT_TRUE(backend->Sent(c.caption).empty());
+    EXPECT_EQ(form->focusWidget(), amount);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(boxes->Events().back().kind, "ask");  // no result box
+    context.SetDialogSystem(dialogs);
+
+    // Mended, the same click sends.
+    amount->selectAll();
+    QTest::keyClicks(amount, "50");
+    boxes->Answer(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(backend->Sent(c.caption).size(), 1u);
+    EXPECT_EQ(backend->Sent(c.caption)[0].Input("damt1"), "50");
+  }
+  EXPECT_EQ(boxes->Unexpected(), 0);
+}
+
+// A reversal goes out only with a password and the serial number of the log
+// row: a log reply without the serial number column, or a cleared password,
+// stops it with a warning, and the log can still be queried afterwards.
+TEST_F(DayAcct, ReversalWithoutSerialNumberOrPasswordIsNotSent) {
+  auto form = Open<dayacct::TfaqhfillReTrans>("充值解款冲正");
+  ASSERT_NE(form, nullptr);
+  backend->On("交易流水详细信息查询解款冲正",
+              {ScriptedReply::Rows({"lvol2", "sorder1", "damt0"}, {{"847220", "20070615", "800"}}),
+               ScriptedReply::Rows(kLogFields, {{"501", "847220"}})});
+  backend->On("充值解款冲正", {ScriptedReply::Ok()});
+  form->WorkView.FieldByName("密码").SetString("654321");
+  QTest::mouseClick(form->btnQuery, Qt::LeftButton);
+  ASSERT_EQ(form->Grid->model()->rowCount(), 1);
+
+  boxes->Answer(true);
+  form->btnReverse->click();
+  EXPECT_TRUE(backend->Sent("充值解款冲正").empty());
+  EXPECT_EQ(dialogs->Texts("warning"), std::vector<std::string>{"交易流水号不能为空！"});
+  EXPECT_TRUE(form->btnQuery->isEnabled());
+
+  QTest::mouseClick(form->btnQuery, Qt::LeftButton);  // now with the serial numbers
+  auto* password = form->findChild<QLineEdit*>("密码");
+  password->selectAll();
+  QTest::keyClick(password, Qt::Key_Delete);
+  ASSERT_EQ(form->WorkView.FieldByName("密码").GetAsString(), "");
+  form->btnReverse->setFocus();
+  dialogs->Clear();
+  boxes->Answer(true);
+  form->btnReverse->click();
+  EXPECT_TRUE(backend->Sent("充值解款冲正").empty());
+  EXPECT_EQ(dialogs->Texts("warning"), std::vector<std::string>{"密码不能为空！"});
+  EXPECT_EQ(form->focusWidget(), password);
+
+  QTest::keyClicks(password, "654321");
+  boxes->Answer(true);
+  form->btnReverse->click();
+  ASSERT_EQ(backend->Sent("充值解款冲正").size(), 1u);
+  EXPECT_EQ(backend->Sent("充值解款冲正")[0].Input("lvol1"), "501");
+  EXPECT_EQ(boxes->Unexpected(), 0);
 }

@@ -252,3 +252,91 @@ TEST_F(RequestTest, NoBackEndOrNoContextRaisesInsteadOfSucceeding) {
   SetContext(nullptr);
   EXPECT_THROW(request.SendCommand(view), ERequestFailed);
 }
+
+// A request never sends what its work view marks invalid: the first invalid
+// input field stops it, named by its caption, and nothing goes out. Outputs,
+// fixed values and login values are not the form's input and are not checked.
+TEST_F(RequestTest, InvalidBoundInputStopsTheRequestBeforeAnythingIsSent) {
+  view.AddField({.name = "流水号", .type = TWVDataType::Integer, .required = true});
+  view.AddField({.name = "备注", .max_length = 4});
+  view.AddField({.name = "日期", .domain = "日期校验"});
+  view.AddField({.name = "截止日期", .domain = "日期大小校验*", .watch_field = "日期"});
+  view.AddField({.name = "实付",
+                 .type = TWVDataType::Float,
+                 .decimals = 2,
+                 .allow_sign = false,
+                 .caption = "实付金额",
+                 .max_value = 1000});
+  view.AddField({.name = "交割期", .domain = "交割期"}).SetChecker([](const TWVField& f) {
+    return f.GetAsString().size() == 6;
+  });
+  const std::vector<std::string> inputs = {"流水号", "备注", "日期", "截止日期", "实付", "交割期"};
+  auto valid = [&] {
+    for (auto [name, text] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"流水号", "42"},
+                                                                    {"备注", "四个字符"},
+                                                                    {"日期", "20070615"},
+                                                                    {"截止日期", "20070616"},
+                                                                    {"实付", "12.5"},
+                                                                    {"交割期", "070612"}})
+      view.FieldByName(name).SetString(text);
+  };
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"流水号", "", "流水号不能为空！"},
+      {"流水号", "12a", "流水号必须是整数！"},
+      {"备注", "五个字符了", "备注最多 4 个字符！"},
+      {"日期", "20070230", "日期不是有效的日期（年月日，如 20070615）！"},
+      {"截止日期", "20070614", "截止日期不能早于日期！"},
+      {"实付", "abc", "实付金额必须是数字！"},
+      {"实付", "-50", "实付金额不能是负数！"},
+      {"实付", "1.234", "实付金额最多 2 位小数！"},
+      {"实付", "1000.5", "实付金额不能大于 1000！"},
+      {"交割期", "0713", "交割期不是有效的交割期（年月或年月日，如 0706）！"},
+      {"交割期", "0706", "交割期的输入不正确！"},
+  };
+  backend->On("冲正", {ScriptedReply::Ok()});
+  TWVRequest request("冲正");
+  for (const auto& name : inputs) request.Param(name);
+  request.Fixed("操作类别", "").Param("#职工代码");
+  request.Param("返回码", TWVParamKind::Output).Param("返回信息", TWVParamKind::Output);
+  view.FieldByName("返回码").SetString("不是整数");  // an output is no input
+
+  valid();
+  request.SendCommand(view);
+  ASSERT_EQ(backend->Transcript().size(), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+    valid();
+    TWVField& field = view.FieldByName(c.field);
+    field.SetString(c.text);
+    view.FieldByName("返回码").SetString("0");
+    try {
+      request.SendCommand(view);
+      ADD_FAILURE() << "sent";
+    } catch (const EInvalidInput& e) {
+      EXPECT_EQ(&e.Field(), &field);
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(backend->Transcript().size(), 1u);
+    // Nothing came back either: the outputs keep their values, and what an
+    // earlier send got is gone.
+    EXPECT_EQ(view.FieldByName("返回码").GetAsString(), "0");
+    EXPECT_EQ(request.LastReturnCode(), -1);
+    EXPECT_EQ(request.LastMessage(), c.message);
+  }
+  // The first invalid input in binding order is the one named.
+  valid();
+  view.FieldByName("实付").SetString("x");
+  view.FieldByName("备注").SetString("太长的备注");
+  try {
+    request.SendCommand(view);
+    ADD_FAILURE() << "sent";
+  } catch (const EInvalidInput& e) {
+    EXPECT_EQ(e.Field().Name(), "备注");
+  }
+}

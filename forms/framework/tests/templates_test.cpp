@@ -214,6 +214,32 @@ TEST_F(SetParamsTest, RefusedOkStaysOnTheEditPageAndCancelReturns) {
   EXPECT_EQ(form->Status(), 0);
 }
 
+// A send refused for an invalid input: a warning naming the field as the
+// form labels it, no error, the page holding its edit brought up and the
+// focus in that edit.
+TEST_F(SetParamsTest, InvalidInputIsNamedByItsLabelAndGetsTheFocusOnItsPage) {
+  form->WorkView.FieldByName("查询.客户号").MutableDef().max_length = 4;
+  form->WorkView.FieldByName("查询.客户号").SetString("C0001");
+  QTest::mouseClick(form->btnAdd, Qt::LeftButton);  // the query edit is on the hidden page now
+  EXPECT_FALSE(form->Dispatch([&] { form->QueryRequest.SendCommand(form->WorkView); }));
+  EXPECT_EQ(dialogs->Texts("warning"), std::vector<std::string>{"客户号最多 4 个字符！"});
+  EXPECT_TRUE(dialogs->Texts("error").empty());
+  EXPECT_EQ(form->pcPages->currentWidget(), form->tsQuery);
+  EXPECT_EQ(form->focusWidget(), form->QueryPanel->Control("查询.客户号"));
+  EXPECT_EQ(static_cast<QLineEdit*>(form->focusWidget())->selectedText(), "C0001");
+
+  // An edit page field: the page comes back to the front.
+  dialogs->Clear();
+  QTest::mouseClick(form->btnAdd, Qt::LeftButton);
+  form->WorkView.FieldByName("名称").SetString("");
+  form->pcPages->setCurrentWidget(form->tsQuery);
+  EXPECT_FALSE(form->Dispatch([&] { form->AddRequest.SendCommand(form->WorkView); }));
+  EXPECT_EQ(dialogs->Texts("warning"), std::vector<std::string>{"名称不能为空！"});
+  EXPECT_EQ(form->pcPages->currentWidget(), form->tsEdit);
+  EXPECT_EQ(form->focusWidget(), form->EditPanel->Control("名称"));
+  EXPECT_TRUE(backend->Transcript().empty());
+}
+
 // The Qt dialog service as a person meets it: only an explicit Yes confirms.
 TEST(QtDialogService, ConfirmIsYesOnlyWhenYesIsChosen) {
   QtDialogSystem dialogs;

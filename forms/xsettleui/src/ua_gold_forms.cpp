@@ -189,12 +189,13 @@ void TfaqhCalGoldSettlePrice::btnComputClick() {
 }
 
 void TfaqhCalGoldSettlePrice::btnSaveClick() {
-  for (const auto& row : std::vector<PriceRow>(rows_)) {
-    if (row.price.empty()) continue;
-    WorkView.FieldByName("交割期").SetString(row.period);
-    WorkView.FieldByName("结算价").SetString(row.price);
-    AddRequest.SendCommand(WorkView);
-  }
+  const std::vector<PriceRow> rows = rows_;
+  AddRequest.SendEachRow(WorkView, rows.size(), [&](size_t i) {
+    if (rows[i].price.empty()) return false;
+    WorkView.FieldByName("交割期").SetString(rows[i].period);
+    WorkView.FieldByName("结算价").SetString(rows[i].price);
+    return true;
+  });
   btnSave->setEnabled(false);
   if (auto* d = Dialogs()) d->ShowMessage("保存结算价成功!", 0);
 }

@@ -225,13 +225,14 @@ void TfaqhOCalSettlePrice::btnComputClick() {
 
 void TfaqhOCalSettlePrice::btnSaveClick() {
   WaitingScope waiting("正在保存");
-  for (const auto& row : std::vector<PriceRow>(required_)) {
-    if (row.price.empty()) continue;
-    WorkView.FieldByName("设置交割期").SetString(row.period);
-    WorkView.FieldByName("设置结算价").SetFloat(TQNDataObject::String(row.price).GetAsFloat());
-    AddRequest.owner_class = S(objectName());
-    AddRequest.SendCommand(WorkView);
-  }
+  const std::vector<PriceRow> rows = required_;
+  AddRequest.owner_class = S(objectName());
+  AddRequest.SendEachRow(WorkView, rows.size(), [&](size_t i) {
+    if (rows[i].price.empty()) return false;
+    WorkView.FieldByName("设置交割期").SetString(rows[i].period);
+    WorkView.FieldByName("设置结算价").SetFloat(TQNDataObject::String(rows[i].price).GetAsFloat());
+    return true;
+  });
   DoQuery();
   ReSetDelivDate();
   GetDelivDate();

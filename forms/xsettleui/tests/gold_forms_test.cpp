@@ -84,6 +84,12 @@ TEST_F(GoldForms, EditDateFollowsTheLastQueriedDateAndSaveCopiesTheTable) {
   EXPECT_EQ(form->WorkView.FieldByName("日期").GetAsString(), "20070601");
   backend->On("设置黄金的息率表");
   ASSERT_TRUE(form->btnOK->isEnabled());
+  // OK is enabled without a spot price, but a spot price of 0 is not sent.
+  QTest::mouseClick(form->btnOK, Qt::LeftButton);
+  EXPECT_TRUE(backend->Sent("设置黄金的息率表").empty());
+  EXPECT_EQ(dialogs->Texts("warning"), (std::vector<std::string>{"spot价格必须大于 0！"}));
+  EXPECT_EQ(form->focusWidget(), form->EditPanel->Control("spot价格"));
+  Type(form->EditPanel->Control("spot价格"), "650.5");
   QTest::mouseClick(form->btnOK, Qt::LeftButton);
   auto sent = backend->Sent("设置黄金的息率表");
   ASSERT_EQ(sent.size(), 1u);
@@ -120,18 +126,30 @@ TEST_F(GoldForms, SettlementPagePricesEachPeriodAndSavesOnlyPricedRows) {
   EXPECT_EQ(backend->Transcript()[0].Input("标志"), "0");
   ASSERT_EQ(page->Rows().size(), 2u);
   backend->On("计算黄金远期价格", {ScriptedReply::Ok({{"买入远期价格", "651.123456789012345"}}),
-                                   ScriptedReply::Ok({{"买入远期价格", "0"}})});
+                                   ScriptedReply::Ok({{"买入远期价格", "0"}}),
+                                   ScriptedReply::Ok({{"买入远期价格", "651.5"}}),
+                                   ScriptedReply::Refused(2, "没有息率")});
   QTest::mouseClick(page->btnComput, Qt::LeftButton);
   EXPECT_EQ(page->Rows()[0].price, "651.123456789012");
   EXPECT_EQ(page->Rows()[1].price, "0");
   EXPECT_EQ(backend->Sent("计算黄金远期价格")[1].Input("交割期"), "070715");
   ASSERT_TRUE(page->btnSave->isEnabled());
 
+  // A price of 0 is no settlement price: no row of the save goes out.
   backend->On("结算价录入");
   QTest::mouseClick(page->btnSave, Qt::LeftButton);
+  EXPECT_TRUE(backend->Sent("结算价录入").empty());
+  EXPECT_EQ(dialogs->Texts("warning"), (std::vector<std::string>{"结算价必须大于 0！"}));
+  EXPECT_TRUE(page->btnSave->isEnabled());
+
+  // Computed again, the second period fails and keeps no price: only the
+  // priced row is saved.
+  QTest::mouseClick(page->btnComput, Qt::LeftButton);
+  EXPECT_EQ(page->Rows()[1].price, "");
+  QTest::mouseClick(page->btnSave, Qt::LeftButton);
   auto saved = backend->Sent("结算价录入");
-  ASSERT_EQ(saved.size(), 2u);
-  EXPECT_EQ(saved[0].Input("结算价"), "651.123456789012");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].Input("结算价"), "651.5");
   EXPECT_EQ(saved[0].Input("操作类别"), "1");
   EXPECT_FALSE(page->btnSave->isEnabled());
   EXPECT_EQ(dialogs->Texts("message"), (std::vector<std::string>{"保存结算价成功!"}));
@@ -150,6 +168,10 @@ TEST_F(GoldForms, ForwardPriceNeedsASixCharacterPeriod) {
   EXPECT_TRUE(page->btnOK->isEnabled());
   backend->On("计算黄金远期价格",
               {ScriptedReply::Ok({{"买入远期价格", "660"}, {"卖出远期价格", "661"}})});
+  QTest::mouseClick(page->btnOK, Qt::LeftButton);  // the spot price is still 0
+  EXPECT_TRUE(backend->Sent("计算黄金远期价格").empty());
+  EXPECT_EQ(dialogs->Texts("warning"), (std::vector<std::string>{"spot价格必须大于 0！"}));
+  page->WorkView.FieldByName("spot价格").SetString("650");
   QTest::mouseClick(page->btnOK, Qt::LeftButton);
   EXPECT_EQ(page->WorkView.FieldByName("卖出远期价格").GetAsString(), "661");
 }

@@ -188,3 +188,31 @@ TEST_F(InterestForms, DiscountCalculationNeedsCustomerCurrencyAndAmount) {
   form->WorkView.FieldByName("日息率").SetString("0.123456789");
   EXPECT_FALSE(form->WorkView.FieldByName("日息率").GetValid());
 }
+
+// OK stays enabled whatever the rate holds (its monitor leaves the rate out),
+// so the calculation itself refuses a rate that is no number, or none: no
+// request, no discount shown, the rate's edit in focus.
+TEST_F(InterestForms, DiscountCalculationRefusesARateThatIsNoNumber) {
+  auto form = Open<TfaqhCalUndelivInterest>("未交割盈亏贴息计算");
+  backend->On("未交割盈亏贴息计算", {ScriptedReply::Ok({{"贴息", "128.57"}})});
+  Type(form->InputPanel->Control("客户号"), "C1");
+  QWidget* rate = form->InputPanel->Control("日息率");
+  const std::pair<const char*, const char*> cases[] = {{"abc", "日息率(放大10000倍)必须是数字！"},
+                                                       {"", "日息率(放大10000倍)不能为空！"}};
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    Type(rate, text);
+    form->btnOK->setFocus();
+    dialogs->Clear();
+    ASSERT_TRUE(form->btnOK->isEnabled());
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(backend->Transcript().empty());
+    EXPECT_EQ(form->WorkView.FieldByName("贴息").GetAsString(), "");
+    EXPECT_EQ(dialogs->Texts("warning"), std::vector<std::string>{message});
+    EXPECT_EQ(form->focusWidget(), rate);
+  }
+  Type(rate, "1.5");
+  QTest::mouseClick(form->btnOK, Qt::LeftButton);
+  ASSERT_EQ(backend->Transcript().size(), 1u);
+  EXPECT_EQ(form->WorkView.FieldByName("贴息").GetAsString(), "128.57");
+}

@@ -141,6 +141,23 @@ TEST_F(SettlePriceForm, RefusedSaveShowsTheErrorClosesTheWaitBoxAndClaimsNoSucce
   EXPECT_EQ(backend->Sent("结算价录入").size(), 1u);
 }
 
+// A computed price the form refuses (none above 0) stops the whole save
+// before its first row goes out, so a save never stops halfway.
+TEST_F(SettlePriceForm, SaveWithAPriceTheFormRefusesSendsNoRowAtAll) {
+  Type("品种", "AU");
+  QTest::mouseClick(form->btnQuery, Qt::LeftButton);
+  form->AddPrice("0612", "100");
+  form->AddPrice("0706", "0");
+  QTest::mouseClick(form->btnComput, Qt::LeftButton);  // step: 0612 100, 0706 and 0801 0
+  ASSERT_FALSE(form->RequiredRows().at(1).price.empty());
+  backend->ClearTranscript();
+  QTest::mouseClick(form->btnSave, Qt::LeftButton);
+  EXPECT_TRUE(backend->Transcript().empty());
+  EXPECT_EQ(dialogs->Texts("warning"), (std::vector<std::string>{"设置结算价必须大于 0！"}));
+  EXPECT_TRUE(dialogs->Texts("info").empty());
+  EXPECT_FALSE(dialogs->Waiting());
+}
+
 TEST_F(SettlePriceForm, ComputeAndImportErrorsAreShownNotThrown) {
   *backend = qntesting::ScriptedBackend();
   backend->On("结算价录入-查找没有结算价的品种交割期",

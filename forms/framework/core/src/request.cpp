@@ -53,7 +53,35 @@ TWVRequest& TWVRequest::Fixed(const std::string& param, std::string value) {
   return *this;
 }
 
+void TWVRequest::CheckInputs(TWorkView& view) const {
+  for (const auto& b : bindings_) {
+    if (b.direction == TWVParamKind::Output || b.field.empty()) continue;
+    const TWVField& field = view.FieldByName(b.field);
+    if (field.Def().type == TWVDataType::Object) continue;  // never sent
+    if (!field.GetValid()) throw EInvalidInput(field, InvalidFieldMessage(field, field.Caption()));
+  }
+}
+
+void TWVRequest::SendEachRow(TWorkView& view, size_t rows,
+                             const std::function<bool(size_t)>& load) {
+  for (size_t row = 0; row < rows; ++row) {
+    if (load(row)) CheckInputs(view);
+  }
+  for (size_t row = 0; row < rows; ++row) {
+    if (load(row)) SendCommand(view);
+  }
+}
+
 void TWVRequest::SendCommand(TWorkView& view) {
+  try {
+    CheckInputs(view);
+  } catch (const EInvalidInput& e) {
+    // Nothing went out: what an earlier send got back no longer holds.
+    last_code_ = -1;
+    last_message_ = e.what();
+    last_dataset_.reset();
+    throw;
+  }
   auto& registry = TCommandRegistry::Instance();
   const TWVCommandTypeInfo* def = registry.FindDefinition(id_);
   const TJQWVBinding* bind = registry.FindBinding(id_);

@@ -107,34 +107,95 @@ void TWVField::Reset() {
   }
 }
 
-bool TWVField::GetValid() const {
+TWVFieldProblem TWVField::Problem() const {
+  using P = TWVFieldProblem;
   if (def_.type == TWVDataType::Object) {
-    return !def_.required || data_.GetAsObject() != nullptr;
+    return def_.required && data_.GetAsObject() == nullptr ? P::Missing : P::None;
   }
   const std::string text = data_.GetAsString();
-  if (text.empty()) return !def_.required;
-  if (def_.max_length > 0 && CharCount(text) > static_cast<size_t>(def_.max_length)) return false;
+  if (text.empty()) return def_.required ? P::Missing : P::None;
+  if (def_.max_length > 0 && CharCount(text) > static_cast<size_t>(def_.max_length))
+    return P::TooLong;
   if (def_.type == TWVDataType::Integer) {
     int64_t v = 0;
-    if (!ParseInteger(text, v)) return false;
-    if (!def_.allow_sign && v < 0) return false;
-    if (def_.max_value > 0 && static_cast<double>(v) > def_.max_value) return false;
+    if (!ParseInteger(text, v)) return P::NotANumber;
+    if (!def_.allow_sign && v < 0) return P::Negative;
+    if (def_.max_value > 0 && static_cast<double>(v) > def_.max_value) return P::TooLarge;
   } else if (def_.type == TWVDataType::Float) {
     double v = 0;
-    if (!ParseFloat(text, v)) return false;
-    if (!def_.allow_sign && (v < 0 || text.find('-') != std::string::npos)) return false;
-    if (def_.decimals >= 0 && DecimalsOf(text) > def_.decimals) return false;
-    if (def_.max_value > 0 && v > def_.max_value) return false;
+    if (!ParseFloat(text, v)) return P::NotANumber;
+    if (!def_.allow_sign && (v < 0 || text.find('-') != std::string::npos)) return P::Negative;
+    if (def_.decimals >= 0 && DecimalsOf(text) > def_.decimals) return P::TooManyDecimals;
+    if (def_.max_value > 0 && v > def_.max_value) return P::TooLarge;
   }
-  if (!def_.domain.empty() && !DomainAccepts(def_.domain, text)) return false;
-  if (!def_.watch_field.empty()) {
-    if (TWVField* other = owner_->FindField(def_.watch_field)) {
-      std::string lower = other->GetAsString();
-      if (!lower.empty() && text < lower) return false;
+  if (!def_.domain.empty() && !DomainAccepts(def_.domain, text)) return P::OutsideDomain;
+  if (WatchedAbove(text)) return P::BeforeWatched;
+  if (checker_ && !checker_(*this)) return P::Refused;
+  return P::None;
+}
+
+bool TWVField::WatchedAbove(const std::string& text) const {
+  if (def_.watch_field.empty()) return false;
+  TWVField* other = owner_->FindField(def_.watch_field);
+  if (!other) return false;
+  std::string lower = other->GetAsString();
+  return !lower.empty() && text < lower;
+}
+
+namespace {
+
+// What a domain's refusal means to a user.
+std::string DomainComplaint(const std::string& domain_name) {
+  std::string domain = domain_name;
+  if (!domain.empty() && domain.back() == '*') domain.pop_back();
+  if (domain == "日期校验" || domain == "日期大小校验")
+    return "不是有效的日期（年月日，如 20070615）";
+  if (domain == "时间校验") return "不是有效的时间（时分秒，如 093000）";
+  if (domain == "交割期") return "不是有效的交割期（年月或年月日，如 0706）";
+  if (domain == "价格") return "必须大于 0";
+  if (domain == "非空") return "不能为空";
+  return "的输入不正确";
+}
+
+}  // namespace
+
+std::string InvalidFieldMessage(const TWVField& field, const std::string& caption) {
+  const TWVFieldDef& def = field.Def();
+  std::string why;
+  switch (field.Problem()) {
+    case TWVFieldProblem::None:
+      return {};
+    case TWVFieldProblem::Missing:
+      why = "不能为空";
+      break;
+    case TWVFieldProblem::TooLong:
+      why = "最多 " + std::to_string(def.max_length) + " 个字符";
+      break;
+    case TWVFieldProblem::NotANumber:
+      why = def.type == TWVDataType::Integer ? "必须是整数" : "必须是数字";
+      break;
+    case TWVFieldProblem::Negative:
+      why = "不能是负数";
+      break;
+    case TWVFieldProblem::TooManyDecimals:
+      why = "最多 " + std::to_string(def.decimals) + " 位小数";
+      break;
+    case TWVFieldProblem::TooLarge:
+      why = "不能大于 " + FloatToText(def.max_value);
+      break;
+    case TWVFieldProblem::OutsideDomain:
+      why = DomainComplaint(def.domain);
+      break;
+    case TWVFieldProblem::BeforeWatched: {
+      TWVField* watched = field.View().FindField(def.watch_field);
+      why = "不能早于" + (watched ? watched->Caption() : def.watch_field);
+      break;
     }
+    case TWVFieldProblem::Refused:
+      why = "的输入不正确";
+      break;
   }
-  if (checker_ && !checker_(*this)) return false;
-  return true;
+  return caption + why + "！";
 }
 
 TWVFieldMonitor::TWVFieldMonitor(TWorkView& view, std::vector<std::string> fields,

@@ -1,12 +1,52 @@
 #include "qnframeworkqt/frame.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 
 #include "qnframework/request.h"
+#include "qnframeworkqt/controls.h"
 
 namespace qn {
+namespace {
+
+const TWVField* FieldShownBy(QWidget* control) {
+  if (auto* edit = qobject_cast<TWVEdit*>(control)) return edit->Field();
+  if (auto* combo = qobject_cast<TWVComboBox*>(control)) return combo->Field();
+  return nullptr;
+}
+
+// The text of the label that names `control`, without its accelerator mark
+// and closing colon; empty when it has none.
+std::string LabelText(const QWidget* form, const QWidget* control) {
+  for (QLabel* label : form->findChildren<QLabel*>()) {
+    if (label->buddy() != control) continue;
+    QString text = label->text();
+    text.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), '&');
+    while (text.endsWith(':') || text.endsWith(QChar(0xFF1A))) text.chop(1);
+    return S(text.trimmed());
+  }
+  return {};
+}
+
+// Brings the page that holds `control` to the front in every page control
+// between it and `form`, then gives it the focus.
+void RevealAndFocus(QWidget* form, QWidget* control) {
+  for (QWidget* w = control; w && w != form; w = w->parentWidget()) {
+    auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+    if (!stack) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
+      tabs->setCurrentWidget(w);
+    } else {
+      stack->setCurrentWidget(w);
+    }
+  }
+  control->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+}
+
+}  // namespace
 
 TQNFrame::TQNFrame(QWidget* parent) : QWidget(parent) {}
 
@@ -47,6 +87,9 @@ bool TQNFrame::Dispatch(const std::function<void()>& handler) {
   try {
     handler();
     return true;
+  } catch (const EInvalidInput& e) {
+    ShowInvalidInput(e.Field());
+    return false;
   } catch (const ERequestFailed& e) {
     failure = e.what();
   } catch (const EConvertError& e) {
@@ -59,6 +102,26 @@ bool TQNFrame::Dispatch(const std::function<void()>& handler) {
   ProgramLog(S(objectName()) + ": " + failure);
   if (IDialogSystem* dialogs = Dialogs()) dialogs->ShowError(failure, 0);
   return false;
+}
+
+QWidget* TQNFrame::ControlOf(const TWVField& field) const {
+  QWidget* shown = nullptr;
+  for (QWidget* control : findChildren<QWidget*>()) {
+    if (FieldShownBy(control) != &field) continue;
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (control->isEnabled() && !(edit && edit->isReadOnly())) return control;
+    if (!shown) shown = control;
+  }
+  return shown;
+}
+
+void TQNFrame::ShowInvalidInput(const TWVField& field) {
+  QWidget* control = ControlOf(field);
+  std::string caption = control ? LabelText(this, control) : std::string();
+  std::string message = InvalidFieldMessage(field, caption.empty() ? field.Caption() : caption);
+  ProgramLog(S(objectName()) + ": " + message);
+  if (IDialogSystem* dialogs = Dialogs()) dialogs->ShowWarning(message, 0);
+  if (control) RevealAndFocus(this, control);
 }
 
 TWVFieldMonitor& TQNFrame::AddMonitor(TWorkView& view, std::vector<std::string> fields,

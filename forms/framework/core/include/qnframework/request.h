@@ -6,6 +6,9 @@
 //     ERequestFailed;
 //   - a non-zero 返回码 raises ERequestFailed with 返回信息, unless the request
 //     says it reads the code itself (check_return = false).
+// Before anything goes out, every work-view field bound as an input must be
+// valid: a request never sends what its form marks as invalid. The first
+// invalid one raises EInvalidInput and nothing is sent.
 // Parameters named with a leading "#" take the login value of that name.
 #pragma once
 
@@ -33,6 +36,20 @@ class ERequestFailed : public std::runtime_error {
  private:
   int return_code_;
   bool delivered_;
+};
+
+class TWVField;
+
+// A bound input field holds a value its work view finds invalid; the request
+// was not sent. The message names the field by its caption.
+class EInvalidInput : public ERequestFailed {
+ public:
+  EInvalidInput(const TWVField& field, std::string message)
+      : ERequestFailed(std::move(message), -1, false), field_(&field) {}
+  const TWVField& Field() const { return *field_; }
+
+ private:
+  const TWVField* field_;
 };
 
 inline constexpr const char* kReturnCode = "返回码";
@@ -67,8 +84,16 @@ class TWVRequest {
   // MainRequestAfterExec and the like).
   std::function<void(TWVRequest&)> after_exec;
 
-  // Sends the command over the context's back end with the values of `view`.
+  // Raises EInvalidInput for the first field bound as an input (in binding
+  // order) whose value is not valid.
+  void CheckInputs(TWorkView& view) const;
+  // Checks the inputs, then sends the command over the context's back end
+  // with the values of `view`.
   void SendCommand(TWorkView& view);
+  // Sends the command once per row: `load(row)` puts row `row` of `rows`
+  // into `view`, or returns false to skip it. Every row is checked before the
+  // first goes out, so a batch never stops halfway on a value the form refuses.
+  void SendEachRow(TWorkView& view, size_t rows, const std::function<bool(size_t row)>& load);
 
   // What the last SendCommand got back.
   int LastReturnCode() const { return last_code_; }

@@ -33,6 +33,20 @@ bool DomainAccepts(const std::string& domain, const std::string& text);
 // password that is not empty.
 inline constexpr const char* kMaskedText = "******";
 
+// Why a field's value is not valid.
+enum class TWVFieldProblem {
+  None,
+  Missing,          // required, and empty
+  TooLong,          // more characters than the field holds
+  NotANumber,       // a number field holding something else
+  Negative,         // a sign where the field allows none
+  TooManyDecimals,  // more digits after the point than the field keeps
+  TooLarge,         // above the field's upper bound
+  OutsideDomain,    // refused by the field's domain
+  BeforeWatched,    // earlier than the field it watches
+  Refused,          // refused by the field's checker
+};
+
 struct TWVFieldDef {
   std::string name{};
   TWVDataType type = TWVDataType::String;
@@ -77,13 +91,17 @@ class TWVField {
 
   // Extra rule beyond type and domain.
   void SetChecker(std::function<bool(const TWVField&)> checker) { checker_ = std::move(checker); }
-  bool GetValid() const;
+  bool GetValid() const { return Problem() == TWVFieldProblem::None; }
+  TWVFieldProblem Problem() const;
+  // The name a user knows the field by: its caption, else its name.
+  const std::string& Caption() const { return def_.caption.empty() ? def_.name : def_.caption; }
 
   // Told after every change of the value, with the field.
   Signal<TWVField*> changed;
 
  private:
   void Store(TQNDataObject data);
+  bool WatchedAbove(const std::string& text) const;  // earlier than the watched field
 
   TWorkView* owner_;
   TWVFieldDef def_;
@@ -91,6 +109,10 @@ class TWVField {
   TQNDataObject data_;
   std::function<bool(const TWVField&)> checker_;
 };
+
+// Tells a user why `field`, shown under `caption`, cannot be used as it is
+// (empty when the field is valid).
+std::string InvalidFieldMessage(const TWVField& field, const std::string& caption);
 
 // A monitor over some fields of a view: OnValueChanged(valid) with their joint
 // validity, after any of them changes and when Check() is called. A monitor

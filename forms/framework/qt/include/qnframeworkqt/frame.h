@@ -45,9 +45,15 @@ class TQNFrame : public QWidget {
   bool IsWaiting() const;
 
   // Runs a handler; a request failure, conversion error or any other
-  // exception is shown with ShowError and the handler ends there. Returns
-  // whether the handler completed.
+  // exception is shown with ShowError and the handler ends there. A request
+  // refused for an invalid input is shown with ShowWarning naming the field
+  // as the form labels it, and the focus goes to the field's control.
+  // Returns whether the handler completed.
   bool Dispatch(const std::function<void()>& handler);
+
+  // The enabled control of this form that edits `field` (else any control
+  // showing it), or null.
+  QWidget* ControlOf(const TWVField& field) const;
 
   // The dialog service, fetched anew at each use (null when none).
   static IDialogSystem* Dialogs();
@@ -74,6 +80,7 @@ class TQNFrame : public QWidget {
   const std::vector<TRequestUse>& Requests() const { return requests_; }
 
  private:
+  void ShowInvalidInput(const TWVField& field);
   std::vector<TRequestUse> requests_;
   std::vector<std::unique_ptr<TWVFieldMonitor>> monitors_;
   QLabel* wait_box_ = nullptr;
