@@ -1,6 +1,7 @@
 #include "zqsheetdesigner/sheet_designer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -694,8 +695,9 @@ void TZQSheetDesigner::AFOpenExecute() {
   zqbase::MemoryStream before;
   sheet_->SaveToStream(before);
   sheet_->SetModified(was_modified);
+  const QString file = open_dialog_.file_name;
   try {
-    sheet_->LoadFromFile(open_dialog_.file_name.toStdString());
+    sheet_->LoadFromFile(file.toStdString());
   } catch (...) {
     before.SetPosition(0);
     try {
@@ -705,15 +707,24 @@ void TZQSheetDesigner::AFOpenExecute() {
     sheet_->SetModified(was_modified);
     throw;
   }
+  SetFileName(file);
   UpdateSelProps();
 }
 
 bool TZQSheetDesigner::SaveSheet() {
   if (sheet_ == nullptr) return false;
   if (!uikitcmds::GetPrompter().SaveFile(save_dialog_)) return false;
-  sheet_->SaveToFile(save_dialog_.file_name.toStdString());
+  const QString file = save_dialog_.file_name;
+  sheet_->SaveToFile(file.toStdString());
   sheet_->SetModified(false);
+  SetFileName(file);
   return true;
+}
+
+void TZQSheetDesigner::SetFileName(const QString& file) {
+  const QString absolute = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+  open_dialog_.file_name = absolute;
+  save_dialog_.file_name = absolute;
 }
 
 void TZQSheetDesigner::AFSaveExecute() { SaveSheet(); }
