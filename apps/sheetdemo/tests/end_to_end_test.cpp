@@ -367,6 +367,8 @@ TEST_F(DemoEndToEndTest, AFontAndASizePickedFromTheListsFormatTheSelectedCell) {
     EXPECT_EQ(size_box->currentText(), "20");
     EXPECT_TRUE(QTest::qWaitFor(in_grid));
     EXPECT_EQ(designer.Grid()->CurCell(), (zqbase::Point{0, 0}));
+    // The row fits the text in the font shown (the size action's AutoHeight).
+    EXPECT_GT(sheet.GetLineSize(0, zqengine::sRows), 25);
     widgettest::SavePng(widgettest::Grab(&designer), "sheetdemo-font-and-size-picked");
     sheet.SetModified(false);  // nothing to save here
     designer.close();

@@ -185,6 +185,9 @@ class TZQSheetDesigner : public uikitcmds::TForm {
 
   zqengine::TZQSheet* sheet_ = nullptr;
   std::unique_ptr<SheetWatcher> watcher_;
+  // What the bound sheet measures its cells on when it fits a line to them.
+  struct MeasuringSurface;
+  std::unique_ptr<MeasuringSurface> measuring_;
 
   QWidget* design_panel_ = nullptr;
   QWidget* preview_panel_ = nullptr;
