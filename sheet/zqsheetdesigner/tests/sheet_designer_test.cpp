@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -406,6 +407,24 @@ TEST_F(SheetDesignerTest, AChoiceInADropDownBoxGivesTheKeyboardBackToTheGrid) {
     designer_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(designer_.get())) << name;
   }
+}
+
+// Ctrl+A in the zoom box selects its text (not the grid's cells), so a
+// zoom typed next replaces it.
+TEST_F(SheetDesignerTest, CtrlAInTheZoomBoxSelectsItsTextForANewZoom) {
+  ShowActive();
+  auto* zoom = designer_->findChild<jxctrls::TJXZoomBox*>("CVZoom");
+  ASSERT_NE(zoom, nullptr);
+  zoom->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([zoom] { return zoom->hasFocus(); }));
+  QWindow* window = designer_->windowHandle();
+  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(zoom->lineEdit()->selectedText(), "100%");
+  QTest::keyClick(window, '6');
+  QTest::keyClick(window, '2');
+  QTest::keyClick(window, Qt::Key_Return);
+  EXPECT_EQ(zoom->currentText(), "62%");
+  EXPECT_EQ(designer_->Grid()->Scale(), 62);
 }
 
 // ---- the number dialog ----
