@@ -13,8 +13,7 @@ void RunSheetDesigner(zqengine::TZQSheet& sheet, const QString& file) {
   std::unique_ptr<zqsheetdesigner::TZQSheetDesigner> designer(
       uikitcmds::TForm::Create<zqsheetdesigner::TZQSheetDesigner>());
   designer->SetSheet(&sheet);
-  designer->OpenDialog().file_name = file;
-  designer->SaveDialog().file_name = file;
+  designer->SetFileName(file);
   designer->ShowModal();
 }
 

@@ -11,6 +11,7 @@
 #include "zqdesigners/cell_dialog.h"
 #include "zqengine/range.h"
 #include "zqgrid/grid.h"
+#include "zqrender/render.h"
 #include "zqsheetdesigner/sheet_designer.h"
 
 namespace sheetdemo {
@@ -119,9 +120,39 @@ void TestShots::OpenCellDesigner() {
     Fail(QStringLiteral("the cell designer did not show"));
     return;
   }
+  if (!SavePrintedSheet(*designer)) return;
   state_ = State::kDone;
   timer_.stop();
   designer->close();
+}
+
+bool TestShots::SavePrintedSheet(zqsheetdesigner::TZQSheetDesigner& designer) {
+  uikitcmds::TCustomAction* preview = designer.Action(QStringLiteral("AFPrintPreview"));
+  uikitcmds::TCustomAction* zoom = designer.Action(QStringLiteral("APZoom"));
+  uikitcmds::TCustomAction* close = designer.Action(QStringLiteral("APClose"));
+  if (preview == nullptr || zoom == nullptr || close == nullptr || designer.Sheet() == nullptr) {
+    Fail(QStringLiteral("the designer has no print preview"));
+    return false;
+  }
+  preview->Execute();
+  QApplication::processEvents();
+  bool saved = Save(&designer, QStringLiteral("print-preview.png"));
+  // Then at full size, as the preview's zoom command shows it.
+  if (saved) {
+    zoom->Execute();
+    QApplication::processEvents();
+    saved = Save(&designer, QStringLiteral("print-preview-100.png"));
+  }
+  close->Execute();
+  if (!saved) return false;
+  // The sheet printed as the print command prints it, onto a PDF file.
+  const QString pdf = QDir(folder_).filePath(QStringLiteral("sheet.pdf"));
+  if (zqrender::PrintToPdf(*designer.Sheet(), pdf) < 1) {
+    Fail(QStringLiteral("cannot print to %1").arg(pdf));
+    return false;
+  }
+  std::fprintf(stderr, "sheetdemo: saved %s\n", qPrintable(pdf));
+  return true;
 }
 
 }  // namespace sheetdemo

@@ -1,8 +1,9 @@
 // For the screenshot script only (SHEETDEMO_TEST_SHOTS=<folder>): once the
 // designer is on screen the program saves a picture of its window, opens the
 // cell designer through the designer's own "Format Cells" action, saves a
-// picture of that window too, and closes both, so the program ends by
-// itself. Nothing of this runs unless the variable is set.
+// picture of that window too, shows the print preview and saves pictures
+// of it fitted to the window and at full size, prints the sheet onto a PDF file, and closes its
+// windows, so the program ends by itself. Nothing of this runs unless the variable is set.
 #pragma once
 
 #include <QObject>
@@ -10,6 +11,10 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+namespace zqsheetdesigner {
+class TZQSheetDesigner;
+}  // namespace zqsheetdesigner
 
 namespace sheetdemo {
 
@@ -19,7 +24,7 @@ class TestShots : public QObject {
 
   // Starts watching for the designer; call before running it.
   void Start();
-  // Whether both pictures were saved.
+  // Whether every picture and the PDF file were saved.
   bool Succeeded() const { return state_ == State::kDone; }
   // What went wrong, when something did.
   const QString& Error() const { return error_; }
@@ -28,6 +33,9 @@ class TestShots : public QObject {
   enum class State { kWaitDesigner, kWaitCellDesigner, kClosing, kDone, kFailed };
   void Tick();
   void OpenCellDesigner();
+  // The designer's print preview as a picture, and the sheet printed onto
+  // a PDF file; false (and failed) when either is not saved.
+  bool SavePrintedSheet(zqsheetdesigner::TZQSheetDesigner& designer);
   void Fail(const QString& error);
   bool Save(QWidget* window, const QString& name);
 

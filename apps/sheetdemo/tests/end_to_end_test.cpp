@@ -5,11 +5,15 @@
 // format and the formula again.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +22,7 @@
 
 #include "demo.h"
 #include "jxctrls/flatlook.h"
+#include "jxctrls/pickbox.h"
 #include "scripted_prompter.h"
 #include "widget_testing.h"
 #include "zqengine/cells.h"
@@ -37,6 +42,27 @@ class DesignerDriver : public testkit::ScriptedPrompter {
  public:
   std::function<void(TZQSheetDesigner&)> drive;
   int designers = 0;
+  // With it set, saving shows the real file dialog, and the user accepts
+  // the file it proposes (and replacing it, when asked); `proposed` notes
+  // which file that was.
+  bool real_save_dialog = false;
+  QStringList proposed;
+
+  bool SaveFile(uikitcmds::FileDialogSpec& spec) override {
+    if (!real_save_dialog) return ScriptedPrompter::SaveFile(spec);
+    QTimer::singleShot(0, [this] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      proposed << dialog->selectedFiles().value(0);
+      // Runs inside the question a file that exists asks, if it asks.
+      QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          box->button(QMessageBox::Yes)->click();
+      });
+      static_cast<QDialog*>(dialog)->accept();  // the Save button
+    });
+    return uikitcmds::QtPrompter().SaveFile(spec);
+  }
 
   int ShowModal(uikitcmds::TForm& form) override {
     auto* designer = dynamic_cast<TZQSheetDesigner*>(&form);
@@ -209,6 +235,148 @@ TEST_F(DemoEndToEndTest, AnInsertedFormulaSurvivesAndAWidenedColumnMakesClosingA
   ASSERT_EQ(prompter.messages.size(), 2u) << "closing asked, both times";
   EXPECT_EQ(prompter.messages[0].text, "The sheet has been changed. Save the changes?");
   EXPECT_EQ(prompter.messages[0].buttons, uikitcmds::mbYesNoCancel);
+}
+
+// The demo started from another folder on a file named relative to it:
+// Save, and Close answered with Yes, write that file through the real file
+// dialog, and nothing lands in the current folder.
+TEST_F(DemoEndToEndTest, ARelativelyNamedFileIsTheOneSaved) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("work"));
+  const QString path = QDir(dir.path()).filePath("work/s1.zqf");
+  {
+    zqengine::TZQSheet written;
+    written.SetText(0, 0, "as written");
+    written.SaveToFile(path.toStdString());
+  }
+  const QString started_in = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  uikitcmds::PrompterScope scope(prompter);
+  prompter.real_save_dialog = true;
+  prompter.message_answers = {uikitcmds::mrYes};
+  bool ran = false;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    zqengine::TZQSheet& sheet = *designer.Sheet();
+    ASSERT_EQ(Text(sheet, 0, 0), "as written");
+    designer.Grid()->setFocus();
+    Type(designer, "saved");
+    Key(designer, Qt::Key_Return);
+    ASSERT_TRUE(designer.Action("AFSave")->Execute());
+    EXPECT_FALSE(sheet.Modified());
+    // Back from the dialog (the offscreen window system may leave no window
+    // active after it).
+    designer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    designer.Grid()->setFocus();
+    Type(designer, "closed");
+    Key(designer, Qt::Key_Return);
+    designer.close();  // Yes: save
+    EXPECT_FALSE(designer.isVisible());
+    ran = true;
+  };
+  sheetdemo::DemoOptions options;
+  options.file = "work/s1.zqf";
+  EXPECT_EQ(sheetdemo::RunDemo(options, sheetdemo::RunSheetDesigner), 0);
+  ASSERT_TRUE(QDir::setCurrent(started_in));
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(prompter.proposed.join('|').toStdString(),
+            QStringList({path, path}).join('|').toStdString());
+  EXPECT_EQ(
+      QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join('|').toStdString(),
+      "work")
+      << "nothing is written in the current folder";
+  zqengine::TZQSheet reread;
+  reread.LoadFromFile(path.toStdString());
+  EXPECT_EQ(Text(reread, 0, 0), "saved");
+  EXPECT_EQ(Text(reread, 0, 1), "closed");
+}
+
+// The tool bar's font and size lists: an item picked with the mouse, or
+// with the arrow keys and Enter, formats the selected cell and stays in its
+// box, and the keyboard goes back to the grid.
+TEST_F(DemoEndToEndTest, AFontAndASizePickedFromTheListsFormatTheSelectedCell) {
+  uikitcmds::PrompterScope scope(prompter);
+  bool ran = false;
+  prompter.drive = [&](TZQSheetDesigner& designer) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    zqengine::TZQSheet& sheet = *designer.Sheet();
+    auto* font_box = designer.findChild<jxctrls::TJXFontBox*>("CFFontSelect");
+    auto* size_box = designer.findChild<jxctrls::TJXFontSizeBox*>("CFFontSize");
+    ASSERT_NE(font_box, nullptr);
+    ASSERT_NE(size_box, nullptr);
+    ASSERT_GE(font_box->count(), 4);
+    auto in_grid = [&] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus != nullptr && (focus == designer.Grid() || designer.Grid()->isAncestorOf(focus));
+    };
+    auto open_by_mouse = [&](jxctrls::TJXPickList* box) {
+      widgettest::WindowClick(box, QPoint(box->width() - 5, box->height() / 2));  // the arrow
+      return QTest::qWaitFor([box] { return box->view()->isVisible(); });
+    };
+    auto pick_by_mouse = [&](jxctrls::TJXPickList* box, int index) {
+      QAbstractItemView* view = box->view();
+      const QModelIndex item = view->model()->index(index, 0);
+      view->scrollTo(item);
+      const QPoint at = view->visualRect(item).center();
+      QTest::mouseMove(view->window()->windowHandle(), view->viewport()->mapTo(view->window(), at));
+      widgettest::WindowClick(view->viewport(), at);
+    };
+    auto pick_by_keys = [&](jxctrls::TJXPickList* box, int downs) {
+      box->setFocus();
+      QTest::keyClick(box->window()->windowHandle(), Qt::Key_F4);
+      if (!QTest::qWaitFor([box] { return box->view()->isVisible(); })) return false;
+      QWindow* list = box->view()->window()->windowHandle();
+      for (int i = 0; i < downs; ++i) QTest::keyClick(list, Qt::Key_Down);
+      QTest::keyClick(list, Qt::Key_Return);
+      return true;
+    };
+    auto cell_font = [&]() -> zqengine::TZQFont& { return sheet.FindCell(0, 0)->Font(); };
+
+    designer.Grid()->setFocus();
+    Type(designer, "picked");
+    Key(designer, Qt::Key_Return);
+    Key(designer, Qt::Key_Up);
+    ASSERT_EQ(designer.Grid()->CurCell(), (zqbase::Point{0, 0}));
+    // The cell starts in the list's first font.
+    cell_font().SetName(font_box->itemText(0).toStdString());
+    designer.UpdateSelProps();
+    ASSERT_EQ(font_box->currentIndex(), 0);
+
+    ASSERT_TRUE(open_by_mouse(font_box));
+    pick_by_mouse(font_box, 2);
+    EXPECT_EQ(cell_font().Name(), font_box->itemText(2).toStdString()) << "a font clicked";
+    EXPECT_EQ(font_box->currentText(), font_box->itemText(2));
+    EXPECT_TRUE(QTest::qWaitFor(in_grid));
+
+    ASSERT_TRUE(pick_by_keys(font_box, 1));
+    EXPECT_EQ(cell_font().Name(), font_box->itemText(3).toStdString()) << "Down, Enter";
+    EXPECT_EQ(font_box->currentText(), font_box->itemText(3));
+    EXPECT_TRUE(QTest::qWaitFor(in_grid));
+
+    const int size_14 = size_box->findText("14");
+    ASSERT_GE(size_14, 0);
+    ASSERT_TRUE(open_by_mouse(size_box));
+    pick_by_mouse(size_box, size_14);
+    EXPECT_EQ(cell_font().Size(), 14) << "a size clicked";
+    EXPECT_EQ(size_box->currentText(), "14");
+    EXPECT_EQ(cell_font().Name(), font_box->itemText(3).toStdString());
+    EXPECT_TRUE(QTest::qWaitFor(in_grid));
+
+    ASSERT_TRUE(pick_by_keys(size_box, 2));
+    EXPECT_EQ(cell_font().Size(), 20) << "Down, Down, Enter";
+    EXPECT_EQ(size_box->currentText(), "20");
+    EXPECT_TRUE(QTest::qWaitFor(in_grid));
+    EXPECT_EQ(designer.Grid()->CurCell(), (zqbase::Point{0, 0}));
+    // The row fits the text in the font shown (the size action's AutoHeight).
+    EXPECT_GT(sheet.GetLineSize(0, zqengine::sRows), 25);
+    widgettest::SavePng(widgettest::Grab(&designer), "sheetdemo-font-and-size-picked");
+    sheet.SetModified(false);  // nothing to save here
+    designer.close();
+    ran = true;
+  };
+  EXPECT_EQ(sheetdemo::RunDemo({}, sheetdemo::RunSheetDesigner), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(prompter.messages.empty());
 }
 
 // The pages a PDF file holds, read from its page objects; -1 without a file.

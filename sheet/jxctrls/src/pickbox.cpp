@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -85,7 +86,19 @@ void TJXPickList::showPopup() {
 
 void TJXPickList::hidePopup() {
   QComboBox::hidePopup();
-  uikit::Guarded([&] { CloseUp(); });
+  // An item picked in the list (with the mouse, or with the keys and Enter)
+  // is activated only after the list is hidden: the close-up follows the
+  // pick's Click, so a close-up that moves the focus elsewhere cannot undo
+  // the choice before it is taken.
+  QPointer<TJXPickList> self = this;
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        uikit::Guarded([&] {
+          if (self) self->CloseUp();
+        });
+      },
+      Qt::QueuedConnection);
 }
 
 void TJXPickList::CloseUp() {
@@ -98,6 +111,14 @@ void TJXPickList::KeyDown(uikit::Word& key, uikit::TShiftState shift) {
       (key == uikit::VK_UP || key == uikit::VK_DOWN)) {
     key = 0;  // with the list closed the arrows do not change the selection
   }
+}
+
+void TJXPickList::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers modifiers = e->modifiers();
+  const bool was = command_key_;
+  command_key_ = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
+  TControlOf<QComboBox>::keyPressEvent(e);
+  command_key_ = was;
 }
 
 void TJXPickList::KeyPress(char16_t& key) {
@@ -452,7 +473,8 @@ void TJXFontSizeBox::Click() {
 }
 
 void TJXFontSizeBox::KeyPress(char16_t& key) {
-  if (!(key == u'\b' || key == u'\r' || (key >= u'0' && key <= u'9'))) key = 0;
+  const bool allowed = key == u'\b' || key == u'\r' || (key >= u'0' && key <= u'9');
+  if (!allowed && !CommandKey()) key = 0;
   TJXProPickBox::KeyPress(key);
 }
 
@@ -515,7 +537,7 @@ void TJXZoomBox::Click() {
 void TJXZoomBox::KeyPress(char16_t& key) {
   const bool allowed = key == u'\b' || key == u'\r' || key == u'%' || key == u',' || key == u'.' ||
                        (key >= u'0' && key <= u'9');
-  if (!allowed) key = 0;
+  if (!allowed && !CommandKey()) key = 0;
   TJXProPickBox::KeyPress(key);
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "widget_testing.h"
 #include "zqbase/graphics.h"
@@ -103,6 +106,74 @@ TEST_F(PickListTest, ArrowsWithTheListClosedAndEnter) {
   EXPECT_EQ(box->ItemIndexOfText(), 1);
   box->setEditText("pear");
   EXPECT_EQ(box->ItemIndexOfText(), -1);
+}
+
+// An item picked in the open list is taken (Click) before the list reports
+// that it closed, so a close-up handler that moves the focus elsewhere sees
+// the choice made; closing without a pick only closes up.
+TEST_F(PickListTest, APickInTheListIsClickedBeforeTheCloseUp) {
+  std::vector<std::string> events;
+  box->OnClick = [&](QWidget*) { events.push_back("click " + box->currentText().toStdString()); };
+  box->OnCloseUp = [&](QWidget*) { events.push_back("close-up"); };
+  QAbstractItemView* view = box->view();
+  auto open = [&] {
+    box->showPopup();
+    return QTest::qWaitFor([&] { return view->isVisible(); });
+  };
+  auto list_key = [&](Qt::Key key) { QTest::keyClick(view->window()->windowHandle(), key); };
+
+  ASSERT_TRUE(open());
+  const QRect banana = view->visualRect(view->model()->index(2, 0));
+  QTest::mouseMove(view->window()->windowHandle(),
+                   view->viewport()->mapTo(view->window(), banana.center()));
+  widgettest::WindowClick(view->viewport(), banana.center());
+  QApplication::processEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"click Banana", "close-up"})) << "a mouse pick";
+
+  events.clear();
+  ASSERT_TRUE(open());
+  list_key(Qt::Key_Up);
+  list_key(Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"click Apricot", "close-up"})) << "Up, Enter";
+
+  events.clear();
+  ASSERT_TRUE(open());
+  list_key(Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"close-up"})) << "Escape";
+  EXPECT_EQ(box->currentText(), "Apricot");
+}
+
+// Ctrl with a key is an editing command, which the boxes that take only
+// some characters let through: Ctrl+A selects the text, so what is typed
+// next replaces it.
+TEST(FontBoxes, CtrlASelectsTheTextOfTheSizeAndZoomBoxes) {
+  TJXFontSizeBox size;
+  TJXZoomBox zoom;
+  size.SetFontSize(8);
+  struct Case {
+    TJXProPickBox* box;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {{&size, "12", "12"}, {&zoom, "62", "62%"}};
+  for (const Case& c : cases) {
+    c.box->show();
+    c.box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.box));
+    c.box->setFocus();
+    c.box->lineEdit()->setCursorPosition(1);
+    QTest::keyClick(c.box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(c.box->lineEdit()->selectedText(), c.box->currentText()) << c.typed;
+    QTest::keyClicks(c.box, c.typed);
+    QApplication::processEvents();  // the completion is posted
+    widgettest::Key(c.box, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(c.box->currentText(), c.shown) << c.typed;
+    c.box->hide();
+  }
+  EXPECT_EQ(size.FontSize(), 12);
+  EXPECT_EQ(zoom.Zoom(), 62);
 }
 
 TEST(FontBoxes, SizeBoxReadsDigitsOnly) {

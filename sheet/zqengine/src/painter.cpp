@@ -90,13 +90,32 @@ TColor BaseColor(const TZQSection& sector) {
 
 // Step: the colours of the cells that differ from the base colour; each
 // filled rectangle covers the grid lines left of and above its cell and is
-// then kept out of the clip region.
+// then kept out of the clip region. Neighbours of one colour in a row are
+// filled as one rectangle: the same pixels, but where a printed page is
+// drawn at another resolution (a PDF shown on the screen) two rectangles
+// that only meet leave a faint seam between them.
 void PaintBackgrounds(TZQSection& sector, PaintRequest& r) {
   TListSList& table = sector.Attr(kColors);
   if (table.IsEmpty()) return;
   Canvas& canvas = *r.canvas;
   const TColor base = ColorToRGB(BaseColor(sector));
   canvas.brush = zqbase::Brush{base, zqbase::BrushStyle::kSolid, {}};
+  // The run of one colour being gathered in the current row: its colour
+  // and the pixels of its cells, from `run_left` up to `run_right`.
+  bool in_run = false;
+  TColor run_color = base;
+  int32_t run_left = 0;
+  int32_t run_right = 0;
+  auto fill_run = [&](int32_t top, int32_t height) {
+    if (!in_run) return;
+    in_run = false;
+    if (canvas.brush.color != run_color || canvas.brush.style != zqbase::BrushStyle::kSolid) {
+      canvas.brush = zqbase::Brush{run_color, zqbase::BrushStyle::kSolid, {}};
+    }
+    const Rect fill{run_left - 1, top - 1, run_right, top + height};
+    canvas.FillRect(fill);
+    canvas.ExcludeClip(fill);
+  };
   const int32_t last_y = std::min(table.Last(), r.last_row - 1);
   int32_t top = r.y0;
   for (int32_t y = r.first_row; y <= last_y; ++y) {
@@ -107,19 +126,22 @@ void PaintBackgrounds(TZQSection& sector, PaintRequest& r) {
       int32_t left = r.x0;
       for (int32_t x = r.first_col; x <= last_x; ++x) {
         const int32_t width = r.col_widths[static_cast<size_t>(x - r.first_col)];
+        // A hidden column covers no pixel: it neither starts nor ends a run.
         if (width != 0) {
           const TColor c = ColorToRGB(sector.GetAttr(kColors, x, y));
+          if (in_run && c != run_color) fill_run(top, height);
           if (c != base) {
-            if (canvas.brush.color != c || canvas.brush.style != zqbase::BrushStyle::kSolid) {
-              canvas.brush = zqbase::Brush{c, zqbase::BrushStyle::kSolid, {}};
+            if (!in_run) {
+              in_run = true;
+              run_color = c;
+              run_left = left;
             }
-            const Rect fill{left - 1, top - 1, left + width, top + height};
-            canvas.FillRect(fill);
-            canvas.ExcludeClip(fill);
+            run_right = left + width;
           }
         }
         left += width;
       }
+      fill_run(top, height);
     }
     top += height;
   }

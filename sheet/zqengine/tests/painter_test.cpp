@@ -126,6 +126,24 @@ TEST_F(PainterTest, AColouredCellCoversTheLinesLeftAndAboveAndIsClippedOut) {
   EXPECT_EQ(log[static_cast<size_t>(grid + 2)], "ResetClip");
 }
 
+// Neighbours of one colour in a row are one rectangle (two that only meet
+// leave a seam where a printed page is shown at another resolution); a
+// hidden column between them covers no pixel and does not part them.
+TEST_F(PainterTest, NeighboursOfOneColourInARowAreFilledAsOneRectangle) {
+  sheet_->SetLineVisible(2, sCols, false);
+  TZQSectionRange(Body(), {0, 0, 4, 1}).SetColor(zqbase::clRed);
+  TZQSectionRange(Body(), {2, 0, 3, 2}).SetColor(zqbase::clGreen);  // hidden
+  TZQSectionRange(Body(), {0, 1, 1, 2}).SetColor(zqbase::clRed);
+  TZQSectionRange(Body(), {1, 1, 2, 2}).SetColor(zqbase::clBlue);
+  TZQSectionRange(Body(), {3, 1, 4, 2}).SetColor(zqbase::clBlue);
+  const auto log = Paint(BodyRequest());
+  EXPECT_EQ(Matching(log, "FillRect"),
+            (std::vector<std::string>{"FillRect (-1,-1,180,15) brush=FF",
+                                      "FillRect (-1,14,60,30) brush=FF",
+                                      "FillRect (59,14,180,30) brush=FF0000"}));
+  EXPECT_EQ(Matching(log, "ExcludeClip").size(), 3u);
+}
+
 TEST_F(PainterTest, AMergedAreaIsPaintedOnceWithItsAnchorsContent) {
   sheet_->SetText(0, 0, "merged");
   Body().Merge({0, 0, 2, 2});

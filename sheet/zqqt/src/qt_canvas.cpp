@@ -1,10 +1,12 @@
 #include "zqqt/qt_canvas.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPolygon>
 #include <QRawFont>
 #include <QTextLayout>
@@ -517,7 +519,9 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
       // Where the glyphs go decides whether the clip is needed: the layout
       // tells.
       const bool undecided = ClipUndecided();
-      if (undecided) advance();
+      // Bold text on a printed page may need its glyph runs (see
+      // ThickenBoldWithoutBoldFace), which the layout gives.
+      if (undecided || (!raster_ && cached_font_.bold())) advance();
       const QTextLine line = last_laid_out_ ? last_layout_->lineAt(0) : QTextLine();
       if (line.isValid()) {
         // Its baseline where drawText puts it: at the font's rounded ascent.
@@ -530,6 +534,7 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
           ClipFor(nullptr);
         }
         last_layout_->draw(&painter_, origin);
+        ThickenBoldWithoutBoldFace(*last_layout_, origin);
       } else {
         ClipFor(nullptr);
         painter_.drawText(QPoint(x, y + cached_ascent_), qtext);
@@ -561,6 +566,36 @@ int32_t QtCanvas::DrawText(std::string_view text, Rect& rect, uint32_t flags) {
   QRect drawn;
   painter_.drawText(box, qflags, qtext, &drawn);
   return drawn.height();
+}
+
+bool QtCanvas::HasBoldFace(const QString& family) {
+  const auto known = bold_faces_.find(family);
+  if (known != bold_faces_.end()) return known->second;
+  const QStringList styles = QFontDatabase::styles(family);
+  // A family the database does not know is left as it is drawn.
+  bool bold = styles.isEmpty();
+  for (const QString& style : styles) {
+    if (QFontDatabase::weight(family, style) >= QFont::DemiBold) bold = true;
+  }
+  bold_faces_.emplace(family, bold);
+  return bold;
+}
+
+void QtCanvas::ThickenBoldWithoutBoldFace(const QTextLayout& layout, QPointF origin) {
+  if (raster_ || !cached_font_.bold()) return;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    if (!font.isValid() || HasBoldFace(font.familyName())) continue;
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    QPainterPath outlines;
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+      outlines.addPath(font.pathForGlyph(glyphs[i]).translated(origin + positions[i]));
+    // The window system widens a glyph by a 24th of its em.
+    const QPen pen(TextPen().color(), font.pixelSize() / 24, Qt::SolidLine, Qt::RoundCap,
+                   Qt::RoundJoin);
+    painter_.strokePath(outlines, pen);
+  }
 }
 
 zqbase::Size QtCanvas::TextExtent(std::string_view text) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,55 @@ TEST(QtCanvas, ClipsLeftOffOnARasterImageChangeNoPixel) {
     // The scene draws texts, fills and lines, not a blank page.
     EXPECT_NE(eager.pixel(95, 33), qRgb(255, 255, 255));
   }
+}
+
+// A bold Chinese text in a font family without a bold face (the window
+// system thickens such glyphs on the screen) prints bold too: recorded at
+// printer resolution and shown scaled, as the print preview shows a page,
+// it carries clearly more ink than the same text in the regular weight.
+TEST(QtCanvas, BoldTextWithoutABoldFaceIsBoldOnPrintedPages) {
+  if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+    GTEST_SKIP() << "no font for Chinese text";
+  const std::string text = "\xE5\x90\x88\xE8\xAE\xA1 Total";  // "合计 Total"
+  auto printed = [&](int32_t style) {
+    QPicture page;
+    {
+      QPainter painter(&page);
+      QtCanvas canvas(painter, 600, false);  // a printer's resolution
+      canvas.font.style = style;
+      canvas.font.SetSizeInPoints(14);
+      canvas.transparent_text = true;
+      zqbase::Rect box{0, 0, 1600, 200};
+      canvas.DrawText(text, box, zqbase::kTextSingleLine);
+    }
+    QImage shown(300, 40, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter painter(&shown);
+    painter.scale(0.16, 0.16);  // 600 dpi shown at 96
+    painter.drawPicture(0, 0, page);
+    painter.end();
+    return shown;
+  };
+  auto ink = [](const QImage& image, int from, int to) {
+    int64_t sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = from; x < to; ++x) sum += 255 - qGray(image.pixel(x, y));
+    }
+    return sum;
+  };
+  const QImage regular = printed(0);
+  const QImage bold = printed(zqbase::fsBold);
+  QDir().mkpath(QStringLiteral(SHEET_TEST_OUTPUT_DIR));
+  QImage both(300, 80, QImage::Format_RGB32);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, regular);
+  painter.drawImage(0, 40, bold);
+  painter.end();
+  both.save(QStringLiteral(SHEET_TEST_OUTPUT_DIR "/canvas-printed-bold.png"));
+  // The two Chinese characters come first, about 37 pixels wide at 14 points;
+  // the Latin letters have a bold face of their own.
+  EXPECT_GT(ink(bold, 0, 36), ink(regular, 0, 36) * 5 / 4);
+  EXPECT_GT(ink(bold, 40, 300), ink(regular, 40, 300) * 5 / 4);
 }
 
 }  // namespace

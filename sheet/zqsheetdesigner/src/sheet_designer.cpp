@@ -1,9 +1,12 @@
 #include "zqsheetdesigner/sheet_designer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeySequence>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -18,6 +21,7 @@
 #include "zqactions/format_actions.h"
 #include "zqactions/grid_action.h"
 #include "zqactions/view_actions.h"
+#include "zqbase/ports.h"
 #include "zqbase/stream.h"
 #include "zqdesigners/icons.h"
 #include "zqeditors/editors.h"
@@ -30,6 +34,7 @@
 #include "zqgrid/grid.h"
 #include "zqgridedit/grid_editing.h"
 #include "zqpreview/preview.h"
+#include "zqqt/qt_canvas.h"
 #include "zqsheetdesigner/sheet_commands.h"
 
 using zqdesigners::FormIcon;
@@ -139,12 +144,29 @@ TZQStatusBar::TZQStatusBar(QWidget* parent) : QStatusBar(parent) {
 
 // ---- the form ----
 
-TZQSheetDesigner::TZQSheetDesigner(QWidget* parent) : uikitcmds::TForm(parent) {}
+// A sheet fits a line (a double-clicked title, the autofit commands, a font
+// picked with AutoHeight) to its cells as measured on its measuring canvas;
+// without one it measures with fixed metrics that know no font. While the
+// designer edits a sheet it measures on a canvas at the screen's resolution,
+// with the fonts the grid shows.
+struct TZQSheetDesigner::MeasuringSurface {
+  static int32_t ScreenPixelsPerInch() {
+    const zqbase::ScreenInfo* screen = zqbase::CurrentPorts().screen;
+    return screen != nullptr ? screen->PixelsPerInch() : 96;
+  }
+  QImage image{1, 1, QImage::Format_RGB32};
+  QPainter painter{&image};
+  zqqt::QtCanvas canvas{painter, ScreenPixelsPerInch()};
+};
+
+TZQSheetDesigner::TZQSheetDesigner(QWidget* parent)
+    : uikitcmds::TForm(parent), measuring_(std::make_unique<MeasuringSurface>()) {}
 
 TZQSheetDesigner::~TZQSheetDesigner() {
   // Let go of the sheet before the widgets go, so nothing calls back.
   if (preview_ != nullptr) preview_->SetSheet(nullptr);
   if (grid_ != nullptr) grid_->SetSheet(nullptr);
+  if (sheet_ != nullptr) sheet_->SetMeasuringCanvas(nullptr);
   if (sheet_ != nullptr && watcher_ != nullptr) watcher_->RemoveFreeNotification(sheet_);
   sheet_ = nullptr;
   // The handlers are this form's methods: the actions, and the widgets whose
@@ -551,11 +573,13 @@ void TZQSheetDesigner::SetSheet(zqengine::TZQSheet* sheet) {
   if (sheet == sheet_) return;
   if (sheet_ != nullptr) {
     if (preview_->Sheet() == sheet_) preview_->SetSheet(nullptr);
+    sheet_->SetMeasuringCanvas(nullptr);
     watcher_->RemoveFreeNotification(sheet_);
   }
   sheet_ = sheet;
   grid_->SetSheet(sheet);
   if (sheet != nullptr) {
+    sheet->SetMeasuringCanvas(&measuring_->canvas);
     watcher_->FreeNotification(sheet);
     UpdateSelProps();
   }
@@ -694,8 +718,9 @@ void TZQSheetDesigner::AFOpenExecute() {
   zqbase::MemoryStream before;
   sheet_->SaveToStream(before);
   sheet_->SetModified(was_modified);
+  const QString file = open_dialog_.file_name;
   try {
-    sheet_->LoadFromFile(open_dialog_.file_name.toStdString());
+    sheet_->LoadFromFile(file.toStdString());
   } catch (...) {
     before.SetPosition(0);
     try {
@@ -705,15 +730,24 @@ void TZQSheetDesigner::AFOpenExecute() {
     sheet_->SetModified(was_modified);
     throw;
   }
+  SetFileName(file);
   UpdateSelProps();
 }
 
 bool TZQSheetDesigner::SaveSheet() {
   if (sheet_ == nullptr) return false;
   if (!uikitcmds::GetPrompter().SaveFile(save_dialog_)) return false;
-  sheet_->SaveToFile(save_dialog_.file_name.toStdString());
+  const QString file = save_dialog_.file_name;
+  sheet_->SaveToFile(file.toStdString());
   sheet_->SetModified(false);
+  SetFileName(file);
   return true;
+}
+
+void TZQSheetDesigner::SetFileName(const QString& file) {
+  const QString absolute = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+  open_dialog_.file_name = absolute;
+  save_dialog_.file_name = absolute;
 }
 
 void TZQSheetDesigner::AFSaveExecute() { SaveSheet(); }

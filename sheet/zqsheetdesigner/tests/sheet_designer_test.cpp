@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -391,12 +393,38 @@ TEST_F(SheetDesignerTest, AChoiceInADropDownBoxGivesTheKeyboardBackToTheGrid) {
     auto* box = designer_->findChild<jxctrls::TJXPickList*>(name);
     ASSERT_NE(box, nullptr) << name;
     box->setFocus();
-    ASSERT_TRUE(box->hasFocus()) << name;
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); })) << name;
     box->showPopup();
-    box->hidePopup();
-    QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus == designer_->Grid() || designer_->Grid()->isAncestorOf(focus)) << name;
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); })) << name;
+    QTest::keyClick(box->view()->window()->windowHandle(), Qt::Key_Escape);
+    // The close-up comes after the pick the list may make as it closes. The
+    // offscreen window system may leave no window active once the list is
+    // gone: the form's focus child is where the keyboard goes back to.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+      QWidget* focus = designer_->focusWidget();
+      return focus == designer_->Grid() || designer_->Grid()->isAncestorOf(focus);
+    })) << name;
+    designer_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(designer_.get())) << name;
   }
+}
+
+// Ctrl+A in the zoom box selects its text (not the grid's cells), so a
+// zoom typed next replaces it.
+TEST_F(SheetDesignerTest, CtrlAInTheZoomBoxSelectsItsTextForANewZoom) {
+  ShowActive();
+  auto* zoom = designer_->findChild<jxctrls::TJXZoomBox*>("CVZoom");
+  ASSERT_NE(zoom, nullptr);
+  zoom->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([zoom] { return zoom->hasFocus(); }));
+  QWindow* window = designer_->windowHandle();
+  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(zoom->lineEdit()->selectedText(), "100%");
+  QTest::keyClick(window, '6');
+  QTest::keyClick(window, '2');
+  QTest::keyClick(window, Qt::Key_Return);
+  EXPECT_EQ(zoom->currentText(), "62%");
+  EXPECT_EQ(designer_->Grid()->Scale(), 62);
 }
 
 // ---- the number dialog ----
@@ -538,6 +566,29 @@ TEST_F(SheetDesignerTest, SaveAndOpenAskAboutUnsavedChangesOnlyWhenModified) {
   Run("AFOpen");
   EXPECT_TRUE(prompter_.file_answers.empty());
   EXPECT_EQ(TextAt(sheet_, 0, 0), "saved");
+}
+
+// A file opened by a name relative to the current folder is kept by its
+// absolute path: Save proposes that file also after the folder changed.
+TEST_F(SheetDesignerTest, SaveProposesTheOpenedFileByItsAbsolutePath) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("work"));
+  const QString path = QDir(dir.path()).filePath("work/s1.zqf");
+  {
+    zqengine::TZQSheet written;
+    written.SetText(0, 0, "first");
+    written.SaveToFile(path.toStdString());
+  }
+  sheet_.SetModified(false);
+  const QString started_in = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  prompter_.file_answers = {"work/s1.zqf"};
+  Run("AFOpen");
+  ASSERT_TRUE(QDir::setCurrent(started_in));
+  EXPECT_EQ(TextAt(sheet_, 0, 0), "first");
+  EXPECT_EQ(designer_->FileName().toStdString(), path.toStdString());
+  EXPECT_EQ(designer_->SaveDialog().file_name.toStdString(), path.toStdString());
+  EXPECT_EQ(designer_->OpenDialog().file_name.toStdString(), path.toStdString());
 }
 
 TEST_F(SheetDesignerTest, CloseAsksToSaveAModifiedSheet) {

@@ -56,12 +56,18 @@ class TJXPickList : public uikit::TControlOf<QComboBox> {
   virtual void CloseUp();
   void KeyDown(uikit::Word& key, uikit::TShiftState shift) override;
   void KeyPress(char16_t& key) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void ApplyEditLayout();
+  // Whether the key being handled was pressed with Ctrl and without Alt: an
+  // editing command of the edit part (select all, copy, paste, undo), not a
+  // character typed, which boxes that take only some characters let pass.
+  bool CommandKey() const { return command_key_; }
 
  private:
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   int indent_ = 0;
+  bool command_key_ = false;
 };
 
 // A pick list drawn item by item with a fixed height, filling its own items.

@@ -12,6 +12,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ class QtCanvas : public zqbase::Canvas {
   QFont ToQFont(const zqbase::FontDesc& font) const;
 
  private:
+  // Printers and recorded pages draw the glyph outlines the font files
+  // hold: a bold font whose family has no bold face (as many Chinese fonts)
+  // would print plain, where the window system thickens such glyphs on the
+  // screen. The runs of `layout`, drawn at `origin`, that need it get their
+  // outlines stroked about as thick as that thickening makes them.
+  void ThickenBoldWithoutBoldFace(const QTextLayout& layout, QPointF origin);
+  // Whether the font family `family` has a face of its own for bold.
+  bool HasBoldFace(const QString& family);
   // A straight segment from a to b without b, in the current pen.
   void Segment(zqbase::Point a, zqbase::Point b);
   // Fills `band`, a horizontal or vertical line's pixels, with `color`.
@@ -191,6 +200,8 @@ class QtCanvas : public zqbase::Canvas {
   // or kPainterOther.
   uint64_t painter_clip_ = kPainterNoClip;
   QPen original_pen_;
+  // HasBoldFace's answers by family.
+  std::map<QString, bool> bold_faces_;
 };
 
 // Decodes a stored graphic (its class name and data) to an image; a null

@@ -103,6 +103,13 @@ class TZQSheetDesigner : public uikitcmds::TForm {
   uikitcmds::TImageList* ToolImages() const { return tool_images_; }
   uikitcmds::FileDialogSpec& OpenDialog() { return open_dialog_; }
   uikitcmds::FileDialogSpec& SaveDialog() { return save_dialog_; }
+  // The sheet file the sheet was read from or last saved to (empty for a
+  // new sheet), kept by its absolute path: a name relative to the folder
+  // the program started in still names that file when a dialog, which
+  // resolves names against its own folder, proposes it. The open and save
+  // dialogs propose it.
+  QString FileName() const { return save_dialog_.file_name; }
+  void SetFileName(const QString& file);
   // A component of the form by name: an action, a menu item, a tool button
   // or a control; nullptr when there is none.
   QObject* FindComponent(const QString& name) const;
@@ -178,6 +185,9 @@ class TZQSheetDesigner : public uikitcmds::TForm {
 
   zqengine::TZQSheet* sheet_ = nullptr;
   std::unique_ptr<SheetWatcher> watcher_;
+  // What the bound sheet measures its cells on when it fits a line to them.
+  struct MeasuringSurface;
+  std::unique_ptr<MeasuringSurface> measuring_;
 
   QWidget* design_panel_ = nullptr;
   QWidget* preview_panel_ = nullptr;
