@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <boost/thread/locks.hpp>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -268,11 +267,7 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
     int rc = 0;
     WaitObserver* observer = CurrentWaitObserver();
     if (observer == nullptr || !observer->BeforeWait(fds.front().fd, slice)) {
-      // A signal ends poll early; the slice goes on for what is left of it.
-      const platform::Deadline slice_end(slice);
-      do {
-        rc = ::poll(fds.data(), fds.size(), slice_end.PollMs());
-      } while (rc < 0 && errno == EINTR);
+      rc = platform::PollUntil(fds.data(), fds.size(), platform::Deadline(slice));
     }
     if (rc != 0) {
       for (const Candidate& c : candidates) {

@@ -247,12 +247,8 @@ int Socket::SendAll(const void* data, int length) {
 
 int Socket::WaitUntilWritable(const platform::Deadline& deadline) {
   pollfd entry{handle_, POLLOUT, 0};
-  int rc;
-  do {
-    rc = ::poll(&entry, 1, deadline.PollMs());
-  } while (rc < 0 && errno == EINTR);
   // An error or hang-up shows in the next send.
-  return rc;
+  return platform::PollUntil(&entry, 1, deadline);
 }
 
 int Socket::Wait(short events, int64_t timeout_ms) {
@@ -264,12 +260,7 @@ int Socket::Wait(short events, int64_t timeout_ms) {
 
 int Socket::Poll(short events, int64_t timeout_ms) {
   pollfd entry{handle_, events, 0};
-  // A signal ends poll early; the wait goes on for what is left of it.
-  const platform::Deadline deadline(timeout_ms);
-  int rc;
-  do {
-    rc = ::poll(&entry, 1, deadline.PollMs());
-  } while (rc < 0 && errno == EINTR);
+  const int rc = platform::PollUntil(&entry, 1, platform::Deadline(timeout_ms));
   if (rc < 0) StoreError(errno);
   if (rc > 0 && (entry.revents & POLLNVAL)) {
     last_error_ = platform::wsa::kBadSocket;

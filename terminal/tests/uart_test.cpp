@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
-
+#include "command_table.h"
 #include "link_fixture.h"
 #include "platform/port_io.h"
 #include "pollex411sfj.h"
@@ -128,15 +126,19 @@ TEST_F(UartTest, ALateReplyIsNoAnswerToTheNextRequest) {
       a.delay_ms = 300;
       return a;
     });
-    unsigned char dst[256];
-    std::fill(std::begin(dst), std::end(dst), 0xEE);
-    EXPECT_EQ(GetUserInputPassword(p.port, p.machine, dst), terminal::kStartTimeout);
+    const auto ask = [&p](uint8_t* dst) { return GetUserInputPassword(p.port, p.machine, dst); };
+    command_table::Bytes out;
+    EXPECT_EQ(command_table::ToReplyBuffer(&out, command_table::kReplyBufferSize, ask),
+              terminal::kStartTimeout);
     clock_.AdvanceMs(1000);  // the late reply has reached the receiver
     p.device->On(0x91, [](const Request&) { return testing_support::Silent(); });
     const int64_t start = clock_.MonotonicMs();
-    EXPECT_EQ(GetUserInputPassword(p.port, p.machine, dst), terminal::kStartTimeout);
+    EXPECT_EQ(command_table::ToReplyBuffer(&out, command_table::kReplyBufferSize, ask),
+              terminal::kStartTimeout);
     EXPECT_EQ(clock_.MonotonicMs() - start, 151);
-    EXPECT_EQ(dst[0], 0xEE);
+    // Nothing of the late reply reached the buffer.
+    EXPECT_EQ(out, command_table::Bytes(command_table::kReplyBufferSize,
+                                        static_cast<char>(command_table::kMarker)));
   }
 }
 

@@ -1,7 +1,6 @@
 #include "demo.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <exception>
 
 #include "jxctrls/flatlook.h"
@@ -89,15 +88,12 @@ bool ParseCommandLine(const QStringList& arguments, DemoOptions& options, QStrin
 
 int RunDemo(const DemoOptions& options, const DesignerRunner& designer) {
   DemoDocument document;
-  // Kept by its absolute path: saving writes the file that was opened,
-  // whatever folder a dialog resolves names against.
-  QString file = options.file.isEmpty() ? QString() : QFileInfo(options.file).absoluteFilePath();
+  QString file = options.file;
   if (!file.isEmpty()) {
     try {
       document.Sheet().LoadFromFile(file.toStdString());
     } catch (const std::exception& e) {
-      uikitcmds::ShowException(
-          QStringLiteral("%1: %2").arg(options.file, QString::fromUtf8(e.what())));
+      uikitcmds::ShowException(QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what())));
       // What was read is gone with the error; the designer starts empty and
       // saving does not overwrite the file it could not read.
       document.Sheet().SetModified(false);

@@ -80,7 +80,8 @@ struct DemoOptions {
 bool ParseCommandLine(const QStringList& arguments, DemoOptions& options, QString& error);
 
 // Runs the sheet designer on the sheet, modally, with `file` the sheet file
-// it was opened from by its absolute path (empty for a new sheet).
+// it was opened from (empty for a new sheet); the designer keeps it by its
+// absolute path.
 using DesignerRunner = std::function<void(zqengine::TZQSheet& sheet, const QString& file)>;
 
 // The sheet designer, run modally on `sheet` and freed when it closes; for a

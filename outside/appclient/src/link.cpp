@@ -28,11 +28,7 @@ int WsaError() { return platform::WinSockErrorFromErrno(errno); }
 // next send tells), 0 when the deadline passed.
 int WaitWritable(int fd, const platform::Deadline& deadline) {
   pollfd p{fd, POLLOUT, 0};
-  int rc;
-  do {
-    rc = poll(&p, 1, deadline.PollMs());
-  } while (rc < 0 && errno == EINTR);
-  return rc;
+  return platform::PollUntil(&p, 1, deadline);
 }
 
 // Connects one address within the time-out; returns the blocking socket or -1.
@@ -45,11 +41,7 @@ int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
   int rc = connect(fd, address.ai_addr, address.ai_addrlen);
   if (rc != 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
-    // A signal ends poll early; the connect waits on for what is left.
-    const platform::Deadline deadline(timeout_ms);
-    do {
-      rc = poll(&p, 1, deadline.PollMs());
-    } while (rc < 0 && errno == EINTR);
+    rc = platform::PollUntil(&p, 1, platform::Deadline(timeout_ms));
     if (rc == 0) {
       errno = ETIMEDOUT;
       rc = -1;

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+
+struct pollfd;
 
 namespace platform {
 
@@ -28,5 +31,10 @@ class Deadline {
   bool unlimited_;
   std::chrono::steady_clock::time_point end_;
 };
+
+// poll(2) on `count` entries until `deadline`. A signal that ends the poll
+// early does not end the wait: it goes on for what is left. Returns what
+// poll returned last (ready entries, 0 at the deadline, -1 with errno).
+int PollUntil(pollfd* fds, size_t count, const Deadline& deadline);
 
 }  // namespace platform

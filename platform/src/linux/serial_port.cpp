@@ -173,7 +173,7 @@ bool TtySerialLine::Write(const uint8_t* data, size_t count, int64_t budget_ms) 
     if (n < 0 && errno != EAGAIN) return false;
     if (deadline.Passed()) return false;
     struct pollfd p = {fd_, POLLOUT, 0};
-    if (poll(&p, 1, deadline.PollMs()) < 0 && errno != EINTR) return false;
+    if (PollUntil(&p, 1, deadline) < 0) return false;
   }
   return true;
 }

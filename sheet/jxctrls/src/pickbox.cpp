@@ -90,12 +90,16 @@ void TJXPickList::hidePopup() {
   // is activated only after the list is hidden: the close-up follows the
   // pick's Click, so a close-up that moves the focus elsewhere cannot undo
   // the choice before it is taken.
+  AfterThisEvent(&TJXPickList::CloseUp);
+}
+
+void TJXPickList::AfterThisEvent(void (TJXPickList::*step)()) {
   QPointer<TJXPickList> self = this;
   QMetaObject::invokeMethod(
       this,
-      [self] {
+      [self, step] {
         uikit::Guarded([&] {
-          if (self) self->CloseUp();
+          if (self) (self.data()->*step)();
         });
       },
       Qt::QueuedConnection);
@@ -132,15 +136,7 @@ void TJXPickList::KeyPress(char16_t& key) {
     return;
   }
   if (key != 0 && key != u'\b' && (style_ == TComboBoxStyle::csDropDown || simple)) {
-    QPointer<TJXPickList> self = this;
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-          uikit::Guarded([&] {
-            if (self) self->AutoComplete();
-          });
-        },
-        Qt::QueuedConnection);
+    AfterThisEvent(&TJXPickList::AutoComplete);
   }
 }
 

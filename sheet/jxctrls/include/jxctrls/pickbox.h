@@ -64,6 +64,10 @@ class TJXPickList : public uikit::TControlOf<QComboBox> {
   bool CommandKey() const { return command_key_; }
 
  private:
+  // Calls `step` once the event being handled is done, unless the box has
+  // gone by then; what it throws is reported as an event's exception is.
+  void AfterThisEvent(void (TJXPickList::*step)());
+
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   int indent_ = 0;
