@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "platform/deadline.h"
 #include "settings.h"
+#include "time_out.h"
 #include "transport.h"
 #include "vexalib.h"
 
@@ -212,12 +213,13 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
   auto in_family = [family](const ConnectionRecord& r) {
     return family == kAnyFraming || r.framing == family;
   };
-  int64_t remaining = timeout_ms;
+  // Counted on the clock: time a pass spends outside its wait (the global
+  // mutex, the candidates) counts too. A negative time-out waits without end.
+  TimeOut time_out(timeout_ms);
   std::vector<Candidate> candidates;
   std::vector<pollfd> fds;
   for (;;) {
-    const int64_t slice =
-        remaining < 0 || remaining > Timings().wait_slice_ms ? Timings().wait_slice_ms : remaining;
+    const int64_t slice = time_out.NextWaitMs();
     candidates.clear();
     {
       boost::lock_guard<boost::mutex> lock(GlobalMutex());
@@ -281,8 +283,8 @@ int CheckMessages(int family, int* framing_out, int* code, char* text, int handl
       Fail(code, text, Message::kWaitMessageTimeout);
       return -1;
     }
-    if (remaining > 0) remaining -= slice;
-    if (remaining == 0) {
+    time_out.CountEmptyWait(slice);
+    if (time_out.UsedUp()) {
       Fail(code, text, Message::kWaitMessageTimeout);
       return -1;
     }

@@ -14,6 +14,7 @@
 #include "handshake.h"
 #include "settings.h"
 #include "threads.h"
+#include "time_out.h"
 #include "transport.h"
 #include "vexalib.h"
 
@@ -267,9 +268,12 @@ VEXA_API int VexaGetSlotHandle(int handle, int* code, char* text, int timeout_ms
     Fail(code, text, Message::kInvalidId, handle);
     return -1;
   }
+  // A refused request does not start the time-out again: the owner waits for
+  // the next one only for what is left of it.
+  const TimeOut time_out(timeout_ms);
   for (;;) {
     uint32_t request[4];
-    if (!ReceiveSlotRequest(owner, request, timeout_ms, code, text)) return -1;
+    if (!ReceiveSlotRequest(owner, request, time_out.LeftMs(), code, text)) return -1;
     int32_t id = -1;
     switch (OfferLink(owner, request, &id, code, text)) {
       case Offer::kLinked:
@@ -319,15 +323,10 @@ VEXA_API int VexaSlotReadMessage(void* buffer, int capacity, int* length, int ha
   ShortFrameBuffer frame;
   // Control messages the other end sends on the link (keepalive enable,
   // keepalives, version) are not data: they are skipped within the time-out.
-  const int64_t start = Clock().MonotonicMs();
-  int64_t left = timeout_ms;
+  const TimeOut time_out(timeout_ms);
   for (;;) {
-    if (!ReceiveShortFrame(record, &frame, code, text, left)) return 0;
+    if (!ReceiveShortFrame(record, &frame, code, text, time_out.LeftMs())) return 0;
     if (frame.header.type < kKeepaliveEnable || frame.header.type > kVersion) break;
-    if (timeout_ms >= 0) {
-      left = timeout_ms - (Clock().MonotonicMs() - start);
-      if (left <= 0) return Fail(code, text, Message::kWaitDataTimeout);
-    }
   }
   const int received = frame.header.length;
   int produced = received;

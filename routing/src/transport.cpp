@@ -11,6 +11,7 @@
 #include "platform/socket_error.h"
 #include "settings.h"
 #include "socket.h"
+#include "time_out.h"
 
 namespace vexa {
 namespace {
@@ -89,36 +90,6 @@ void NoteReceived(ConnectionRecord& record) {
     record = *live;
   }
 }
-
-// Slice bookkeeping shared by both receive routines.
-class SliceClock {
- public:
-  explicit SliceClock(int64_t timeout_ms)
-      : timeout_(timeout_ms),
-        remaining_(timeout_ms),
-        slice_(timeout_ms < 0 || timeout_ms > Timings().wait_slice_ms ? Timings().wait_slice_ms
-                                                                      : timeout_ms),
-        start_(Clock().MonotonicMs()) {}
-
-  int64_t slice() const { return slice_; }
-  // The time-out counts from the first start; pings do not restart it.
-  bool Expired() const {
-    return timeout_ != kNoTimeLimit && Clock().MonotonicMs() - start_ >= timeout_;
-  }
-  // After an empty slice: false when the time-out is used up.
-  bool AfterEmptySlice() {
-    if (timeout_ < 0) return true;
-    remaining_ -= slice_;
-    slice_ = std::min(remaining_, Timings().wait_slice_ms);
-    return remaining_ > 0;
-  }
-
- private:
-  const int64_t timeout_;
-  int64_t remaining_;
-  int64_t slice_;
-  const int64_t start_;
-};
 
 ReadAhead* ReadAheadOf(const ConnectionRecord& record) {
   return record.socket != nullptr ? &record.socket->read_ahead() : nullptr;
@@ -231,18 +202,23 @@ template <class Framing>
 int ReceiveFramed(ConnectionRecord& record, typename Framing::Buffer* frame, int* code, char* text,
                   int64_t timeout_ms) {
   if (record.disconnected) return Fail(code, text, Message::kServerDisconnected);
-  SliceClock clock(timeout_ms);
+  // Any negative time-out but "no limit" times out at once, as 0 does. The
+  // time-out counts from here: a ping answered or a keepalive skipped leaves
+  // the next wait only what is left of it.
+  TimeOut time_out(timeout_ms < 0 && timeout_ms != kNoTimeLimit ? 0 : timeout_ms);
   for (;;) {
-    if (clock.Expired()) return Fail(code, text, Message::kWaitDataTimeout);
+    if (time_out.UsedUp()) return Fail(code, text, Message::kWaitDataTimeout);
     Step step = Step::kGotFrame;
     {
       auto lock = LockOf(record.receive_mutex);
       Socket socket;
       socket.Attach(record.fd());
       ReadAhead* ahead = ReadAheadOf(record);
-      int got = Framing::ReadHeaderStart(socket, ahead, frame, clock.slice());
+      const int64_t wait_ms = time_out.NextWaitMs();
+      int got = Framing::ReadHeaderStart(socket, ahead, frame, wait_ms);
       if (got == 0) {
-        if (!clock.AfterEmptySlice()) return Fail(code, text, Message::kWaitDataTimeout);
+        time_out.CountEmptyWait(wait_ms);
+        if (time_out.UsedUp()) return Fail(code, text, Message::kWaitDataTimeout);
         if (!StillLive(record)) return Fail(code, text, Message::kServerDisconnected);
         step = Step::kEmptySlice;
       } else if (got < 0) {

@@ -12,7 +12,8 @@
 // re-checks its record after each empty slice, so a connection declared dead
 // or replaced meanwhile ends the wait. Server pings are answered inside the
 // long-frame receive; server keepalives (38), versions (39) and keepalive
-// enables (34) are skipped there.
+// enables (34) are skipped there. The time-out counts from the receive's
+// start: after a skipped frame the wait goes on only for what is left of it.
 #pragma once
 
 #include <cstdint>

@@ -32,7 +32,9 @@ using testing_support::RawFramePeer;
 using testing_support::RawHeader;
 
 // Virtual time for waits: a wait on a socket with nothing to read reports a
-// time-out at once and moves the manual clock on by the wait's length.
+// time-out at once and moves the manual clock on by the wait's length. An
+// arrival due within the wait moves the clock only to its moment and sends
+// its frame, which the wait (then a real one) finds at once.
 class VirtualWaits : public WaitObserver {
  public:
   explicit VirtualWaits(platform::ManualClock* clock) : clock_(clock) {}
@@ -41,14 +43,32 @@ class VirtualWaits : public WaitObserver {
     if (::poll(&entry, 1, 0) > 0) return false;  // data is there: really wait
     waits.push_back(timeout_ms);
     if (on_empty_wait) on_empty_wait();
+    const int64_t now = clock_->MonotonicMs();
+    if (!arrivals_.empty() && (timeout_ms < 0 || arrivals_.front().at_ms <= now + timeout_ms)) {
+      const Arrival next = arrivals_.front();
+      arrivals_.erase(arrivals_.begin());
+      clock_->AdvanceMs(next.at_ms - now);
+      next.send();
+      return false;
+    }
     clock_->AdvanceMs(timeout_ms);
     return true;
+  }
+  // `send` puts a frame on the wire when the manual clock reaches `at_ms`
+  // (arrivals are given in their order).
+  void At(int64_t at_ms, std::function<void()> send) {
+    arrivals_.push_back({at_ms, std::move(send)});
   }
   std::vector<int64_t> waits;
   std::function<void()> on_empty_wait;
 
  private:
+  struct Arrival {
+    int64_t at_ms;
+    std::function<void()> send;
+  };
   platform::ManualClock* clock_;
+  std::vector<Arrival> arrivals_;
 };
 
 std::string RandomBytes(int n) {
@@ -181,6 +201,70 @@ TEST_F(TransportTest, SilentConnectionTimesOutInSlices) {
   EXPECT_EQ(Receive(25000), 0);
   ExpectError(100, "等待数据超时");
   EXPECT_EQ(waits_.waits, (std::vector<int64_t>{10000, 10000, 5000}));
+}
+
+// A ping answered or a keepalive skipped late in a wait leaves the next wait
+// only what is left of the time-out, on either framing; a frame that comes
+// after the ping is still delivered.
+TEST_F(TransportTest, AWaitAfterAPingOrKeepaliveLastsOnlyWhatIsLeftOfTheTimeOut) {
+  struct Case {
+    int framing;
+    uint16_t skipped;  // the type that comes 2500 ms into a 3000 ms wait
+    bool data_after;   // whether data follows 300 ms later
+  };
+  for (Case c : {Case{kFramingLong, 18, false}, Case{kFramingLong, 38, false},
+                 Case{kFramingShort, 38, false}, Case{kFramingLong, 18, true},
+                 Case{kFramingShort, 38, true}}) {
+    SCOPED_TRACE(::testing::Message() << "framing " << c.framing << ", type " << c.skipped
+                                      << (c.data_after ? ", then data" : ""));
+    const bool short_frames = c.framing == kFramingShort;
+    record_.framing = c.framing;
+    waits_.waits.clear();
+    const int64_t start = clock_.MonotonicMs();
+    waits_.At(start + 2500, [&] {
+      RawHeader h;
+      h.type = c.skipped;
+      if (short_frames) {
+        peer_.SendShort(0, c.skipped);
+      } else {
+        peer_.SendLong(h);
+      }
+    });
+    if (c.data_after) {
+      waits_.At(start + 2800, [&] {
+        RawHeader h;
+        h.type = 10;
+        if (short_frames) {
+          peer_.SendShort(4, 0, "late");
+        } else {
+          peer_.SendLong(h, "late");
+        }
+      });
+    }
+    code_ = 0;
+    ShortFrameBuffer short_frame{};
+    const int got = short_frames ? ReceiveShortFrame(record_, &short_frame, &code_, text_, 3000)
+                                 : Receive(3000);
+
+    EXPECT_EQ(waits_.waits, (std::vector<int64_t>{3000, 500}));
+    if (c.data_after) {
+      ASSERT_EQ(got, 1) << code_;
+      EXPECT_EQ(short_frames ? std::string(reinterpret_cast<const char*>(short_frame.body),
+                                           short_frame.header.length)
+                             : ReceivedBody(),
+                "late");
+      EXPECT_EQ(clock_.MonotonicMs() - start, 2800);
+    } else {
+      EXPECT_EQ(got, 0);
+      ExpectError(100, "等待数据超时");
+      EXPECT_EQ(clock_.MonotonicMs() - start, 3000);
+    }
+    if (c.skipped == 18) {
+      auto answer = peer_.ReceiveLong();
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->header.type, 19);
+    }
+  }
 }
 
 TEST_F(TransportTest, ZeroAndNegativeTimeOutsEndAtOnce) {

@@ -112,6 +112,12 @@ RouterConnection::RouterConnection(int fd, SessionScript script)
 }
 
 RouterConnection::~RouterConnection() {
+  {
+    std::lock_guard<std::mutex> lock(timed_mu_);
+    timed_cancelled_ = true;
+  }
+  timed_changed_.notify_all();
+  for (std::thread& t : timed_) t.join();
   if (fd_ >= 0) {
     ::shutdown(fd_, SHUT_RDWR);
     ::close(fd_);
@@ -182,6 +188,18 @@ void RouterConnection::SendShort(uint16_t type, std::string_view body) {
   wire[2] = static_cast<char>(type & 0xFF);
   wire[3] = static_cast<char>(type >> 8);
   SendRaw(wire + payload);
+}
+
+void RouterConnection::SendAt(std::chrono::steady_clock::time_point when,
+                              std::function<void(RouterConnection&)> send) {
+  std::lock_guard<std::mutex> lock(timed_mu_);
+  timed_.emplace_back([this, when, send = std::move(send)] {
+    {
+      std::unique_lock<std::mutex> wait(timed_mu_);
+      if (timed_changed_.wait_until(wait, when, [this] { return timed_cancelled_; })) return;
+    }
+    send(*this);
+  });
 }
 
 void RouterConnection::Close() {

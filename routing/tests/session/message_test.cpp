@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <boost/thread/locks.hpp>
+#include <chrono>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "message_ops.h"
 #include "platform/clock.h"
@@ -396,6 +399,35 @@ TEST_F(MessageTest, CheckWaitsInSlices) {
   ExpectError(100, "等待消息超时");
 }
 
+// Virtual time in which each pass of a check also takes time outside its
+// wait (the global mutex busy with another thread, a loaded machine).
+class SlowPasses : public WaitObserver {
+ public:
+  explicit SlowPasses(platform::ManualClock* clock) : clock_(clock) {}
+  bool BeforeWait(int, int64_t timeout_ms) override {
+    waits.push_back(timeout_ms);
+    clock_->AdvanceMs(timeout_ms + 400);
+    return true;
+  }
+  std::vector<int64_t> waits;
+
+ private:
+  platform::ManualClock* clock_;
+};
+
+TEST_F(MessageTest, ACheckCountsItsTimeOutOnTheClockNotInSlices) {
+  Timings().wait_slice_ms = 1000;
+  platform::ManualClock clock;
+  SlowPasses waits(&clock);
+  SetClock(&clock);
+  SetWaitObserver(&waits);
+  EXPECT_EQ(VexaCheckMessage(&code_, text_, id_, 3000), -1);
+  SetWaitObserver(nullptr);
+  SetClock(nullptr);
+  EXPECT_EQ(waits.waits, (std::vector<int64_t>{1000, 1000, 200}));
+  ExpectError(100, "等待消息超时");
+}
+
 // Closes a connection from inside the check's wait, before the wait begins.
 class CloseAtWait : public WaitObserver {
  public:
@@ -456,6 +488,49 @@ TEST_P(MessageUnderSignalsTest, AStalledBodyEndsTheReadAfterTheBodyWait) {
   EXPECT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 5000), 0);
   EXPECT_EQ(storm.LateOrEarly(200), "");
   ExpectError(-103, "通讯错误:10060");
+}
+
+// The server pings (18) or sends a keepalive (38) late in a read: the ping is
+// answered (19), and the read still ends at its time-out. One slice covers
+// the whole read, so the wait after the ping is what is left of the time-out
+// or a whole time-out again.
+TEST_P(MessageUnderSignalsTest, APingOrKeepaliveLateInAReadDoesNotStretchItsTimeOut) {
+  Timings().wait_slice_ms = 10000;
+  constexpr int kTimeoutMs = 1500;
+  for (uint16_t type : {18, 38}) {
+    char buffer[16];
+    int length = 0;
+    ResetError();
+    {
+      testing_support::SignalStorm storm(Storm());
+      connection_->SendAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(1200),
+                          [this, type](RouterConnection& c) { c.Send(FromPeer(type, 1)); });
+      EXPECT_EQ(
+          VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, kTimeoutMs),
+          0);
+      EXPECT_EQ(storm.LateOrEarly(kTimeoutMs), "") << "type " << type;
+    }
+    ExpectError(100, "等待数据超时");
+  }
+  EXPECT_TRUE(connection_->WaitType(19));
+}
+
+TEST_P(MessageUnderSignalsTest, DataAfterAPingIsDeliveredWithinTheTimeOut) {
+  Timings().wait_slice_ms = 10000;
+  const auto start = std::chrono::steady_clock::now();
+  connection_->SendAt(start + std::chrono::milliseconds(300),
+                      [this](RouterConnection& c) { c.Send(FromPeer(18, 1)); });
+  connection_->SendAt(start + std::chrono::milliseconds(600),
+                      [this](RouterConnection& c) { c.Send(FromPeer(10), "after"); });
+  char buffer[16];
+  int length = 0;
+  {
+    testing_support::SignalStorm storm(Storm());
+    ASSERT_EQ(VexaReadMessage(buffer, sizeof buffer, &length, id_, nullptr, &code_, text_, 1500), 1)
+        << code_;
+  }
+  EXPECT_EQ(std::string(buffer, length), "after");
+  EXPECT_TRUE(connection_->WaitType(19));
 }
 
 INSTANTIATE_TEST_SUITE_P(RestartOrNot, MessageUnderSignalsTest, ::testing::Bool(),

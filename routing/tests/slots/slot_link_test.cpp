@@ -1,11 +1,13 @@
 // Slot links through the relaying router, both ends in this process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "slots_fixture.h"
 #include "testing/fake_router.h"
+#include "testing/signal_storm.h"
 #include "testing/slot_relay.h"
 
 namespace vexa {
@@ -115,6 +117,30 @@ TEST_F(SlotLinkTest, OwnerThatCannotOpenItsLinkRefusesAndKeepsWaiting) {
   int b = 0;
   EXPECT_EQ(VexaGetLocation(owner_ + 1, &a, &b), 0);
   EXPECT_EQ(VexaGetLocation(owner_ + 2, &a, &b), 0);
+}
+
+TEST_F(SlotLinkTest, AnOwnerThatRefusesLateWaitsOnlyForWhatIsLeftOfItsTimeOut) {
+  // The router passes a request late in the owner's wait; no client asked
+  // for it, so the owner's link is closed, the owner refuses and waits on.
+  // One slice covers the whole wait: a whole time-out again would show. The
+  // host takes signals meanwhile.
+  Timings().wait_slice_ms = 10000;
+  constexpr int kTimeoutMs = 1500;
+  auto owner_connection = router_.WaitConnection(0);
+  {
+    testing_support::SignalStorm storm({});
+    owner_connection->SendAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(1200),
+                             [](testing_support::RouterConnection& c) {
+                               testing_support::RawHeader request;
+                               request.type = 27;
+                               request.priority = 1;
+                               c.Send(request, std::string(16, '\x01'));
+                             });
+    EXPECT_EQ(VexaGetSlotHandle(owner_, &code_, text_, kTimeoutMs), -1);
+    EXPECT_EQ(storm.LateOrEarly(kTimeoutMs), "");
+  }
+  ExpectError(100, "等待数据超时");
+  EXPECT_TRUE(owner_connection->WaitType(28));
 }
 
 TEST_F(SlotLinkTest, OwnerEndsOnAnotherMessageThanARequest) {

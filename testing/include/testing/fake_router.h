@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -93,6 +94,12 @@ class RouterConnection : public std::enable_shared_from_this<RouterConnection> {
   // Sends a short frame of `type` (enciphered like long bodies).
   void SendShort(uint16_t type, std::string_view body = {});
   void SendRaw(std::string_view bytes);
+  // Runs `send` (a Send or SendShort on this connection) at `when`, on a
+  // thread of its own that waits for that moment, so a frame comes in the
+  // middle of a client's wait while the test waits in the client. Dropped
+  // when the connection goes first.
+  void SendAt(std::chrono::steady_clock::time_point when,
+              std::function<void(RouterConnection&)> send);
   // Drops the connection.
   void Close();
 
@@ -160,6 +167,13 @@ class RouterConnection : public std::enable_shared_from_this<RouterConnection> {
   bool held_ = false;                         // guarded by mu_
   std::shared_ptr<RouterConnection> splice_;  // guarded by mu_
   std::optional<RouterFrame> first_frame_;    // a link's first frame, read in place of a hello
+
+  // Sends due later (SendAt): their threads, and the flag that ends their
+  // waits when the connection goes.
+  std::mutex timed_mu_;
+  std::condition_variable timed_changed_;
+  bool timed_cancelled_ = false;
+  std::vector<std::thread> timed_;
 };
 
 class FakeRouter {
