@@ -31,8 +31,8 @@ int WaitWritable(int fd, const platform::Deadline& deadline) {
   return platform::PollUntil(&p, 1, deadline);
 }
 
-// Connects one address within the time-out; returns the blocking socket or -1.
-int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
+// Connects one address by `deadline`; returns the blocking socket or -1.
+int ConnectAddress(const addrinfo& address, const platform::Deadline& deadline, int* error) {
   int fd = socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     *error = WsaError();
@@ -41,7 +41,7 @@ int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
   int rc = connect(fd, address.ai_addr, address.ai_addrlen);
   if (rc != 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
-    rc = platform::PollUntil(&p, 1, platform::Deadline(timeout_ms));
+    rc = platform::PollUntil(&p, 1, deadline);
     if (rc == 0) {
       errno = ETIMEDOUT;
       rc = -1;
@@ -66,6 +66,16 @@ int ConnectAddress(const addrinfo& address, int timeout_ms, int* error) {
 
 }  // namespace
 
+int ConnectFirstAnswering(const addrinfo* addresses, int timeout_ms, int* error) {
+  // One time-out for the host, not one for each of its addresses.
+  const platform::Deadline deadline(timeout_ms);
+  int fd = -1;
+  for (const addrinfo* a = addresses; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = ConnectAddress(*a, deadline, error);
+  }
+  return fd;
+}
+
 std::shared_ptr<Link> Link::Connect(const std::string& host, uint16_t port, int timeout_ms,
                                     uint64_t serial) {
   addrinfo hints{};
@@ -79,10 +89,7 @@ std::shared_ptr<Link> Link::Connect(const std::string& host, uint16_t port, int 
     return nullptr;
   }
   int error = 0;
-  int fd = -1;
-  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-    fd = ConnectAddress(*a, timeout_ms, &error);
-  }
+  const int fd = ConnectFirstAnswering(found, timeout_ms, &error);
   freeaddrinfo(found);
   if (fd < 0) {
     SetLastError("connect to %.100s:%u failed: error %d", host.c_str(), port, error);

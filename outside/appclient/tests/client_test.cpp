@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -327,24 +328,57 @@ class LinkUnderSignals : public ::testing::TestWithParam<bool> {
   testing_support::SignalStorm::Options Storm() const { return {.restart = GetParam()}; }
 };
 
+// A loopback listener whose one place of backlog is taken, so the system
+// drops the next connection's opening segment and that connect waits.
+class FullListener {
+ public:
+  FullListener() {
+    address_.sin_family = AF_INET;
+    address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address_.sin_port = htons(static_cast<uint16_t>(listener_.port()));
+    filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(connect(filler_, reinterpret_cast<sockaddr*>(&address_), sizeof address_), 0);
+  }
+  ~FullListener() { close(filler_); }
+  uint16_t port() const { return static_cast<uint16_t>(listener_.port()); }
+  sockaddr_in* address() { return &address_; }
+
+ private:
+  testing_support::LoopbackListener listener_{"full listener", 0};
+  sockaddr_in address_{};
+  int filler_ = -1;
+};
+
 TEST_P(LinkUnderSignals, AConnectNobodyAnswersEndsAtItsTimeOut) {
-  // The one place of the listener's backlog is taken, so the system drops
-  // the next connection's opening segment and that connect waits.
-  testing_support::LoopbackListener full("full listener", 0);
-  const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(full.port()));
-  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  FullListener full;
   {
     testing_support::SignalStorm storm(Storm());
-    EXPECT_EQ(appclient::Link::Connect("127.0.0.1", static_cast<uint16_t>(full.port()), 200, 1),
-              nullptr);
+    EXPECT_EQ(appclient::Link::Connect("127.0.0.1", full.port(), 200, 1), nullptr);
     EXPECT_EQ(storm.LateOrEarly(200), "");
   }
   EXPECT_NE(LastError().find("error 10060"), std::string::npos) << LastError();
-  close(filler);
+}
+
+TEST_P(LinkUnderSignals, AHostOfSeveralAddressesSharesOneTimeOutAmongThem) {
+  // Three addresses of a host, none of which answers: the connect tries them
+  // in turn within one time-out, not one time-out each.
+  FullListener full;
+  addrinfo addresses[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    addresses[i].ai_family = AF_INET;
+    addresses[i].ai_socktype = SOCK_STREAM;
+    addresses[i].ai_addr = reinterpret_cast<sockaddr*>(full.address());
+    addresses[i].ai_addrlen = sizeof(sockaddr_in);
+    addresses[i].ai_next = i < 2 ? &addresses[i + 1] : nullptr;
+  }
+  constexpr int kTimeoutMs = 1200;
+  int error = 0;
+  {
+    testing_support::SignalStorm storm(Storm());
+    EXPECT_EQ(appclient::ConnectFirstAnswering(addresses, kTimeoutMs, &error), -1);
+    EXPECT_EQ(storm.LateOrEarly(kTimeoutMs), "");
+  }
+  EXPECT_EQ(error, 10060);
 }
 
 TEST_P(LinkUnderSignals, ASendNobodyTakesEndsAtTheStallLimit) {

@@ -14,7 +14,14 @@
 #include "appclient/pop_queue.h"
 #include "appclient/wire.h"
 
+struct addrinfo;
+
 namespace appclient {
+
+// Connects to the first of `addresses` (a list as getaddrinfo gives it) that
+// answers; all of them share the one `timeout_ms`. Returns the connected
+// blocking socket, or -1 with the last address's WinSock error in *error.
+int ConnectFirstAnswering(const addrinfo* addresses, int timeout_ms, int* error);
 
 class Link {
  public:
