@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,9 +33,16 @@ class Deadline {
   std::chrono::steady_clock::time_point end_;
 };
 
+// The longest single poll(2): its time-out is an int of milliseconds (about
+// 24.8 days).
+inline constexpr int kLongestPollMs = INT_MAX;
+
 // poll(2) on `count` entries until `deadline`. A signal that ends the poll
-// early does not end the wait: it goes on for what is left. Returns what
-// poll returned last (ready entries, 0 at the deadline, -1 with errno).
-int PollUntil(pollfd* fds, size_t count, const Deadline& deadline);
+// early does not end the wait: it goes on for what is left. A deadline
+// further off than one poll can wait is waited for in polls of at most
+// `longest_poll_ms` (tests shorten it). Returns what poll returned last
+// (ready entries, 0 at the deadline, -1 with errno).
+int PollUntil(pollfd* fds, size_t count, const Deadline& deadline,
+              int longest_poll_ms = kLongestPollMs);
 
 }  // namespace platform

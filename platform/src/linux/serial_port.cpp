@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "drain_pause.h"
 #include "platform/deadline.h"
 #include "serial_speed.h"
 
@@ -205,18 +206,27 @@ bool TtySerialLine::DrainTx(int64_t budget_ms) {
   for (;;) {
     int queued = 0;
     if (TransmitterIdle(&queued)) return true;
-    const int64_t left_ms = deadline.LeftMs();
-    if (left_ms == 0) return false;
-    // Sleep about as long as the queued bytes take on the wire (ten bits a
-    // character), so the wait ends close to when the line falls idle.
-    int64_t pause_us = 1000;
-    if (baud_ > 0 && queued > 0) {
-      pause_us = std::clamp<int64_t>(int64_t{queued} * 10 * 1000000 / baud_, 100, 1000);
-    }
-    pause_us = std::min<int64_t>(pause_us, left_ms * 1000);
-    std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
+    if (deadline.Passed()) return false;
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(internal::DrainPauseUs(queued, baud_, deadline)));
   }
 }
+
+namespace internal {
+
+int64_t DrainPauseUs(int queued, int baud, const Deadline& deadline) {
+  // As long as the queued bytes take, so the wait ends close to when the
+  // line falls idle.
+  int64_t pause_us = 1000;
+  if (baud > 0 && queued > 0) {
+    pause_us = std::clamp<int64_t>(int64_t{queued} * 10 * 1000000 / baud, 100, 1000);
+  }
+  // A deadline that never comes leaves nothing to shorten.
+  if (deadline.unlimited()) return pause_us;
+  return std::min<int64_t>(pause_us, deadline.LeftMs() * 1000);
+}
+
+}  // namespace internal
 
 bool TtySerialLine::TransmitterIdle(int* queued) {
   *queued = 0;

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
+#include "drain_pause.h"
+#include "platform/deadline.h"
 #include "platform/port_io.h"
 #include "testing/pty.h"
 #include "testing/scoped_env.h"
@@ -74,6 +77,27 @@ TEST(TtySerialLine, OpensAMappedPtyRawAndReadsWithoutWaiting) {
   EXPECT_TRUE(line.Write(out, sizeof out, 70));
   EXPECT_TRUE(line.DrainTx(70));
   EXPECT_EQ(pty.Read(4, 500), Str(out, 4));
+}
+
+// DrainTx looks at the transmitter again after each pause: a pause of no
+// time (or less) would spin. Whatever the budget, the pauses stay short and
+// real; only a deadline that has come makes them 0.
+TEST(TtySerialLine, DrainPausesAreShortWhateverTheBudget) {
+  using platform::internal::DrainPauseUs;
+  struct Line {
+    int queued;
+    int baud;
+  };
+  for (int64_t budget_ms :
+       {int64_t{5}, int64_t{1} << 31, int64_t{1} << 40, (int64_t{1} << 40) + 1, INT64_MAX}) {
+    const platform::Deadline deadline(budget_ms);
+    for (Line line : {Line{0, 0}, Line{1, 9600}, Line{4096, 1200}, Line{1, 921600}}) {
+      const int64_t pause_us = DrainPauseUs(line.queued, line.baud, deadline);
+      EXPECT_GE(pause_us, 100) << budget_ms << " " << line.queued << "@" << line.baud;
+      EXPECT_LE(pause_us, 1000) << budget_ms << " " << line.queued << "@" << line.baud;
+    }
+  }
+  EXPECT_EQ(DrainPauseUs(100, 9600, platform::Deadline(0)), 0);
 }
 
 TEST(TtySerialLine, PurgeDropsInputThatHasArrived) {
