@@ -51,6 +51,20 @@ function(kit_origin_path from out)
   endif()
 endfunction()
 
+# Builds an installed program or library into <dest> under the build folder
+# (bin/, lib/, ... as in the installed tree) with the RUNPATH it is installed
+# with. Linked with the build folders' paths instead, CMake would rewrite its
+# RUNPATH in place at install, and to leave room it ends the build RUNPATH
+# with ':' padding: empty entries, which the loader takes for the working
+# folder, so a library named without a path (a package qnhost is told to
+# load) would be looked for there. Built like this, nothing is rewritten at
+# install and the build tree finds its libraries as the installed tree does.
+function(kit_build_as_installed target dest)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON
+                        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${dest}
+                        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${dest})
+endfunction()
+
 function(kit_deliverable target)
   cmake_parse_arguments(ARG "SUBSET;PROGRAM" "EXPORTS;INCLUDE_DIR;DESTINATION;CORE;OUTPUT_NAME"
                         "LABELS;SOURCES" ${ARGN})
@@ -94,6 +108,7 @@ function(kit_deliverable target)
       set_target_properties(${target} PROPERTIES INSTALL_RPATH "${runpath}")
     endif()
     target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags")
+    kit_build_as_installed(${target} ${program_dest})
     install(TARGETS ${target} RUNTIME DESTINATION ${program_dest})
     return()
   endif()
@@ -123,6 +138,7 @@ function(kit_deliverable target)
     target_link_options(${target} PRIVATE "LINKER:--enable-new-dtags"
                                           "LINKER:-Bsymbolic-functions")
   endif()
+  kit_build_as_installed(${target} ${dest})
 
   if(type STREQUAL "SHARED_LIBRARY" AND ARG_EXPORTS)
     get_filename_component(list_file ${ARG_EXPORTS} ABSOLUTE)
@@ -372,7 +388,40 @@ function(kit_finish_install)
   if(KIT_BUILD_TESTS)
     kit_write_header_manifest(${PROJECT_BINARY_DIR}/installed_headers.txt)
     kit_add_install_test()
+    # After the targets that folders add once every folder is configured.
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kit_add_runpath_test)
   endif()
+endfunction()
+
+# The programs and shared libraries of <dir> and its folders, built by
+# default (not EXCLUDE_FROM_ALL), as $<TARGET_FILE:...> expressions.
+function(kit_built_binaries dir out)
+  set(files "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" AND NOT excluded)
+      list(APPEND files "$<TARGET_FILE:${target}>")
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    kit_built_binaries(${folder} more)
+    list(APPEND files ${more})
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# No program or library of the build has an empty RUNPATH entry.
+function(kit_add_runpath_test)
+  kit_built_binaries(${PROJECT_SOURCE_DIR} files)
+  list(JOIN files "\n" content)
+  set(list_file ${PROJECT_BINARY_DIR}/built_binaries.txt)
+  file(GENERATE OUTPUT ${list_file} CONTENT "${content}\n")
+  add_test(NAME kit.runpaths COMMAND ${CMAKE_COMMAND} -DLIST=${list_file}
+                                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckRunpaths.cmake)
+  set_tests_properties(kit.runpaths PROPERTIES LABELS install TIMEOUT 120)
 endfunction()
 
 # The installed tree as users get it (see check_installed.sh).

@@ -32,6 +32,22 @@ for lib in "${libraries[@]}"; do
 done
 echo "${#libraries[@]} libraries: versioned SONAME, RUNPATH from \$ORIGIN"
 
+# Programs and libraries find the kit's libraries from where they are
+# installed only: every RUNPATH entry starts with $ORIGIN and none is empty
+# (the loader takes an empty entry for the working folder).
+binaries=0
+while IFS= read -r -d '' file; do
+  readelf -h "$file" >/dev/null 2>&1 || continue
+  runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  [ -n "$runpath" ] || fail "$file: no RUNPATH"
+  [[ ! $runpath =~ (^|:)(:|$) ]] || fail "$file: RUNPATH '$runpath' has an empty entry"
+  while IFS= read -r entry; do
+    [[ $entry == '$ORIGIN'* ]] || fail "$file: RUNPATH entry '$entry' is not from \$ORIGIN"
+  done < <(tr ':' '\n' <<<"$runpath")
+  binaries=$((binaries + 1))
+done < <(find "$prefix" -type f \( -name '*.so*' -o -perm -u+x \) -print0)
+echo "$binaries programs and libraries: every RUNPATH entry from \$ORIGIN"
+
 # Headers: only those of the deliverables, each compiling alone.
 while IFS= read -r -d '' header; do
   rel=${header#"$include"/}

@@ -161,3 +161,50 @@ TEST(Scenario, LoadsCommandsDictionaryLoginRulesAndWritesTranscript) {
     EXPECT_FALSE(error.empty());
   }
 }
+
+// Objects and arrays nest at most kMaxScenarioNesting levels: the limit loads,
+// one level more is refused, and so is a file of 100,000 levels, which the
+// reader's recursive copies would not survive. Brackets in strings are text.
+TEST(Scenario, RefusesNestingDeeperThanItsLimitWhileParsing) {
+  enum class Kind { kArrays, kObjects, kMixed };
+  // The title of a scenario `levels` deep, the outermost object counted.
+  auto title = [](Kind kind, int levels) {
+    std::string open, close;
+    for (int level = 2; level <= levels; ++level) {
+      const bool array = kind == Kind::kArrays || (kind == Kind::kMixed && level % 2 == 0);
+      open += array ? "[" : R"({"a":)";
+      close += array ? ']' : '}';
+    }
+    if (!open.empty() && open.back() == ':') open += "1";
+    return open + std::string(close.rbegin(), close.rend());
+  };
+  const std::string refusal = "scenario nests deeper than " + std::to_string(kMaxScenarioNesting) +
+                              " levels of objects and arrays";
+  for (Kind kind : {Kind::kArrays, Kind::kObjects, Kind::kMixed}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    std::string error;
+    const std::string kept = title(kind, kMaxScenarioNesting);
+    auto scenario = Scenario::LoadText(R"({"title":)" + kept + "}", error);
+    ASSERT_NE(scenario, nullptr) << error;
+    qn::TFrameworkContext context;
+    scenario->Install(context);
+    EXPECT_EQ(context.application_title, kept);
+
+    for (int levels : {kMaxScenarioNesting + 1, 100000}) {
+      error.clear();
+      EXPECT_EQ(Scenario::LoadText(R"({"title":)" + title(kind, levels) + "}", error), nullptr)
+          << levels;
+      EXPECT_EQ(error, refusal) << levels;
+    }
+  }
+
+  // Brackets in strings, after a quoted quote too, are no levels.
+  const std::string brackets(200, '[');
+  std::string error;
+  auto scenario =
+      Scenario::LoadText(R"({"title": ")" + brackets + R"(\"{{{\\)" + brackets + R"("})", error);
+  ASSERT_NE(scenario, nullptr) << error;
+  qn::TFrameworkContext context;
+  scenario->Install(context);
+  EXPECT_EQ(context.application_title, brackets + R"("{{{\)" + brackets);
+}

@@ -54,6 +54,22 @@ qn::TWVParamKind KindOf(const std::string& name) {
   return qn::TWVParamKind::Input;
 }
 
+// Thrown by the parser at the first object or array deeper than
+// kMaxScenarioNesting: parsing stops there.
+struct NestedTooDeep {};
+
+// The parser keeps its own stack of open values and does not recurse; the
+// callback refuses a value that opens one level too deep, so no deeper value
+// ever exists.
+json ParseWithinNestingLimit(const std::string& text) {
+  return json::parse(text, [](int enclosing, json::parse_event_t event, json&) {
+    const bool opens =
+        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && enclosing >= kMaxScenarioNesting) throw NestedTooDeep{};
+    return true;
+  });
+}
+
 ScriptedReply ReplyOf(const json& j) {
   ScriptedReply r;
   if (j.contains("lost")) return ScriptedReply::Lost(Text(j["lost"]));
@@ -88,7 +104,11 @@ std::unique_ptr<Scenario> Scenario::LoadFile(const std::string& path, std::strin
 std::unique_ptr<Scenario> Scenario::LoadText(const std::string& text, std::string& error) {
   json doc;
   try {
-    doc = json::parse(text);
+    doc = ParseWithinNestingLimit(text);
+  } catch (const NestedTooDeep&) {
+    error = "scenario nests deeper than " + std::to_string(kMaxScenarioNesting) +
+            " levels of objects and arrays";
+    return nullptr;
   } catch (const std::exception& e) {
     error = std::string("scenario is not valid JSON: ") + e.what();
     return nullptr;

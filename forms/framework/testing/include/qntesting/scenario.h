@@ -39,12 +39,21 @@ namespace qntesting {
 // before it takes the machine's memory.
 inline constexpr uint64_t kMaxScenarioFileBytes = 16u << 20;
 
+// The deepest nesting of objects and arrays read, the outermost object being
+// level 1. A scenario nests some seven levels (a table's rows in the list of
+// tables); 64 leaves room for values kept whole (a reply's outputs). The
+// reader copies and prints values by recursion, one stack frame a level, so
+// a deeper file is refused while it is parsed (the parser itself does not
+// recurse), before the stack is at stake: a file of 100,000 brackets fits in
+// 200 KB.
+inline constexpr int kMaxScenarioNesting = 64;
+
 class Scenario {
  public:
   // Null with `error` set when the file cannot be read or parsed. The file
   // is read whole through the platform's file layer: only a regular file of
-  // at most kMaxScenarioFileBytes (no folder, pipe or device). Errors of
-  // LoadFile read "path: cause".
+  // at most kMaxScenarioFileBytes (no folder, pipe or device) that nests at
+  // most kMaxScenarioNesting levels. Errors of LoadFile read "path: cause".
   static std::unique_ptr<Scenario> LoadFile(const std::string& path, std::string& error);
   static std::unique_ptr<Scenario> LoadText(const std::string& json, std::string& error);
 
