@@ -159,7 +159,7 @@ TWVFieldProblem TWVField::Problem() const {
     if (!ParseInteger(text, v)) {
       // Digits beyond what 64 bits hold are still a number, only too large.
       DecimalText d = ReadDecimal(text);
-      if (!d.plain || d.decimals > 0 || text.find('.') != std::string::npos) return P::NotANumber;
+      if (!d.plain || text.find('.') != std::string::npos) return P::NotANumber;
       if (d.negative && !def_.allow_sign) return P::Negative;
       return d.negative ? P::TooSmall : P::TooLarge;
     }
