@@ -131,6 +131,118 @@ TEST(Fields, ValidityFromTypeRequiredDomainLengthAndWatchedField) {
   EXPECT_THROW(view.FieldByName("无此字段"), std::out_of_range);
 }
 
+// A float field takes plain decimal text and nothing a double would read
+// differently from what was typed; an integer field what 32 bits hold.
+TEST(Fields, FloatsTakePlainDecimalsAndIntegersThirtyTwoBits) {
+  using P = TWVFieldProblem;
+  TWorkView view;
+  auto& amount = view.AddField(
+      {.name = "金额", .type = TWVDataType::Float, .decimals = 2, .allow_sign = false});
+  auto& rate = view.AddField({.name = "息率", .type = TWVDataType::Float});  // any decimals, a sign
+  auto& bounded = view.AddField({.name = "结算价", .type = TWVDataType::Float, .max_value = 1000});
+  auto& count = view.AddField({.name = "笔数", .type = TWVDataType::Integer});
+  auto& unsigned_count =
+      view.AddField({.name = "次数", .type = TWVDataType::Integer, .allow_sign = false});
+  struct Case {
+    TWVField* field;
+    const char* text;
+    P problem;
+  } cases[] = {
+      // clang-format off
+      {&amount, "1e300", P::NotANumber},          {&amount, "1E3", P::NotANumber},
+      {&amount, "1e-5", P::NotANumber},           {&amount, "-1e-5", P::Negative},
+      {&amount, "1,000", P::NotANumber},          {&amount, "1.2.3", P::NotANumber},
+      {&amount, " 5", P::NotANumber},             {&amount, "5 ", P::NotANumber},
+      {&amount, "+5", P::NotANumber},             {&amount, "-5", P::Negative},
+      {&amount, "-0", P::Negative},               {&amount, ".", P::NotANumber},
+      {&amount, "inf", P::NotANumber},            {&amount, "0x10", P::NotANumber},
+      {&amount, "１２", P::NotANumber},           {&amount, "99999999999999999999", P::TooManyDigits},
+      {&amount, "1.234", P::TooManyDecimals},     {&amount, "1.230", P::TooManyDecimals},
+      {&amount, "1234567890123.45", P::None},     {&amount, "12345678901234.56", P::TooManyDigits},
+      {&amount, "1000000000000000", P::TooManyDigits}, {&amount, "999999999999999", P::None},
+      {&amount, "000000000000000000012.5", P::None},   {&amount, ".5", P::None},
+      {&amount, "5.", P::None},                   {&amount, "0", P::None},
+      {&rate, "-5", P::None},                     {&rate, "+5", P::None},
+      {&rate, "0.000000000000000000123", P::None}, {&rate, "0.045000000000000000", P::None},
+      {&rate, "0.1234567890123456", P::TooManyDigits}, {&rate, "--5", P::NotANumber},
+      {&rate, "1e300", P::NotANumber},            {&bounded, "99999999999999999999", P::TooLarge},
+      {&bounded, "1000", P::None},                {&bounded, "1000.01", P::TooLarge},
+      {&count, "2147483647", P::None},            {&count, "2147483648", P::TooLarge},
+      {&count, "-2147483648", P::None},           {&count, "-2147483649", P::TooSmall},
+      {&count, "99999999999999999999", P::TooLarge}, {&count, "-99999999999999999999", P::TooSmall},
+      {&count, "1.0", P::NotANumber},             {&count, "1e3", P::NotANumber},
+      {&unsigned_count, "-1", P::Negative},       {&unsigned_count, "-99999999999999999999", P::Negative},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    c.field->SetString(c.text);
+    EXPECT_EQ(c.field->Problem(), c.problem) << c.field->Name() << " " << c.text;
+  }
+  amount.SetString("99999999999999999999");
+  EXPECT_EQ(InvalidFieldMessage(amount, "金额"), "金额最多 15 位有效数字！");
+  amount.SetString("1e300");
+  EXPECT_EQ(InvalidFieldMessage(amount, "金额"), "金额必须是数字！");
+  amount.SetString("-1e-5");
+  EXPECT_EQ(InvalidFieldMessage(amount, "金额"), "金额不能是负数！");
+  count.SetString("2147483648");
+  EXPECT_EQ(InvalidFieldMessage(count, "笔数"), "笔数不能大于 2147483647！");
+  count.SetString("-2147483649");
+  EXPECT_EQ(InvalidFieldMessage(count, "笔数"), "笔数不能小于 -2147483648！");
+}
+
+// A field a person may leave alone passes its domain while empty or at its
+// default, however the back end wrote the default; a required one does not.
+TEST(Fields, AnOptionalFieldPassesItsDomainEmptyOrAtItsDefault) {
+  TWorkView view;
+  auto& spot = view.AddField(
+      {.name = "spot价格", .type = TWVDataType::Float, .domain = "价格", .default_value = "0"});
+  auto& required = view.AddField({.name = "计算用spot价格",
+                                  .type = TWVDataType::Float,
+                                  .domain = "价格",
+                                  .required = true,
+                                  .default_value = "0"});
+  auto& no_default =
+      view.AddField({.name = "结算价", .type = TWVDataType::Float, .domain = "价格"});
+  auto& date = view.AddField({.name = "转帐日期", .domain = "日期校验", .default_value = "无"});
+  struct Case {
+    TWVField* field;
+    const char* text;
+    bool ok;
+  } cases[] = {
+      // clang-format off
+      {&spot, "0", true},          {&spot, "", true},              {&spot, "0.00", true},
+      {&spot, "000", true},        {&spot, "-1", false},           {&spot, "650.5", true},
+      {&spot, "abc", false},       {&required, "0", false},        {&required, "0.00", false},
+      {&required, "", false},      {&required, "650.5", true},     {&no_default, "0", false},
+      {&no_default, "", true},     {&date, "无", true},            {&date, "无效", false},
+      {&date, "20070615", true},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    c.field->SetString(c.text);
+    EXPECT_EQ(c.field->GetValid(), c.ok) << c.field->Name() << " \"" << c.text << "\"";
+  }
+}
+
+TEST(Monitors, LeaveOutTheFieldsTheirScopeLeavesOut) {
+  TWorkView view;
+  view.AddField({.name = "日期", .domain = "日期校验", .required = true});
+  view.AddField({.name = "金额", .type = TWVDataType::Float, .decimals = 2});
+  std::vector<bool> seen;
+  TWVFieldMonitor monitor(view, {"日期", "金额"}, [&](bool valid) { seen.push_back(valid); });
+  view.FieldByName("日期").SetString("20070615");
+  view.FieldByName("金额").SetString("1.005");  // three decimals of a stored row
+  bool left_out = false;
+  monitor.SetScope([&](const TWVField& f) { return !(left_out && f.Name() == "金额"); });
+  left_out = true;
+  monitor.Check();
+  view.FieldByName("日期").SetString("2007");  // still counts
+  view.FieldByName("日期").SetString("20070615");
+  left_out = false;
+  monitor.Check();
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
 TEST(Monitors, ReportJointValidityOnEveryChangeOfTheirFields) {
   TWorkView view;
   view.AddField({.name = "日期", .domain = "日期校验", .required = true});

@@ -294,6 +294,11 @@ TEST_F(RequestTest, InvalidBoundInputStopsTheRequestBeforeAnythingIsSent) {
       {"截止日期", "20070614", "截止日期不能早于日期！"},
       {"实付", "abc", "实付金额必须是数字！"},
       {"实付", "-50", "实付金额不能是负数！"},
+      {"实付", "1e-5", "实付金额必须是数字！"},
+      {"实付", "1e300", "实付金额必须是数字！"},
+      {"实付", "1,000", "实付金额必须是数字！"},
+      {"实付", "99999999999999999999", "实付金额不能大于 1000！"},
+      {"流水号", "2147483648", "流水号不能大于 2147483647！"},
       {"实付", "1.234", "实付金额最多 2 位小数！"},
       {"实付", "1000.5", "实付金额不能大于 1000！"},
       {"交割期", "0713", "交割期不是有效的交割期（年月或年月日，如 0706）！"},
@@ -339,4 +344,12 @@ TEST_F(RequestTest, InvalidBoundInputStopsTheRequestBeforeAnythingIsSent) {
   } catch (const EInvalidInput& e) {
     EXPECT_EQ(e.Field().Name(), "备注");
   }
+
+  // A scope leaves fields out of the check (what a person cannot change on
+  // the page that sends): those go out as they stand.
+  valid();
+  view.FieldByName("实付").SetString("1.005");
+  request.SendCommand(view, [](const TWVField& f) { return f.Name() != "实付"; });
+  ASSERT_EQ(backend->Transcript().size(), 2u);
+  EXPECT_EQ(backend->Transcript()[1].Input("实付"), "1.005");
 }

@@ -84,15 +84,18 @@ TEST_F(GoldForms, EditDateFollowsTheLastQueriedDateAndSaveCopiesTheTable) {
   EXPECT_EQ(form->WorkView.FieldByName("日期").GetAsString(), "20070601");
   backend->On("设置黄金的息率表");
   ASSERT_TRUE(form->btnOK->isEnabled());
-  // OK is enabled without a spot price, but a spot price of 0 is not sent.
+  // The spot price may be left out: a price below 0 is refused, the
+  // default 0 goes out.
+  Type(form->EditPanel->Control("spot价格"), "-1");
   QTest::mouseClick(form->btnOK, Qt::LeftButton);
   EXPECT_TRUE(backend->Sent("设置黄金的息率表").empty());
   EXPECT_EQ(dialogs->Texts("warning"), (std::vector<std::string>{"spot价格必须大于 0！"}));
   EXPECT_EQ(form->focusWidget(), form->EditPanel->Control("spot价格"));
-  Type(form->EditPanel->Control("spot价格"), "650.5");
+  Type(form->EditPanel->Control("spot价格"), "0");
   QTest::mouseClick(form->btnOK, Qt::LeftButton);
   auto sent = backend->Sent("设置黄金的息率表");
   ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Input("spot价格"), "0");
   EXPECT_EQ(sent[0].Input("日期"), "20070601");
   EXPECT_EQ(sent[0].Input("操作类别"), "1");
   EXPECT_TRUE(sent[0].Has("24个月借"));
@@ -109,6 +112,45 @@ TEST_F(GoldForms, EditDateFollowsTheLastQueriedDateAndSaveCopiesTheTable) {
   EXPECT_EQ(dialogs->Texts("message"), (std::vector<std::string>{"保存黄金息率成功!"}));
   EXPECT_EQ(backend->Sent("保存黄金息率").back().Input("日期"), "20070615");
   EXPECT_EQ(form->pcPages->currentIndex(), 0);
+}
+
+// A stored row without a spot price (0, however the back end writes it) is
+// changed and deleted like any other; the delete page pulls no focus to its
+// read-only edits.
+TEST_F(GoldForms, ARowWithoutASpotPriceIsChangedAndDeleted) {
+  std::vector<std::string> fields = {"smarket_code", "sdate1", "damt0"};
+  for (const auto& [name, packet] : GoldRateFields()) fields.push_back(packet);
+  fields.push_back("sdate0");
+  auto row = [&](const char* spot) {
+    std::vector<std::string> r = {"LME", "AU", spot};
+    r.resize(fields.size() - 1, "0.045000");
+    r.push_back("20070615");
+    return r;
+  };
+  for (const char* spot : {"0", "0.00"}) {
+    SCOPED_TRACE(spot);
+    backend = std::make_shared<qntesting::ScriptedBackend>();
+    context.SetBackend(backend);
+    backend->On("黄金的息率表查询", {ScriptedReply::Rows(fields, {row(spot)})});
+    backend->On("设置黄金的息率表");
+    Type(form->QueryPanel->Control("查询.日期"), "20070615");
+    QTest::mouseClick(form->btnQuery, Qt::LeftButton);
+    QTest::mouseClick(form->btnChange, Qt::LeftButton);
+    Type(form->EditPanel->Control("即期贷"), "0.05");
+    ASSERT_TRUE(form->btnOK->isEnabled());
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+    ASSERT_TRUE(form->btnOK->isEnabled());
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    auto sent = backend->Sent("设置黄金的息率表");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].Input("操作类别"), "2");
+    EXPECT_EQ(sent[0].Input("即期贷"), "0.05");
+    EXPECT_EQ(sent[1].Input("操作类别"), "3");
+    for (const auto& s : sent) EXPECT_EQ(s.Input("spot价格"), spot);
+    EXPECT_EQ(dialogs->Texts("warning"), std::vector<std::string>{});
+    EXPECT_EQ(form->pcPages->currentWidget(), form->tsQuery);
+  }
 }
 
 TEST_F(GoldForms, SettlementPagePricesEachPeriodAndSavesOnlyPricedRows) {

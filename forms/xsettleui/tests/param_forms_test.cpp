@@ -185,6 +185,43 @@ TEST_P(ParamForms, QueryChangeAndDeleteFollowTheFormsTable) {
 INSTANTIATE_TEST_SUITE_P(Table, ParamForms, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return "Form" + std::to_string(info.index); });
 
+// A margin stored with three decimals, where the form keeps two: on the change
+// page the person can and should correct it, so OK waits for that; the delete
+// page shows it read-only and sends the row as the back end returned it.
+TEST_F(ParamForms, ADeletePageSendsTheStoredRowWhateverItHolds) {
+  std::unique_ptr<xsettle::TfaqhParamsForm> form(
+      dynamic_cast<xsettle::TfaqhParamsForm*>(CreateForm("设置担保保证金", nullptr)));
+  ASSERT_NE(form, nullptr);
+  backend->On("担保保证金查询", {ScriptedReply::Rows({"sstation1", "drate0", "sall_name"},
+                                                     {{"C1", "50000.125", "长期客户"}})});
+  backend->On("设置担保保证金");
+  QTest::mouseClick(form->btnQuery, Qt::LeftButton);
+  ASSERT_EQ(form->Grid->model()->rowCount(), 1);
+
+  QTest::mouseClick(form->btnChange, Qt::LeftButton);
+  EXPECT_FALSE(form->btnOK->isEnabled());
+  form->WorkView.FieldByName("担保保证金").SetString("50000.12");
+  EXPECT_TRUE(form->btnOK->isEnabled());
+  QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+
+  QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+  EXPECT_EQ(form->WorkView.FieldByName("担保保证金").GetAsString(), "50000.125");
+  ASSERT_TRUE(form->btnOK->isEnabled());
+  dialogs->Answer(TDialogResult::Yes);
+  QTest::mouseClick(form->btnOK, Qt::LeftButton);
+  auto sent = backend->Sent("设置担保保证金");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Input("操作类别"), "3");
+  EXPECT_EQ(sent[0].Input("担保保证金"), "50000.125");
+  EXPECT_TRUE(dialogs->Texts("warning").empty());
+  EXPECT_EQ(form->pcPages->currentWidget(), form->tsQuery);
+
+  // Back on the query page the margin counts again: a change of the same
+  // row waits for the correction.
+  QTest::mouseClick(form->btnChange, Qt::LeftButton);
+  EXPECT_FALSE(form->btnOK->isEnabled());
+}
+
 TEST(ParamFormsSetUp, DefaultsComeFromTheDictionary) {
   TFrameworkContext context;
   auto dictionary = std::make_shared<qntesting::MapDictionary>();

@@ -53,11 +53,12 @@ TWVRequest& TWVRequest::Fixed(const std::string& param, std::string value) {
   return *this;
 }
 
-void TWVRequest::CheckInputs(TWorkView& view) const {
+void TWVRequest::CheckInputs(TWorkView& view, const TWVFieldScope& scope) const {
   for (const auto& b : bindings_) {
     if (b.direction == TWVParamKind::Output || b.field.empty()) continue;
     const TWVField& field = view.FieldByName(b.field);
     if (field.Def().type == TWVDataType::Object) continue;  // never sent
+    if (scope && !scope(field)) continue;
     if (!field.GetValid()) throw EInvalidInput(field, InvalidFieldMessage(field, field.Caption()));
   }
 }
@@ -72,9 +73,9 @@ void TWVRequest::SendEachRow(TWorkView& view, size_t rows,
   }
 }
 
-void TWVRequest::SendCommand(TWorkView& view) {
+void TWVRequest::SendCommand(TWorkView& view, const TWVFieldScope& scope) {
   try {
-    CheckInputs(view);
+    CheckInputs(view, scope);
   } catch (const EInvalidInput& e) {
     // Nothing went out: what an earlier send got back no longer holds.
     last_code_ = -1;

@@ -54,11 +54,49 @@ size_t CharCount(const std::string& t) {
       t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-int DecimalsOf(const std::string& t) {
-  auto point = t.find('.');
-  if (point == std::string::npos) return 0;
-  auto exp = t.find_first_of("eE", point);
-  return static_cast<int>((exp == std::string::npos ? t.size() : exp) - point - 1);
+// A float field's text read as plain decimal text.
+struct DecimalText {
+  bool plain = false;     // [sign] digits [. digits], at least one digit
+  bool has_sign = false;  // '+' or '-' in front
+  bool negative = false;  // '-' in front
+  int decimals = 0;       // digits after the point
+  int significant = 0;    // from the first non-zero digit to the last digit that counts
+};
+
+DecimalText ReadDecimal(const std::string& t) {
+  DecimalText d;
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    d.has_sign = true;
+    d.negative = t[i] == '-';
+    ++i;
+  }
+  std::string digits;  // integer and fraction digits, in order
+  size_t point = std::string::npos;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    } else if (c == '.' && point == std::string::npos) {
+      point = digits.size();
+    } else {
+      return d;  // a second point, a blank, an exponent, a separator, letters
+    }
+  }
+  if (digits.empty()) return d;
+  d.plain = true;
+  d.decimals = point == std::string::npos ? 0 : static_cast<int>(digits.size() - point);
+  // Zeros in front never count; zeros at the end of the fraction add
+  // nothing to the number ("0.045000" holds two digits).
+  size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return d;  // zero
+  size_t end = digits.size();
+  if (point != std::string::npos) {
+    size_t last = digits.find_last_not_of('0');
+    end = std::max(last + 1, point);
+  }
+  d.significant = static_cast<int>(end > first ? end - first : 0);
+  return d;
 }
 
 }  // namespace
@@ -118,20 +156,42 @@ TWVFieldProblem TWVField::Problem() const {
     return P::TooLong;
   if (def_.type == TWVDataType::Integer) {
     int64_t v = 0;
-    if (!ParseInteger(text, v)) return P::NotANumber;
+    if (!ParseInteger(text, v)) {
+      // Digits beyond what 64 bits hold are still a number, only too large.
+      DecimalText d = ReadDecimal(text);
+      if (!d.plain || text.find('.') != std::string::npos) return P::NotANumber;
+      if (d.negative && !def_.allow_sign) return P::Negative;
+      return d.negative ? P::TooSmall : P::TooLarge;
+    }
     if (!def_.allow_sign && v < 0) return P::Negative;
-    if (def_.max_value > 0 && static_cast<double>(v) > def_.max_value) return P::TooLarge;
+    if (v > kIntegerMax || (def_.max_value > 0 && static_cast<double>(v) > def_.max_value))
+      return P::TooLarge;
+    if (v < kIntegerMin) return P::TooSmall;
   } else if (def_.type == TWVDataType::Float) {
+    DecimalText d = ReadDecimal(text);
     double v = 0;
+    if (d.negative && !def_.allow_sign && ParseFloat(text, v)) return P::Negative;
+    if (!d.plain || (d.has_sign && !def_.allow_sign)) return P::NotANumber;
+    if (def_.decimals >= 0 && d.decimals > def_.decimals) return P::TooManyDecimals;
     if (!ParseFloat(text, v)) return P::NotANumber;
-    if (!def_.allow_sign && (v < 0 || text.find('-') != std::string::npos)) return P::Negative;
-    if (def_.decimals >= 0 && DecimalsOf(text) > def_.decimals) return P::TooManyDecimals;
     if (def_.max_value > 0 && v > def_.max_value) return P::TooLarge;
+    if (d.significant > kFloatDigits) return P::TooManyDigits;
   }
-  if (!def_.domain.empty() && !DomainAccepts(def_.domain, text)) return P::OutsideDomain;
+  if (!def_.domain.empty() && !(!def_.required && HoldsDefault(text)) &&
+      !DomainAccepts(def_.domain, text))
+    return P::OutsideDomain;
   if (WatchedAbove(text)) return P::BeforeWatched;
   if (checker_ && !checker_(*this)) return P::Refused;
   return P::None;
+}
+
+bool TWVField::HoldsDefault(const std::string& text) const {
+  if (text == def_.default_value) return true;
+  // A number the back end wrote its own way ("0.00" for a default of 0).
+  if (def_.type != TWVDataType::Float && def_.type != TWVDataType::Integer) return false;
+  double value = 0, default_value = 0;
+  return ParseFloat(text, value) && ParseFloat(def_.default_value, default_value) &&
+         value == default_value;
 }
 
 bool TWVField::WatchedAbove(const std::string& text) const {
@@ -180,8 +240,15 @@ std::string InvalidFieldMessage(const TWVField& field, const std::string& captio
     case TWVFieldProblem::TooManyDecimals:
       why = "最多 " + std::to_string(def.decimals) + " 位小数";
       break;
+    case TWVFieldProblem::TooManyDigits:
+      why = "最多 " + std::to_string(kFloatDigits) + " 位有效数字";
+      break;
     case TWVFieldProblem::TooLarge:
-      why = "不能大于 " + FloatToText(def.max_value);
+      why = "不能大于 " +
+            (def.max_value > 0 ? FloatToText(def.max_value) : std::to_string(kIntegerMax));
+      break;
+    case TWVFieldProblem::TooSmall:
+      why = "不能小于 " + std::to_string(kIntegerMin);
       break;
     case TWVFieldProblem::OutsideDomain:
       why = DomainComplaint(def.domain);
@@ -231,8 +298,9 @@ TWVFieldMonitor::~TWVFieldMonitor() {
 }
 
 bool TWVFieldMonitor::Valid() const {
-  return std::all_of(fields_.begin(), fields_.end(),
-                     [](const TWVField* f) { return f->GetValid(); });
+  return std::all_of(fields_.begin(), fields_.end(), [this](const TWVField* f) {
+    return (scope_ && !scope_(*f)) || f->GetValid();
+  });
 }
 
 void TWVFieldMonitor::Check() {

@@ -17,6 +17,12 @@ const TWVField* FieldShownBy(QWidget* control) {
   return nullptr;
 }
 
+// A person can change what the control shows.
+bool Changeable(const QWidget* control) {
+  auto* edit = qobject_cast<const QLineEdit*>(control);
+  return control->isEnabled() && !(edit && edit->isReadOnly());
+}
+
 // The text of the label that names `control`, without its accelerator mark
 // and closing colon; empty when it has none.
 std::string LabelText(const QWidget* form, const QWidget* control) {
@@ -108,12 +114,18 @@ QWidget* TQNFrame::ControlOf(const TWVField& field) const {
   QWidget* shown = nullptr;
   for (QWidget* control : findChildren<QWidget*>()) {
     if (FieldShownBy(control) != &field) continue;
-    auto* edit = qobject_cast<QLineEdit*>(control);
-    if (control->isEnabled() && !(edit && edit->isReadOnly())) return control;
+    if (Changeable(control)) return control;
     if (!shown) shown = control;
   }
   return shown;
 }
+
+bool TQNFrame::Editable(const TWVField& field) const {
+  QWidget* control = ControlOf(field);
+  return control && Changeable(control);
+}
+
+bool TQNFrame::Checks(const TWVField&) const { return true; }
 
 void TQNFrame::ShowInvalidInput(const TWVField& field) {
   QWidget* control = ControlOf(field);
@@ -128,6 +140,7 @@ TWVFieldMonitor& TQNFrame::AddMonitor(TWorkView& view, std::vector<std::string> 
                                       std::function<void(bool)> handler) {
   monitors_.push_back(
       std::make_unique<TWVFieldMonitor>(view, std::move(fields), std::move(handler)));
+  monitors_.back()->SetScope(ChecksScope());
   return *monitors_.back();
 }
 

@@ -170,6 +170,17 @@ void TfaqhSetParamsTemp::EnterEdit(Kind kind) {
   CheckMonitors();
 }
 
+void TfaqhSetParamsTemp::LeaveEdit() {
+  status_ = kNone;
+  EditPanel->SetReadOnly(false);
+  pcPages->setCurrentWidget(tsQuery);
+  CheckMonitors();  // the fields a delete left out count again
+}
+
+bool TfaqhSetParamsTemp::Checks(const TWVField& field) const {
+  return status_ != kDelete || Editable(field);
+}
+
 void TfaqhSetParamsTemp::DoAdd() {
   LoadSelectedRow();  // the new row starts from the selected one
   EnterEdit(kAdd);
@@ -201,10 +212,8 @@ void TfaqhSetParamsTemp::DoOK() {
       return;
   }
   request->owner_class = S(objectName());
-  request->SendCommand(WorkView);  // a failure leaves us on tsEdit
-  status_ = kNone;
-  EditPanel->SetReadOnly(false);
-  pcPages->setCurrentWidget(tsQuery);
+  request->SendCommand(WorkView, ChecksScope());  // a failure leaves us on tsEdit
+  LeaveEdit();
   if (!QueryRequest.ID().empty()) DoQuery();
 }
 
@@ -223,10 +232,6 @@ void TfaqhSetParamsTemp::btnDeleteClick() {
 void TfaqhSetParamsTemp::btnOKClick() {
   Dispatch([this] { DoOK(); });
 }
-void TfaqhSetParamsTemp::btnCancelClick() {
-  status_ = kNone;
-  EditPanel->SetReadOnly(false);
-  pcPages->setCurrentWidget(tsQuery);
-}
+void TfaqhSetParamsTemp::btnCancelClick() { LeaveEdit(); }
 
 }  // namespace qn

@@ -8,7 +8,10 @@
 //     says it reads the code itself (check_return = false).
 // Before anything goes out, every work-view field bound as an input must be
 // valid: a request never sends what its form marks as invalid. The first
-// invalid one raises EInvalidInput and nothing is sent.
+// invalid one raises EInvalidInput and nothing is sent. A form may leave
+// fields out of that check (a scope): those a person cannot change on the
+// page that sends, such as the read-only row of a delete page, which goes
+// out as the back end returned it.
 // Parameters named with a leading "#" take the login value of that name.
 #pragma once
 
@@ -20,6 +23,7 @@
 
 #include "qnframework/command.h"
 #include "qnframework/value.h"
+#include "qnframework/workview.h"
 
 namespace qn {
 
@@ -85,11 +89,11 @@ class TWVRequest {
   std::function<void(TWVRequest&)> after_exec;
 
   // Raises EInvalidInput for the first field bound as an input (in binding
-  // order) whose value is not valid.
-  void CheckInputs(TWorkView& view) const;
+  // order) whose value is not valid, among those `scope` leaves in.
+  void CheckInputs(TWorkView& view, const TWVFieldScope& scope = {}) const;
   // Checks the inputs, then sends the command over the context's back end
   // with the values of `view`.
-  void SendCommand(TWorkView& view);
+  void SendCommand(TWorkView& view, const TWVFieldScope& scope = {});
   // Sends the command once per row: `load(row)` puts row `row` of `rows`
   // into `view`, or returns false to skip it. Every row is checked before the
   // first goes out, so a batch never stops halfway on a value the form refuses.

@@ -4,6 +4,7 @@
 // form, which enables its buttons from it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 namespace qn {
 
 class TWorkView;
+class TWVField;
 
 // Domains: named validation rules for a field's text. Empty text never
 // reaches a domain (the required flag decides about it).
@@ -41,11 +43,26 @@ enum class TWVFieldProblem {
   NotANumber,       // a number field holding something else
   Negative,         // a sign where the field allows none
   TooManyDecimals,  // more digits after the point than the field keeps
+  TooManyDigits,    // more significant digits than a float holds exactly
   TooLarge,         // above the field's upper bound
+  TooSmall,         // below the lower bound of an integer
   OutsideDomain,    // refused by the field's domain
   BeforeWatched,    // earlier than the field it watches
   Refused,          // refused by the field's checker
 };
+
+// What a float field takes: plain decimal text, an optional sign (where the
+// field allows one), digits and at most one decimal point; no blanks,
+// exponent or thousands separator. Beyond this many significant digits a
+// double no longer holds the number typed, so more are refused, not rounded.
+inline constexpr int kFloatDigits = 15;
+// Integer fields hold what the back end's 32-bit packet fields hold.
+inline constexpr int64_t kIntegerMin = -2147483648LL;
+inline constexpr int64_t kIntegerMax = 2147483647LL;
+
+// Which fields a check looks at: a form leaves out the fields a person
+// cannot change on the page shown. Empty: every field.
+using TWVFieldScope = std::function<bool(const TWVField&)>;
 
 struct TWVFieldDef {
   std::string name{};
@@ -91,6 +108,11 @@ class TWVField {
 
   // Extra rule beyond type and domain.
   void SetChecker(std::function<bool(const TWVField&)> checker) { checker_ = std::move(checker); }
+  // Validity: the type's rules first (a float field as kFloatDigits says),
+  // then the domain, the watched field and the checker. A field that is not
+  // required passes its domain while it is empty or holds its default value
+  // (a spot price left at 0 where the domain wants a price above 0): the
+  // person left it alone, and the back end takes it as the default.
   bool GetValid() const { return Problem() == TWVFieldProblem::None; }
   TWVFieldProblem Problem() const;
   // The name a user knows the field by: its caption, else its name.
@@ -101,6 +123,7 @@ class TWVField {
 
  private:
   void Store(TQNDataObject data);
+  bool HoldsDefault(const std::string& text) const;
   bool WatchedAbove(const std::string& text) const;  // earlier than the watched field
 
   TWorkView* owner_;
@@ -126,6 +149,8 @@ class TWVFieldMonitor {
   TWVFieldMonitor(const TWVFieldMonitor&) = delete;
   TWVFieldMonitor& operator=(const TWVFieldMonitor&) = delete;
 
+  // The fields left out of the joint validity, as `scope` says.
+  void SetScope(TWVFieldScope scope) { scope_ = std::move(scope); }
   bool Valid() const;
   void Check();  // calls the handler with the current joint validity
 
@@ -135,6 +160,7 @@ class TWVFieldMonitor {
   std::vector<int> tokens_{};
   int view_token_ = 0;
   std::function<void(bool)> handler_;
+  TWVFieldScope scope_{};
 };
 
 class TWorkView {

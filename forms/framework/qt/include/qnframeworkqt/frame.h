@@ -54,12 +54,25 @@ class TQNFrame : public QWidget {
   // The enabled control of this form that edits `field` (else any control
   // showing it), or null.
   QWidget* ControlOf(const TWVField& field) const;
+  // Whether a person can change `field` here: a control of this form edits
+  // it and is enabled, not read-only.
+  bool Editable(const TWVField& field) const;
+
+  // Whether the form's checks (its monitors, and the send-time check of the
+  // requests it sends through ChecksScope) look at `field` as the form
+  // stands. Every field, unless a template says otherwise: a check must
+  // never block what a person cannot correct on the page shown.
+  virtual bool Checks(const TWVField& field) const;
+  TWVFieldScope ChecksScope() const {
+    return [this](const TWVField& field) { return Checks(field); };
+  }
 
   // The dialog service, fetched anew at each use (null when none).
   static IDialogSystem* Dialogs();
   static TDataDictionary* Dictionary();
 
-  // Field monitors: the handler gets the joint validity of `fields`.
+  // Field monitors: the handler gets the joint validity of `fields` that
+  // Checks leaves in.
   TWVFieldMonitor& AddMonitor(TWorkView& view, std::vector<std::string> fields,
                               std::function<void(bool)> handler);
   void CheckMonitors();

@@ -11,7 +11,10 @@
 //                         delete set the operation kind to 1, 2, 3 and open
 //                         tsEdit; OK sends the matching request, then returns
 //                         to tsQuery and queries again; a failed OK stays on
-//                         tsEdit; in delete the edit page is read-only.
+//                         tsEdit; in delete the edit page is read-only and
+//                         the row goes out as it was loaded: neither OK's
+//                         monitor nor the send-time check looks at a field
+//                         the page does not let the person change.
 #pragma once
 
 #include <QPushButton>
@@ -111,6 +114,9 @@ class TfaqhSetParamsTemp : public TQNFrame {
 
   int Status() const { return status_; }
 
+  // In delete, only what a person can still change on the page is checked.
+  bool Checks(const TWVField& field) const override;
+
  protected:
   void DoQuery();
   void DoAdd();
@@ -129,6 +135,7 @@ class TfaqhSetParamsTemp : public TQNFrame {
 
  private:
   void EnterEdit(Kind kind);
+  void LeaveEdit();
   int status_ = kNone;
   int result_token_ = 0;
 };
