@@ -632,9 +632,13 @@ void TZQSection::ResolveStyles(TZQStyler* styler) {
     }
     if (style != nullptr) {
       cell.BindLoadedStyle(style);
-    } else if (cell.Owns(prBasedOn) || cell.GetBasedOn() != nullptr) {
+    } else if (cell.GetBasedOn() != nullptr) {
       cell.SetBasedOn(nullptr);
       cell.SetProps(cell.Props() & ~PropBit(prBasedOn));
+    } else if (cell.Owns(prBasedOn)) {
+      // A loaded index that names no style: the cell loses the reference
+      // only and keeps the groups its record gave it, as a save keeps them.
+      cell.DropNamedStyle();
     }
   });
 }
@@ -753,7 +757,11 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
           ++skipped_records_;
           continue;
         }
-        TZQCell* cell = CellWithClass({x, y}, cell_class);
+        // A place read twice (a damaged block) holds the cell of its last
+        // record alone: nothing of an earlier one stays behind under props
+        // that do not claim it.
+        if (TZQCell* earlier = GetCell({x, y})) FreeCell(earlier);
+        TZQCell* cell = CreateCell(cell_class, {x, y});
         if (!cell->ReadRecord(stream)) ++skipped_records_;
         styled = styled || cell->PendingStyleIndex().has_value() || cell->Owns(prBasedOn);
       }

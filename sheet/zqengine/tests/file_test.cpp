@@ -373,6 +373,9 @@ TEST_F(FileTest, StyleIndexesWithoutTheirStylerLoseTheirStyleOnly) {
   for (int i = 0; i < 100; ++i) style = styler.AddStyle("s" + std::to_string(i));
   sheet.GetCell(1, 1)->SetBasedOn(style);  // index 99
   sheet.SetText(1, 1, "value");
+  TZQCell* number = sheet.Section(sClient).CellWithClass({2, 1}, &TZQCDouble::StaticClass());
+  number->SetBasedOn(style);
+  number->SetFormat("0.00");
   const std::string bytes = Save(sheet);
 
   TZQStyler empty;
@@ -381,6 +384,12 @@ TEST_F(FileTest, StyleIndexesWithoutTheirStylerLoseTheirStyleOnly) {
   Load(back, bytes);  // the styler has no name: the stream names none
   EXPECT_EQ(back.FindCell(1, 1)->AsString(), "value");
   EXPECT_EQ(back.FindCell(1, 1)->GetBasedOn(), nullptr);
+  // The format the cell's record holds stays the cell's, and saves again.
+  EXPECT_EQ(back.FindCell(2, 1)->Format(), "0.00");
+  EXPECT_TRUE(back.FindCell(2, 1)->Owns(prControl));
+  TZQSheet again;
+  Load(again, Save(back));
+  EXPECT_EQ(again.FindCell(2, 1)->Format(), "0.00");
 }
 
 TEST_F(FileTest, FormattingBeyondAReducedCountStaysOut) {
