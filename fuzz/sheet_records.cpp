@@ -12,6 +12,7 @@
 #include <string>
 
 #include "input_cursor.h"
+#include "sheet_cell_classes.h"
 #include "zqbase/exceptions.h"
 #include "zqbase/stream.h"
 #include "zqengine/cells.h"
@@ -86,11 +87,7 @@ void ReadBaseStyle(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    zqengine::RegisterCellClasses(zqengine::GetManager());
-    return true;
-  }();
-  (void)registered;
+  fuzz::RegisterSheetCellClasses();
   fuzz::InputCursor input(data, size);
   const uint8_t which = input.Byte();
   const std::string bytes = input.Rest();

@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "sheet_cell_classes.h"
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    zqengine::RegisterCellClasses(zqengine::GetManager());
-    return true;
-  }();
-  (void)registered;
+  fuzz::RegisterSheetCellClasses();
   zqengine::TZQStyler styler;
   styler.SetName("FuzzStyler");
   styler.AddStyle("a");

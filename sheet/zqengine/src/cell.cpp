@@ -220,10 +220,20 @@ void TZQCell::WriteData(zqbase::Stream& stream) {
   }
 }
 
+TZQProps TZQCell::GroupsWithParts() const {
+  return TZQProCell::GroupsWithParts() | PropBit(prHint) | PropBit(prBasedOn);
+}
+
 void TZQCell::ReadData(zqbase::Stream& stream) {
   TZQProCell::ReadData(stream);
-  if (Owns(prHint)) SetHint(TZQManager::ReadString(stream));
-  if (Owns(prBasedOn)) pending_style_index_ = stream.ReadI32();
+  if (Owns(prHint)) {
+    SetHint(TZQManager::ReadString(stream));
+    GroupRead(prHint);
+  }
+  if (Owns(prBasedOn)) {
+    pending_style_index_ = stream.ReadI32();
+    GroupRead(prBasedOn);
+  }
 }
 
 }  // namespace zqengine

@@ -184,8 +184,19 @@ void TZQCPicture::Draw(const CellDrawRequest& request, const Rect& rect) {
 void TZQCPicture::ReadData(zqbase::Stream& stream) {
   TZQCell::ReadData(stream);
   CreateContent();
-  picture_->Clear();
-  picture_->Serialize(stream, false, RecordEnd());
+  // Reading the picture is no change of the cell's value: the props the
+  // record gave stay as they are, as for every other class.
+  std::function<void()> report = std::move(picture_->on_change);
+  picture_->on_change = nullptr;
+  try {
+    picture_->Clear();
+    picture_->Serialize(stream, false, RecordEnd());
+  } catch (...) {
+    picture_->on_change = std::move(report);
+    throw;
+  }
+  picture_->on_change = std::move(report);
+  SetState(kTextStale, true);
 }
 
 void TZQCPicture::WriteData(zqbase::Stream& stream) {

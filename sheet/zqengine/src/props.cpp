@@ -340,8 +340,11 @@ void TZQPersistent::WriteData(zqbase::Stream& stream) {
   }
 }
 
+TZQProps TZQPersistent::GroupsWithParts() const { return PropBit(prFont) | PropBit(prControl); }
+
 void TZQPersistent::ReadData(zqbase::Stream& stream) {
   props_ = static_cast<TZQProps>(stream.ReadI16());
+  unread_ = props_ & GroupsWithParts();
   if (Owns(prFont)) {
     std::string name = TZQManager::ReadString(stream);
     const int32_t charset = stream.ReadI32();
@@ -354,8 +357,11 @@ void TZQPersistent::ReadData(zqbase::Stream& stream) {
     font.SetStyle(style);
     font.SetHeight(height);
     font.SetColor(color);
+    GroupRead(prFont);
   }
   if (Owns(prControl)) {
+    // The parts are applied as they are read: once one is, the group holds
+    // what was read.
     if (HasState(kGroup)) {
       const int32_t id = stream.ReadI32();
       TZQClass cell_class = GetManager().ClassById(id);
@@ -363,8 +369,10 @@ void TZQPersistent::ReadData(zqbase::Stream& stream) {
       // class this program does not have.
       if (cell_class == nullptr && id != 0) RaiseGridError(messages::kUnknownStreamFormat);
       SetCellClass(cell_class);
+      GroupRead(prControl);
     }
     SetEditor(stream.ReadI32());
+    GroupRead(prControl);
     const int32_t index = stream.ReadI32();
     if (index >= 0) {
       const zqbase::StringList* list = GetManager().Formats(GetCellClass());
@@ -398,11 +406,16 @@ bool TZQPersistent::ReadRecord(zqbase::Stream& stream) {
   }
   bool ok = true;
   record_end_ = start + length;
+  unread_ = 0;
   try {
     ReadData(stream);
   } catch (const zqbase::Exception&) {
     ok = false;
+    // What was read is kept; a group whose parts the record lacked is not
+    // claimed (its values were never applied).
+    props_ &= static_cast<TZQProps>(~unread_);
   }
+  unread_ = 0;
   record_end_ = -1;
   stream.SetPosition(start + length);
   return ok;

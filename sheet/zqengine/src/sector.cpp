@@ -151,25 +151,32 @@ TZQCell* TZQSection::CreateCell(TZQClass cell_class, Point p) {
   if (cell_class == nullptr || cell_class->create == nullptr) {
     throw EZQGridError("Cannot create a cell of an abstract class");
   }
-  zqbase::Persistent* object = cell_class->create(nullptr);
+  // A position no row can hold is refused before the cell is made: a cell
+  // the row cannot take would belong to nobody.
+  for (const int32_t index : {p.x, p.y}) {
+    if (index < 0 || index >= kSListCapacity) {
+      throw EZQGridError(zqbase::Format(messages::kListRange, {int64_t{index}}));
+    }
+  }
+  std::unique_ptr<zqbase::Persistent> object(cell_class->create(nullptr));
   // A load creates every cell here: the class chain answers without the
   // cost of a run-time type search; anything else is asked the long way.
   auto* cell = object->ClassType().InheritsFrom(TZQCell::StaticClass())
-                   ? static_cast<TZQCell*>(object)
-                   : dynamic_cast<TZQCell*>(object);
+                   ? static_cast<TZQCell*>(object.get())
+                   : dynamic_cast<TZQCell*>(object.get());
   if (cell == nullptr) {
-    delete object;
     throw EZQGridError("Not a cell class: " + std::string(cell_class->name));
   }
+  auto* row = static_cast<TZQRow*>(GetOrCreate(p.y));
+  cell->SetSheet(sheet_);
+  cell->Place(row, p.x);
+  row->PutObject(p.x, cell);
+  object.release();  // the row owns it now
   if (u != nullptr) {
     u->cell = cell;
     cell->SetState(TZQPersistent::kAnchor, true);
   }
   read_without_styles_ = false;
-  cell->SetSheet(sheet_);
-  auto* row = static_cast<TZQRow*>(GetOrCreate(p.y));
-  cell->Place(row, p.x);
-  row->PutObject(p.x, cell);
   cell->CreateContent();
   cell->SetState(TZQPersistent::kTextStale, true);
   if (base_style_ != nullptr && base_style_->GetCellClass() == cell_class) {
@@ -515,7 +522,8 @@ void TZQSection::SetLimit(int axis, int32_t n) {
     TListSList& table = *attr_[t];
     const int outer_axis = t == 0 ? 0 : 1;
     if (axis == outer_axis) {
-      cut_from(table, t <= 1 ? n + 1 : n);
+      // With no line left there is no far edge to keep.
+      cut_from(table, t <= 1 && n > 0 ? n + 1 : n);
     } else {
       table.ForEach([&](int32_t, SListSlot slot) {
         cut_from(*reinterpret_cast<TSList*>(slot), n);
@@ -624,9 +632,13 @@ void TZQSection::ResolveStyles(TZQStyler* styler) {
     }
     if (style != nullptr) {
       cell.BindLoadedStyle(style);
-    } else if (cell.Owns(prBasedOn) || cell.GetBasedOn() != nullptr) {
+    } else if (cell.GetBasedOn() != nullptr) {
       cell.SetBasedOn(nullptr);
       cell.SetProps(cell.Props() & ~PropBit(prBasedOn));
+    } else if (cell.Owns(prBasedOn)) {
+      // A loaded index that names no style: the cell loses the reference
+      // only and keeps the groups its record gave it, as a save keeps them.
+      cell.DropNamedStyle();
     }
   });
 }
@@ -745,7 +757,11 @@ void TZQSection::ReadSection(zqbase::Stream& stream, bool clear_only) {
           ++skipped_records_;
           continue;
         }
-        TZQCell* cell = CellWithClass({x, y}, cell_class);
+        // A place read twice (a damaged block) holds the cell of its last
+        // record alone: nothing of an earlier one stays behind under props
+        // that do not claim it.
+        if (TZQCell* earlier = GetCell({x, y})) FreeCell(earlier);
+        TZQCell* cell = CreateCell(cell_class, {x, y});
         if (!cell->ReadRecord(stream)) ++skipped_records_;
         styled = styled || cell->PendingStyleIndex().has_value() || cell->Owns(prBasedOn);
       }

@@ -208,24 +208,10 @@ void TZQSheet::SetPartCount(TZQAxis axis, int part, int32_t value) {
       for (TZQSector kind : SectorsOfPart(axis, part)) Section(kind).SetLimit(axis, n);
     }
     sizes.SetCount(n);
-    DropEmptySectors(axis, part);
     SetModified(true);
     Notify([&](IZQSheetUser& u) { u.SizesChanged(AxisBit(axis), part); });
   }
   hidden_.at(axis)[part].SetCount(n);
-}
-
-void TZQSheet::DropEmptySectors(TZQAxis axis, int part) {
-  // A sector without lines one way is neither shown nor stored in the file:
-  // what it still holds (cells moved in from beyond the counts by a
-  // deletion, the line along the edge of no line) goes now, as a save and
-  // a load would drop it.
-  for (TZQSector kind : SectorsOfPart(axis, part)) {
-    TZQSection& section = Section(kind);
-    if (!section.SectorBounds().IsEmpty()) continue;
-    section.ClearAll();
-    InvalidateSector(kind);
-  }
 }
 
 void TZQSheet::SetCount(TZQAxis axis, int32_t value) { SetPartCount(axis, kBodyPart, value); }
@@ -402,6 +388,11 @@ TZQCell* TZQSheet::FindCell(int32_t column, int32_t row) const {
 }
 
 TZQCell* TZQSheet::GetCell(int32_t column, int32_t row) {
+  // Left of the title columns or above the title rows no sector has a
+  // place: refused before anything is made.
+  if (column < -TitleCols() || row < -TitleRows()) {
+    throw EZQGridError(zqbase::Format(messages::kCellOutside, {int64_t{column}, int64_t{row}}));
+  }
   return Section(SectorOf(column, row)).GetOrCreateCell(ToLocal(column, row));
 }
 
@@ -535,7 +526,6 @@ void TZQSheet::InsertLines(TZQAxis axis, int32_t at, int32_t count) {
   sizes.SetCount(static_cast<int32_t>(new_count));
   hidden.Shift(local, count);
   hidden.SetCount(static_cast<int32_t>(new_count));
-  if (new_count == 0) DropEmptySectors(axis, part);
   SetModified(true);
   Notify([&](IZQSheetUser& u) { u.LinesChanged(axis, part, local, count); });
 }

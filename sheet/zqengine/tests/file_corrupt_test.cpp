@@ -1,7 +1,8 @@
 // Damaged sheet files: every prefix of a rich file and every byte of a small
 // one changed must load or fail with the set's stream error, never crash or
-// hang, and never hold much more memory than the file is large. This program
-// counts what operator new hands out, so it replaces it.
+// hang, and never hold much more memory than the file is large; what loads
+// saves, loads and saves again to the same sheet and the same bytes. This
+// program counts what operator new hands out, so it replaces it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <new>
 
 #include "rich_sheet.h"
+#include "sheet_description.h"
 #include "zqengine/errors.h"
 #include "zqengine/sheet.h"
 
@@ -101,6 +103,33 @@ class CorruptFileTest : public ::testing::Test {
     sheet.SaveToStream(out);
     return out.Bytes();
   }
+
+  // When `bytes` load, the sheet saves, loads again to the same sheet and
+  // saves the same bytes again: a damaged record keeps only what was read.
+  static void ResavesToAFixedPoint(const std::string& bytes, const std::string& what) {
+    TZQSheet first;
+    try {
+      zqbase::MemoryStream in(bytes);
+      first.LoadFromStream(in);
+    } catch (const EZQGridError&) {
+      return;
+    }
+    const std::string saved = Save(first);
+    TZQSheet second;
+    try {
+      zqbase::MemoryStream in(saved);
+      second.LoadFromStream(in);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": its save was refused: " << e.what();
+      return;
+    }
+    EXPECT_EQ(testing_sheet::FirstDifference(testing_sheet::Describe(first),
+                                             testing_sheet::Describe(second)),
+              "")
+        << what;
+    EXPECT_EQ(Save(second).size(), saved.size()) << what;
+    EXPECT_TRUE(Save(second) == saved) << what;
+  }
 };
 
 TEST_F(CorruptFileTest, EveryPrefixOfARichFileLoadsOrIsRefused) {
@@ -135,7 +164,55 @@ TEST_F(CorruptFileTest, EveryByteOfASmallFileChangedLoadsOrIsRefused) {
     for (int mask : {0xFF, 0x80, 0x01}) {
       std::string changed = bytes;
       changed[i] = static_cast<char>(changed[i] ^ mask);
-      LoadOrRefuse(sheet, changed, "byte " + std::to_string(i) + " ^ " + std::to_string(mask));
+      const std::string what = "byte " + std::to_string(i) + " ^ " + std::to_string(mask);
+      LoadOrRefuse(sheet, changed, what);
+      ResavesToAFixedPoint(changed, what);
+    }
+  }
+}
+
+// A cell record cut short inside a part its props claim (a hint, a style, a
+// font, a format) is read as far as it goes: the cell does not claim the
+// part it lacked, so its next save is the one after.
+TEST_F(CorruptFileTest, ACellRecordCutShortClaimsOnlyWhatItHeld) {
+  TZQSheet source;
+  source.SetText(0, 0, "a");
+  const std::string bytes = Save(source);
+  // The cell's record ends with its text, "a" with its length in front; the
+  // record begins with its own length.
+  const std::string text = std::string("\x01\x00\x00\x00", 4) + "a";
+  const size_t end = bytes.rfind(text) + text.size();
+  ASSERT_NE(bytes.rfind(text), std::string::npos);
+  size_t record_at = 0;
+  for (size_t back = text.size() + 6; back < 64 && record_at == 0; ++back) {
+    if (static_cast<unsigned char>(bytes[end - back]) == back && bytes[end - back + 1] == 0 &&
+        bytes[end - back + 2] == 0 && bytes[end - back + 3] == 0) {
+      record_at = end - back;
+    }
+  }
+  ASSERT_NE(record_at, 0u);
+  const struct {
+    const char* what;
+    uint16_t props;
+  } cases[] = {
+      {"a hint and the groups above it", 0xFF00},
+      {"a hint", 0x0200},
+      {"a style", 0x0001},
+      {"a font", 0x0010},
+      {"a format", 0x0002},
+      {"all of them", 0xFFFF},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = bytes;
+    damaged[record_at + 4] = static_cast<char>(c.props & 0xFF);
+    damaged[record_at + 5] = static_cast<char>(c.props >> 8);
+    ResavesToAFixedPoint(damaged, c.what);
+    TZQSheet sheet;
+    zqbase::MemoryStream in(damaged);
+    ASSERT_NO_THROW(sheet.LoadFromStream(in)) << c.what;
+    if (const TZQCell* cell = sheet.FindCell(0, 0)) {
+      EXPECT_EQ(cell->Owns(prHint), !cell->GetHint().empty()) << c.what;
+      EXPECT_FALSE(cell->Owns(prBasedOn)) << c.what;
     }
   }
 }

@@ -3,9 +3,10 @@
 // the top, in the middle, at the end and past the last used line; counts,
 // title counts included, lowered and raised; sizes, hidden lines, colours,
 // lines and the other attributes; cells of every class inside and outside
-// the counts; merged areas; named and base styles), and every few edits the
-// sheet is saved, read into a new sheet and into itself, compared cell by
-// cell, size by size, and saved again to the same bytes.
+// the counts, and where a sector has no lines one way; merged areas; named
+// and base styles), and every few edits the sheet is saved, read into a new
+// sheet and into itself, compared cell by cell, size by size, and saved
+// again to the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "rich_sheet.h"
+#include "sheet_description.h"
 #include "testing/gbk.h"
 #include "zqbase/stream.h"
 #include "zqengine/errors.h"
@@ -29,6 +31,9 @@ using zqbase::Rect;
 namespace zqengine {
 namespace {
 
+using testing_sheet::Describe;
+using testing_sheet::FirstDifference;
+
 constexpr std::array<TZQSector, 4> kSectors = {sCols, sRows, sTitle, sClient};
 
 std::string Save(TZQSheet& sheet) {
@@ -40,107 +45,6 @@ std::string Save(TZQSheet& sheet) {
 void Load(TZQSheet& sheet, const std::string& bytes) {
   zqbase::MemoryStream in(bytes);
   sheet.LoadFromStream(in);
-}
-
-// What a sheet holds, one fact a line, in an order that does not depend on
-// how it was made: document settings, counts and every line's size and
-// visibility, the base styles, and per sector every cell (class, value,
-// owned groups, hint, style, format, font), every stored attribute entry
-// and every merged area.
-std::vector<std::string> Describe(TZQSheet& sheet) {
-  std::vector<std::string> out;
-  auto add = [&out](const std::ostringstream& line) { out.push_back(line.str()); };
-  {
-    std::ostringstream s;
-    s << "document " << sheet.Author() << "|" << sheet.Title() << "|" << sheet.ReadOnly() << "|"
-      << int{sheet.PrintMode()} << "|" << sheet.PrintScale() << "|" << int{sheet.PrintTitles()}
-      << "|" << sheet.PrintGridLines() << "|" << sheet.PrintHidden() << "|"
-      << (sheet.Styler() != nullptr ? sheet.Styler()->Name() : "-");
-    for (int side = 0; side < 4; ++side) s << "|" << sheet.PrintMargin(side);
-    add(s);
-  }
-  for (TZQAxis axis : {sCols, sRows}) {
-    std::ostringstream s;
-    s << "axis " << int{axis} << " titles " << sheet.TitleCount(axis) << " lines "
-      << sheet.Count(axis) << " default " << sheet.DefSize(axis) << " max " << sheet.MaxSize(axis);
-    add(s);
-    for (int32_t line = -sheet.TitleCount(axis); line < sheet.Count(axis); ++line) {
-      std::ostringstream l;
-      l << "line " << int{axis} << " " << line << " size " << sheet.GetLineSize(line, axis)
-        << (sheet.IsLineVisible(line, axis) ? " shown" : " hidden");
-      add(l);
-    }
-  }
-  auto describe_style = [&](const char* what, const TZQBaseStyle& style) {
-    std::ostringstream s;
-    s << what;
-    for (int w = 0; w < kWordCount; ++w) s << " " << style.Words()[w];
-    s << " error " << style.ErrorColor() << " lines " << style.LinesColor();
-    add(s);
-  };
-  describe_style("client base", sheet.BaseClientStyle());
-  describe_style("title base", sheet.BaseTitleStyle());
-  for (TZQSector kind : kSectors) {
-    TZQSection& section = sheet.Section(kind);
-    section.ForEach([&](int32_t y, SListSlot slot) {
-      reinterpret_cast<TZQRow*>(slot)->ForEach([&](int32_t x, SListSlot item) {
-        auto* cell = reinterpret_cast<TZQCell*>(item);
-        std::ostringstream s;
-        s << "cell " << int{kind} << " " << x << "," << y << " " << cell->ClassType().name
-          << " props " << cell->Props() << " value [";
-        if (auto* formula = dynamic_cast<TZQCFormula*>(cell)) {
-          s << formula->AsString() << "|" << formula->AsFloat();
-        } else if (auto* picture = dynamic_cast<TZQCPicture*>(cell)) {
-          s << picture->Picture().GraphicClass() << "|" << picture->Picture().Data().size();
-        } else if (auto* strings = dynamic_cast<TZQCStrings*>(cell)) {
-          for (int i = 0; i < strings->Lines().Count(); ++i) s << strings->Lines()[i] << ";";
-          s << "|" << strings->ItemIndex();
-        } else {
-          s << cell->AsString();
-        }
-        const auto* style = dynamic_cast<const TZQStyle*>(cell->GetBasedOn());
-        s << "] hint [" << cell->GetHint() << "] style [" << (style ? style->Alias() : "-")
-          << "] format [" << cell->Format() << "] editor " << cell->Editor();
-        if (cell->Owns(prFont)) {
-          const TZQFont& font = cell->Font();
-          s << " font " << font.Name() << "|" << font.Height() << "|" << font.Color() << "|"
-            << font.Style() << "|" << font.Charset();
-        }
-        add(s);
-        return 0;
-      });
-      return 0;
-    });
-    for (int t = 0; t < kAttrTableCount; ++t) {
-      section.Attr(t).ForEach([&](int32_t outer, SListSlot slot) {
-        auto* list = reinterpret_cast<TSList*>(slot);
-        if (list->IsEmpty()) return 0;  // an empty row list is not stored
-        if (t >= 2) {
-          std::ostringstream s;
-          s << "default " << int{kind} << " " << t << " " << outer << " "
-            << static_cast<TDefSList*>(list)->Default();
-          add(s);
-        }
-        list->ForEach([&](int32_t inner, SListSlot raw) {
-          std::ostringstream s;
-          s << "attr " << int{kind} << " " << t << " " << outer << "," << inner << " " << raw;
-          add(s);
-          return 0;
-        });
-        return 0;
-      });
-    }
-    std::vector<std::string> areas;
-    for (const auto& area : section.Unions()) {
-      std::ostringstream s;
-      s << "area " << int{kind} << " " << zqbase::ToString(area->rect)
-        << (area->cell != nullptr ? " anchored" : "");
-      areas.push_back(s.str());
-    }
-    std::sort(areas.begin(), areas.end());
-    out.insert(out.end(), areas.begin(), areas.end());
-  }
-  return out;
 }
 
 // Random edits of one sheet through its public interface.
@@ -348,7 +252,29 @@ class Editor {
     sheet_.SetLineVisible(line, axis, shown);
   }
 
+  // Text through the sheet's own interface, in sheet coordinates: inside
+  // the counts, beyond them (also where a sector has no lines one way yet,
+  // which keeps the cell until they come), and now and then left of the
+  // title columns or above the title rows, which the sheet refuses.
+  void PutSheetText(std::ostringstream& what) {
+    const int32_t column = Pick(-sheet_.TitleCols() - 1, sheet_.ColCount() + 6);
+    const int32_t row = Pick(-sheet_.TitleRows() - 1, sheet_.RowCount() + 6);
+    what << "text at " << column << "," << row;
+    try {
+      sheet_.SetText(column, row, Chance(50) ? "sheet" : "表");
+    } catch (const EZQGridError&) {
+      throw;  // refused by the sheet
+    } catch (const zqbase::Exception& e) {
+      // A cell there of a class that takes no such text (a number, a date).
+      what << " not taken: " << e.what();
+    }
+  }
+
   void PutValue(std::ostringstream& what) {
+    if (Chance(20)) {
+      PutSheetText(what);
+      return;
+    }
     TZQSector kind;
     Point p;
     if (!SectorPoint(kind, p)) return;
@@ -607,19 +533,6 @@ class Editor {
   std::deque<std::string> log_;
   int refused_ = 0;
 };
-
-// The first difference between two descriptions, or empty.
-std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return "line " + std::to_string(i) + ":\n  " + a[i] + "\n  " + b[i];
-  }
-  if (a.size() != b.size()) {
-    return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
-           ", next: " + (a.size() > n ? a[n] : b[n]);
-  }
-  return {};
-}
 
 // Where two saved streams first differ, with the bytes around, or empty.
 std::string FirstByteDifference(const std::string& a, const std::string& b) {

@@ -373,6 +373,9 @@ TEST_F(FileTest, StyleIndexesWithoutTheirStylerLoseTheirStyleOnly) {
   for (int i = 0; i < 100; ++i) style = styler.AddStyle("s" + std::to_string(i));
   sheet.GetCell(1, 1)->SetBasedOn(style);  // index 99
   sheet.SetText(1, 1, "value");
+  TZQCell* number = sheet.Section(sClient).CellWithClass({2, 1}, &TZQCDouble::StaticClass());
+  number->SetBasedOn(style);
+  number->SetFormat("0.00");
   const std::string bytes = Save(sheet);
 
   TZQStyler empty;
@@ -381,6 +384,12 @@ TEST_F(FileTest, StyleIndexesWithoutTheirStylerLoseTheirStyleOnly) {
   Load(back, bytes);  // the styler has no name: the stream names none
   EXPECT_EQ(back.FindCell(1, 1)->AsString(), "value");
   EXPECT_EQ(back.FindCell(1, 1)->GetBasedOn(), nullptr);
+  // The format the cell's record holds stays the cell's, and saves again.
+  EXPECT_EQ(back.FindCell(2, 1)->Format(), "0.00");
+  EXPECT_TRUE(back.FindCell(2, 1)->Owns(prControl));
+  TZQSheet again;
+  Load(again, Save(back));
+  EXPECT_EQ(again.FindCell(2, 1)->Format(), "0.00");
 }
 
 TEST_F(FileTest, FormattingBeyondAReducedCountStaysOut) {
@@ -524,6 +533,102 @@ TEST_F(FileTest, CellsOutsideTheCountsSaveAndReadBack) {
   EXPECT_EQ(back.FindCell(5, 1)->GetText(), "right of the body");
 }
 
+// A cell put where its sector has no lines one way (the body of a sheet
+// without rows, say) is kept until the lines come; raising a count drops
+// nothing. Until then the file has no place for it (only sectors with lines
+// both ways are stored); once the lines are there it is saved and read back.
+TEST_F(FileTest, ACellWhereASectorHasNoLinesIsKeptUntilTheLinesCome) {
+  const struct {
+    const char* what;
+    std::function<void(TZQSheet&)> make;  // puts "keep" and leaves its sector without lines
+    std::function<void(TZQSheet&)> raise;
+    int32_t column, row;  // where the cell is afterwards
+  } cases[] = {
+      {"the body of a 0 x 0 sheet, rows raised first",
+       [](TZQSheet& s) {
+         s.SetColCount(0);
+         s.SetRowCount(0);
+         s.SetText(2, 2, "keep");
+       },
+       [](TZQSheet& s) {
+         s.SetRowCount(5);
+         s.SetColCount(5);
+       },
+       2, 2},
+      {"the body of a 0 x 0 sheet, columns raised first, to fewer than reach the cell",
+       [](TZQSheet& s) {
+         s.SetColCount(0);
+         s.SetRowCount(0);
+         s.SetText(4, 3, "keep");
+         s.GetCell(4, 3)->SetColor(zqbase::clRed);
+       },
+       [](TZQSheet& s) {
+         s.SetColCount(2);
+         s.SetRowCount(1);
+       },
+       4, 3},
+      {"the row titles of a sheet without rows",
+       [](TZQSheet& s) {
+         s.SetRowCount(0);
+         s.SetText(-1, 3, "keep");
+       },
+       [](TZQSheet& s) { s.SetRowCount(4); }, -1, 3},
+      {"the column titles of a sheet without columns",
+       [](TZQSheet& s) {
+         s.SetColCount(0);
+         s.SetText(6, -1, "keep");
+       },
+       [](TZQSheet& s) { s.SetColCount(1); }, 6, -1},
+      {"the body, its column count lowered meanwhile but not past the cell",
+       [](TZQSheet& s) {
+         s.SetRowCount(0);
+         s.SetText(2, 1, "keep");
+         s.SetColCount(3);
+       },
+       [](TZQSheet& s) { s.SetRowCount(2); }, 2, 1},
+      {"the body, every column deleted before a cell beyond them",
+       [](TZQSheet& s) {
+         s.SetText(7, 1, "keep");
+         s.InsertColumns(0, -5);  // the cell moves to column 2 of none
+       },
+       [](TZQSheet& s) { s.SetColCount(3); }, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZQSheet sheet;
+    c.make(sheet);
+    ASSERT_TRUE(sheet.Section(sheet.SectorOf(c.column, c.row)).SectorBounds().IsEmpty());
+    ASSERT_NE(sheet.FindCell(c.column, c.row), nullptr);
+    TZQSheet early;
+    Load(early, Save(sheet));
+    EXPECT_EQ(early.FindCell(c.column, c.row), nullptr) << "a sector without lines is stored";
+    c.raise(sheet);
+    ASSERT_NE(sheet.FindCell(c.column, c.row), nullptr);
+    EXPECT_EQ(sheet.FindCell(c.column, c.row)->AsString(), "keep");
+    const std::string saved = Save(sheet);
+    TZQSheet back;
+    Load(back, saved);
+    ASSERT_NE(back.FindCell(c.column, c.row), nullptr);
+    EXPECT_EQ(back.FindCell(c.column, c.row)->AsString(), "keep");
+    EXPECT_EQ(back.FindCell(c.column, c.row)->Color(), sheet.FindCell(c.column, c.row)->Color());
+    EXPECT_EQ(Hex(Save(back)), Hex(saved));
+  }
+  // Lowering a count to 0 drops every line of that axis, the edge of the
+  // first line included: nothing comes back when the lines do.
+  for (TZQAxis axis : {sCols, sRows}) {
+    TZQSheet lowered;
+    const int32_t column = axis == sCols ? 0 : 1;
+    const int32_t row = axis == sCols ? 1 : 0;
+    const TZQSide edge = axis == sCols ? sLeft : sTop;
+    lowered.SetText(column, row, "gone");
+    lowered.GetCell(column, row)->SetLine(edge, {1, zqbase::clBlue});
+    lowered.SetCount(axis, 0);
+    lowered.SetCount(axis, 5);
+    EXPECT_EQ(lowered.FindCell(column, row), nullptr) << int{axis};
+    EXPECT_EQ(lowered.GetCell(column, row)->GetLine(edge).thickness, 0) << int{axis};
+  }
+}
+
 // What a sheet reads back is what it saved, down to the bytes it saves next.
 TEST_F(FileTest, ASheetReadBackIsTheSheetThatWasSaved) {
   TZQStyler styler;
@@ -564,18 +669,6 @@ TEST_F(FileTest, ASheetReadBackIsTheSheetThatWasSaved) {
        [](TZQSheet& s) {
          TZQSheet empty;
          EXPECT_EQ(Hex(DataOf(Save(s))), Hex(DataOf(Save(empty))));
-       }},
-      {"a sector left without columns keeps nothing",
-       [](TZQSheet& s) {
-         s.SetText(7, 1, "beyond the columns");
-         s.GetCell(1, 1)->SetLine(sLeft, {1, zqbase::clBlue});
-         s.InsertColumns(0, -5);  // the cell moves to column 2 of none
-       },
-       [](TZQSheet& s) {
-         EXPECT_EQ(s.ColCount(), 0);
-         s.SetColCount(5);
-         EXPECT_EQ(s.FindCell(2, 1), nullptr);
-         EXPECT_TRUE(s.Section(sClient).Attr(0).IsEmpty());
        }},
   };
   for (const auto& c : cases) {

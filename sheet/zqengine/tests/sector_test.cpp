@@ -3,6 +3,7 @@
 // and the sector block of the sheet file with corrupt input refused.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -382,6 +383,44 @@ TEST_F(SectorTest, HintsAndStylesTravelInTheCellRecord) {
   EXPECT_EQ(copy->GetBasedOn(), nullptr);
   EXPECT_FALSE(copy->Owns(prBasedOn));
   EXPECT_EQ(copy->GetHint(), "note");
+}
+
+// A damaged block may name one place twice: the cell holds what its last
+// record says, nothing of the earlier one (which its props would not claim,
+// so a save would drop it).
+TEST_F(SectorTest, APlaceReadTwiceHoldsItsLastRecordAlone) {
+  auto record_of = [this](const std::function<void(TZQCell&)>& make) {
+    TZQSheet other;
+    TZQSection& section = other.Section(sClient);
+    make(*section.CellWithClass({1, 1}, &TZQCDouble::StaticClass()));
+    const std::string block = Saved(section);
+    // flags, row 1, column 1, the class id; the record up to the row's end.
+    return block.substr(16, block.size() - 16 - 8);
+  };
+  const std::string formatted = record_of([](TZQCell& cell) {
+    cell.SetFormat("0.00");
+    cell.SetAsFloat(2.5);
+    cell.Font().SetSize(20);
+  });
+  const std::string plain = record_of([](TZQCell& cell) { cell.SetAsFloat(7); });
+  zqbase::MemoryStream block;
+  block.WriteI32(2);
+  block.WriteI32(1);
+  for (const std::string* record : {&formatted, &plain}) {
+    block.WriteI32(1);
+    block.WriteI32(TZQManager::ClassId(&TZQCDouble::StaticClass()));
+    block.WriteBytes(*record);
+  }
+  block.WriteI32(-1);
+  block.WriteI32(-1);
+  block.SetPosition(0);
+  Client().ReadSection(block);
+  const TZQCell* cell = Client().GetCell({1, 1});
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->AsFloat(), 7);
+  EXPECT_EQ(cell->Format(), "");
+  EXPECT_FALSE(cell->Owns(prControl));
+  EXPECT_FALSE(cell->HasFont());
 }
 
 TEST_F(SectorTest, EmptySectorWritesFourZeroBytes) { EXPECT_EQ(Hex(Saved(Client())), "00000000"); }

@@ -122,6 +122,58 @@ TEST_F(SheetTest, PositionsBelongToTheirSectors) {
   EXPECT_EQ(sheet_->GetPicture(-2, 4), nullptr);
 }
 
+// No sector has a place left of the title columns or above the title rows:
+// the sheet refuses such a cell and makes nothing (a cell made and not
+// stored would be lost, which the leak check of the test build reports).
+// A position no row can hold is refused by the sector the same way. Right
+// of the columns and below the rows, also where a sector has no lines one
+// way, the cell is made and kept.
+TEST_F(SheetTest, CellsOutsideEverySectorAreRefusedAndNothingIsMade) {
+  const struct {
+    int32_t title_cols, title_rows, column, row;
+  } refused[] = {
+      {1, 1, -2, 0}, {0, 1, -1, 3}, {1, 1, 0, -2}, {1, 0, 2, -1}, {2, 2, -3, -3}, {0, 0, -1, -1},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+    TZQSheet sheet;
+    sheet.SetTitleCols(c.title_cols);
+    sheet.SetTitleRows(c.title_rows);
+    const std::string message = "Cell [" + std::to_string(c.column) + ", " + std::to_string(c.row) +
+                                "] lies outside the sheet!";
+    try {
+      sheet.SetText(c.column, c.row, "x");
+      ADD_FAILURE() << "the text was taken";
+    } catch (const EZQGridError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_THROW(sheet.SetValue(c.column, c.row, Variant(1.5)), EZQGridError);
+    EXPECT_THROW(sheet.GetCell(c.column, c.row), EZQGridError);
+    EXPECT_EQ(sheet.FindCell(c.column, c.row), nullptr);
+    for (TZQSector kind : {sCols, sRows, sTitle, sClient}) {
+      EXPECT_TRUE(sheet.Section(kind).IsEmpty()) << int{kind};
+    }
+  }
+  TZQSection& body = sheet_->Section(sClient);
+  for (Point p : {Point{-1, 0}, Point{0, -1}, Point{kSListCapacity, 0}, Point{0, kSListCapacity}}) {
+    EXPECT_THROW(body.GetOrCreateCell(p), EZQGridError) << p.x << "," << p.y;
+    EXPECT_THROW(body.CellWithClass(p, &TZQCDouble::StaticClass()), EZQGridError);
+  }
+  EXPECT_EQ(body.Last(), -1);
+  // Taken, and freed with the sheet: rows 0, columns 0, both.
+  for (auto counts : {Point{5, 0}, Point{0, 5}, Point{0, 0}}) {
+    TZQSheet sheet;
+    sheet.SetColCount(counts.x);
+    sheet.SetRowCount(counts.y);
+    sheet.SetText(2, 2, "kept");
+    sheet.SetText(-1, 2, "row title");
+    sheet.SetText(2, -1, "column title");
+    EXPECT_EQ(sheet.FindCell(2, 2)->AsString(), "kept");
+    EXPECT_EQ(sheet.FindCell(-1, 2)->AsString(), "row title");
+    EXPECT_EQ(sheet.FindCell(2, -1)->AsString(), "column title");
+  }
+}
+
 TEST_F(SheetTest, CountsAreClampedAndLimitedByTheCapacity) {
   sheet_->SetColCount(-4);
   EXPECT_EQ(sheet_->ColCount(), 0);

@@ -94,6 +94,10 @@ class TZQCell : public TZQProCell {
   void WriteProp(int index, int32_t word) override;
   void Changed(TZQProp group, uint32_t detail) override;
 
+ protected:
+  // The hint and the style index follow the inherited parts.
+  TZQProps GroupsWithParts() const override;
+
  private:
   ZQCellSheet* sheet_ = nullptr;
   TZQPersistent* based_on_ = nullptr;

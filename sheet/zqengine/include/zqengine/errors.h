@@ -62,6 +62,8 @@ inline constexpr std::string_view kUnknownStreamFormat = "Unknown ZQGrid stream 
 inline constexpr std::string_view kListRange = "List index %d is out of range!";
 // A line count beyond what one axis part of a sheet can hold.
 inline constexpr std::string_view kLineLimit = "%d lines are more than a sheet can hold (%d)!";
+// A cell asked for left of the title columns or above the title rows.
+inline constexpr std::string_view kCellOutside = "Cell [%d, %d] lies outside the sheet!";
 inline constexpr std::string_view kUnknownIdentifier = "Unknown identifier!";
 // What a formula cell shows for its error codes 1 to 4.
 inline constexpr std::string_view kValueError = "#VALUE!";

@@ -184,6 +184,12 @@ class TZQPersistent : public zqbase::Persistent {
   // While ReadRecord reads the body: where the record ends, so a tail whose
   // length only the frame tells can be kept whole; -1 otherwise.
   int64_t RecordEnd() const { return record_end_; }
+  // The groups whose parts follow the props in a record (font and control
+  // here). ReadData reports a group read once it has applied a part of it;
+  // a record that fails gives up the groups it claimed but holds nothing
+  // of, so what was loaded saves as it was loaded.
+  virtual TZQProps GroupsWithParts() const;
+  void GroupRead(TZQProp group) { unread_ &= static_cast<TZQProps>(~PropBit(group)); }
 
  private:
   TZQFont& CreateFont(bool inherit);
@@ -196,6 +202,8 @@ class TZQPersistent : public zqbase::Persistent {
   TZQProps props_ = 0;
   std::string format_;
   int64_t record_end_ = -1;
+  // While ReadData runs: the groups claimed whose parts are not read yet.
+  TZQProps unread_ = 0;
 };
 
 // Marks an object as inheriting (kInheriting) while it lives, and gives the

@@ -126,7 +126,10 @@ class TZQSheet : public zqbase::Component,
   int32_t TitleCount(TZQAxis axis) const { return sizes_.at(axis)[kTitlePart].Count(); }
   // Negative counts become 0; beyond kLineCapacity raises EZQGridError
   // naming the limit.
-  // Fewer lines cut the sectors of that axis.
+  // Fewer lines cut the sectors of that axis; more lines drop nothing. A
+  // sector left without lines one way keeps the cells put there (beyond the
+  // counts) until its lines come, but a file saved meanwhile has no place
+  // for them: only sectors with lines both ways are stored.
   void SetCount(TZQAxis axis, int32_t value);
   void SetTitleCount(TZQAxis axis, int32_t value);
   void SetColCount(int32_t n) { SetCount(sCols, n); }
@@ -174,7 +177,10 @@ class TZQSheet : public zqbase::Component,
   TZQSector SectorOf(int32_t column, int32_t row) const;
   zqbase::Point ToLocal(int32_t column, int32_t row) const;
   TZQCell* FindCell(int32_t column, int32_t row) const;
-  // Creates the cell when there is none.
+  // Creates the cell when there is none: anywhere right of the title
+  // columns and below the title rows, inside the counts or beyond them.
+  // Further left or up raises EZQGridError "Cell [x, y] lies outside the
+  // sheet!" and makes nothing.
   TZQCell* GetCell(int32_t column, int32_t row);
   // Empty when there is no cell.
   void GetValue(int32_t column, int32_t row, zqbase::Variant& result) const;
@@ -353,8 +359,6 @@ class TZQSheet : public zqbase::Component,
   TZeroSList& HiddenList(TZQAxis axis, int32_t index);
   const TZeroSList& HiddenList(TZQAxis axis, int32_t index) const;
   void SetPartCount(TZQAxis axis, int part, int32_t value);
-  // Clears the sectors of the axis part that are left without lines.
-  void DropEmptySectors(TZQAxis axis, int part);
   int32_t Measure(bool columns, int32_t line);
   void WriteData(zqbase::Stream& stream);
   void ReadData(zqbase::Stream& stream);
